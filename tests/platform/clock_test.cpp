@@ -1,0 +1,111 @@
+#include "platform/clock.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <vector>
+
+namespace {
+
+struct Repeater {
+  uint32_t period;
+  int runs = 0;
+  uint32_t last_due = 0;
+  std::vector<uint32_t> seen;
+};
+
+void repeat_cb(void* user) {
+  auto* r = static_cast<Repeater*>(user);
+  ++r->runs;
+  r->seen.push_back(plat::clock_ms());
+  r->last_due += r->period;
+  plat::clock_schedule(r->last_due, repeat_cb, r);
+}
+
+class SteppedClock : public ::testing::Test {
+ protected:
+  void SetUp() override { plat::clock_init(plat::ClockMode::stepped); }
+  void TearDown() override { plat::clock_shutdown(); }
+};
+
+TEST_F(SteppedClock, TimeStandsStillUntilSomeoneWaits) {
+  EXPECT_EQ(plat::clock_ms(), 0u);
+  EXPECT_EQ(plat::clock_ms(), 0u);
+  plat::clock_sleep(7);
+  EXPECT_EQ(plat::clock_ms(), 7u);
+}
+
+TEST_F(SteppedClock, PeriodicCallbackRunsOncePerPeriodWhileAWaiterAdvances) {
+  Repeater r{4, 0, 0, {}};
+  r.last_due = 4;
+  plat::clock_schedule(4, repeat_cb, &r);
+  plat::clock_sleep(100);
+  EXPECT_EQ(r.runs, 25);
+  ASSERT_FALSE(r.seen.empty());
+  // Each run sees the clock at its own due time, not at the waiter's target.
+  for (size_t i = 0; i < r.seen.size(); ++i) EXPECT_EQ(r.seen[i], 4 * (i + 1));
+  EXPECT_EQ(plat::clock_ms(), 100u);
+}
+
+struct Order {
+  std::vector<int> ran;
+};
+struct Tagged {
+  Order* order;
+  int tag;
+};
+void tag_cb(void* user) {
+  auto* t = static_cast<Tagged*>(user);
+  t->order->ran.push_back(t->tag);
+}
+
+TEST_F(SteppedClock, CallbacksRunInDueOrderThenScheduleOrder) {
+  Order order;
+  Tagged a{&order, 1}, b{&order, 2}, c{&order, 3}, d{&order, 4};
+  plat::clock_schedule(10, tag_cb, &a);
+  plat::clock_schedule(5, tag_cb, &b);
+  plat::clock_schedule(10, tag_cb, &c);
+  uint32_t id = plat::clock_schedule(7, tag_cb, &d);
+  EXPECT_TRUE(plat::clock_cancel(id));
+  EXPECT_FALSE(plat::clock_cancel(id));
+  EXPECT_TRUE(plat::clock_advance_to_next());
+  EXPECT_EQ(plat::clock_ms(), 5u);
+  EXPECT_TRUE(plat::clock_advance_to_next());
+  EXPECT_EQ(plat::clock_ms(), 10u);
+  EXPECT_FALSE(plat::clock_advance_to_next());
+  EXPECT_EQ(order.ran, (std::vector<int>{2, 1, 3}));
+}
+
+TEST_F(SteppedClock, PastDueTimeRunsAtNextOpportunity) {
+  plat::clock_sleep(50);
+  Order order;
+  Tagged a{&order, 9};
+  plat::clock_schedule(20, tag_cb, &a);  // already past
+  plat::clock_sleep(0);
+  EXPECT_EQ(order.ran, std::vector<int>{9});
+  EXPECT_EQ(plat::clock_ms(), 50u);
+}
+
+TEST(ClockCompare, WrapSafe) {
+  struct Case {
+    uint32_t a, b;
+    bool before;
+  };
+  const Case cases[] = {
+      {1, 2, true}, {2, 1, false}, {5, 5, false}, {0xFFFFFFF0u, 0x10u, true}, {0x10u, 0xFFFFFFF0u, false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(plat::clock_before(c.a, c.b), c.before) << c.a << " " << c.b;
+  EXPECT_EQ(plat::clock_diff(0x10u, 0xFFFFFFF0u), 0x20);
+}
+
+TEST(RealClock, ScheduledCallbackRunsOnTimerThread) {
+  plat::clock_init(plat::ClockMode::real);
+  std::atomic<int> count{0};
+  auto cb = [](void* u) { static_cast<std::atomic<int>*>(u)->fetch_add(1); };
+  plat::clock_schedule(plat::clock_ms() + 2, cb, &count);
+  for (int i = 0; i < 2000 && count.load() == 0; ++i) plat::clock_sleep(1);
+  EXPECT_EQ(count.load(), 1);
+  plat::clock_shutdown();
+}
+
+}  // namespace
