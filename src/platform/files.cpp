@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
@@ -20,6 +21,7 @@ namespace {
 struct Roots {
   std::mutex lock;
   std::array<std::string, 26> drives;  // host directory per drive letter
+  uint32_t cdrom_mask = 0;
   std::vector<std::string> extra;      // further roots without a letter
   std::string default_root;
 };
@@ -148,11 +150,12 @@ void files_reset() {
   Roots& r = roots();
   std::lock_guard<std::mutex> g(r.lock);
   for (auto& d : r.drives) d.clear();
+  r.cdrom_mask = 0;
   r.extra.clear();
   r.default_root.clear();
 }
 
-bool files_map_drive(char letter, std::string_view host_dir) {
+bool files_map_drive(char letter, std::string_view host_dir, bool cdrom) {
   char up = ascii_upper(letter);
   if (up < 'A' || up > 'Z') return false;
   std::string dir;
@@ -160,7 +163,23 @@ bool files_map_drive(char letter, std::string_view host_dir) {
   Roots& r = roots();
   std::lock_guard<std::mutex> g(r.lock);
   r.drives[static_cast<size_t>(up - 'A')] = dir;
+  const uint32_t bit = 1u << (up - 'A');
+  r.cdrom_mask = cdrom ? (r.cdrom_mask | bit) : (r.cdrom_mask & ~bit);
   return true;
+}
+
+bool files_drive_is_cdrom(char letter) {
+  char up = ascii_upper(letter);
+  if (up < 'A' || up > 'Z') return false;
+  Roots& r = roots();
+  std::lock_guard<std::mutex> g(r.lock);
+  return (r.cdrom_mask >> (up - 'A')) & 1u;
+}
+
+std::string files_default_root() {
+  Roots& r = roots();
+  std::lock_guard<std::mutex> g(r.lock);
+  return r.default_root;
 }
 
 bool files_add_root(std::string_view host_dir) {
@@ -328,9 +347,108 @@ bool search_directory(std::string_view host_dir, std::string_view pattern,
   return true;
 }
 
-// ---------------------------------------------------------------- atomic replace
+// ---------------------------------------------------------------- open files
+
+namespace {
+
+// How many of count bytes the write-failure seam lets through.
+size_t write_allowance(size_t count) {
+  int64_t budget = g_write_budget.load();
+  while (budget >= 0) {
+    size_t allowed = std::min<size_t>(count, static_cast<size_t>(budget));
+    if (g_write_budget.compare_exchange_weak(budget, budget - static_cast<int64_t>(allowed))) return allowed;
+  }
+  return count;
+}
+
+}  // namespace
 
 void files_fail_writes_after(int64_t bytes) { g_write_budget.store(bytes); }
+
+int file_open(std::string_view host_path, bool read, bool write, FileDisposition disposition) {
+  int flags = O_CLOEXEC;
+  flags |= (read && write) ? O_RDWR : (write ? O_WRONLY : O_RDONLY);
+  switch (disposition) {
+    case FileDisposition::open_existing:
+      break;
+    case FileDisposition::create_new:
+      flags |= O_CREAT | O_EXCL;
+      break;
+    case FileDisposition::create_always:
+      flags |= O_CREAT | O_TRUNC;
+      break;
+    case FileDisposition::truncate_existing:
+      flags |= O_TRUNC;
+      break;
+  }
+  std::string path(host_path);
+  int fd;
+  do {
+    fd = ::open(path.c_str(), flags, 0644);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0) return -1;
+  // Directories open read-only on this platform; they are no files.
+  struct stat st;
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    return -1;
+  }
+  return fd;
+}
+
+void file_close(int fd) {
+  if (fd >= 0) ::close(fd);
+}
+
+int64_t file_pread(int fd, void* buffer, size_t count, uint64_t position) {
+  for (;;) {
+    ssize_t n = ::pread(fd, buffer, count, static_cast<off_t>(position));
+    if (n >= 0) return n;
+    if (errno != EINTR) return -1;
+  }
+}
+
+int64_t file_pwrite(int fd, const void* buffer, size_t count, uint64_t position) {
+  size_t allowed = write_allowance(count);
+  if (allowed == 0 && count > 0) {
+    errno = ENOSPC;
+    return -1;
+  }
+  for (;;) {
+    ssize_t n = ::pwrite(fd, buffer, allowed, static_cast<off_t>(position));
+    if (n >= 0) return n;
+    if (errno != EINTR) return -1;
+  }
+}
+
+bool file_size(int fd, uint64_t& size) {
+  struct stat st;
+  if (::fstat(fd, &st) != 0) return false;
+  size = static_cast<uint64_t>(st.st_size);
+  return true;
+}
+
+bool file_truncate(int fd, uint64_t size) { return ::ftruncate(fd, static_cast<off_t>(size)) == 0; }
+
+bool file_free_bytes(int fd, uint64_t& bytes) {
+  struct statvfs st;
+  if (::fstatvfs(fd, &st) != 0) return false;
+  bytes = static_cast<uint64_t>(st.f_bavail) * static_cast<uint64_t>(st.f_frsize);
+  return true;
+}
+
+uint8_t* file_map(int fd, size_t size, bool writable, bool shared) {
+  if (size == 0) return nullptr;
+  int prot = PROT_READ | (writable ? PROT_WRITE : 0);
+  void* view = ::mmap(nullptr, size, prot, shared ? MAP_SHARED : MAP_PRIVATE, fd, 0);
+  return view == MAP_FAILED ? nullptr : static_cast<uint8_t*>(view);
+}
+
+void file_unmap(uint8_t* view, size_t size) {
+  if (view) ::munmap(view, size);
+}
+
+// ---------------------------------------------------------------- atomic replace
 
 AtomicWriter::~AtomicWriter() { discard(); }
 
@@ -355,12 +473,7 @@ bool AtomicWriter::open(std::string_view host_path) {
 
 bool AtomicWriter::write(std::span<const uint8_t> bytes) {
   if (fd_ < 0 || failed_) return false;
-  size_t allowed = bytes.size();
-  int64_t budget = g_write_budget.load();
-  if (budget >= 0) {
-    allowed = std::min<size_t>(allowed, static_cast<size_t>(budget));
-    g_write_budget.store(budget - static_cast<int64_t>(allowed));
-  }
+  size_t allowed = write_allowance(bytes.size());
   size_t done = 0;
   while (done < allowed) {
     ssize_t n = ::write(fd_, bytes.data() + done, allowed - done);
@@ -381,6 +494,26 @@ bool AtomicWriter::write(std::span<const uint8_t> bytes) {
 
 bool AtomicWriter::write(std::string_view text) {
   return write(std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(text.data()), text.size()));
+}
+
+bool AtomicWriter::write_at(uint64_t position, std::span<const uint8_t> bytes) {
+  if (fd_ < 0 || failed_) return false;
+  size_t done = 0;
+  while (done < bytes.size()) {
+    int64_t n = file_pwrite(fd_, bytes.data() + done, bytes.size() - done, position + done);
+    if (n <= 0) {
+      failed_ = true;
+      return false;
+    }
+    done += static_cast<size_t>(n);
+  }
+  return true;
+}
+
+bool AtomicWriter::truncate(uint64_t size) {
+  if (fd_ < 0 || failed_) return false;
+  if (!file_truncate(fd_, size)) failed_ = true;
+  return !failed_;
 }
 
 bool AtomicWriter::commit() {

@@ -29,12 +29,15 @@ namespace plat {
 // Forgets every root, drive mapping and the default root.
 void files_reset();
 // Maps drive letter (either case) to a host directory, which also becomes a
-// root. False for a letter outside A..Z or an empty directory.
-bool files_map_drive(char letter, std::string_view host_dir);
+// root; cdrom marks the drive as the game's CD. False for a letter outside
+// A..Z or an empty directory.
+bool files_map_drive(char letter, std::string_view host_dir, bool cdrom = false);
+bool files_drive_is_cdrom(char letter);
 // Adds a host directory inside which absolute host paths are accepted.
 bool files_add_root(std::string_view host_dir);
 // Sets the directory that relative paths are resolved against (also a root).
 bool files_set_default_root(std::string_view host_dir);
+std::string files_default_root();
 // Host directory of a mapped drive letter; empty when unmapped.
 std::string files_drive_root(char letter);
 // Bit mask of the mapped drives (bit 0 = A).
@@ -67,6 +70,31 @@ bool wildcard_match(std::string_view pattern, std::string_view name);
 bool search_directory(std::string_view host_dir, std::string_view pattern,
                       std::vector<std::string>& names, bool with_dirs = false);
 
+// ---------------------------------------------------------------- open files
+
+// Plain descriptors of host files for the engine's file table.
+enum class FileDisposition : uint8_t {
+  open_existing,      // fail when absent
+  create_new,         // fail when present
+  create_always,      // create, or empty an existing file
+  truncate_existing,  // empty an existing file, fail when absent
+};
+
+// Descriptor, or -1.
+int file_open(std::string_view host_path, bool read, bool write, FileDisposition disposition);
+void file_close(int fd);
+// Bytes moved (fewer at end of file), -1 on error. Interrupted calls are
+// retried. Writes obey the write-failure seam below.
+int64_t file_pread(int fd, void* buffer, size_t count, uint64_t position);
+int64_t file_pwrite(int fd, const void* buffer, size_t count, uint64_t position);
+bool file_size(int fd, uint64_t& size);
+bool file_truncate(int fd, uint64_t size);
+bool file_free_bytes(int fd, uint64_t& bytes);
+// Maps a whole file into memory: read-only, shared read-write, or private
+// copy-on-write. Null when it cannot be mapped (an empty file cannot).
+uint8_t* file_map(int fd, size_t size, bool writable, bool shared);
+void file_unmap(uint8_t* view, size_t size);
+
 // ---------------------------------------------------------------- atomic replace
 
 // Writes a file through a temporary file in the same directory, which takes
@@ -85,6 +113,12 @@ class AtomicWriter {
   // Appends bytes; false (and the writer is failed) on any short write.
   bool write(std::span<const uint8_t> bytes);
   bool write(std::string_view text);
+  // Writes at a byte position of the temporary file (for writers that go
+  // back to patch what they wrote).
+  bool write_at(uint64_t position, std::span<const uint8_t> bytes);
+  bool truncate(uint64_t size);
+  // Marks the writer failed: commit will refuse.
+  void mark_failed() { failed_ = true; }
   // Flushes, syncs and renames the temporary over the target. False when
   // anything failed since open; the old file is then untouched.
   bool commit();
@@ -105,8 +139,9 @@ class AtomicWriter {
 // Whole-buffer form of AtomicWriter.
 bool replace_file(std::string_view host_path, std::span<const uint8_t> bytes);
 
-// Test seam: after this many more bytes have been written by atomic writers,
-// every further write fails as if the disk were full. -1 turns it off.
+// Test seam: after this many more bytes have been written (by atomic writers
+// and file_pwrite), every further write fails as if the disk were full. -1
+// turns it off.
 void files_fail_writes_after(int64_t bytes);
 
 }  // namespace plat
