@@ -276,7 +276,7 @@ namespace {
 // of its bytes are written (forward copies with the destination below an
 // overlapping source stay correct) and no access needs alignment.
 template <size_t N>
-inline void move(uint8_t* dst, const uint8_t* src) {
+inline void movebytes(uint8_t* dst, const uint8_t* src) {
   uint8_t tmp[N];
   std::memcpy(tmp, src, N);
   std::memcpy(dst, tmp, N);
@@ -300,24 +300,24 @@ void fill(void* dst, int32_t count, uint32_t pattern) {
   const Pattern pat(pattern);
   // Align the destination to 8 with the pattern's low 1, 2 and 4 bytes.
   if (misaligned(p, 1) && count >= 1) *p++ = pat.b[0], count -= 1;
-  if (misaligned(p, 3) && count >= 2) move<2>(p, pat.b), p += 2, count -= 2;
-  if (misaligned(p, 7) && count >= 4) move<4>(p, pat.b), p += 4, count -= 4;
+  if (misaligned(p, 3) && count >= 2) movebytes<2>(p, pat.b), p += 2, count -= 2;
+  if (misaligned(p, 7) && count >= 4) movebytes<4>(p, pat.b), p += 4, count -= 4;
   // A byte pattern goes out 8 bytes a store, others 4 bytes a store; the
   // bytes written are the same either way.
   const bool wide = (pattern & 0xFF) == ((pattern >> 8) & 0xFF) && (pattern & 0xFF) != 0xFF;
   if (wide) {
     for (; count >= 32; count -= 32, p += 32) {
-      move<8>(p, pat.b), move<8>(p + 8, pat.b), move<8>(p + 16, pat.b), move<8>(p + 24, pat.b);
+      movebytes<8>(p, pat.b), movebytes<8>(p + 8, pat.b), movebytes<8>(p + 16, pat.b), movebytes<8>(p + 24, pat.b);
     }
-    for (; count >= 8; count -= 8, p += 8) move<8>(p, pat.b);
+    for (; count >= 8; count -= 8, p += 8) movebytes<8>(p, pat.b);
   } else {
     for (; count >= 32; count -= 32, p += 32) {
-      for (int i = 0; i < 32; i += 4) move<4>(p + i, pat.b);
+      for (int i = 0; i < 32; i += 4) movebytes<4>(p + i, pat.b);
     }
-    for (; count >= 8; count -= 8, p += 8) move<4>(p, pat.b), move<4>(p + 4, pat.b);
+    for (; count >= 8; count -= 8, p += 8) movebytes<4>(p, pat.b), movebytes<4>(p + 4, pat.b);
   }
-  if (count & 4) move<4>(p, pat.b), p += 4;
-  if (count & 2) move<2>(p, pat.b), p += 2;
+  if (count & 4) movebytes<4>(p, pat.b), p += 4;
+  if (count & 2) movebytes<2>(p, pat.b), p += 2;
   if (count & 1) *p = pat.b[0];
 }
 
@@ -330,16 +330,16 @@ void copyforward(void* dst, const void* src, int32_t count) {
   auto* d = static_cast<uint8_t*>(dst);
   const auto* s = static_cast<const uint8_t*>(src);
   if (misaligned(d, 1) && count >= 1) *d++ = *s++, count -= 1;
-  if (misaligned(d, 3) && count >= 2) move<2>(d, s), d += 2, s += 2, count -= 2;
-  if (chunk == 8 && misaligned(d, 7) && count >= 4) move<4>(d, s), d += 4, s += 4, count -= 4;
+  if (misaligned(d, 3) && count >= 2) movebytes<2>(d, s), d += 2, s += 2, count -= 2;
+  if (chunk == 8 && misaligned(d, 7) && count >= 4) movebytes<4>(d, s), d += 4, s += 4, count -= 4;
   for (; count >= 32; count -= 32, d += 32, s += 32) {
-    for (size_t i = 0; i < 32; i += chunk) move<chunk>(d + i, s + i);
+    for (size_t i = 0; i < 32; i += chunk) movebytes<chunk>(d + i, s + i);
   }
   for (; count >= 8; count -= 8, d += 8, s += 8) {
-    for (size_t i = 0; i < 8; i += chunk) move<chunk>(d + i, s + i);
+    for (size_t i = 0; i < 8; i += chunk) movebytes<chunk>(d + i, s + i);
   }
-  if (count & 4) move<4>(d, s), d += 4, s += 4;
-  if (count & 2) move<2>(d, s), d += 2, s += 2;
+  if (count & 4) movebytes<4>(d, s), d += 4, s += 4;
+  if (count & 2) movebytes<2>(d, s), d += 2, s += 2;
   if (count & 1) *d = *s;
 }
 
