@@ -256,17 +256,17 @@ MemStatus memstatusparse(std::string_view meminfo) {
   return s;
 }
 
-MemStatus memstatus() {
+MemStatus sysmemstatus() {
   std::ifstream f("/proc/meminfo");
   std::stringstream text;
   if (f) text << f.rdbuf();
   return memstatusparse(text.str());
 }
 
-uint64_t availpagefile() { return memstatus().availpagefile; }
-uint64_t totalphysmem() { return memstatus().totalphys; }
-uint64_t availphysmem() { return memstatus().availphys; }
-uint64_t usablephysmem() { return memstatus().usablephys; }
+uint64_t availpagefile() { return sysmemstatus().availpagefile; }
+uint64_t totalphysmem() { return sysmemstatus().totalphys; }
+uint64_t availphysmem() { return sysmemstatus().availphys; }
+uint64_t usablephysmem() { return sysmemstatus().usablephys; }
 
 // ---------------------------------------------------------------- fills and copies
 

@@ -85,7 +85,7 @@ struct MemStatus {
 // and a kernel share that cannot be read counts 6 MB.
 MemStatus memstatusparse(std::string_view meminfo);
 // The figures of this machine now.
-MemStatus memstatus();
+MemStatus sysmemstatus();
 
 uint64_t availpagefile();
 uint64_t totalphysmem();
