@@ -126,6 +126,7 @@ class AtomicWriter {
   void discard();
 
   bool is_open() const { return fd_ >= 0; }
+  int native_handle() const { return fd_; }
   bool failed() const { return failed_; }
   const std::string& temp_path() const { return temp_; }
 
