@@ -293,6 +293,35 @@ TEST_F(Files, DamagedArchivesOpenNothing) {
   for (int32_t handle : handles) closewinfile(handle);
 }
 
+// The opener reads at most 24000 directory bytes: entries whose records lie
+// beyond them are not found, and the cut record is not taken for damage.
+TEST_F(Files, EntriesBeyondTheDirectoryBufferAreNotFound) {
+  std::vector<ArchiveEntry> list;
+  for (int i = 0; i < 1500; ++i) {
+    std::string name = "ENTRY" + std::to_string(i);
+    name.resize(20, '_');
+    list.push_back({name, bytes("e")});
+  }
+  write_archive(game_ / "BIGDIR.VIV", ArchiveForm::form2, list);
+  setbigfile("BIGDIR");
+  int32_t h = 0, o = 0, n = 0;
+  ASSERT_EQ(openhandle(list[0].name.c_str(), &h, &o, &n), 1);
+  closehandle(h);
+  EXPECT_EQ(bigfilelocator().buflen, kBigFileBufSize);
+  const size_t last_inside = (kBigFileBufSize - 16) / 29 - 1;
+  ASSERT_EQ(openhandle(list[last_inside].name.c_str(), &h, &o, &n), 1);
+  closehandle(h);
+  EXPECT_EQ(openhandle(list[last_inside + 1].name.c_str(), &h, &o, &n), 0);
+  EXPECT_EQ(openhandle(list.back().name.c_str(), &h, &o, &n), 0);
+  // The whole directory is there for the directory loader.
+  uint8_t* dir = loadbigdirectory("BIGDIR.VIV", MEM_VMM);
+  ASSERT_NE(dir, nullptr);
+  EXPECT_NE(locatebigentrya(BigImage(dir, bigheadersize(BigImage(dir, 16))), list.back().name.c_str(), 0, nullptr,
+                            nullptr, 0),
+            nullptr);
+  freeblock(dir);
+}
+
 TEST_F(Files, CurrentArchiveNames) {
   EXPECT_STREQ(setbigfile("ARENA"), "ARENA.viv");
   EXPECT_STREQ(getbigfilename(), "ARENA.viv");
