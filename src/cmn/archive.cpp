@@ -257,7 +257,13 @@ void free_bigbuf(BigFileLocator& big) {
 
 }  // namespace
 
+std::mutex& bigfilemutex() {
+  static std::mutex lock;
+  return lock;
+}
+
 const char* setbigfile(const char* name) {
+  std::lock_guard<std::mutex> guard(bigfilemutex());
   BigFileLocator& big = bigfilelocator();
   big.locator = locatebigoffset0;
   free_bigbuf(big);

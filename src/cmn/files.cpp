@@ -4,6 +4,7 @@
 #include <array>
 #include <atomic>
 #include <cstring>
+#include <mutex>
 #include <new>
 #include <string>
 #include <vector>
@@ -382,18 +383,40 @@ namespace {
 // the archive's buffer, checked against the archive's size, and the handle is
 // left at the entry.
 int32_t open_archive_entry(const char* name, uint32_t mode, int32_t* handle, int32_t* offset, int32_t* size) {
+  // The current archive is shared by every thread that opens files (the main
+  // thread and the asynchronous reader): its state is taken and updated under
+  // its lock, but the directory is read outside it, so that no file lock is
+  // ever awaited while holding it.
   BigFileLocator& big = bigfilelocator();
-  if (big.name[0] == '\0' || !big.locator || !big.buf) return 0;
+  char archive[kBigFileNameSize];
+  int32_t want = 0;
+  BigLocatorFn locator = nullptr;
+  {
+    std::lock_guard<std::mutex> guard(bigfilemutex());
+    if (big.name[0] == '\0' || !big.locator || !big.buf) return 0;
+    std::memcpy(archive, big.name, sizeof archive);
+    want = big.buflen;
+    locator = big.locator;
+  }
   int32_t h = 0;
-  if (!openwinfile(big.name, mode, 0, &h)) return 0;
+  if (!openwinfile(archive, mode, 0, &h)) return 0;
   int32_t archive_size = 0;
   winfileinfo(h, nullptr, nullptr, &archive_size, nullptr);
-  const int32_t got = readwinfile(h, big.buf, big.buflen);
-  big.buflen = got;
-  BigImage dir(big.buf, static_cast<size_t>(std::max(got, 0)));
-  uint32_t entry_offset = 0;
-  if (got > 0 && bigdirectoryvalid(dir, static_cast<uint64_t>(archive_size))) {
-    entry_offset = big.locator(dir, name);
+  std::vector<uint8_t> dir(static_cast<size_t>(std::max(want, 0)));
+  const int32_t got = want > 0 ? readwinfile(h, dir.data(), want) : 0;
+  uint32_t entry_offset = 0, entry_size = 0;
+  {
+    std::lock_guard<std::mutex> guard(bigfilemutex());
+    // The bytes read become the recorded length while the archive stays current.
+    if (big.buf && std::strcmp(big.name, archive) == 0) {
+      if (got > 0) std::memcpy(big.buf, dir.data(), static_cast<size_t>(got));
+      big.buflen = got;
+    }
+    BigImage image(dir.data(), static_cast<size_t>(got));
+    if (got > 0 && bigdirectoryvalid(image, static_cast<uint64_t>(archive_size))) {
+      entry_offset = locator(image, name);
+      entry_size = big.lastentrysize;
+    }
   }
   if (entry_offset == 0) {
     closewinfile(h);
@@ -406,7 +429,7 @@ int32_t open_archive_entry(const char* name, uint32_t mode, int32_t* handle, int
   }
   *handle = h;
   *offset = static_cast<int32_t>(entry_offset);
-  *size = static_cast<int32_t>(big.lastentrysize);
+  *size = static_cast<int32_t>(entry_size);
   return 1;
 }
 

@@ -187,6 +187,38 @@ TEST_F(Async, ReadsOfTheOpenedFile) {
   EXPECT_EQ(asyncloadchunk(), 0);
 }
 
+// The reader opens entries of the current archive while the main thread does
+// the same: both see whole, right entries.
+TEST_F(Async, ArchiveEntriesLoadWhileTheMainThreadOpensOthers) {
+  std::vector<mkdata::ArchiveEntry> list;
+  for (int i = 0; i < 8; ++i) list.push_back({"ENTRY" + std::to_string(i) + ".BIN", pattern(1000 + 100 * static_cast<size_t>(i), static_cast<uint8_t>(i))});
+  std::string error;
+  ASSERT_TRUE(mkdata::write_archive((game_ / "PACK.VIV").string(), mkdata::ArchiveForm::form1, list, &error));
+  setbigfile("PACK");
+  for (int round = 0; round < 5; ++round) {
+    std::vector<int32_t> ids;
+    for (int i = 0; i < 4; ++i) ids.push_back(asyncload(list[static_cast<size_t>(i)].name.c_str(), MEM_VMM));
+    for (int k = 0; k < 20; ++k) {
+      const auto& e = list[4 + static_cast<size_t>(k % 4)];
+      int32_t h = 0, o = 0, n = 0;
+      ASSERT_EQ(openhandle(e.name.c_str(), &h, &o, &n), 1);
+      std::vector<uint8_t> buf(static_cast<size_t>(n));
+      EXPECT_EQ(readhandle(h, buf.data(), n), n);
+      EXPECT_EQ(buf, e.data);
+      closehandle(h);
+    }
+    wait_idle();
+    for (int i = 0; i < 4; ++i) {
+      MemBlock* block = asyncdone(ids[static_cast<size_t>(i)]);
+      ASSERT_NE(block, nullptr);
+      const auto& want = list[static_cast<size_t>(i)].data;
+      ASSERT_EQ(blocknodesize(block), static_cast<int32_t>(want.size()));
+      EXPECT_EQ(0, std::memcmp(blockaddress(block), want.data(), want.size()));
+      freeblocknode(block);
+    }
+  }
+}
+
 TEST_F(Async, CloseReleasesWhatIsLeft) {
   hold_thread();
   std::vector<uint8_t> buf(4000);
