@@ -19,12 +19,12 @@ struct TimerState {
   uint32_t resolution = 0;  // milliseconds
   uint32_t nextdue = 0;     // platform clock milliseconds
   std::atomic<TimerFunc> thread2func{nullptr};
-  Event wake = nullptr;     // the timer thread's; made once, kept for good
+  EventHandle wake = nullptr;     // the timer thread's; made once, kept for good
   ThreadRecord thread2;
   ThreadRecord thread;
   uint32_t eventid = 0;     // the armed one-shot callback (0 = none)
   uint32_t fraction = 0;    // carried fraction of a millisecond (16 bits)
-  Event wake2 = nullptr;    // the second timer thread's; made once
+  EventHandle wake2 = nullptr;    // the second timer thread's; made once
   std::atomic<int32_t> running{0};
 };
 
