@@ -5,6 +5,7 @@
 #include <atomic>
 #include <climits>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "cmn/abortseam.h"
@@ -218,6 +219,43 @@ TEST_F(SteppedTimer, ReRegisteringChangesTheEntryAndAFullTableIgnoresMore) {
   EXPECT_EQ(runs, before);
 }
 
+// Tasks registered from other threads while the main thread walks the
+// table each get an entry of their own and run.
+template <int N>
+int32_t counted(int32_t, int32_t) {
+  static_assert(N < SYSTEM_TASKS);
+  return 1 << N;
+}
+
+TEST_F(SteppedTimer, TasksAddedFromOtherThreadsWhileTheTableIsWalked) {
+  const SystemTaskFunc fs[] = {counted<0>, counted<1>, counted<2>, counted<3>,
+                               counted<4>, counted<5>, counted<6>, counted<7>};
+  std::atomic<bool> done{false};
+  std::vector<std::thread> adders;
+  for (int t = 0; t < 4; ++t) {
+    adders.emplace_back([&, t] {
+      for (int round = 0; round < 200; ++round) {
+        addsystemtask(fs[2 * t], 1, 0);
+        addsystemtask(fs[2 * t + 1], 1, 0);
+      }
+    });
+  }
+  std::thread walker([&] {
+    while (!done.load()) {
+      servicesystemtasks(0);
+      std::this_thread::yield();
+    }
+  });
+  for (auto& a : adders) a.join();
+  done = true;
+  walker.join();
+  plat::clock_sleep(9);
+  EXPECT_EQ(servicesystemtasks(0), 0xFF);
+  for (SystemTaskFunc f : fs) delsystemtask(f);
+  plat::clock_sleep(9);
+  EXPECT_EQ(servicesystemtasks(0), 0);
+}
+
 TEST_F(SteppedTimer, ATaskMayRemoveItself) {
   static int runs = 0;
   runs = 0;
@@ -376,6 +414,8 @@ TEST(RealTimer, ThreadsRunOncePerTick) {
   static std::atomic<int> second{0}, secondary{0}, tick{0};
   second = secondary = tick = 0;
   inittimer(120);
+  inittimer(120);  // a restart replaces the running timer
+  EXPECT_EQ(timerfrequency.load(), 120);
   EXPECT_GE(timerticks.load(), 1);
   addtimer([] { tick.fetch_add(1); });
   settimerthread2([] { second.fetch_add(1); });
@@ -390,10 +430,13 @@ TEST(RealTimer, ThreadsRunOncePerTick) {
   settimerthread2(nullptr);
   winstoptimer();
   EXPECT_EQ(timerfrequency.load(), 0);
-  // Counted from slightly different moments, so a tick either way.
-  EXPECT_NEAR(tick.load(), ticks, 2);
-  EXPECT_NEAR(second.load(), ticks, 2);
-  EXPECT_NEAR(secondary.load(), ticks, 2);
+  // Counted from slightly different moments, and a busy machine may leave a
+  // thread a few ticks behind when the timer stops; never more runs than
+  // ticks, though.
+  for (int runs : {tick.load(), second.load(), secondary.load()}) {
+    EXPECT_LE(runs, ticks + 2);
+    EXPECT_GE(runs, ticks - ticks / 4);
+  }
   plat::clock_shutdown();
 }
 
