@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <mutex>
 
-#include "cmn/abortseam.h"
+#include "cmn/abort.h"
 #include "cmn/threads.h"
 #include "cmn/timer.h"
 #include "platform/clock.h"
@@ -45,7 +45,11 @@ std::atomic<int32_t> pending_ticks{0};    // ticks the timer thread still owes
 std::atomic<int32_t> pending_ticks2{0};   // ticks the second thread still owes
 bool exit_registered = false;
 
-void abort_at(int32_t line, const char* text) { fatalerror(kSourceName, line, text); }
+void abort_at(int32_t line, const char* text) {
+  abortfile = kSourceName;
+  abortline = line;
+  abortmsg("%s", text);
+}
 
 // One tick of the timer thread's work.
 void count_tick() {
@@ -156,7 +160,7 @@ void stoptimer() {
     jointhread(&ts.thread);
   }
   pending_ticks.store(0);
-  if (getpreaborthook() == clear_tick_callbacks) setpreaborthook(nullptr);
+  if (abortpreboxhook == clear_tick_callbacks) abortpreboxhook = nullptr;
 }
 
 void inittimer(int32_t frequency) {
@@ -215,7 +219,7 @@ void inittimer(int32_t frequency) {
     abort_at(450, "inittimer - FAILED TO INITIALIZE WINDOWS MULTIMEDIA TIMER, TRY RE-RUNNING.\n");
     return;
   }
-  setpreaborthook(clear_tick_callbacks);
+  abortpreboxhook = clear_tick_callbacks;
 }
 
 void addtimer(TimerFunc function) {
