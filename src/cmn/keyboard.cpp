@@ -5,8 +5,6 @@
 
 #include "platform/window.h"
 
-namespace cmn {
-
 KeyStateTable keystatetable{};
 std::atomic<int32_t> rawkeymode{0};
 std::atomic<int32_t> capsflag{0};
@@ -446,4 +444,3 @@ const uint8_t* scantranslation() { return g_scantable.load(); }
 
 void setscantranslation(bool on) { g_scantable.store(on ? kPc98.data() : nullptr); }
 
-}  // namespace cmn

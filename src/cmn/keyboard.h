@@ -8,8 +8,6 @@
 #include <atomic>
 #include <cstdint>
 
-namespace cmn {
-
 // ---- Key state ---------------------------------------------------------------
 
 // 1 while the key with that engine scan code is down. Written by the window
@@ -91,4 +89,3 @@ void setscantranslation(bool on);
 inline constexpr int keytablesize = 91;
 const std::array<std::array<uint8_t, keytablesize>, 5>& keytables();
 
-}  // namespace cmn

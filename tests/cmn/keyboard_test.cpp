@@ -8,8 +8,6 @@
 
 namespace {
 
-using namespace cmn;
-
 constexpr uint8_t kLShift = 0x2A, kRShift = 0x36, kCtrl = 0x1D, kAlt = 0x38, kCaps = 0x3A;
 
 void press(uint8_t scan, bool ext = false) {
