@@ -67,8 +67,9 @@ void initengine() {
   inittimer(timerfrequency.load() > 0 ? timerfrequency.load() : 120);
   step("getcputype");
   getcputype();
+  int64_t speed = getcpuspeed();
   step("inittextstate");
-  inittextstate(getcpuspeed());
+  inittextstate(speed);
   step("setfont");
   if (g_services.setfont && g_services.builtinfont) g_services.setfont(g_services.builtinfont);
   step("settextcolour");

@@ -88,3 +88,6 @@ int32_t windowrequest(std::atomic<int32_t>& state, uint32_t message, uint32_t lp
 // Display requests (1124 open, 1125 set mode, 1128 release) while no display
 // is built: answered at once with "no display".
 extern const char* const nodisplayanswer;
+// The display's request state word and answer, written by those handlers.
+extern std::atomic<int32_t> displayrequeststate;
+extern std::atomic<const char*> displayrequestanswer;
