@@ -195,8 +195,6 @@ void clearkeystate() {
   for (auto& b : keystatetable) b.store(0, std::memory_order_relaxed);
 }
 
-void initkeyring() {}
-
 void initkeyboard() {
   rawkeymode.store(1);
   clearkeystate();

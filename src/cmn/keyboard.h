@@ -27,8 +27,6 @@ void rawkeysoff();
 void clearkeystate();
 // Ring size n clamped to 1..32; empties the ring.
 void setkeyqueuesize(int32_t n);
-// Makes the ring and its mutex (32 entries) when missing.
-void initkeyring();
 
 int32_t keydown(int32_t scan);
 
