@@ -127,7 +127,7 @@ void serve_read(AsyncReader* r, AsyncRequest* req) {
 
 void asyncthreadfunc() {
   AsyncReader* r = g_reader;
-  Event wake = newevent();
+  EventHandle wake = newevent();
   r->inprogress.store(nullptr);
   r->stop.store(0);
   r->wake.store(wake);
@@ -248,7 +248,7 @@ AsyncReader* initasync(int32_t n, uint32_t flags) {
 void closeasync() {
   AsyncReader* r = g_reader;
   if (!r) return;
-  Event wake = r->wake.load();
+  EventHandle wake = r->wake.load();
   r->stop.store(1);
   AsyncRequest* cur = r->inprogress.load();
   if (cur) cur->kind.store(ASYNC_FAILED);
@@ -319,7 +319,7 @@ void asynccancel(int32_t id) {
   if (running) cur->kind.store(ASYNC_FAILED);
   queueunlock(&r->pendingq);
   if (running) {
-    if (Event e = r->wake.load()) setevent(e);
+    if (EventHandle e = r->wake.load()) setevent(e);
     while (r->inprogress.load() == cur) yield_once();
   }
   req = take_by_id(&r->doneq, id);

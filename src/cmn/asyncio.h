@@ -35,7 +35,7 @@ struct AsyncRequest {
 };
 
 struct AsyncReader {
-  std::atomic<Event> wake{nullptr};  // set while the I/O thread lives
+  std::atomic<EventHandle> wake{nullptr};  // set while the I/O thread lives
   std::atomic<int32_t> stop{0};
   int32_t handle = 0;  // the asynchronously opened file
   int32_t base = 0;

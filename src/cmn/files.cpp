@@ -749,11 +749,11 @@ namespace {
 
 std::atomic<DiskAccessHook> g_diskhook{nullptr};
 std::atomic<int32_t> g_granted{0};
-std::atomic<Event> g_grantevent{nullptr};
+std::atomic<EventHandle> g_grantevent{nullptr};
 
 void signal_grant() {
   g_granted.store(1);
-  if (Event e = g_grantevent.load()) setevent(e);
+  if (EventHandle e = g_grantevent.load()) setevent(e);
 }
 
 }  // namespace
@@ -766,8 +766,8 @@ void setdiskaccesshook(DiskAccessHook hook) {
 
 int32_t requestdiskaccess(int32_t cost) {
   if (!g_grantevent.load()) {
-    Event fresh = newevent();
-    Event expected = nullptr;
+    EventHandle fresh = newevent();
+    EventHandle expected = nullptr;
     if (!g_grantevent.compare_exchange_strong(expected, fresh)) closeevent(fresh);
   }
   if (DiskAccessHook hook = g_diskhook.load()) {
@@ -803,7 +803,7 @@ void waitdiskgrant() {
 int32_t waitdiskgrantwhile(int32_t (*still_wanted)(void* arg), void* arg) {
   while (!g_granted.load() && g_diskhook.load()) {
     if (still_wanted && !still_wanted(arg)) return 0;
-    if (Event e = g_grantevent.load()) {
+    if (EventHandle e = g_grantevent.load()) {
       waiteventticks(e, 1);
     } else {
       sleepticks(1);
