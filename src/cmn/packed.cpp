@@ -1,5 +1,6 @@
 #include "cmn/packed.h"
 
+#include "cmn/bytes.h"
 #include "cmn/unpack.h"
 
 namespace {
@@ -30,8 +31,7 @@ uint8_t packedkind(std::span<const uint8_t> image) {
 
 int32_t packedsize(std::span<const uint8_t> image) {
   if (packedkind(image) == 0) return 0;
-  const uint8_t* p = image.data() + packedsizeoffset(image[0]);
-  return static_cast<int32_t>((uint32_t{p[0]} << 16) | (uint32_t{p[1]} << 8) | p[2]);
+  return static_cast<int32_t>(getmbe(image.data() + packedsizeoffset(image[0]), 3));
 }
 
 int32_t unpacka(std::span<const uint8_t> image, std::span<uint8_t> dst, int /*report*/) {

@@ -5,12 +5,12 @@
 #include <memory>
 #include <new>
 
+#include "cmn/bytes.h"
+
 namespace {
 
 // Keeps the main thread's periodic work alive during long network transfers.
 void skwservicetasks() {}
-
-uint32_t getbe24(const uint8_t* p) { return (uint32_t{p[0]} << 16) | (uint32_t{p[1]} << 8) | p[2]; }
 
 // Header length: 5, or 8 when bit 0 of the first byte announces extra bytes.
 size_t skwheaderlength(std::span<const uint8_t> stream) { return (stream[0] & 1) ? 8 : 5; }
@@ -21,7 +21,7 @@ int32_t skwdecodecore(std::span<const uint8_t> stream, std::span<uint8_t> dst, s
   if (stream.size() < 2) return DECODEFAIL;
   const size_t hdr = skwheaderlength(stream);
   if (stream.size() < hdr) return DECODEFAIL;
-  const size_t size = getbe24(stream.data() + hdr - 3);
+  const size_t size = getmbe(stream.data() + hdr - 3, 3);
   if (size > dst.size()) return DECODEFAIL;
 
   const uint8_t* s = stream.data();
@@ -155,7 +155,7 @@ int32_t SKWUnpackedSize(std::span<const uint8_t> stream) {
   if (stream.size() < 2) return DECODEFAIL;
   const size_t hdr = skwheaderlength(stream);
   if (stream.size() < hdr) return DECODEFAIL;
-  return static_cast<int32_t>(getbe24(stream.data() + hdr - 3));
+  return static_cast<int32_t>(getmbe(stream.data() + hdr - 3, 3));
 }
 
 int SKWIdentify(std::span<const uint8_t> stream) {

@@ -3,9 +3,9 @@
 #include <array>
 #include <cstring>
 
-namespace {
+#include "cmn/bytes.h"
 
-uint32_t getbe24(const uint8_t* p) { return (uint32_t{p[0]} << 16) | (uint32_t{p[1]} << 8) | p[2]; }
+namespace {
 
 // Most-significant-bit-first reader. Reads beyond the image see zero bits;
 // the decoder checks overrun() before trusting what it decoded.
@@ -302,7 +302,7 @@ int32_t pairdecode(std::span<const uint8_t> image, std::span<uint8_t> dst) {
   if (n < 2) return DECODEFAIL;
   const size_t hdr = (s[0] & 1) ? 5 : 2;
   if (n < hdr + 5) return DECODEFAIL;
-  const uint32_t size = getbe24(s + hdr);
+  const uint32_t size = getmbe(s + hdr, 3);
   const uint8_t escape = s[hdr + 3];
   const size_t npairs = s[hdr + 4];
   size_t ip = hdr + 5;
@@ -345,7 +345,7 @@ int32_t rundecode(std::span<const uint8_t> image, std::span<uint8_t> dst) {
   const uint8_t* s = image.data();
   const size_t n = image.size();
   if (n < 5) return DECODEFAIL;
-  const uint32_t size = getbe24(s + 2);
+  const uint32_t size = getmbe(s + 2, 3);
   if (size > dst.size()) return DECODEFAIL;
   uint8_t* d = dst.data();
   size_t ip = 5;
