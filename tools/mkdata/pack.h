@@ -1,13 +1,21 @@
 // Packing for the data set: a writer that wants a file stored packed (and,
 // optionally, with a "CRCF" trailer) passes its bytes through mk_pack or
 // writes them with mk_write_packed. The game's loaders unpack every kind.
+//
+// mk_pack lives in the header so that tests can load packed output back
+// through the game's loaders without linking the generator.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <filesystem>
 #include <span>
 #include <string_view>
+#include <utility>
 #include <vector>
+
+#include "cmn/crc.h"
+#include "cmn/pack.h"
 
 namespace mkdata {
 
@@ -24,15 +32,64 @@ enum class MkPack : uint8_t {
 // Parses a packing name as used on the command line and in content files:
 // "none", "skwosh", "huff", "huffdelta", "huffdelta2", "pair", "run".
 // False for any other name.
-bool mk_pack_from_name(std::string_view name, MkPack& out);
+inline bool mk_pack_from_name(std::string_view name, MkPack& out);
 
 // The bytes as the file stores them: packed as asked, then followed by a
 // "CRCF" trailer when trailer is set. Empty only when the data are longer
 // than a packed image can state (16 MB - 1) and packing was asked for.
-std::vector<uint8_t> mk_pack(std::span<const uint8_t> data, MkPack pack, bool trailer);
+inline std::vector<uint8_t> mk_pack(std::span<const uint8_t> data, MkPack pack, bool trailer);
 
 // mk_pack, then mk_write_file; false after printing the reason.
 bool mk_write_packed(const std::filesystem::path& path, std::span<const uint8_t> data, MkPack pack,
                      bool trailer);
+
+namespace pack_detail {
+
+inline constexpr std::array<std::pair<std::string_view, MkPack>, 7> kPackNames{{
+    {"none", MkPack::none},
+    {"skwosh", MkPack::skwosh},
+    {"huff", MkPack::huff},
+    {"huffdelta", MkPack::huffdelta},
+    {"huffdelta2", MkPack::huffdelta2},
+    {"pair", MkPack::pair},
+    {"run", MkPack::run},
+}};
+
+inline uint8_t packkind(MkPack pack) {
+  switch (pack) {
+    case MkPack::skwosh: return PACKSKWOSH;
+    case MkPack::huff: return PACKHUFF;
+    case MkPack::huffdelta: return PACKHUFFDELTA;
+    case MkPack::huffdelta2: return PACKHUFFDELTA2;
+    case MkPack::pair: return PACKPAIR;
+    case MkPack::run: return PACKRUN;
+    case MkPack::none: break;
+  }
+  return 0;
+}
+
+}  // namespace pack_detail
+
+inline bool mk_pack_from_name(std::string_view name, MkPack& out) {
+  for (const auto& [n, p] : pack_detail::kPackNames) {
+    if (n == name) {
+      out = p;
+      return true;
+    }
+  }
+  return false;
+}
+
+inline std::vector<uint8_t> mk_pack(std::span<const uint8_t> data, MkPack pack, bool trailer) {
+  std::vector<uint8_t> out;
+  if (pack == MkPack::none) {
+    out.assign(data.begin(), data.end());
+  } else {
+    out = packimage(pack_detail::packkind(pack), data);
+    if (out.empty()) return out;
+  }
+  if (trailer) crcfappend(out);
+  return out;
+}
 
 }  // namespace mkdata
