@@ -26,21 +26,24 @@ TEST(MkPack, EveryPackingLoadsBack) {
     mkdata::MkPack pack{};
     ASSERT_TRUE(mkdata::mk_pack_from_name(name, pack)) << name;
     for (bool trailer : {false, true}) {
-      const std::vector<uint8_t> stored = mkdata::mk_pack(data, pack, trailer);
-      EXPECT_EQ(crcfpresentbytes(stored), trailer ? 1 : 0) << name;
-      EXPECT_EQ(crcfvalidbytes(stored), 1) << name;
-      ASSERT_GE(stored.size(), trailer ? CRCFSIZE : 0) << name;
-      const std::vector<uint8_t> file(stored.begin(), stored.end() - (trailer ? static_cast<long>(CRCFSIZE) : 0));
+      const std::vector<uint8_t> file = mkdata::mk_pack(data, pack, trailer);
+      std::vector<uint8_t> out;
       if (pack == mkdata::MkPack::none) {
         EXPECT_EQ(packedsize(file), 0);
-        EXPECT_EQ(file, data);
-        continue;
+        out = file;
+      } else {
+        const int32_t n = packedsize(file);
+        ASSERT_GT(n, 0) << name;
+        out.resize(static_cast<size_t>(n));
+        EXPECT_EQ(unpack(file, out), n) << name;
+        EXPECT_LT(file.size(), data.size()) << name;
       }
-      ASSERT_EQ(packedsize(file), static_cast<int32_t>(data.size())) << name;
-      std::vector<uint8_t> out(data.size());
-      EXPECT_EQ(unpack(file, out), static_cast<int32_t>(data.size())) << name;
-      EXPECT_EQ(out, data) << name;
-      EXPECT_LT(file.size(), data.size()) << name;
+      // The trailer is on the unpacked bytes, as the loaders check it.
+      EXPECT_EQ(crcfpresentbytes(out), trailer ? 1 : 0) << name;
+      EXPECT_EQ(crcfvalidbytes(out), 1) << name;
+      ASSERT_GE(out.size(), trailer ? CRCFSIZE : 0) << name;
+      const std::vector<uint8_t> body(out.begin(), out.end() - (trailer ? static_cast<long>(CRCFSIZE) : 0));
+      EXPECT_EQ(body, data) << name;
     }
   }
   mkdata::MkPack pack{};

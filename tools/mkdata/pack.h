@@ -34,9 +34,11 @@ enum class MkPack : uint8_t {
 // False for any other name.
 inline bool mk_pack_from_name(std::string_view name, MkPack& out);
 
-// The bytes as the file stores them: packed as asked, then followed by a
-// "CRCF" trailer when trailer is set. Empty only when the data are longer
-// than a packed image can state (16 MB - 1) and packing was asked for.
+// The bytes as the file stores them. With trailer set the data get a "CRCF"
+// trailer before packing, so that the loader checks it on what it unpacked
+// (packed or not, the trailer is checked on the bytes the load hands out).
+// Empty only when the data are longer than a packed image can state
+// (16 MB - 1) and packing was asked for.
 inline std::vector<uint8_t> mk_pack(std::span<const uint8_t> data, MkPack pack, bool trailer);
 
 // mk_pack, then mk_write_file; false after printing the reason.
@@ -81,15 +83,10 @@ inline bool mk_pack_from_name(std::string_view name, MkPack& out) {
 }
 
 inline std::vector<uint8_t> mk_pack(std::span<const uint8_t> data, MkPack pack, bool trailer) {
-  std::vector<uint8_t> out;
-  if (pack == MkPack::none) {
-    out.assign(data.begin(), data.end());
-  } else {
-    out = packimage(pack_detail::packkind(pack), data);
-    if (out.empty()) return out;
-  }
-  if (trailer) crcfappend(out);
-  return out;
+  std::vector<uint8_t> plain(data.begin(), data.end());
+  if (trailer) crcfappend(plain);
+  if (pack == MkPack::none) return plain;
+  return packimage(pack_detail::packkind(pack), plain);
 }
 
 }  // namespace mkdata
