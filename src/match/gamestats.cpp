@@ -13,8 +13,12 @@ constexpr int kBlueLine = 1412;
 // Statistics change only in live play, never while a replay re-runs ticks.
 bool recording() { return gamestats != nullptr && !RPInPlayback(); }
 
-void inc(int16_t& counter, int by = 1) { counter = static_cast<int16_t>(counter + by); }
-void inc(uint8_t& counter, int by = 1) { counter = static_cast<uint8_t>(counter + by); }
+// Counters are packed fields that may sit at odd addresses: they are read
+// and written by value, never through a reference.
+template <class T>
+T plus(T counter, int by = 1) {
+  return static_cast<T>(counter + by);
+}
 
 TeamGameStats& teamstats(int side) { return gamestats->teams[side & 1]; }
 
@@ -139,10 +143,10 @@ void EVLogPenalty(GameObject* player, int type, int duration) {
 void EVPenaltyStats(GameObject* player, int type, int minutes, int) {
   if (!player || !recording()) return;
   const int side = GOSide(*player);
-  inc(teamstats(side).penalties);
-  inc(teamstats(side).pim, minutes);
+  teamstats(side).penalties = plus(teamstats(side).penalties);
+  teamstats(side).pim = plus(teamstats(side).pim, minutes);
   if (matchcalls.srecpenaltyminutes) matchcalls.srecpenaltyminutes(side, minutes);
-  if (PlayerGameStats* e = entryof(*player)) inc(e->pim, minutes);
+  if (PlayerGameStats* e = entryof(*player)) e->pim = plus(e->pim, minutes);
   if (type >= 14 && type <= 33 && type != 29 && matchcalls.announcepenalty)
     matchcalls.announcepenalty(player, type);
 }
@@ -151,8 +155,8 @@ void EVPowerPlayStart(TeamInGame* advantaged, TeamInGame* other) {
   if (!advantaged || !other || !recording()) return;
   const int adv = TeamSide(*advantaged);
   const int shortside = TeamSide(*other);
-  inc(teamstats(adv).ppopps);
-  inc(teamstats(shortside).timesshort);
+  teamstats(adv).ppopps = plus(teamstats(adv).ppopps);
+  teamstats(shortside).timesshort = plus(teamstats(shortside).timesshort);
   if (matchcalls.srecpowerplay) matchcalls.srecpowerplay(adv);
   if (matchcalls.srecshorthanded) matchcalls.srecshorthanded(shortside);
 }
@@ -161,7 +165,8 @@ void EVCountPowerPlayTime() {
   if (!recording()) return;
   const uint8_t flags = matchstate.situationflags;
   if (!(flags & kSitPowerPlay)) return;
-  inc(teamstats((flags & kSitAwayAdvantage) ? 1 : 0).ppseconds);
+  TeamGameStats& t = teamstats((flags & kSitAwayAdvantage) ? 1 : 0);
+  t.ppseconds = plus(t.ppseconds);
 }
 
 void EVCountZoneTime() {
@@ -181,30 +186,36 @@ void EVCountZoneTime() {
 
   const GameObject& o = gameobjects[holder];
   const bool attacksplus = (o.flags1 & kObjDefendsMinusZ) != 0;
-  if ((attacksplus && z > kBlueLine) || (!attacksplus && z < -kBlueLine))
-    inc(teamstats(GOSide(o)).zoneseconds);
+  if ((attacksplus && z > kBlueLine) || (!attacksplus && z < -kBlueLine)) {
+    TeamGameStats& t = teamstats(GOSide(o));
+    t.zoneseconds = plus(t.zoneseconds);
+  }
 }
 
 void EVCountSetupPlay(GameObject* player) {
   if (!player || !recording()) return;
-  inc(teamstats(GOSide(*player)).onetimers);
+  TeamGameStats& t = teamstats(GOSide(*player));
+  t.onetimers = plus(t.onetimers);
   if (matchcalls.srecsetupplay) matchcalls.srecsetupplay(EVRecorderSlot(player));
 }
 
 void EVCountPassAttempt(GameObject* passer) {
   if (!passer || !recording()) return;
-  inc(teamstats(GOSide(*passer)).passattempts);
+  TeamGameStats& t = teamstats(GOSide(*passer));
+  t.passattempts = plus(t.passattempts);
 }
 
 void EVCountTeamStat(GameObject* player) {
   if (!player || !recording()) return;
-  inc(teamstats(GOSide(*player)).slapshots);
+  TeamGameStats& t = teamstats(GOSide(*player));
+  t.slapshots = plus(t.slapshots);
 }
 
 void EVCountHit(GameObject* player) {
   if (!player || !recording()) return;
   if (matchstate.situationflags & kSitDead) return;
-  inc(teamstats(GOSide(*player)).hits);
+  TeamGameStats& t = teamstats(GOSide(*player));
+  t.hits = plus(t.hits);
   if (player->position > 0 && player->rosterslot < 18) PGSAddHit(*entryof(*player));
   if (matchcalls.srechit) matchcalls.srechit(EVRecorderSlot(player));
 }
@@ -213,13 +224,17 @@ void EVEmptyNetGoal(int scoringside, int pulledgoalieslot) {
   if (!recording()) return;
   const int conceding = 1 - (scoringside & 1);
   if (pulledgoalieslot >= 0 && pulledgoalieslot < 20)
-    inc(gamestats->players[conceding][pulledgoalieslot].engoalsagainst);
-  inc(teamstats(conceding).engoalsagainst);
-  inc(teamstats(scoringside).engoalsfor);
+  {
+    PlayerGameStats& goalie = gamestats->players[conceding][pulledgoalieslot];
+    goalie.engoalsagainst = plus(goalie.engoalsagainst);
+  }
+  teamstats(conceding).engoalsagainst = plus(teamstats(conceding).engoalsagainst);
+  teamstats(scoringside).engoalsfor = plus(teamstats(scoringside).engoalsfor);
 }
 
 int EVRecorderSlot(const GameObject* object) {
   if (!object) return -1;
-  if (object->controller >= 0) return object->controller;
+  if ((object->flags1 & kObjHuman) && object->controller >= 0 && object->controller < 12)
+    return object->controller;
   return GOSide(*object) ? -2 : -1;
 }

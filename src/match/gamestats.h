@@ -258,6 +258,6 @@ void EVCountHit(GameObject* player);
 // goalie's entry, the conceding side's and the scoring side's counters, each
 // once per goal.
 void EVEmptyNetGoal(int scoringside, int pulledgoalieslot);
-// The recorder's index of an object: its controller slot when a person
-// controls it, else -1 (home) or -2 (away).
+// The recorder's index of an object: its controller slot (0-11) when a
+// person controls it (first flag byte bit 3), else -1 (home) or -2 (away).
 int EVRecorderSlot(const GameObject* object);

@@ -86,7 +86,7 @@ void TeamInGameReset(uint8_t* hometeamblock, uint8_t* awayteamblock) {
     team.extraattacker = -1;
     // The goal credit reads -1 as "no carrier"; a cleared chain would credit
     // roster slot 0.
-    for (int16_t& slot : team.carrierchain) slot = -1;
+    for (int i = 0; i < 3; ++i) team.carrierchain[i] = -1;
     team.linework104 = 255;
     team.linestate = 0;
 
@@ -161,6 +161,11 @@ void LUInitObjects() {
     PAResetRootMotion(&objmotion[n]);
     if (n < kNumAnimated) ANLInitPlayerAnim(&gameobjects[n]);
   }
+
+  // In a period with the ends switched every player defends the other goal.
+  if (matchstate.playflags & kPlayEndsSwitched)
+    for (int n = 0; n < 12; ++n)
+      gameobjects[n].flags1 = static_cast<uint8_t>(gameobjects[n].flags1 ^ kObjDefendsMinusZ);
 
   GameObject& referee = gameobjects[kReferee];
   referee.position = -1;

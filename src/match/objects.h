@@ -597,7 +597,8 @@ void TeamInGameReset(uint8_t* hometeamblock, uint8_t* awayteamblock);
 // objects and the steering records.
 void LUClearObjects();
 // Initialises the 16 objects from the template table (every period start
-// and every restart).
+// and every restart). With the ends switched (play flags bit 1) bit 7 of
+// every player's first flag byte is inverted.
 void LUInitObjects();
 
 // Stored blocks of the match, in the order replays and saved games keep
