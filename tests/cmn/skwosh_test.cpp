@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -72,6 +73,8 @@ struct FormCase {
   Bytes stream;
   Bytes expected;
 };
+
+void PrintTo(const FormCase& c, std::ostream* os) { *os << c.name; }
 
 class SkwoshForms : public ::testing::TestWithParam<FormCase> {};
 
@@ -213,6 +216,8 @@ struct RoundCase {
   Bytes data;
 };
 
+void PrintTo(const RoundCase& c, std::ostream* os) { *os << c.name; }
+
 class SkwoshRoundTrip : public ::testing::TestWithParam<RoundCase> {};
 
 TEST_P(SkwoshRoundTrip, DecodesToInput) {
@@ -277,6 +282,8 @@ struct BadCase {
   Bytes stream;
   size_t capacity;
 };
+
+void PrintTo(const BadCase& c, std::ostream* os) { *os << c.name; }
 
 class SkwoshBad : public ::testing::TestWithParam<BadCase> {};
 
