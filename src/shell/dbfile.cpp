@@ -1,0 +1,1004 @@
+#include "shell/dbfile.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "shell/dbio.h"
+
+using namespace db;
+
+DBLeagueCaches g_dbCaches;
+
+namespace {
+
+constexpr uint32_t kCopyBlock = 10240;
+constexpr uint32_t kCareerBufferSize = 445136;  // 1294 x 344
+
+struct DBState {
+  bool initialised = false;
+  DBHeader* headers = nullptr;  // "DB headers", kDBSlots entries
+  int slotCount = kDBSlots;
+  DBDirectory* dirStatic = nullptr;  // file 0
+  DBDirectory* dirExhib = nullptr;   // file 1
+  DBDirectory* dirLeague = nullptr;  // the loaded league
+  int current = 1;
+  int loadedLeague = 0;
+  int findSlot = -1;
+  bool useCD = false;
+  bool damaged[kDBSlots] = {};  // present on disk but refused at start-up
+  std::string gameDir;
+  std::string cdDir;
+  std::string path;
+  int32_t* currentMode = nullptr;
+  int32_t* currentLeague = nullptr;
+};
+
+DBState S;
+
+bool slotUsed(int n) { return S.headers && n >= 0 && n < kDBSlots && S.headers[n].fileSize != 0; }
+
+// Copies at most size-1 characters of a possibly unterminated source and
+// always terminates; the rest of the field is zero-filled.
+void boundedCopy(char* dst, size_t size, const char* src, size_t srcMax) {
+  std::memset(dst, 0, size);
+  if (!src) return;
+  size_t n = 0;
+  while (n + 1 < size && n < srcMax && src[n] != '\0') ++n;
+  std::memcpy(dst, src, n);
+}
+
+// Checks a header and directory read from a file of 'actual' bytes. The
+// chunks must lie inside the file, in directory order and without overlap,
+// with the record size of their type and room for their records.
+bool validLayout(const DBHeader& h, const DBDirectory& d, uint64_t actual) {
+  if (h.fileSize < kDataOffset || h.fileSize > actual) return false;
+  if (h.chunkCount > static_cast<uint32_t>(kMaxChunks)) return false;
+  uint64_t lastEnd = kDataOffset;
+  for (uint32_t i = 0; i < h.chunkCount; ++i) {
+    const DBChunkEntry& e = d.entry[i];
+    if (e.type >= static_cast<uint32_t>(kChunkTypes)) return false;
+    if (e.recordSize != kRecordSize[e.type]) return false;
+    if (static_cast<uint64_t>(e.count) * e.recordSize > e.size) return false;
+    if (e.size == 0) {
+      if (e.count != 0 || e.offset > h.fileSize) return false;
+      continue;
+    }
+    if (e.offset < lastEnd) return false;
+    if (static_cast<uint64_t>(e.offset) + e.size > h.fileSize) return false;
+    lastEnd = static_cast<uint64_t>(e.offset) + e.size;
+    switch (e.type) {
+      case kChunkCreatedRaw:
+        if (e.size != kCreatedRawChunkSize || e.count > static_cast<uint32_t>(kCreatedPlayers))
+          return false;
+        break;
+      case kChunkInjuries:
+        if (e.size != kInjuryChunkSize) return false;
+        break;
+      case kChunkExhibSettings:
+      case kChunkLeagueHeader:
+        if (e.count == 0) return false;
+        break;
+      default:
+        break;
+    }
+  }
+  return true;
+}
+
+// Reads header and directory of a file and checks them.
+bool readLayout(const std::string& path, DBHeader* h, DBDirectory* d) {
+  dbio::File f;
+  if (!f.open(path, false)) return false;
+  const int64_t actual = f.size();
+  if (actual < static_cast<int64_t>(kDataOffset)) return false;
+  if (!f.readAt(0, h, sizeof(DBHeader)) || !f.readAt(kDirectoryOffset, d, sizeof(DBDirectory)))
+    return false;
+  h->name[sizeof(h->name) - 1] = '\0';
+  return validLayout(*h, *d, static_cast<uint64_t>(actual));
+}
+
+DBDirectory* dirForFile(int n) {
+  if (n == 0) return S.dirStatic;
+  if (n == 1) return S.dirExhib;
+  if (n >= 2 && n < kDBSlots && n == S.loadedLeague) return S.dirLeague;
+  return nullptr;
+}
+
+int findEntryIndex(int file, uint32_t type) {
+  const DBDirectory* d = dirForFile(file);
+  if (!d || !slotUsed(file)) return -1;
+  const uint32_t count = std::min<uint32_t>(S.headers[file].chunkCount, kMaxChunks);
+  for (uint32_t i = 0; i < count; ++i)
+    if (d->entry[i].type == type) return static_cast<int>(i);
+  return -1;
+}
+
+// Lookup order: the static file, then the current file.
+DBChunkEntry* findEntry(uint32_t type, bool skipStatic, int* file) {
+  if (!skipStatic) {
+    int i = findEntryIndex(0, type);
+    if (i >= 0) {
+      *file = 0;
+      return &S.dirStatic->entry[i];
+    }
+  }
+  int i = findEntryIndex(S.current, type);
+  if (i >= 0) {
+    *file = S.current;
+    return &dirForFile(S.current)->entry[i];
+  }
+  return nullptr;
+}
+
+// Types 1..3 addressed with a created player's number go to types 4..6.
+void redirectCreated(uint32_t* type, uint32_t* index, bool* skipStatic) {
+  *skipStatic = false;
+  if (*type >= 1 && *type <= 3 && *index >= static_cast<uint32_t>(kStaticPlayers)) {
+    *type += 3;
+    *index -= kStaticPlayers;
+    *skipStatic = true;
+  }
+  if (*type >= 4 && *type <= 6) *skipStatic = true;
+}
+
+// Reads a NUL-terminated string of at most max-1 characters at 'offset'
+// inside a chunk. False when the offset lies outside the chunk.
+bool readChunkString(dbio::File& f, const DBChunkEntry& e, uint32_t offset, char* out,
+                     size_t max) {
+  std::memset(out, 0, max);
+  if (offset >= e.size) return false;
+  char tmp[64] = {};
+  const uint32_t n = std::min<uint32_t>(static_cast<uint32_t>(max), e.size - offset);
+  if (!f.readAt(static_cast<uint64_t>(e.offset) + offset, tmp, n)) return false;
+  boundedCopy(out, max, tmp, n);
+  return true;
+}
+
+bool readRawTeam(dbio::File& f, const DBChunkEntry& e, uint32_t index, RawTeam* out) {
+  RawTeamDisk disk{};
+  if (!f.readAt(static_cast<uint64_t>(e.offset) + static_cast<uint64_t>(index) * sizeof(disk),
+                &disk, sizeof(disk)))
+    return false;
+  std::memset(out, 0, sizeof(*out));
+  out->value1 = static_cast<uint8_t>(disk.value1);
+  out->value2 = static_cast<uint8_t>(disk.value2);
+  if (!readChunkString(f, e, disk.nameOffset, out->name, sizeof(out->name))) return false;
+  if (!readChunkString(f, e, disk.codeOffset, out->code, sizeof(out->code))) return false;
+  if (!readChunkString(f, e, disk.textNameOffset, out->textName, sizeof(out->textName)))
+    return false;
+  if (disk.locationOffset != 0) {
+    if (!readChunkString(f, e, disk.arenaOffset, out->arena, sizeof(out->arena))) return false;
+    if (!readChunkString(f, e, disk.locationOffset, out->location, sizeof(out->location)))
+      return false;
+  }
+  return true;
+}
+
+bool readRawPlayer(dbio::File& f, const DBChunkEntry& e, uint32_t index, RawPlayer* out) {
+  RawPlayerDisk disk{};
+  if (!f.readAt(static_cast<uint64_t>(e.offset) + static_cast<uint64_t>(index) * sizeof(disk),
+                &disk, sizeof(disk)))
+    return false;
+  out->word0 = (out->word0 & ~kRawWord0Mask) | (disk.word0 & kRawWord0Mask);
+  out->word1 = (out->word1 & ~kRawWord1Mask) | (disk.word1 & kRawWord1Mask);
+  if (rawPosition(disk.word1) == kPosEmpty && e.type == kChunkCreatedRaw) {
+    // A free created slot may carry no names at all.
+    std::memset(out->firstName, 0, sizeof(out->firstName));
+    std::memset(out->lastName, 0, sizeof(out->lastName));
+    readChunkString(f, e, disk.firstNameOffset, out->firstName, sizeof(out->firstName));
+    readChunkString(f, e, disk.lastNameOffset, out->lastName, sizeof(out->lastName));
+    return true;
+  }
+  return readChunkString(f, e, disk.firstNameOffset, out->firstName, sizeof(out->firstName)) &&
+         readChunkString(f, e, disk.lastNameOffset, out->lastName, sizeof(out->lastName));
+}
+
+// The stored form of a created-player chunk: offsets always point at the
+// slot's own name block and names are terminated.
+std::vector<uint8_t> normalisedCreatedChunk(const void* data) {
+  std::vector<uint8_t> buf(kCreatedRawChunkSize);
+  std::memcpy(buf.data(), data, kCreatedRawChunkSize);
+  auto* c = reinterpret_cast<CreatedRawChunk*>(buf.data());
+  for (uint32_t i = 0; i < static_cast<uint32_t>(kCreatedPlayers); ++i) {
+    c->record[i].firstNameOffset = createdFirstNameOffset(i);
+    c->record[i].lastNameOffset = createdLastNameOffset(i);
+    c->names[i].firstName[15] = '\0';
+    c->names[i].lastName[15] = '\0';
+  }
+  return buf;
+}
+
+bool writeLayout(dbio::File& f, const DBHeader& h, const DBDirectory& d) {
+  return f.writeAt(0, &h, sizeof(h)) && f.writeAt(kDirectoryOffset, &d, sizeof(d));
+}
+
+// Rewrites file 'file' with chunk 'idx' replaced by the given data, through
+// the temporary file 100: the new file is written whole, synced and then
+// renamed over the old one, so a crash at any point leaves the old file or
+// the new one. The chunks are laid out one after the other in directory
+// order. The in-memory header and directory change only on success.
+int rewriteFile(int file, int idx, const void* data, uint32_t size, uint32_t count) {
+  DBDirectory* memDir = dirForFile(file);
+  if (!memDir || !slotUsed(file)) return DB_ERROR;
+  DBHeader h = S.headers[file];
+  const DBDirectory oldDir = *memDir;
+  DBDirectory d = oldDir;
+  const uint32_t chunks = std::min<uint32_t>(h.chunkCount, kMaxChunks);
+
+  uint64_t pos = kDataOffset;
+  for (uint32_t j = 0; j < chunks; ++j) {
+    if (static_cast<int>(j) == idx) {
+      d.entry[j].size = size;
+      d.entry[j].count = count;
+    }
+    d.entry[j].offset = static_cast<uint32_t>(pos);
+    pos += d.entry[j].size;
+  }
+  if (pos > 0xFFFFFFFFull) return DB_ERROR;
+  h.fileSize = static_cast<uint32_t>(pos);
+
+  const std::string original = DB_fileName(file);
+  const std::string temp = DB_fileName(kDBTempFile);
+  bool ok = true;
+  {
+    dbio::File src;
+    dbio::File dst;
+    ok = src.open(original, false) && dst.create(temp) && writeLayout(dst, h, d);
+    std::vector<uint8_t> block(kCopyBlock);
+    for (uint32_t j = 0; ok && j < chunks; ++j) {
+      if (static_cast<int>(j) == idx) {
+        ok = size == 0 || dst.writeAt(d.entry[j].offset, data, size);
+        continue;
+      }
+      uint32_t done = 0;
+      while (ok && done < oldDir.entry[j].size) {
+        const uint32_t n = std::min(kCopyBlock, oldDir.entry[j].size - done);
+        ok = src.readAt(static_cast<uint64_t>(oldDir.entry[j].offset) + done, block.data(), n) &&
+             dst.writeAt(static_cast<uint64_t>(d.entry[j].offset) + done, block.data(), n);
+        done += n;
+      }
+    }
+    ok = ok && dst.sync();
+    ok = dst.close() && ok;
+  }
+  ok = ok && dbio::replace(temp, original);
+  if (!ok) {
+    dbio::remove(temp);
+    return DB_ERROR;
+  }
+  S.headers[file] = h;
+  *memDir = d;
+  return DB_OK;
+}
+
+int writeAtFile(int file, uint64_t pos, const void* data, uint64_t size) {
+  dbio::File f;
+  if (!f.open(DB_fileName(file), true)) return DB_ERROR;
+  if (!f.writeAt(pos, data, size)) return DB_ERROR;
+  return f.close() ? DB_OK : DB_ERROR;
+}
+
+void freeAll() {
+  DB_freeBlock(reinterpret_cast<void**>(&S.headers));
+  DB_freeBlock(reinterpret_cast<void**>(&S.dirStatic));
+  DB_freeBlock(reinterpret_cast<void**>(&S.dirExhib));
+  DB_freeBlock(reinterpret_cast<void**>(&S.dirLeague));
+  S.loadedLeague = 0;
+  S.current = 1;
+  S.findSlot = -1;
+  std::fill(std::begin(S.damaged), std::end(S.damaged), false);
+}
+
+// Number of a "ZEBORnnn.DBF" name (three digits before the extension), or -1.
+int numberOfName(const std::string& name) {
+  if (name.size() != 12) return -1;
+  int n = 0;
+  for (int i = 5; i < 8; ++i) {
+    if (name[i] < '0' || name[i] > '9') return -1;
+    n = n * 10 + (name[i] - '0');
+  }
+  return n;
+}
+
+std::string dbDirectory() {
+  return (S.useCD ? S.cdDir : S.gameDir) + "DB";
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Configuration.
+
+void DB_setDirectories(const std::string& gameDir, const std::string& cdDir) {
+  S.gameDir = gameDir;
+  S.cdDir = cdDir;
+}
+
+void DB_useCDDirectory(bool cd) { S.useCD = cd; }
+
+void DB_bindSettings(int32_t* currentMode, int32_t* currentLeague) {
+  S.currentMode = currentMode;
+  S.currentLeague = currentLeague;
+}
+
+void* DB_allocBlock(const char* /*tag*/, uint32_t size) {
+  return std::calloc(1, size == 0 ? 1 : size);
+}
+
+void DB_freeBlock(void** block) {
+  if (!block) return;
+  std::free(*block);
+  *block = nullptr;
+}
+
+bool DB_initialised() { return S.initialised; }
+
+int32_t DB_currentMode() { return S.currentMode ? *S.currentMode : 0; }
+
+int DB_readExhibSettings(ExhibSettings* out) {
+  if (!S.initialised || !out) return DB_ERROR;
+  const int saved = S.current;
+  S.current = 1;
+  uint32_t size = 0;
+  void* r = DB_readChunkInto(kChunkExhibSettings, &size, nullptr, out, sizeof(*out));
+  S.current = saved;
+  return r && size >= sizeof(*out) ? DB_OK : DB_ERROR;
+}
+
+int DB_writeExhibSettings(const ExhibSettings& in) {
+  if (!S.initialised) return DB_ERROR;
+  const int saved = S.current;
+  S.current = 1;
+  int file = 0;
+  const DBChunkEntry* e = findEntry(kChunkExhibSettings, false, &file);
+  const int r = e ? writeAtFile(file, e->offset, &in, sizeof(in)) : DB_ERROR;
+  S.current = saved;
+  return r;
+}
+int DB_currentFile() { return S.current; }
+
+const char* DB_fileName(int number) {
+  char name[16];
+  if (number < 0)
+    std::snprintf(name, sizeof(name), "ZEBOR*.DBF");
+  else
+    std::snprintf(name, sizeof(name), "ZEBOR%03d.DBF", number % 1000);
+  S.path = dbDirectory() + "\\" + name;
+  return S.path.c_str();
+}
+
+// ---------------------------------------------------------------------------
+// Start-up and shut-down.
+
+int DB_init() {
+  if (S.initialised) return DB_OK;
+  S.useCD = false;
+  S.current = 1;
+  S.loadedLeague = 0;
+  g_dbCaches = DBLeagueCaches{};
+
+  const std::vector<std::string> files = dbio::listMatching(dbDirectory(), "ZEBOR", ".DBF");
+  if (files.empty()) return DB_ERROR;
+
+  freeAll();
+  S.headers = static_cast<DBHeader*>(DB_allocBlock("DB headers", sizeof(DBHeader) * kDBSlots));
+  if (!S.headers) return DB_ERROR;
+  int result = DB_OK;
+  for (const std::string& name : files) {
+    const int n = numberOfName(name);
+    if (n == kDBTempFile) {
+      // A rewrite replaces the league file by a rename, so the original is
+      // intact whenever a temporary file is left over: drop it.
+      dbio::remove(dbDirectory() + "\\" + name);
+      continue;
+    }
+    if (n < 0 || n >= kDBSlots) continue;
+    if (DB_readHeader(n, (dbDirectory() + "\\" + name).c_str()) != DB_OK) {
+      // A damaged league is skipped; only files 0 and 1 are required.
+      S.damaged[n] = true;
+      if (n <= 1) result = DB_ERROR;
+    }
+  }
+  if (result == DB_OK) {
+    if (slotUsed(0)) S.dirStatic = DB_readDirectory(nullptr, 0);
+    if (slotUsed(1)) S.dirExhib = DB_readDirectory(nullptr, 1);
+    if (!S.dirStatic || !S.dirExhib) result = DB_ERROR;
+  }
+  if (result == DB_OK && S.currentMode && *S.currentMode >= 3) {
+    const int league = S.currentLeague ? (*S.currentLeague & 0xFF) : 0;
+    DBDirectory* d = nullptr;
+    if (league >= 2 && league < kDBSlots && slotUsed(league)) d = DB_readDirectory(nullptr, league);
+    if (d) {
+      S.dirLeague = d;
+      S.loadedLeague = league;
+    } else {
+      *S.currentMode = 0;
+    }
+  }
+  if (result != DB_OK) {
+    freeAll();
+    return result;
+  }
+  S.initialised = true;
+  return DB_OK;
+}
+
+void DB_shutdown() {
+  freeAll();
+  g_dbCaches = DBLeagueCaches{};
+  S.initialised = false;
+}
+
+int DB_readHeader(int slot, const char* path) {
+  if (!S.headers || slot < 0 || slot >= kDBSlots || !path) return DB_ERROR;
+  DBHeader h{};
+  DBDirectory d{};
+  if (!readLayout(path, &h, &d)) return DB_ERROR;
+  S.headers[slot] = h;
+  return DB_OK;
+}
+
+DBDirectory* DB_readDirectory(DBDirectory* buffer, int number) {
+  if (number < 0 || number >= kDBSlots || !slotUsed(number)) return nullptr;
+  DBHeader h{};
+  DBDirectory d{};
+  if (!readLayout(DB_fileName(number), &h, &d)) {
+    if (buffer) DB_freeBlock(reinterpret_cast<void**>(&buffer));
+    return nullptr;
+  }
+  if (!buffer) buffer = static_cast<DBDirectory*>(DB_allocBlock("DB chunk", sizeof(DBDirectory)));
+  if (!buffer) return nullptr;
+  *buffer = d;
+  S.headers[number] = h;
+  return buffer;
+}
+
+// ---------------------------------------------------------------------------
+// Files.
+
+int DB_findLeague(const char** name, int* number) {
+  if (!S.initialised || !number) return DB_ERROR;
+  const char* want = name ? *name : nullptr;
+  int found = -1;
+  if (*number != 0) {
+    const int n = *number;
+    if (n >= 1 && n < kDBSlots && slotUsed(n) &&
+        (!want || std::strncmp(want, S.headers[n].name, sizeof(S.headers[n].name)) == 0))
+      found = n;
+  } else if (want) {
+    for (int n = 1; n < kDBSlots && found < 0; ++n)
+      if (slotUsed(n) && std::strncmp(want, S.headers[n].name, sizeof(S.headers[n].name)) == 0)
+        found = n;
+  } else {
+    for (int n = 1; n < kDBSlots && found < 0; ++n)
+      if (slotUsed(n)) found = n;
+  }
+  if (found < 0) return DB_NOT_FOUND;
+  *number = found;
+  if (name && !*name) *name = S.headers[found].name;
+  S.findSlot = found;
+  return DB_OK;
+}
+
+int DB_nextLeague(const char** name, int* number) {
+  if (!S.initialised) return DB_ERROR;
+  if (S.findSlot < 0) return DB_NO_EARLIER_FIND;
+  for (int n = S.findSlot + 1; n < kDBSlots; ++n) {
+    if (!slotUsed(n)) continue;
+    S.findSlot = n;
+    if (number) *number = n;
+    if (name) *name = S.headers[n].name;
+    return DB_OK;
+  }
+  return DB_NOT_FOUND;
+}
+
+int DB_setCurrentFile(const char* name, int number) {
+  if (!S.initialised) return DB_ERROR;
+  const char* nm = name;
+  int n = number;
+  const int r = DB_findLeague(&nm, &n);
+  if (r != DB_OK) return r;
+  if (n >= 2 && n != S.loadedLeague) {
+    DBDirectory* d = DB_readDirectory(S.dirLeague, n);
+    if (!d) {
+      // DB_readDirectory freed the old buffer on failure.
+      S.dirLeague = nullptr;
+      S.loadedLeague = 0;
+      S.current = 1;
+      return DB_ERROR;
+    }
+    S.dirLeague = d;
+    S.loadedLeague = n;
+  }
+  S.current = n;
+  return DB_OK;
+}
+
+int DB_createFile(const char* name, int* number) {
+  if (!S.initialised || !number) return DB_ERROR;
+  int n = -1;
+  for (int i = 2; i < kDBSlots && n < 0; ++i)
+    if (!slotUsed(i) && !S.damaged[i] && !dbio::exists(DB_fileName(i))) n = i;
+  if (n < 0) return DB_NO_FREE_SLOT;
+  DBHeader h{};
+  h.fileSize = kDataOffset;
+  h.fileNumber = static_cast<uint16_t>(n);
+  h.version = kFormatVersion;
+  if (name) boundedCopy(h.name, sizeof(h.name), name, sizeof(h.name));
+  DBDirectory d{};
+  dbio::File f;
+  const std::string path = DB_fileName(n);
+  bool ok = f.create(path) && writeLayout(f, h, d) && f.sync();
+  ok = f.close() && ok;
+  if (!ok) {
+    dbio::remove(path);
+    return DB_ERROR;
+  }
+  S.headers[n] = h;
+  *number = n;
+  return DB_OK;
+}
+
+int DB_deleteFile(const char* name, int number) {
+  if (!S.initialised) return DB_ERROR;
+  const char* nm = name;
+  int n = number;
+  const int r = DB_findLeague(&nm, &n);
+  if (r != DB_OK) return r;
+  if (n < 2) return DB_NOT_FOUND;
+  if (!dbio::remove(DB_fileName(n))) return DB_ERROR;
+  S.headers[n] = DBHeader{};
+  if (S.current == n) S.current = 1;
+  if (S.loadedLeague == n) {
+    DB_freeBlock(reinterpret_cast<void**>(&S.dirLeague));
+    S.loadedLeague = 0;
+  }
+  return DB_OK;
+}
+
+const char* DB_currentLeagueName(int* number) {
+  if (number) *number = S.current;
+  if (!slotUsed(S.current)) return "";
+  return S.headers[S.current].name;
+}
+
+const DBHeader* DB_headerOf(int number) { return slotUsed(number) ? &S.headers[number] : nullptr; }
+
+const DBDirectory* DB_directoryOf(int number) { return dirForFile(number); }
+
+// ---------------------------------------------------------------------------
+// Records and chunks.
+
+int32_t DB_chunkRecordCount(uint32_t type) {
+  if (!S.initialised) return -2;
+  int file = 0;
+  const DBChunkEntry* e = findEntry(type, false, &file);
+  return e ? static_cast<int32_t>(e->count) : -1;
+}
+
+const DBChunkEntry* DB_findChunk(uint32_t type, int* file) {
+  if (!S.initialised) return nullptr;
+  int f = 0;
+  const DBChunkEntry* e = findEntry(type, false, &f);
+  if (file) *file = f;
+  return e;
+}
+
+void* DB_readRecord(uint32_t type, uint32_t index, void* buffer) {
+  if (!S.initialised) return nullptr;
+  if (type == kChunkExhibSettings || type == kChunkLeagueHeader || type == kChunkInjuries ||
+      type >= static_cast<uint32_t>(kChunkTypes))
+    return nullptr;
+  bool skipStatic = false;
+  redirectCreated(&type, &index, &skipStatic);
+  int file = 0;
+  const DBChunkEntry* e = findEntry(type, skipStatic, &file);
+  if (!e || index >= e->count) return nullptr;
+
+  uint32_t memSize = e->recordSize;
+  const char* tag = "DB record";
+  if (type == kChunkRawTeams) {
+    memSize = kRawTeamMemSize;
+    tag = "DB raw team";
+  } else if (type == kChunkRawPlayers || type == kChunkCreatedRaw) {
+    memSize = kRawPlayerMemSize;
+    tag = "DB raw plr";
+  }
+  const bool allocated = buffer == nullptr;
+  if (allocated) buffer = DB_allocBlock(tag, memSize);
+  if (!buffer) return nullptr;
+
+  dbio::File f;
+  bool ok = f.open(DB_fileName(file), false);
+  if (ok) {
+    if (type == kChunkRawTeams) {
+      ok = readRawTeam(f, *e, index, static_cast<RawTeam*>(buffer));
+    } else if (type == kChunkRawPlayers || type == kChunkCreatedRaw) {
+      ok = readRawPlayer(f, *e, index, static_cast<RawPlayer*>(buffer));
+    } else {
+      ok = f.readAt(static_cast<uint64_t>(e->offset) + static_cast<uint64_t>(index) * e->recordSize,
+                    buffer, e->recordSize);
+    }
+  }
+  if (!ok) {
+    if (allocated) DB_freeBlock(&buffer);
+    return nullptr;
+  }
+  return buffer;
+}
+
+namespace {
+
+// Record type and in-memory size of the team-record readers and writers.
+bool teamRecordType(uint32_t type, uint32_t* readType, uint32_t* size) {
+  switch (type) {
+    case 1: case 4: *readType = 1; *size = kRawPlayerMemSize; return true;
+    case 2: case 5: *readType = 2; *size = 12; return true;
+    case 3: case 6: *readType = 3; *size = 44; return true;
+    case 8: *readType = 8; *size = 68; return true;
+    case 9: *readType = 9; *size = 344; return true;
+    default: return false;
+  }
+}
+
+}  // namespace
+
+void* DB_readTeamRecords(uint32_t type, const TeamRecord* team, void* buffer) {
+  uint32_t readType = 0;
+  uint32_t size = 0;
+  if (!S.initialised || !team || !teamRecordType(type, &readType, &size)) return nullptr;
+  const bool allocated = buffer == nullptr;
+  if (allocated) buffer = DB_allocBlock("DB records", size * kRosterSlots);
+  if (!buffer) return nullptr;
+  auto* out = static_cast<uint8_t*>(buffer);
+  std::memset(out, 0, size * kRosterSlots);
+  for (int i = 0; i < kRosterSlots; ++i) {
+    const uint32_t w = team->roster[i];
+    if (!rosterUsed(w)) continue;
+    const uint32_t pn = rosterPlayer(w);
+    if (pn >= static_cast<uint32_t>(kPlayerNumbers) ||
+        !DB_readRecord(readType, pn, out + static_cast<size_t>(i) * size)) {
+      if (allocated) DB_freeBlock(&buffer);
+      return nullptr;
+    }
+  }
+  return buffer;
+}
+
+void* DB_readChunkInto(uint32_t type, uint32_t* size, uint32_t* count, void* buffer,
+                       uint32_t capacity) {
+  if (!S.initialised || type >= static_cast<uint32_t>(kChunkTypes)) return nullptr;
+  int file = 0;
+  const DBChunkEntry* e = findEntry(type, false, &file);
+  if (!e) return nullptr;
+  if (buffer && capacity < e->size) return nullptr;
+  const bool allocated = buffer == nullptr;
+  if (allocated) buffer = DB_allocBlock("DB records", e->size);
+  if (!buffer) return nullptr;
+  dbio::File f;
+  if (e->size != 0 && (!f.open(DB_fileName(file), false) || !f.readAt(e->offset, buffer, e->size))) {
+    if (allocated) DB_freeBlock(&buffer);
+    return nullptr;
+  }
+  if (size) *size = e->size;
+  if (count) *count = e->count;
+  return buffer;
+}
+
+void* DB_readChunk(uint32_t type, uint32_t* size, uint32_t* count) {
+  return DB_readChunkInto(type, size, count, nullptr, 0);
+}
+
+int DB_writeRecord(uint32_t type, uint32_t index, const void* record) {
+  if (!S.initialised || !record) return DB_ERROR;
+  bool skipStatic = false;
+  redirectCreated(&type, &index, &skipStatic);
+  if (type == kChunkRawTeams || type == kChunkRawPlayers || type == kChunkExhibSettings ||
+      type == kChunkLeagueHeader || type == kChunkInjuries ||
+      type >= static_cast<uint32_t>(kChunkTypes))
+    return DB_ERROR;
+  int file = 0;
+  const DBChunkEntry* e = findEntry(type, skipStatic, &file);
+  if (!e || index >= e->count) return DB_ERROR;
+  if (type == kChunkCreatedRaw) {
+    const auto* mem = static_cast<const RawPlayer*>(record);
+    RawPlayerDisk disk{mem->word0, mem->word1, createdFirstNameOffset(index),
+                       createdLastNameOffset(index)};
+    CreatedNameBlock names{};
+    boundedCopy(names.firstName, sizeof(names.firstName), mem->firstName, sizeof(mem->firstName));
+    boundedCopy(names.lastName, sizeof(names.lastName), mem->lastName, sizeof(mem->lastName));
+    dbio::File f;
+    if (!f.open(DB_fileName(file), true)) return DB_ERROR;
+    if (!f.writeAt(static_cast<uint64_t>(e->offset) + 16ull * index, &disk, sizeof(disk)) ||
+        !f.writeAt(static_cast<uint64_t>(e->offset) + createdFirstNameOffset(index), &names,
+                   sizeof(names)))
+      return DB_ERROR;
+    return f.close() ? DB_OK : DB_ERROR;
+  }
+  return writeAtFile(file, static_cast<uint64_t>(e->offset) + static_cast<uint64_t>(index) * e->recordSize,
+                     record, e->recordSize);
+}
+
+int DB_writeTeamRecords(uint32_t type, const TeamRecord* team, const void* records) {
+  if (!S.initialised) return DB_OK;
+  uint32_t writeType = 0;
+  uint32_t size = 0;
+  if (!team || !records || type == 1 || !teamRecordType(type, &writeType, &size)) return DB_ERROR;
+  const auto* in = static_cast<const uint8_t*>(records);
+  for (int i = 0; i < kRosterSlots; ++i) {
+    const uint32_t w = team->roster[i];
+    if (!rosterUsed(w)) continue;
+    const uint32_t pn = rosterPlayer(w);
+    // Raw records can be written for created players only.
+    if (writeType == 1 && pn < static_cast<uint32_t>(kStaticPlayers)) continue;
+    const int r = DB_writeRecord(writeType, pn, in + static_cast<size_t>(i) * size);
+    if (r != DB_OK) return r;
+  }
+  return DB_OK;
+}
+
+int DB_writeChunk(uint32_t type, const void* data, uint32_t size, uint32_t count) {
+  if (!S.initialised || (!data && size != 0) || type >= static_cast<uint32_t>(kChunkTypes))
+    return DB_ERROR;
+  if (static_cast<uint64_t>(count) * kRecordSize[type] > size) return DB_ERROR;
+  std::vector<uint8_t> created;
+  if (type == kChunkCreatedRaw) {
+    if (size != kCreatedRawChunkSize || count > static_cast<uint32_t>(kCreatedPlayers))
+      return DB_ERROR;
+    created = normalisedCreatedChunk(data);
+    data = created.data();
+  }
+  if (type == kChunkInjuries && size != kInjuryChunkSize) return DB_ERROR;
+
+  // The exhibition settings live in the exhibition file whatever is current.
+  const int savedCurrent = S.current;
+  if (type == kChunkExhibSettings) S.current = 1;
+  int result = DB_ERROR;
+  int file = 0;
+  DBChunkEntry* e = findEntry(type, type >= 4 && type <= 6, &file);
+  if (e) {
+    if (size == e->size && count == e->count) {
+      result = size == 0 ? DB_OK : writeAtFile(file, e->offset, data, size);
+    } else {
+      const int idx = static_cast<int>(e - dirForFile(file)->entry);
+      result = rewriteFile(file, idx, data, size, count);
+    }
+  }
+  S.current = savedCurrent;
+  return result;
+}
+
+int DB_appendChunk(int file, uint32_t type, const void* data, uint32_t count, uint32_t recordSize,
+                   uint32_t size) {
+  if (!S.initialised || file < 2 || file >= kDBSlots || !slotUsed(file)) return DB_ERROR;
+  if (type >= static_cast<uint32_t>(kChunkTypes) || recordSize != kRecordSize[type] ||
+      static_cast<uint64_t>(count) * recordSize > size || (!data && size != 0))
+    return DB_ERROR;
+  DBHeader h = S.headers[file];
+  if (h.chunkCount >= static_cast<uint32_t>(kMaxChunks)) return DB_ERROR;
+  DBDirectory d{};
+  DBHeader onDisk{};
+  if (!readLayout(DB_fileName(file), &onDisk, &d)) return DB_ERROR;
+  h = onDisk;
+  if (h.chunkCount >= static_cast<uint32_t>(kMaxChunks) ||
+      static_cast<uint64_t>(h.fileSize) + size > 0xFFFFFFFFull)
+    return DB_ERROR;
+  std::vector<uint8_t> created;
+  if (type == kChunkCreatedRaw) {
+    if (size != kCreatedRawChunkSize) return DB_ERROR;
+    created = normalisedCreatedChunk(data);
+    data = created.data();
+  }
+  DBChunkEntry& e = d.entry[h.chunkCount];
+  e = DBChunkEntry{};
+  e.size = size;
+  e.type = type;
+  e.count = count;
+  e.recordSize = recordSize;
+  e.offset = h.fileSize;
+  const uint32_t oldSize = h.fileSize;
+  h.chunkCount += 1;
+  h.fileSize += size;
+  // The data goes in first; the header that makes it part of the file last.
+  dbio::File f;
+  bool ok = f.open(DB_fileName(file), true) && (size == 0 || f.writeAt(oldSize, data, size)) &&
+            f.sync() && writeLayout(f, h, d) && f.sync();
+  ok = f.close() && ok;
+  if (!ok) return DB_ERROR;
+  S.headers[file] = h;
+  if (DBDirectory* mem = dirForFile(file)) *mem = d;
+  return DB_OK;
+}
+
+int DB_createLeague(const char* name, int* number, const LeagueHeader* header) {
+  if (!S.initialised || !header || !number) return DB_ERROR;
+  int result = DB_createFile(name, number);
+  if (result != DB_OK) return result;
+  const int n = *number;
+
+  result |= DB_appendChunk(n, kChunkLeagueHeader, header, 1, sizeof(LeagueHeader),
+                           sizeof(LeagueHeader));
+
+  // Created players of the current file.
+  const uint32_t createdSizes[3] = {kCreatedRawChunkSize, kCreatedPlayers * 12u,
+                                    kCreatedPlayers * 44u};
+  for (uint32_t t = kChunkCreatedRaw; t <= kChunkCreatedPlayerRecs; ++t) {
+    const uint32_t want = createdSizes[t - kChunkCreatedRaw];
+    std::vector<uint8_t> buf(want, 0);
+    uint32_t size = 0;
+    uint32_t count = 0;
+    if (!DB_readChunkInto(t, &size, &count, buf.data(), want) || size != want) {
+      result |= DB_ERROR;
+      std::fill(buf.begin(), buf.end(), 0);
+    }
+    result |= DB_appendChunk(n, t, buf.data(), kCreatedPlayers, kRecordSize[t], want);
+  }
+
+  // Career statistics, filled up to every player number.
+  {
+    std::vector<uint8_t> buf(kCareerBufferSize, 0);
+    uint32_t size = 0;
+    uint32_t count = 0;
+    if (!DB_readChunkInto(kChunkCareerStats, &size, &count, buf.data(), kCareerBufferSize))
+      result |= DB_ERROR;
+    result |= DB_appendChunk(n, kChunkCareerStats, buf.data(), kPlayerNumbers, 344,
+                             kCareerBufferSize);
+  }
+
+  // Team records: the league cache's, shaped like the current file's chunk.
+  {
+    int file = 0;
+    const DBChunkEntry* e = findEntry(kChunkTeamRecords, false, &file);
+    const uint32_t count = e ? e->count : static_cast<uint32_t>(kTeamRecords);
+    std::vector<uint8_t> buf(static_cast<size_t>(count) * sizeof(TeamRecord), 0);
+    if (g_dbCaches.teams && count <= static_cast<uint32_t>(kTeamRecords)) {
+      std::memcpy(buf.data(), g_dbCaches.teams, buf.size());
+    } else if (!DB_readChunkInto(kChunkTeamRecords, nullptr, nullptr, buf.data(),
+                                 static_cast<uint32_t>(buf.size()))) {
+      result |= DB_ERROR;
+    }
+    result |= DB_appendChunk(n, kChunkTeamRecords, buf.data(), count, sizeof(TeamRecord),
+                             static_cast<uint32_t>(buf.size()));
+  }
+
+  // Team statistics, prepared for a new season.
+  {
+    std::vector<uint8_t> buf(kTeamStatRecords * sizeof(TeamStats), 0);
+    uint32_t size = 0;
+    uint32_t count = 0;
+    if (!DB_readChunkInto(kChunkTeamStats, &size, &count, buf.data(),
+                          static_cast<uint32_t>(buf.size())))
+      result |= DB_ERROR;
+    for (int t = 0; t < kTeamStatRecords; ++t) {
+      uint8_t* r = buf.data() + static_cast<size_t>(t) * sizeof(TeamStats);
+      std::memcpy(r + 56, r, 56);
+      std::memset(r, 0, 56);
+      std::memset(r + 112, 0, 224 - 112);
+      std::memset(r + kTeamStatsKeepEnd, 0, sizeof(TeamStats) - kTeamStatsKeepEnd);
+    }
+    result |= DB_appendChunk(n, kChunkTeamStats, buf.data(), kTeamStatRecords, sizeof(TeamStats),
+                             static_cast<uint32_t>(buf.size()));
+  }
+
+  {
+    std::vector<uint8_t> zero(kPlayerNumbers * sizeof(SeasonStats), 0);
+    result |= DB_appendChunk(n, kChunkSeasonStats, zero.data(), kPlayerNumbers, 68,
+                             static_cast<uint32_t>(zero.size()));
+  }
+  {
+    std::vector<uint8_t> zero(kInjuryChunkSize, 0);
+    result |= DB_appendChunk(n, kChunkInjuries, zero.data(), kPlayerNumbers, 1, kInjuryChunkSize);
+  }
+  if ((header->flags & kLeagueTypeMask) != 4) {
+    std::vector<uint8_t> zero(kSeasonSchedule * sizeof(SchedGame), 0);
+    result |= DB_appendChunk(n, kChunkSeasonSchedule, zero.data(), kSeasonSchedule, 8,
+                             static_cast<uint32_t>(zero.size()));
+  }
+  {
+    std::vector<uint8_t> zero(kPlayoffSchedule * sizeof(SchedGame), 0);
+    result |= DB_appendChunk(n, kChunkPlayoffSchedule, zero.data(), kPlayoffSchedule, 8,
+                             static_cast<uint32_t>(zero.size()));
+  }
+  result |= DB_appendChunk(n, kChunkSeasonGames, nullptr, 0, sizeof(SGD), 0);
+  result |= DB_appendChunk(n, kChunkPlayoffGames, nullptr, 0, sizeof(SGD), 0);
+  return result;
+}
+
+int DB_writeGameRecord(int playoff, const SGD* record, uint32_t index) {
+  if (!S.initialised || !record || S.current < 2 || S.current != S.loadedLeague) return DB_ERROR;
+  const int file = S.current;
+  const uint32_t type = playoff ? kChunkPlayoffGames : kChunkSeasonGames;
+  // The record index is a schedule index; anything past the schedule is refused.
+  const int sched = findEntryIndex(file, playoff ? kChunkPlayoffSchedule : kChunkSeasonSchedule);
+  if (sched < 0 || index >= S.dirLeague->entry[sched].count) return DB_ERROR;
+  const int idx = findEntryIndex(file, type);
+  if (idx < 0) return DB_ERROR;
+  DBChunkEntry e = S.dirLeague->entry[idx];
+
+  if (index < e.count)
+    return writeAtFile(file, static_cast<uint64_t>(e.offset) + 608ull * index, record, sizeof(SGD));
+
+  DBHeader h = S.headers[file];
+  DBDirectory d = *S.dirLeague;
+  const uint32_t chunks = std::min<uint32_t>(h.chunkCount, kMaxChunks);
+  bool laterData = false;
+  for (uint32_t j = static_cast<uint32_t>(idx) + 1; j < chunks; ++j)
+    if (d.entry[j].size != 0) laterData = true;
+  if (e.count == 0 && !laterData) e.offset = h.fileSize;  // an empty last chunk starts at the end
+  const uint32_t n = index + 1 - e.count;
+
+  if (laterData || e.offset + e.size != h.fileSize) {
+    // The chunk is not the last one in the file: rewrite the file with the
+    // chunk grown rather than write over the chunks behind it.
+    std::vector<uint8_t> buf(static_cast<size_t>(index + 1) * sizeof(SGD), 0);
+    uint32_t size = 0;
+    if (e.size != 0) {
+      dbio::File f;
+      if (!f.open(DB_fileName(file), false) || !f.readAt(e.offset, buf.data(), e.size))
+        return DB_ERROR;
+    }
+    std::memcpy(buf.data() + static_cast<size_t>(index) * sizeof(SGD), record, sizeof(SGD));
+    size = static_cast<uint32_t>(buf.size());
+    return rewriteFile(file, idx, buf.data(), size, index + 1);
+  }
+
+  // Grow at the end of the file: the records first, then the header and
+  // directory that include them.
+  std::vector<uint8_t> buf(static_cast<size_t>(n) * sizeof(SGD), 0);
+  std::memcpy(buf.data() + static_cast<size_t>(n - 1) * sizeof(SGD), record, sizeof(SGD));
+  const uint32_t oldEnd = h.fileSize;
+  h.fileSize += static_cast<uint32_t>(buf.size());
+  e.size += static_cast<uint32_t>(buf.size());
+  e.count += n;
+  d.entry[idx] = e;
+  dbio::File f;
+  bool ok = f.open(DB_fileName(file), true) && f.writeAt(oldEnd, buf.data(), buf.size()) &&
+            f.sync() && writeLayout(f, h, d) && f.sync();
+  ok = f.close() && ok;
+  if (!ok) return DB_ERROR;
+  S.headers[file] = h;
+  *S.dirLeague = d;
+  return DB_OK;
+}
+
+// ---------------------------------------------------------------------------
+// String accessors of whole chunks.
+
+namespace {
+
+std::string chunkString(const uint8_t* chunk, uint32_t chunkSize, uint32_t offset, size_t max) {
+  if (offset >= chunkSize) return {};
+  const size_t n = std::min<size_t>(max - 1, chunkSize - offset);
+  size_t len = 0;
+  while (len < n && chunk[offset + len] != 0) ++len;
+  return std::string(reinterpret_cast<const char*>(chunk + offset), len);
+}
+
+}  // namespace
+
+std::string DB_rawTeamString(const void* chunk, uint32_t chunkSize, uint32_t index, int which) {
+  if (!chunk || which < 0 || which > 4 ||
+      (static_cast<uint64_t>(index) + 1) * sizeof(RawTeamDisk) > chunkSize)
+    return {};
+  RawTeamDisk r{};
+  std::memcpy(&r, static_cast<const uint8_t*>(chunk) + index * sizeof(RawTeamDisk), sizeof(r));
+  static constexpr size_t kMax[5] = {30, 4, 20, 36, 20};
+  const uint32_t offsets[5] = {r.nameOffset, r.codeOffset, r.textNameOffset, r.arenaOffset,
+                               r.locationOffset};
+  if (which >= 3 && r.locationOffset == 0) return {};
+  return chunkString(static_cast<const uint8_t*>(chunk), chunkSize, offsets[which], kMax[which]);
+}
+
+std::string DB_rawPlayerName(const void* chunk, uint32_t chunkSize, uint32_t index, int which) {
+  if (!chunk || which < 0 || which > 1 ||
+      (static_cast<uint64_t>(index) + 1) * sizeof(RawPlayerDisk) > chunkSize)
+    return {};
+  RawPlayerDisk r{};
+  std::memcpy(&r, static_cast<const uint8_t*>(chunk) + index * sizeof(RawPlayerDisk), sizeof(r));
+  return chunkString(static_cast<const uint8_t*>(chunk), chunkSize,
+                     which == 0 ? r.firstNameOffset : r.lastNameOffset, 16);
+}

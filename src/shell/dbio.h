@@ -1,0 +1,64 @@
+// The league database's file access, kept in one place so that it can be
+// moved onto the resource-file table's file wrappers and the platform file
+// layer without touching the database logic.
+//
+// Paths are given in the game's form (backslash separators); they are turned
+// into host paths here. Every operation reports success as true.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace dbio {
+
+// Host path of a game path: backslashes become slashes.
+std::string hostPath(const std::string& gamePath);
+
+// One open file; closed when it goes out of scope.
+class File {
+ public:
+  File() = default;
+  ~File();
+  File(const File&) = delete;
+  File& operator=(const File&) = delete;
+  File(File&& other) noexcept;
+  File& operator=(File&& other) noexcept;
+
+  // An existing file, for reading or for reading and writing.
+  bool open(const std::string& gamePath, bool write);
+  // A new, empty file (an existing one is truncated).
+  bool create(const std::string& gamePath);
+  bool isOpen() const { return fd_ >= 0; }
+  // Whole reads and writes at an absolute position; a short transfer fails.
+  bool readAt(uint64_t pos, void* data, uint64_t size);
+  bool writeAt(uint64_t pos, const void* data, uint64_t size);
+  // Size of the file in bytes, -1 on failure.
+  int64_t size();
+  // Forces written data to the disk.
+  bool sync();
+  bool close();
+
+ private:
+  int fd_ = -1;
+};
+
+bool exists(const std::string& gamePath);
+bool remove(const std::string& gamePath);
+// Puts the finished file 'from' in place of 'to' in one step: 'from' has
+// already been synced; the rename is atomic and the directory is synced
+// afterwards, so a crash leaves either the old or the new file.
+bool replace(const std::string& from, const std::string& to);
+// Names (not paths) of the files in a directory whose names match
+// prefix*suffix, compared without regard to case, sorted.
+std::vector<std::string> listMatching(const std::string& gameDir, const std::string& prefix,
+                                      const std::string& suffix);
+
+// Fault injection for tests: after 'n' more successful operations (opens,
+// reads, writes, syncs, renames, removes) every operation fails until reset
+// with -1. Simulates a crash or a full disk at each point of a rewrite.
+void failAfter(int n);
+// Operations counted since the last failAfter call.
+int operationCount();
+
+}  // namespace dbio
