@@ -6,11 +6,13 @@
 #include <new>
 
 #include "cmn/bytes.h"
+#include "cmn/timer.h"
 
 namespace {
 
-// Keeps the main thread's periodic work alive during long network transfers.
-void skwservicetasks() {}
+// Keeps the main thread's periodic work alive during long network transfers
+// (each due task runs at most once a tick, so calling often is cheap).
+void skwservicetasks() { servicesystemtasks(0); }
 
 // Header length: 5, or 8 when bit 0 of the first byte announces extra bytes.
 size_t skwheaderlength(std::span<const uint8_t> stream) { return (stream[0] & 1) ? 8 : 5; }

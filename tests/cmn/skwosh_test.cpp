@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "cmn/timer.h"
+
 namespace {
 
 using Bytes = std::vector<uint8_t>;
@@ -347,6 +349,39 @@ TEST(Skwosh, InPlaceDecodeWithSlack) {
   std::span<const uint8_t> src(buf.data() + room - s.size(), s.size());
   ASSERT_EQ(SKWDecodeImage(src, std::span(buf.data(), data.size()), 1), static_cast<int32_t>(data.size()));
   EXPECT_TRUE(std::equal(data.begin(), data.end(), buf.begin()));
+}
+
+}  // namespace
+
+namespace {
+
+int gTaskRuns = 0;
+
+// A system task that moves the task clock on, so that every pass of the
+// system tasks finds it due again.
+int32_t countingtask(int32_t, int32_t) {
+  ++gTaskRuns;
+  taskticks.fetch_add(1);
+  return 0;
+}
+
+TEST(Skwosh, NetworkDecodeAndEncoderKeepSystemTasksRunning) {
+  Bytes s = withheader(11, {0x1D, 0x00, 'A', 0xFC});
+  Bytes out(11);
+  addsystemtask(countingtask, 0, 0);
+  taskticks.fetch_add(1);  // a tick in which no pass has run yet
+  gTaskRuns = 0;
+  ASSERT_EQ(SKWDecodeImage(s, out, 1), 11);
+  EXPECT_EQ(gTaskRuns, 0);  // the file decoder runs without interruption
+  size_t used = 0;
+  ASSERT_EQ(SKWDecode(s, &used, out), 11);
+  EXPECT_EQ(gTaskRuns, 2);  // once before each of the two commands
+  gTaskRuns = 0;
+  const Bytes data = noise(50, 3);
+  Bytes packed(SKWEncodeBound(data.size()));
+  ASSERT_GT(SKWEncode(data, packed), 0);
+  EXPECT_EQ(gTaskRuns, 50);  // once per input position (no matches here)
+  delsystemtask(countingtask);
 }
 
 }  // namespace
