@@ -2,33 +2,19 @@
 
 #include <algorithm>
 #include <array>
-#include <atomic>
 #include <cstring>
 #include <span>
 
-#include "cmn/crc.h"
 #include "cmn/files.h"
 #include "cmn/packed.h"
 
 namespace {
 
-std::atomic<PostLoadHook> gPostLoadHook{postloadnone};
-
-std::span<const uint8_t> blockbytes(const MemBlock* block) {
-  return {static_cast<const uint8_t*>(blockaddress(block)), static_cast<size_t>(blocknodesize(block))};
-}
-
 MemBlock* runhook(MemBlock* block, const char* name, uint32_t flags, int32_t report) {
-  return gPostLoadHook.load()(block, name, flags, report);
+  return getpostloadhook()(block, name, flags, report);
 }
 
 }  // namespace
-
-MemBlock* postloadnone(MemBlock* block, const char*, uint32_t, int32_t) { return block; }
-
-void setpostloadhook(PostLoadHook hook) { gPostLoadHook.store(hook ? hook : postloadnone); }
-PostLoadHook getpostloadhook() { return gPostLoadHook.load(); }
-void installcrcfcheck() { setpostloadhook(crcfcheck); }
 
 MemBlock* loadfileblocka(const char* name, uint32_t flags, int32_t report) {
   MemBlock* block = restoreblock(name);
@@ -197,19 +183,3 @@ int32_t savefileblocka(const char* name, const MemBlock* block, int32_t report) 
 }
 int32_t savefileblock(const char* name, const MemBlock* block) { return savefileblocka(name, block, 1); }
 int32_t savefileblock0(const char* name, const MemBlock* block) { return savefileblocka(name, block, 0); }
-
-int32_t crcfpresent(const MemBlock* block) { return block ? crcfpresentbytes(blockbytes(block)) : 0; }
-int32_t crcfvalid(const MemBlock* block) { return block ? crcfvalidbytes(blockbytes(block)) : 1; }
-
-MemBlock* crcfcheck(MemBlock* block, const char* /*name*/, uint32_t /*flags*/, int32_t /*report*/) {
-  if (!block) return nullptr;
-  if (!crcfpresent(block)) return block;
-  if (crcfvalid(block)) {
-    const int32_t size = blocknodesize(block) - static_cast<int32_t>(CRCFSIZE);
-    // Shrinking always succeeds in place.
-    resizeblock(block, size);
-    return block;
-  }
-  freeblocknode(block);
-  return nullptr;
-}
