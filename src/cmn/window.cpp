@@ -35,7 +35,7 @@ bool g_registered = false;
 ThreadRecord* g_thread = nullptr;  // the published window's thread
 std::atomic<int32_t> g_threadsrunning{0};
 std::atomic<plat::WindowHandle> g_threadwindow{0};  // the newest thread's window, before publication
-std::atomic<Event> g_startup{nullptr};
+std::atomic<EventHandle> g_startup{nullptr};
 std::atomic<int32_t> g_startupfailed{0};
 std::atomic<int32_t> g_destroyrequested{0};
 plat::WindowParams g_pending;
@@ -215,7 +215,7 @@ void windowthread() {
   }
 
   // Hand-shake with initwindow: make the start-up event, wait for it.
-  Event ev = newevent();
+  EventHandle ev = newevent();
   g_startup = ev;
   waitevent(ev);
   closeevent(ev);
