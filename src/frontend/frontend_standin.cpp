@@ -10,9 +10,10 @@ int FEIntroDone = 0;
 std::vector<std::string>& frontendcalls() { return calls; }
 
 void FLScanSavedGames() {
+  calls.push_back("FLScanSavedGames");
+  // The saved games are listed once per run.
   if (scanned) return;
   scanned = true;
-  calls.push_back("FLScanSavedGames");
 }
 
 void MUFreeScreen() { calls.push_back("MUFreeScreen"); }

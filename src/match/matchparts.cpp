@@ -88,8 +88,8 @@ void sStartPeriod() {
   for (int n = 0; n < 12; ++n) {
     gameobjects[n].position = static_cast<int16_t>(n % 6);
     gameobjects[n].rosterslot = static_cast<uint8_t>(n % 6);
-    gameobjects[n].controller = -1;
   }
+  for (GameObject& o : gameobjects) o.controller = -1;
   for (int16_t& o : matchstate.ctrlobject) o = -1;
   const int16_t length = static_cast<int16_t>(PGPeriodLength());
   matchstate.secondsleft = length;

@@ -214,6 +214,7 @@ void PGPrepareGame() {
     playgameops.loadconstructedgame(pggame);
     for (int side = 0; side < 2; ++side) {
       for (int slot = 0; slot < 6; ++slot) {
+        matchstate.ctrlslotstate[side * 6 + slot] = 0;
         if (g.users[side][slot] == 0) continue;
         matchstate.ctrlslotstate[side * 6 + slot] = static_cast<int16_t>(side + 1);
         if (static_cast<uint16_t>(g.owner[side][slot]) != static_cast<uint16_t>(g.localMachine)) continue;
