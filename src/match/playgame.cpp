@@ -17,6 +17,7 @@
 #include "match/random.h"
 #include "match/tickinput.h"
 #include "net/netclient_standin.h"
+#include "shell/dbfile.h"
 #include "sound/audio_standin.h"
 
 db::GameInfo* pggame = nullptr;
@@ -25,11 +26,7 @@ bool pgheadless = false;
 
 namespace {
 
-int clearstats(db::GameInfo* block) {
-  if (!block) return 0;
-  std::memset(block->stats, 0, sizeof block->stats);
-  return 1;
-}
+int loadstats(db::GameInfo* block) { return DB_loadConstructedGame(block) != nullptr ? 1 : 0; }
 int nouser(int) { return 0; }
 void nothing() {}
 int noleague() { return -1; }
@@ -145,7 +142,7 @@ SceneConfig sceneconfig;
 
 }  // namespace
 
-const PlayGameOps playgamedefaultops = {clearstats, nouser, nothing, nothing, noleague, nothing};
+const PlayGameOps playgamedefaultops = {loadstats, nouser, nothing, DB_shutdown, noleague, nothing};
 PlayGameOps playgameops = playgamedefaultops;
 
 const std::array<UniformRow, kUniformTeams> pguniformtable = [] {

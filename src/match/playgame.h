@@ -44,8 +44,9 @@ struct PlaySettings {
 extern PlaySettings playsettings;
 
 // Services of the shell that the preparation and tear-down use; the
-// database and user log plug in here. Defaults: the statistics part is
-// cleared, no user record can be read, no league is loaded.
+// database and user log plug in here. Defaults: the database's statistics
+// loader and shut-down; no user record can be read (the user log is not
+// read yet), no league caches to free, no league loaded.
 struct PlayGameOps {
   // Fills the statistics part of the constructed game; nonzero on success.
   int (*loadconstructedgame)(db::GameInfo* block);

@@ -307,6 +307,18 @@ TEST_F(MatchRun, HumanSlotsOfTheGameBlockBecomeControllerSlots) {
   EXPECT_EQ(v(g.users[1][2]), 6);
 }
 
+TEST_F(MatchRun, PreparingFillsTheStatisticsPartAndPointsTheCountersAtIt) {
+  std::memset(block->stats, 0x55, sizeof block->stats);
+  PGPrepareGame();
+  EXPECT_EQ(gamestats, reinterpret_cast<GameStatsPart*>(block->stats));
+  // Cleared, with the starting goalies (dressed 18 of both sides) flagged.
+  EXPECT_EQ(gamestats->teams[0].shots, 0);
+  EXPECT_EQ(gamestats->players[0][18].goalie.ofrecord, 1);
+  EXPECT_EQ(gamestats->players[1][18].goalie.played, 1);
+  EXPECT_EQ(gamestats->players[0][0].seconds, 0);
+  EXPECT_EQ(v(matchstate.randomstate), 12345u);
+}
+
 TEST_F(MatchRun, TheAttractDemoRunsItsCameraAndEndsAtTheIntermission) {
   playsettings.currentmode = kModeDemo;
   static std::vector<int32_t> keys;

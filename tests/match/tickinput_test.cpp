@@ -216,3 +216,48 @@ TEST(TickInputDirections, DirectionsTurnWithTheCamera) {
 }
 
 }  // namespace
+
+namespace {
+
+// The real secondary timer thread fills the ring while this thread takes
+// samples: every sample arrives whole and in order, none twice.
+uint16_t sequence = 0;
+void sequencesampler(TickInput* record) {
+  if (!CTLIsLive()) return;
+  ++sequence;
+  for (uint16_t& w : record->ctrl) w = sequence;
+  record->word0 = sequence;
+}
+
+TEST(TickInputThreads, SamplesCrossFromTheTimerThreadWholeAndInOrder) {
+  plat::clock_init(plat::ClockMode::real);
+  inittimer(120);
+  sequence = 0;
+  CTLInit();
+  CTLSetPeriod(1);
+  CTLAddSampler(sequencesampler);
+  CTLStart();
+  uint16_t last = 0;
+  int taken = 0;
+  const uint32_t until = plat::clock_ms() + 300;
+  while (plat::clock_before(plat::clock_ms(), until)) {
+    TickInput r{};
+    if (!CTLGetSample(&r)) {
+      plat::clock_sleep(1);
+      continue;
+    }
+    ++taken;
+    EXPECT_EQ(r.word0, static_cast<uint16_t>(last + 1));
+    for (uint16_t w : r.ctrl) EXPECT_EQ(w, r.word0);
+    last = r.word0;
+  }
+  CTLHalt();
+  CTLRemoveTimer();
+  winstoptimer();
+  stoptimer();
+  plat::clock_shutdown();
+  CTLSetPeriod(kCtlDefaultPeriod);
+  EXPECT_GT(taken, 0);
+}
+
+}  // namespace
