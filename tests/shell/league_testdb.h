@@ -9,9 +9,14 @@
 
 namespace dbtest {
 
+// Built once per test run, written for every test that asks.
 inline bool writeGeneratedLeague(const DBDir& dir) {
-  std::string error;
-  return mkdata::writeLeagueDatabases(ZEBOR_SOURCE_DIR "/content", dir.gameDir(), dir.cdDir(), &error);
+  static mkdata::LeagueImages images;
+  static const bool built = mkdata::buildLeagueImages(ZEBOR_SOURCE_DIR "/content", &images, nullptr);
+  if (!built) return false;
+  writeFile(dir.gameDir() + "DB/ZEBOR000.DBF", images.staticFile);
+  writeFile(dir.gameDir() + "DB/ZEBOR001.DBF", images.exhibitionFile);
+  return true;
 }
 
 }  // namespace dbtest
