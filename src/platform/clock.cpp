@@ -212,6 +212,14 @@ bool clock_advance_to_next() {
   return true;
 }
 
+void clock_stall(uint32_t ms) {
+  ClockState& s = state();
+  if (clock_mode() != ClockMode::stepped) return;
+  std::lock_guard advance(s.advance_mu);
+  std::lock_guard lock(s.mu);
+  s.stepped_now.fetch_add(ms, std::memory_order_acq_rel);
+}
+
 bool clock_next_due(uint32_t& due_ms) {
   ClockState& s = state();
   std::lock_guard lock(s.mu);

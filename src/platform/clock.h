@@ -58,6 +58,12 @@ void clock_sleep(uint32_t ms);
 // 1 ms when none is scheduled) and returns true.
 bool clock_advance_to_next();
 
+// Stepped mode: moves time forward by ms without running the callbacks that
+// fall due meanwhile, as if the whole process had been suspended; they run
+// late at the next advance. Tests use it to model stalls. Real mode: no
+// effect.
+void clock_stall(uint32_t ms);
+
 // Due time of the earliest scheduled callback; false when none is scheduled.
 bool clock_next_due(uint32_t& due_ms);
 

@@ -86,6 +86,18 @@ TEST_F(SteppedClock, PastDueTimeRunsAtNextOpportunity) {
   EXPECT_EQ(plat::clock_ms(), 50u);
 }
 
+TEST_F(SteppedClock, StallMovesTimeWithoutRunningCallbacksThatThenRunLate) {
+  Order order;
+  Tagged a{&order, 1};
+  plat::clock_schedule(10, tag_cb, &a);
+  plat::clock_stall(500);
+  EXPECT_EQ(plat::clock_ms(), 500u);
+  EXPECT_TRUE(order.ran.empty());
+  EXPECT_TRUE(plat::clock_advance_to_next());
+  EXPECT_EQ(order.ran, std::vector<int>{1});
+  EXPECT_EQ(plat::clock_ms(), 500u);  // late, not back in time
+}
+
 TEST(ClockCompare, WrapSafe) {
   struct Case {
     uint32_t a, b;

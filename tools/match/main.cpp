@@ -1,7 +1,123 @@
 // zebor-match: plays one match headless and prints its result.
+//
+// For now it reads and checks its options and says that matches cannot be
+// played yet.
+#include <charconv>
+#include <cstdint>
 #include <cstdio>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <system_error>
 
-int main() {
-  std::puts("zebor-match: matches cannot be played yet.");
+namespace {
+
+constexpr const char* kUsage =
+    "usage: zebor-match [options]\n"
+    "\n"
+    "Plays one match headless and prints its result.\n"
+    "\n"
+    "  --data DIR, --home DIR  installed game directory (as zebor-mkdata --install made it)\n"
+    "  --home-team N           home team number (0-127)\n"
+    "  --away-team N           away team number (0-127)\n"
+    "  --seed N                match random seed (0-4294967295, decimal or 0x hex)\n"
+    "  --rules WORD            rules word (decimal or 0x hex)\n"
+    "  --output FILE           file for the result\n"
+    "  --help                  this text\n"
+    "\n"
+    "Options take their value as the next argument or after '=' (--seed=7).\n";
+
+constexpr uint32_t kMaxTeam = 127;  // team numbers are 7 bits
+
+struct MatchOptions {
+  std::string data_dir;
+  uint32_t home_team = 0;
+  uint32_t away_team = 1;
+  uint32_t seed = 1;
+  std::optional<uint32_t> rules;
+  std::string output;
+};
+
+// A 32-bit number, decimal or with a 0x prefix hex; nothing else allowed.
+std::optional<uint32_t> parse_u32(std::string_view s) {
+  int base = 10;
+  if (s.size() > 2 && s[0] == '0' && (s[1] == 'x' || s[1] == 'X')) {
+    s.remove_prefix(2);
+    base = 16;
+  }
+  if (s.empty()) return std::nullopt;
+  uint32_t v = 0;
+  auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), v, base);
+  if (ec != std::errc() || end != s.data() + s.size()) return std::nullopt;
+  return v;
+}
+
+int bad(const std::string& why) {
+  std::fprintf(stderr, "zebor-match: %s (see zebor-match --help)\n", why.c_str());
+  return 2;
+}
+
+// Fills opt from the arguments; 0 when all were good, else the exit code.
+int parse_options(int argc, char** argv, MatchOptions& opt, bool& help) {
+  for (int i = 1; i < argc; ++i) {
+    std::string_view arg = argv[i];
+    if (arg == "--help" || arg == "-h") {
+      help = true;
+      return 0;
+    }
+    if (arg.substr(0, 2) != "--") return bad("unexpected argument '" + std::string(arg) + "'");
+    std::string_view name = arg;
+    std::optional<std::string_view> value;
+    if (size_t eq = arg.find('='); eq != std::string_view::npos) {
+      name = arg.substr(0, eq);
+      value = arg.substr(eq + 1);
+    }
+    const bool known = name == "--data" || name == "--home" || name == "--home-team" || name == "--away-team" ||
+                       name == "--seed" || name == "--rules" || name == "--output";
+    if (!known) return bad("unknown option '" + std::string(name) + "'");
+    if (!value) {
+      if (i + 1 >= argc) return bad("option " + std::string(name) + " needs a value");
+      value = argv[++i];
+    }
+    const std::string v(*value);
+    if (name == "--data" || name == "--home") {
+      std::error_code ec;
+      if (v.empty() || !std::filesystem::is_directory(v, ec)) return bad("no such directory '" + v + "'");
+      opt.data_dir = v;
+    } else if (name == "--home-team" || name == "--away-team") {
+      std::optional<uint32_t> n = parse_u32(v);
+      if (!n || *n > kMaxTeam) return bad("bad team number '" + v + "' for " + std::string(name) + " (0-127)");
+      (name == "--home-team" ? opt.home_team : opt.away_team) = *n;
+    } else if (name == "--seed") {
+      std::optional<uint32_t> n = parse_u32(v);
+      if (!n) return bad("bad seed '" + v + "' (a 32-bit number)");
+      opt.seed = *n;
+    } else if (name == "--rules") {
+      std::optional<uint32_t> n = parse_u32(v);
+      if (!n) return bad("bad rules word '" + v + "' (a 32-bit number)");
+      opt.rules = *n;
+    } else {
+      if (v.empty()) return bad("empty output file name");
+      opt.output = v;
+    }
+  }
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  MatchOptions opt;
+  bool help = false;
+  if (int rc = parse_options(argc, argv, opt, help); rc != 0) return rc;
+  if (help) {
+    std::fputs(kUsage, stdout);
+    return 0;
+  }
+  std::printf("zebor-match: home team %u, away team %u, seed %u", opt.home_team, opt.away_team, opt.seed);
+  if (opt.rules) std::printf(", rules 0x%08x", *opt.rules);
+  if (!opt.data_dir.empty()) std::printf(", game in %s", opt.data_dir.c_str());
+  std::printf(".\nzebor-match: matches cannot be played yet; no result was written.\n");
   return 0;
 }

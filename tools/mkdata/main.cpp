@@ -1,12 +1,74 @@
-// zebor-mkdata OUTDIR: writes the game's data set.
+// zebor-mkdata: writes the game's data set, or installs one.
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
+#include <string_view>
+
+#include "mkdata/install.h"
+#include "mkdata/writers.h"
+
+namespace {
+
+constexpr const char* kUsage =
+    "usage: zebor-mkdata OUTDIR\n"
+    "       zebor-mkdata --install DATADIR GAMEHOME\n"
+    "       zebor-mkdata --help\n"
+    "\n"
+    "OUTDIR            writes the data set into OUTDIR (best a new directory):\n"
+    "                  OUTDIR/game holds what the game writes and always reads\n"
+    "                  from the hard disk, OUTDIR/cd the read-only rest.\n"
+    "                  The same program writes the same bytes every time.\n"
+    "--install DATADIR GAMEHOME\n"
+    "                  installs the data set DATADIR into GAMEHOME: refreshes\n"
+    "                  GAMEHOME/cd, copies to GAMEHOME/game only the files not\n"
+    "                  already there (leagues and user files are kept), and\n"
+    "                  points the settings at both. The settings file is\n"
+    "                  $ZEBOR_SETTINGS, else $XDG_CONFIG_HOME/zebor/settings.reg,\n"
+    "                  else $HOME/.config/zebor/settings.reg.\n";
+
+struct Writer {
+  const char* name;
+  bool (*write)(const mkdata::MkContext&);
+};
+
+// The writers in the order they run. Later writers may rely on the files of
+// earlier ones.
+constexpr Writer kWriters[] = {
+    {"directory tree", mkdata::write_tree},
+};
+
+int generate(const std::filesystem::path& out) {
+  mkdata::MkContext ctx = mkdata::mk_context(out);
+  for (const Writer& w : kWriters) {
+    if (!w.write(ctx)) {
+      std::fprintf(stderr, "zebor-mkdata: %s failed\n", w.name);
+      return 1;
+    }
+  }
+  std::printf("data set: %s\n", out.c_str());
+  return 0;
+}
+
+int usage_error(const char* why) {
+  std::fprintf(stderr, "zebor-mkdata: %s\n%s", why, kUsage);
+  return 2;
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
-  if (argc < 2) {
-    std::fputs("usage: zebor-mkdata OUTDIR\n", stderr);
-    return 2;
+  if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
+    std::fputs(kUsage, stdout);
+    return 0;
   }
-  std::filesystem::create_directories(argv[argc - 1]);
-  return 0;
+  if (argc >= 2 && std::strcmp(argv[1], "--install") == 0) {
+    if (argc != 4) return usage_error("--install takes DATADIR and GAMEHOME");
+    if (argv[2][0] == '\0' || argv[3][0] == '\0') return usage_error("empty directory name");
+    return mkdata::install_data(argv[2], argv[3]);
+  }
+  if (argc != 2) return usage_error(argc < 2 ? "no output directory" : "too many arguments");
+  std::string_view out = argv[1];
+  if (out.empty()) return usage_error("empty output directory name");
+  if (out.front() == '-') return usage_error("unknown option");
+  return generate(std::filesystem::path(out));
 }

@@ -1,0 +1,56 @@
+#include "ai/anim_standin.h"
+
+#include "match/objects.h"
+
+#include <cstring>
+
+namespace {
+
+std::vector<std::string> calls;
+
+int objectnumber(const GameObject* object) {
+  return object ? static_cast<int>(object->index) : -1;
+}
+
+}  // namespace
+
+std::vector<std::string>& animcalls() { return calls; }
+
+uint16_t ANFrameEvents(const ANIMSTAT* state) { return state ? state->eventword : 0; }
+
+void PAResetRootMotion(MotionRecord* motion) {
+  if (!motion) return;
+  motion->rootscale = 1.0f;
+  motion->speedoffset = 0.0f;
+  motion->turnpertick = 0;
+  motion->flags4 = static_cast<uint8_t>(motion->flags4 | 0x08);
+  motion->flags3 = static_cast<uint8_t>(motion->flags3 & ~0x40);
+}
+
+void PAPlayAnim(GameObject* object, int32_t animid, uint32_t requestflags, float timefactor,
+                int32_t startframe, int busy, int immediate) {
+  calls.push_back("PAPlayAnim " + std::to_string(objectnumber(object)) + " " +
+                  std::to_string(animid) + " " + std::to_string(requestflags) + " " +
+                  std::to_string(static_cast<int>(timefactor)) + " " +
+                  std::to_string(startframe < 0 ? 0 : startframe) + " " + std::to_string(busy) +
+                  " " + std::to_string(immediate));
+  if (object && busy) object->flags1 = static_cast<uint8_t>(object->flags1 | kObjBusy);
+}
+
+void PAResumeLocomotion(ANIMSTAT* state) {
+  calls.push_back("PAResumeLocomotion " + std::to_string(state ? state->animid : -1));
+}
+
+void PAMotionSkate(GameObject* object, const void*) {
+  calls.push_back("PAMotionSkate " + std::to_string(objectnumber(object)));
+}
+
+void ANLInitPlayerAnim(GameObject* object) {
+  calls.push_back("ANLInitPlayerAnim " + std::to_string(objectnumber(object)));
+  if (!object) return;
+  MotionRecord* motion = GOMotion(*object);
+  if (!motion) return;
+  std::memset(motion, 0, sizeof *motion);
+  PAResetRootMotion(motion);
+  motion->timefactor = 1.0f;
+}

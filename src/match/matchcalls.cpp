@@ -1,0 +1,3 @@
+#include "match/matchcalls.h"
+
+MatchCalls matchcalls;

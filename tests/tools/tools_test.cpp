@@ -1,0 +1,326 @@
+// End-to-end tests of zebor-mkdata and zebor-match, run as separate programs.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "mkdata/layout.h"
+#include "platform/settings.h"
+
+namespace fs = std::filesystem;
+
+extern char** environ;
+
+namespace {
+
+constexpr const char* kKey = "SOFTWARE\\Korvane\\ZEBOR";
+
+class TempDir {
+ public:
+  TempDir() {
+    std::string tmpl = (fs::temp_directory_path() / "zt-XXXXXX").string();
+    char* p = ::mkdtemp(tmpl.data());
+    EXPECT_NE(p, nullptr);
+    path_ = p ? p : "";
+  }
+  ~TempDir() {
+    std::error_code ec;
+    fs::remove_all(path_, ec);
+  }
+  const fs::path& path() const { return path_; }
+
+ private:
+  fs::path path_;
+};
+
+std::string read_text(const fs::path& p) {
+  std::ifstream f(p, std::ios::binary);
+  std::stringstream ss;
+  ss << f.rdbuf();
+  return ss.str();
+}
+
+void write_text(const fs::path& p, const std::string& text) {
+  fs::create_directories(p.parent_path());
+  std::ofstream f(p, std::ios::binary);
+  f << text;
+}
+
+struct RunResult {
+  int code = -1;
+  std::string out, err;
+};
+
+// Runs a tool with args; the environment is ours with ZEBOR_SETTINGS set to
+// settings (so a test never touches the real configuration) and HOME and
+// XDG_CONFIG_HOME pointed away from the real ones.
+RunResult run_tool(const char* tool, const std::vector<std::string>& args, const fs::path& scratch,
+                   const std::string& settings) {
+  std::string exe = std::string(ZEBOR_BINARY_DIR) + "/" + tool;
+  fs::path out_file = scratch / "stdout.txt", err_file = scratch / "stderr.txt";
+
+  std::vector<std::string> env_strings;
+  for (char** e = environ; *e; ++e) {
+    std::string_view s = *e;
+    if (s.starts_with("ZEBOR_SETTINGS=") || s.starts_with("HOME=") || s.starts_with("XDG_CONFIG_HOME=")) continue;
+    env_strings.emplace_back(s);
+  }
+  env_strings.push_back("ZEBOR_SETTINGS=" + settings);
+  env_strings.push_back("HOME=" + (scratch / "fakehome").string());
+  env_strings.push_back("XDG_CONFIG_HOME=" + (scratch / "xdg").string());
+  std::vector<char*> envp;
+  for (std::string& s : env_strings) envp.push_back(s.data());
+  envp.push_back(nullptr);
+
+  std::vector<std::string> argv_strings{exe};
+  argv_strings.insert(argv_strings.end(), args.begin(), args.end());
+  std::vector<char*> argv;
+  for (std::string& s : argv_strings) argv.push_back(s.data());
+  argv.push_back(nullptr);
+
+  RunResult r;
+  pid_t pid = ::fork();
+  if (pid == 0) {
+    int o = ::open(out_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    int e = ::open(err_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (o < 0 || e < 0) ::_exit(127);
+    ::dup2(o, 1);
+    ::dup2(e, 2);
+    ::execve(exe.c_str(), argv.data(), envp.data());
+    ::_exit(127);
+  }
+  int status = 0;
+  if (pid > 0 && ::waitpid(pid, &status, 0) == pid && WIFEXITED(status)) r.code = WEXITSTATUS(status);
+  r.out = read_text(out_file);
+  r.err = read_text(err_file);
+  return r;
+}
+
+// Every entry below root: relative path -> "dir" or the file's bytes.
+std::map<std::string, std::string> snapshot(const fs::path& root) {
+  std::map<std::string, std::string> m;
+  for (const auto& e : fs::recursive_directory_iterator(root)) {
+    std::string rel = e.path().lexically_relative(root).string();
+    m[rel] = e.is_directory() ? "dir" : (e.is_regular_file() ? "file:" + read_text(e.path()) : "other");
+  }
+  return m;
+}
+
+class Tools : public ::testing::Test {
+ protected:
+  TempDir tmp;
+  std::string settings() const { return (tmp.path() / "cfg" / "settings.reg").string(); }
+  RunResult mkdata(const std::vector<std::string>& args) {
+    return run_tool("zebor-mkdata", args, tmp.path(), settings());
+  }
+  RunResult match(const std::vector<std::string>& args) {
+    return run_tool("zebor-match", args, tmp.path(), settings());
+  }
+};
+
+// ---- zebor-mkdata ---------------------------------------------------------------
+
+TEST_F(Tools, MkdataIsDeterministicAndLaysOutBothParts) {
+  fs::path a = tmp.path() / "a", b = tmp.path() / "b";
+  RunResult ra = mkdata({a.string()});
+  ASSERT_EQ(ra.code, 0) << ra.err;
+  RunResult rb = mkdata({b.string()});
+  ASSERT_EQ(rb.code, 0) << rb.err;
+  std::map<std::string, std::string> sa = snapshot(a);
+  EXPECT_EQ(sa, snapshot(b));
+
+  // Every data directory exists, in its part only.
+  for (const mkdata::DataDir& d : mkdata::kDataDirs) {
+    if (d.name == ".") continue;
+    std::string name(d.name);
+    fs::path here = a / (d.on_hard_disk ? "game" : "cd") / name;
+    fs::path there = a / (d.on_hard_disk ? "cd" : "game") / name;
+    EXPECT_TRUE(fs::is_directory(here)) << here;
+    EXPECT_FALSE(fs::exists(there)) << there;
+  }
+  EXPECT_TRUE(fs::is_directory(a / "game" / "DB"));
+  EXPECT_TRUE(fs::is_directory(a / "cd" / "GAMEDATA"));
+  // The generator never touches the settings.
+  EXPECT_FALSE(fs::exists(settings()));
+}
+
+TEST_F(Tools, MkdataRejectsBadArguments) {
+  EXPECT_EQ(mkdata({}).code, 2);
+  EXPECT_EQ(mkdata({"a", "b"}).code, 2);
+  EXPECT_EQ(mkdata({"--bogus"}).code, 2);
+  EXPECT_EQ(mkdata({"--install", "x"}).code, 2);
+  EXPECT_EQ(mkdata({"--install", "x", "y", "z"}).code, 2);
+  RunResult help = mkdata({"--help"});
+  EXPECT_EQ(help.code, 0);
+  EXPECT_NE(help.out.find("usage: zebor-mkdata"), std::string::npos);
+}
+
+class Install : public Tools {
+ protected:
+  fs::path data = tmp.path() / "data";
+  fs::path home = tmp.path() / "home";
+  void SetUp() override {
+    RunResult r = mkdata({data.string()});
+    ASSERT_EQ(r.code, 0) << r.err;
+    // Stand-ins for files later writers produce.
+    write_text(data / "game" / "DB" / "ZEBOR000.DBF", "fresh league");
+    write_text(data / "game" / "USER" / "USER.LOG", "fresh log");
+    write_text(data / "cd" / "GAMEDATA" / "ARENA.VIV", "arena v2");
+  }
+  RunResult install() { return mkdata({"--install", data.string(), home.string()}); }
+  plat::SettingsStore load_settings() {
+    plat::SettingsStore s;
+    EXPECT_EQ(plat::settings_load(s, settings()), plat::SettingsLoad::loaded);
+    return s;
+  }
+};
+
+TEST_F(Install, CopiesBothPartsAndWritesSettings) {
+  RunResult r = install();
+  ASSERT_EQ(r.code, 0) << r.err;
+  EXPECT_EQ(read_text(home / "game" / "DB" / "ZEBOR000.DBF"), "fresh league");
+  EXPECT_EQ(read_text(home / "cd" / "GAMEDATA" / "ARENA.VIV"), "arena v2");
+  EXPECT_EQ(snapshot(home / "cd"), snapshot(data / "cd"));
+
+  plat::SettingsStore s = load_settings();
+  fs::path root = fs::canonical(home);
+  std::string game_dir, cd_dir;
+  ASSERT_TRUE(plat::settings_get_string(s, kKey, "Game Directory", game_dir));
+  ASSERT_TRUE(plat::settings_get_string(s, kKey, "CD Directory", cd_dir));
+  EXPECT_EQ(game_dir, (root / "game").string() + "/");
+  EXPECT_EQ(cd_dir, (root / "cd").string() + "/");
+  uint32_t v = 0;
+  ASSERT_TRUE(plat::settings_get_dword(s, kKey, "Version", v));
+  EXPECT_EQ(v, 3u);
+  ASSERT_TRUE(plat::settings_get_dword(s, kKey, "Install Type", v));
+  EXPECT_EQ(v, mkdata::kInstallType);
+  ASSERT_TRUE(plat::settings_get_dword(s, kKey, "Window Size", v));
+  EXPECT_EQ(v, 10u);
+  for (const mkdata::DataDir& d : mkdata::kDataDirs) {
+    ASSERT_TRUE(plat::settings_get_dword(s, kKey, d.name, v)) << d.name;
+    EXPECT_EQ(v, d.on_hard_disk ? 1u : 0u) << d.name;
+  }
+}
+
+TEST_F(Install, KeepsGameFilesAndPlayerSettingsRefreshesCd) {
+  ASSERT_EQ(install().code, 0);
+  // The player plays: the league and the user log change, a setting too.
+  write_text(home / "game" / "DB" / "ZEBOR000.DBF", "my season");
+  write_text(home / "game" / "USER" / "REPLAY.001", "my replay");
+  write_text(home / "cd" / "GAMEDATA" / "STALE.VIV", "left over");
+  {
+    plat::SettingsStore s = load_settings();
+    plat::settings_set_dword(s, kKey, "Language", 2);
+    ASSERT_TRUE(plat::settings_save(s));
+  }
+  // A newer data set is installed over it.
+  write_text(data / "cd" / "GAMEDATA" / "ARENA.VIV", "arena v3");
+  write_text(data / "game" / "DB" / "ZEBOR000.DBF", "newer fresh league");
+  write_text(data / "game" / "DB" / "ZEBOR001.DBF", "new league file");
+
+  RunResult r = install();
+  ASSERT_EQ(r.code, 0) << r.err;
+  EXPECT_EQ(read_text(home / "game" / "DB" / "ZEBOR000.DBF"), "my season");
+  EXPECT_EQ(read_text(home / "game" / "USER" / "REPLAY.001"), "my replay");
+  EXPECT_EQ(read_text(home / "game" / "DB" / "ZEBOR001.DBF"), "new league file");
+  EXPECT_EQ(read_text(home / "cd" / "GAMEDATA" / "ARENA.VIV"), "arena v3");
+  EXPECT_FALSE(fs::exists(home / "cd" / "GAMEDATA" / "STALE.VIV"));
+  EXPECT_FALSE(fs::exists(home / "cd.new"));
+  EXPECT_FALSE(fs::exists(home / "cd.old"));
+
+  plat::SettingsStore s = load_settings();
+  uint32_t v = 0;
+  ASSERT_TRUE(plat::settings_get_dword(s, kKey, "Language", v));
+  EXPECT_EQ(v, 2u);
+}
+
+TEST_F(Install, OldVersionSettingsStartAfresh) {
+  write_text(settings(),
+             "[SOFTWARE\\Korvane\\ZEBOR]\n\"Version\"=dword:00000002\n\"Language\"=dword:00000003\n"
+             "[Other]\n\"Keep\"=dword:00000005\n");
+  ASSERT_EQ(install().code, 0);
+  plat::SettingsStore s = load_settings();
+  uint32_t v = 0;
+  ASSERT_TRUE(plat::settings_get_dword(s, kKey, "Version", v));
+  EXPECT_EQ(v, 3u);
+  ASSERT_TRUE(plat::settings_get_dword(s, kKey, "Language", v));
+  EXPECT_EQ(v, 0u);
+  ASSERT_TRUE(plat::settings_get_dword(s, "Other", "Keep", v));
+  EXPECT_EQ(v, 5u);
+}
+
+TEST_F(Install, FailsCleanly) {
+  // Not a data set.
+  RunResult r = mkdata({"--install", (tmp.path() / "nothing").string(), home.string()});
+  EXPECT_EQ(r.code, 1);
+  EXPECT_NE(r.err.find("not a data set"), std::string::npos);
+  EXPECT_FALSE(fs::exists(settings()));
+
+  // Settings that cannot be read are not replaced.
+  fs::create_directories(settings());
+  r = install();
+  EXPECT_EQ(r.code, 1);
+  EXPECT_TRUE(fs::is_directory(settings()));
+}
+
+// ---- zebor-match ---------------------------------------------------------------
+
+struct BadMatchCase {
+  std::vector<std::string> args;
+  const char* message;  // part of the error text
+};
+
+TEST_F(Tools, MatchRejectsBadOptions) {
+  const BadMatchCase cases[] = {
+      {{"--bogus"}, "unknown option"},
+      {{"stray"}, "unexpected argument"},
+      {{"--seed"}, "needs a value"},
+      {{"--seed", "abc"}, "bad seed"},
+      {{"--seed", "-1"}, "bad seed"},
+      {{"--seed", "4294967296"}, "bad seed"},
+      {{"--seed", "12x"}, "bad seed"},
+      {{"--seed="}, "bad seed"},
+      {{"--home-team", "128"}, "bad team number"},
+      {{"--away-team", "0x"}, "bad team number"},
+      {{"--rules", "0xZZ"}, "bad rules word"},
+      {{"--rules", "0x100000000"}, "bad rules word"},
+      {{"--data", "/nonexistent/zebor"}, "no such directory"},
+      {{"--home="}, "no such directory"},
+      {{"--output", ""}, "empty output"},
+  };
+  for (const BadMatchCase& c : cases) {
+    RunResult r = match(c.args);
+    std::string shown = c.args.empty() ? "" : c.args[0];
+    EXPECT_EQ(r.code, 2) << shown;
+    EXPECT_NE(r.err.find(c.message), std::string::npos) << shown << ": " << r.err;
+  }
+}
+
+TEST_F(Tools, MatchAcceptsGoodOptionsAndSaysItCannotPlay) {
+  fs::path out = tmp.path() / "result.txt";
+  RunResult r = match({"--data", tmp.path().string(), "--home-team", "3", "--away-team=127", "--seed",
+                       "0xFFFFFFFF", "--rules", "0x8000", "--output", out.string()});
+  ASSERT_EQ(r.code, 0) << r.err;
+  EXPECT_NE(r.out.find("home team 3, away team 127, seed 4294967295, rules 0x00008000"), std::string::npos)
+      << r.out;
+  EXPECT_NE(r.out.find("cannot be played yet"), std::string::npos);
+  EXPECT_FALSE(fs::exists(out)) << "no result may be written for a match that was not played";
+
+  RunResult d = match({"--rules", "33024"});
+  EXPECT_EQ(d.code, 0);
+  EXPECT_NE(d.out.find("rules 0x00008100"), std::string::npos) << d.out;
+
+  RunResult help = match({"--help"});
+  EXPECT_EQ(help.code, 0);
+  EXPECT_NE(help.out.find("--home-team"), std::string::npos);
+}
+
+}  // namespace

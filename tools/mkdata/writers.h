@@ -1,0 +1,37 @@
+// The writers of the data set. main() calls them in the fixed order of its
+// writer table; each writes its own files below the context's directories
+// and returns false (after printing why) when it could not.
+//
+// Every writer must be deterministic: the same program writes the same bytes
+// on every run, so nothing may depend on time, the environment, directory
+// iteration order or uninitialised memory.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <span>
+#include <string_view>
+
+namespace mkdata {
+
+struct MkContext {
+  std::filesystem::path out;   // OUTDIR
+  std::filesystem::path game;  // OUTDIR/game: the hard-disk part
+  std::filesystem::path cd;    // OUTDIR/cd: the read-only part
+};
+
+MkContext mk_context(const std::filesystem::path& out);
+
+// Where data directory index dir (0..15) lives in the data set.
+std::filesystem::path mk_dir_path(const MkContext& ctx, int dir);
+
+// Writes bytes to path (replacing it); false after printing the reason.
+bool mk_write_file(const std::filesystem::path& path, std::span<const uint8_t> bytes);
+bool mk_write_file(const std::filesystem::path& path, std::string_view text);
+
+// ---- the writers, in the order main() calls them ----
+
+// The directory tree: game/ and cd/ with every data directory.
+bool write_tree(const MkContext& ctx);
+
+}  // namespace mkdata
