@@ -215,8 +215,8 @@ bool writeLayout(dbio::File& f, const DBHeader& h, const DBDirectory& d) {
   return f.writeAt(0, &h, sizeof(h)) && f.writeAt(kDirectoryOffset, &d, sizeof(d));
 }
 
-// Rewrites file 'file' with chunk 'idx' replaced by the given data, through
-// the temporary file 100: the new file is written whole, synced and then
+// Rewrites file 'file' with chunk 'idx' replaced by the given data, through a
+// temporary file beside it: the new file is written whole, synced and then
 // renamed over the old one, so a crash at any point leaves the old file or
 // the new one. The chunks are laid out one after the other in directory
 // order. The in-memory header and directory change only on success.
@@ -241,12 +241,12 @@ int rewriteFile(int file, int idx, const void* data, uint32_t size, uint32_t cou
   h.fileSize = static_cast<uint32_t>(pos);
 
   const std::string original = DB_fileName(file);
-  const std::string temp = DB_fileName(kDBTempFile);
   bool ok = true;
   {
     dbio::File src;
-    dbio::File dst;
-    ok = src.open(original, false) && dst.create(temp) && writeLayout(dst, h, d);
+    dbio::AtomicFile dst;
+    ok = src.open(original, false) && dst.open(original) && dst.writeAt(0, &h, sizeof(h)) &&
+         dst.writeAt(kDirectoryOffset, &d, sizeof(d));
     std::vector<uint8_t> block(kCopyBlock);
     for (uint32_t j = 0; ok && j < chunks; ++j) {
       if (static_cast<int>(j) == idx) {
@@ -261,14 +261,11 @@ int rewriteFile(int file, int idx, const void* data, uint32_t size, uint32_t cou
         done += n;
       }
     }
-    ok = ok && dst.sync();
-    ok = dst.close() && ok;
+    src.close();
+    // The new file takes the old one's place only when it was written whole.
+    ok = ok ? dst.commit() : (dst.discard(), false);
   }
-  ok = ok && dbio::replace(temp, original);
-  if (!ok) {
-    dbio::remove(temp);
-    return DB_ERROR;
-  }
+  if (!ok) return DB_ERROR;
   S.headers[file] = h;
   *memDir = d;
   return DB_OK;
@@ -380,7 +377,11 @@ int DB_init() {
   S.loadedLeague = 0;
   g_dbCaches = DBLeagueCaches{};
 
-  const std::vector<std::string> files = dbio::listMatching(dbDirectory(), "ZEBOR", ".DBF");
+  // Temporary files of rewrites cut short by a crash: the rename that ends a
+  // rewrite is atomic, so the league file itself is whole and they can go.
+  for (const std::string& name : dbio::listMatching(dbDirectory(), "ZEBOR???.DBF.tmp*"))
+    dbio::remove(dbDirectory() + "\\" + name);
+  const std::vector<std::string> files = dbio::listMatching(dbDirectory(), "ZEBOR*.DBF");
   if (files.empty()) return DB_ERROR;
 
   freeAll();

@@ -3,7 +3,10 @@
 // records, whole chunks, league files and game records.
 //
 // File 0 holds the built-in teams and players, file 1 the exhibition data,
-// files 2..99 saved leagues; file 100 is the temporary file of a rewrite.
+// files 2..99 saved leagues. A chunk that changes size is written through a
+// temporary file that replaces the league file in one step; leftovers of a
+// crash (and the number-100 temporary file of older versions) are removed at
+// start-up.
 // Results: 0 ok, 1 not found, 2 error or not initialised, 3 no earlier find,
 // 4 no free slot. Readers return the buffer, or null.
 //
