@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <cerrno>
 
+#include "cmn/timer.h"
+
 namespace dbio {
 
 namespace {
@@ -58,6 +60,8 @@ File& File::operator=(File&& other) noexcept {
 
 bool File::open(const std::string& gamePath, bool write) {
   close();
+  // Long database work keeps the cooperative system tasks running.
+  servicesystemtasks(0);
   if (!step()) return false;
   const std::string host = hostPath(gamePath);
   if (host.empty()) return false;
@@ -67,6 +71,7 @@ bool File::open(const std::string& gamePath, bool write) {
 
 bool File::create(const std::string& gamePath) {
   close();
+  servicesystemtasks(0);
   if (!step()) return false;
   const std::string host = hostPath(gamePath);
   if (host.empty()) return false;
@@ -119,6 +124,7 @@ bool File::close() {
 }
 
 bool AtomicFile::open(const std::string& gamePath) {
+  servicesystemtasks(0);
   if (!step()) return false;
   const std::string host = hostPath(gamePath);
   return !host.empty() && writer_.open(host);

@@ -133,13 +133,15 @@ TEST_F(ConstructGame, ExhibitionGame) {
   EXPECT_EQ(DB_validateConstructedGame(g, true), 0);
 
   // The statistics part: zeroed, starting goalies flagged, records read.
-  std::memset(block->stats, 0xAB, sizeof(block->stats));
+  std::memset(&block->stats, 0xAB, sizeof(block->stats));
   ASSERT_EQ(DB_loadConstructedGame(block), block);
-  const uint8_t* starter = playerGameStats(*block, 0, 18);
-  EXPECT_EQ(starter[8], 1);
-  EXPECT_EQ(starter[9], 1);
-  EXPECT_EQ(playerGameStats(*block, 0, 0)[8], 0);
-  EXPECT_EQ(block->stats[kStatsEventCount], 0);
+  const auto* bytes = reinterpret_cast<const uint8_t*>(block);
+  EXPECT_EQ(bytes[2724 + 116 + 18 * 12 + 8], 1);  // starting goalie: of record, played
+  EXPECT_EQ(bytes[2724 + 116 + 18 * 12 + 9], 1);
+  EXPECT_EQ(bytes[2724 + 116 + 20 * 12 + 18 * 12 + 8], 1);
+  EXPECT_EQ(bytes[2724 + 116 + 0 * 12 + 8], 0);
+  EXPECT_EQ(block->stats.eventlog.count, 0);
+  EXPECT_EQ(bytes[3320], 0);
   for (int s = 0; s < 2; ++s) {
     TeamStats ts{};
     ASSERT_NE(DB_readRecord(kChunkTeamStats, g.side[s].team, &ts), nullptr);
