@@ -66,6 +66,19 @@ TEST(LeagueWriter, WritesGameAndCDCopies) {
   DB_useCDDirectory(false);
 }
 
+// The data set's writer table entry: both files under game/DB and cd/DB.
+TEST(LeagueWriter, WriterTableEntry) {
+  dbtest::DBDir dir;
+  const std::filesystem::path out = std::filesystem::path(dir.gameDir()).parent_path().parent_path() / "set";
+  mkdata::MkContext ctx{out, out / "game", out / "cd"};
+  ASSERT_TRUE(mkdata::write_league(ctx));
+  mkdata::LeagueImages a;
+  ASSERT_TRUE(mkdata::buildLeagueImages(ZEBOR_SOURCE_DIR "/content", &a, nullptr));
+  EXPECT_EQ(dbtest::readFile((out / "game" / "DB" / "ZEBOR000.DBF").string()), a.staticFile);
+  EXPECT_EQ(dbtest::readFile((out / "cd" / "DB" / "ZEBOR001.DBF").string()), a.exhibitionFile);
+  EXPECT_EQ(mkdata::find_content_dir(), std::filesystem::path(ZEBOR_SOURCE_DIR "/content"));
+}
+
 TEST(LeagueWriter, MissingContentIsReported) {
   mkdata::LeagueImages a;
   std::string error;

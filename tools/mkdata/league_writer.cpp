@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdio>
 #include <cctype>
 #include <cstdlib>
 #include <cstring>
@@ -14,6 +15,7 @@
 #include "shell/dbdate.h"
 #include "shell/dbimage.h"
 #include "shell/dbrecords.h"
+#include "mkdata/writers.h"
 
 namespace mkdata {
 
@@ -1290,6 +1292,40 @@ bool writeLeagueDatabases(const std::string& contentDir, const std::string& game
     if (!writeBytes(db / "ZEBOR000.DBF", images.staticFile, error) ||
         !writeBytes(db / "ZEBOR001.DBF", images.exhibitionFile, error))
       return false;
+  }
+  return true;
+}
+
+std::filesystem::path find_content_dir() {
+  namespace fs = std::filesystem;
+  if (const char* env = std::getenv("ZEBOR_CONTENT_DIR"); env && *env) return fs::path(env);
+  auto search = [](fs::path dir) -> fs::path {
+    for (int up = 0; up < 8 && !dir.empty(); ++up) {
+      std::error_code ec;
+      if (fs::exists(dir / "content" / "league" / "teams.txt", ec)) return dir / "content";
+      if (dir == dir.parent_path()) break;
+      dir = dir.parent_path();
+    }
+    return {};
+  };
+  std::error_code ec;
+  const fs::path exe = fs::read_symlink("/proc/self/exe", ec);
+  if (!ec) {
+    if (fs::path found = search(exe.parent_path()); !found.empty()) return found;
+  }
+  return search(fs::current_path(ec));
+}
+
+bool write_league(const MkContext& ctx) {
+  const std::filesystem::path content = find_content_dir();
+  if (content.empty()) {
+    std::fprintf(stderr, "zebor-mkdata: league: content/league not found (set ZEBOR_CONTENT_DIR)\n");
+    return false;
+  }
+  std::string error;
+  if (!writeLeagueDatabases(content.string(), ctx.game.string(), ctx.cd.string(), &error)) {
+    std::fprintf(stderr, "zebor-mkdata: league: %s\n", error.c_str());
+    return false;
   }
   return true;
 }

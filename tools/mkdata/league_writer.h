@@ -7,10 +7,13 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 namespace mkdata {
+
+struct MkContext;
 
 struct LeagueImages {
   std::vector<uint8_t> staticFile;      // ZEBOR000.DBF
@@ -25,5 +28,14 @@ bool buildLeagueImages(const std::string& contentDir, LeagueImages* out, std::st
 // rosters that a user can go back to). Directories are created as needed.
 bool writeLeagueDatabases(const std::string& contentDir, const std::string& gameDir,
                           const std::string& cdDir, std::string* error);
+
+// The content sources: $ZEBOR_CONTENT_DIR, else the first "content"
+// directory holding league/teams.txt found from the program's directory
+// upwards, else from the working directory upwards; empty when none.
+std::filesystem::path find_content_dir();
+
+// The writer in the form of the data set's writer table: the two files into
+// game/DB and their copies into cd/DB. False after printing why.
+bool write_league(const MkContext& ctx);
 
 }  // namespace mkdata
