@@ -677,8 +677,15 @@ class Generator {
           for (int sd = 0; sd < 2; ++sd) {
             const Team& tt = lg_.teams[side[sd]];
             const int delta = sd == s ? 1 : -1;
-            const int fl = rng_.weighted({4, 3, 2, 1});
-            const int dp = rng_.weighted({3, 2, 1});
+            int fl = rng_.weighted({4, 3, 2, 1});
+            int dp = rng_.weighted({3, 2, 1});
+            if (sd == s) {
+              // The scorer was on the ice: his own line or pair.
+              for (int e = 0; e < 12; ++e)
+                if (tt.lines[e] == scorerSlot) fl = e / 3;
+              for (int e = 12; e < 18; ++e)
+                if (tt.lines[e] == scorerSlot) dp = (e - 12) / 2;
+            }
             const uint8_t onIce[5] = {tt.lines[3 * fl], tt.lines[3 * fl + 1], tt.lines[3 * fl + 2],
                                       tt.lines[12 + 2 * dp], tt.lines[13 + 2 * dp]};
             for (uint8_t slot : onIce)
