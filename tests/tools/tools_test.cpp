@@ -14,6 +14,7 @@
 
 #include "mkdata/layout.h"
 #include "platform/settings.h"
+#include "shell/config.h"
 
 namespace fs = std::filesystem;
 
@@ -208,6 +209,16 @@ TEST_F(Install, CopiesBothPartsAndWritesSettings) {
     ASSERT_TRUE(plat::settings_get_dword(s, kKey, d.name, v)) << d.name;
     EXPECT_EQ(v, d.on_hard_disk ? 1u : 0u) << d.name;
   }
+  // The game reads these settings whole, directories included, without a
+  // reset, however long the installation's paths are.
+  REGSetStore(&s);
+  Settings cfg{};
+  EXPECT_EQ(CFGLoad(cfg), 0);
+  REGSetStore(nullptr);
+  EXPECT_EQ(std::string(cfg.cd_directory), cd_dir);
+  EXPECT_EQ(std::string(cfg.game_directory), game_dir);
+  EXPECT_EQ(cfg.install_type, static_cast<int32_t>(mkdata::kInstallType));
+  EXPECT_STREQ(cfg.chat_name, "");
 }
 
 TEST_F(Install, KeepsGameFilesAndPlayerSettingsRefreshesCd) {
@@ -240,6 +251,18 @@ TEST_F(Install, KeepsGameFilesAndPlayerSettingsRefreshesCd) {
   uint32_t v = 0;
   ASSERT_TRUE(plat::settings_get_dword(s, kKey, "Language", v));
   EXPECT_EQ(v, 2u);
+}
+
+TEST_F(Install, LongInstallPathsAreReadWithoutAReset) {
+  home = tmp.path() / "a fairly long directory name" / "for the game's data" / "home";
+  ASSERT_EQ(install().code, 0);
+  plat::SettingsStore s = load_settings();
+  REGSetStore(&s);
+  Settings cfg{};
+  EXPECT_EQ(CFGLoad(cfg), 0);
+  REGSetStore(nullptr);
+  EXPECT_GT(std::string(cfg.cd_directory).size(), 32u);
+  EXPECT_EQ(std::string(cfg.cd_directory), (fs::canonical(home) / "cd").string() + "/");
 }
 
 TEST_F(Install, OldVersionSettingsStartAfresh) {

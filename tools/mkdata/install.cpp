@@ -9,6 +9,7 @@
 
 #include "mkdata/layout.h"
 #include "platform/settings.h"
+#include "shell/config.h"
 
 namespace mkdata {
 
@@ -16,50 +17,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr std::string_view kSettingsKey = "SOFTWARE\\Korvane\\ZEBOR";
-constexpr uint32_t kSettingsVersion = 3;
-
-// Buffer sizes (terminating NUL included) with which the game reads the two
-// directory strings; longer strings read as missing.
-constexpr size_t kCdDirectoryCap = 32;
-constexpr size_t kGameDirectoryCap = 128;
-
-// Number values the game requires at start-up, with their defaults. Without
-// any one of them (or without "Version" 3) the game resets every setting,
-// the install locations included, so the installer makes sure they exist.
-struct NumberDefault {
-  std::string_view name;
-  uint32_t value;
-};
-constexpr std::array<NumberDefault, 27> kRequiredNumbers = {{
-    {"Version", kSettingsVersion},
-    {"Install Type", kInstallType},
-    {"Language", 0},
-    {"Current Mode", 0},
-    {"Current League", 0},
-    {"DX Sound", 1},
-    {"Music On/Off", 1},
-    {"Music Volume", 100},
-    {"Sound On/Off", 1},
-    {"Sound Volume", 100},
-    {"Rink Speech Volume", 100},
-    {"Crowd Volume", 100},
-    {"PBP Volume", 100},
-    {"Organ Volume", 100},
-    {"Crowd GFX", 1},
-    {"Ice Logos", 1},
-    {"Reflections", 1},
-    {"Ice Texture", 1},
-    {"Board Ads", 1},
-    {"Glass", 1},
-    {"Names", 1},
-    {"Shadows", 1},
-    {"Benches", 1},
-    {"Camera", 1},
-    {"GFX Mode", 0},
-    {"Interlacing", 0},
-    {"Window Size", 10},
-}};
+// Room left in a directory setting for the longest relative path the game
+// appends to it (a data directory, a backslash and an 8.3 name).
+constexpr size_t kPathRoom = 32;
 
 bool fail(const char* what, const fs::path& p, const std::error_code& ec) {
   std::fprintf(stderr, "zebor-mkdata: %s %s: %s\n", what, p.c_str(), ec.message().c_str());
@@ -134,41 +94,30 @@ bool write_settings(const fs::path& game, const fs::path& cd) {
 
   std::string game_dir = settings_dir(game);
   std::string cd_dir = settings_dir(cd);
-  if (game_dir.size() >= kGameDirectoryCap) {
-    std::fprintf(stderr, "zebor-mkdata: game directory %s is longer than %zu characters\n", game_dir.c_str(),
-                 kGameDirectoryCap - 1);
-    return false;
-  }
-  if (cd_dir.size() >= kCdDirectoryCap) {
-    std::fprintf(stderr, "zebor-mkdata: warning: CD directory %s is longer than %zu characters\n",
-                 cd_dir.c_str(), kCdDirectoryCap - 1);
+  for (const std::string* dir : {&game_dir, &cd_dir}) {
+    if (dir->size() + kPathRoom >= kCfgDirectorySize) {
+      std::fprintf(stderr, "zebor-mkdata: directory %s is longer than %zu characters\n", dir->c_str(),
+                   kCfgDirectorySize - kPathRoom - 1);
+      return false;
+    }
   }
 
-  // Settings of another version are reset by the game anyway: start afresh.
-  uint32_t version = 0;
-  if (!plat::settings_get_dword(store, kSettingsKey, "Version", version) || version != kSettingsVersion) {
-    plat::settings_delete_key(store, kSettingsKey);
-  }
-  // Keep what the player chose; add what is missing.
-  for (const NumberDefault& d : kRequiredNumbers) {
-    uint32_t v = 0;
-    if (!plat::settings_get_dword(store, kSettingsKey, d.name, v)) {
-      plat::settings_set_dword(store, kSettingsKey, d.name, d.value);
-    }
-    // The two directories follow "Current League", in the game's own order.
-    if (d.name == "Current League") {
-      plat::settings_set_string(store, kSettingsKey, "CD Directory", cd_dir);
-      plat::settings_set_string(store, kSettingsKey, "Game Directory", game_dir);
-    }
-  }
-  bool ok = plat::settings_set_dword(store, kSettingsKey, "Install Type", kInstallType) &&
-            plat::settings_set_string(store, kSettingsKey, "CD Directory", cd_dir) &&
-            plat::settings_set_string(store, kSettingsKey, "Game Directory", game_dir);
+  // Read the settings as the game does: what the player chose is kept, and
+  // settings the game would reset are reset to its own defaults here.
+  REGSetStore(&store);
+  Settings s{};
+  CFGLoad(s);
+  s.install_type = static_cast<int32_t>(kInstallType);
+  std::snprintf(s.game_directory, sizeof s.game_directory, "%s", game_dir.c_str());
+  std::snprintf(s.cd_directory, sizeof s.cd_directory, "%s", cd_dir.c_str());
+  bool ok = CFGSave(s) != 0;
   // One flag per data directory: 1 on the hard disk (game part), 0 on the CD.
   for (const DataDir& d : kDataDirs) {
-    ok = ok && plat::settings_set_dword(store, kSettingsKey, d.name, d.on_hard_disk ? 1 : 0);
+    ok = ok && REGWriteDword(d.on_hard_disk ? 1 : 0, d.name) != 0;
   }
-  if (!ok || !plat::settings_save(store)) {
+  ok = ok && REGFlush() != 0;
+  REGSetStore(nullptr);
+  if (!ok) {
     std::fprintf(stderr, "zebor-mkdata: cannot write settings %s\n", path.c_str());
     return false;
   }

@@ -35,6 +35,7 @@ struct Writer {
 // earlier ones.
 constexpr Writer kWriters[] = {
     {"directory tree", mkdata::write_tree},
+    {"string files", mkdata::write_strings},
 };
 
 int generate(const std::filesystem::path& out) {

@@ -22,6 +22,10 @@ struct MkContext {
 
 MkContext mk_context(const std::filesystem::path& out);
 
+// The readable content sources: $ZEBOR_CONTENT when set, else the source
+// tree's content/ directory.
+std::filesystem::path mk_content_dir();
+
 // Where data directory index dir (0..15) lives in the data set.
 std::filesystem::path mk_dir_path(const MkContext& ctx, int dir);
 
@@ -33,5 +37,9 @@ bool mk_write_file(const std::filesystem::path& path, std::string_view text);
 
 // The directory tree: game/ and cd/ with every data directory.
 bool write_tree(const MkContext& ctx);
+
+// The string files of the four languages (front-end and in-game texts) from
+// content/strings/.
+bool write_strings(const MkContext& ctx);
 
 }  // namespace mkdata
