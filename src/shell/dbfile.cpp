@@ -6,6 +6,7 @@
 #include <cstring>
 #include <vector>
 
+#include "shell/config.h"
 #include "shell/dbio.h"
 
 using namespace db;
@@ -32,8 +33,9 @@ struct DBState {
   std::string gameDir;
   std::string cdDir;
   std::string path;
-  int32_t* currentMode = nullptr;
-  int32_t* currentLeague = nullptr;
+  int32_t* currentMode = &gSettings.current_mode;
+  int32_t* currentLeague = &gSettings.current_league;
+  bool directoriesSet = false;
 };
 
 DBState S;
@@ -300,7 +302,11 @@ int numberOfName(const std::string& name) {
   return n;
 }
 
+// The base directory ends in a separator; unless set explicitly it is the
+// settings' "Game Directory" or "CD Directory".
 std::string dbDirectory() {
+  if (!S.directoriesSet)
+    return std::string(S.useCD ? gSettings.cd_directory : gSettings.game_directory) + "DB";
   return (S.useCD ? S.cdDir : S.gameDir) + "DB";
 }
 
@@ -312,13 +318,14 @@ std::string dbDirectory() {
 void DB_setDirectories(const std::string& gameDir, const std::string& cdDir) {
   S.gameDir = gameDir;
   S.cdDir = cdDir;
+  S.directoriesSet = true;
 }
 
 void DB_useCDDirectory(bool cd) { S.useCD = cd; }
 
 void DB_bindSettings(int32_t* currentMode, int32_t* currentLeague) {
-  S.currentMode = currentMode;
-  S.currentLeague = currentLeague;
+  S.currentMode = currentMode ? currentMode : &gSettings.current_mode;
+  S.currentLeague = currentLeague ? currentLeague : &gSettings.current_league;
 }
 
 void* DB_allocBlock(const char* /*tag*/, uint32_t size) {

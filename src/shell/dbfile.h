@@ -45,12 +45,13 @@ struct DBLeagueCaches {
 extern DBLeagueCaches g_dbCaches;
 
 // Where the files live: the game directory and the CD directory, each
-// ending in a path separator; files are under "DB" in the chosen one.
+// ending in a path separator; files are under "DB" in the chosen one. Until
+// this is called they are the settings' "Game Directory" and "CD Directory".
 void DB_setDirectories(const std::string& gameDir, const std::string& cdDir);
 // Chooses the CD directory (true) or the game directory as the base.
 void DB_useCDDirectory(bool cd);
 // The settings values the database reads and changes ("Current Mode",
-// "Current League"); unbound values read as 0.
+// "Current League"); null binds the settings record's own (gSettings).
 void DB_bindSettings(int32_t* currentMode, int32_t* currentLeague);
 
 // "Current Mode" as bound (0 when unbound).
