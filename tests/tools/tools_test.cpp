@@ -145,7 +145,10 @@ TEST_F(Tools, MkdataIsDeterministicAndLaysOutBothParts) {
     fs::path here = a / (d.on_hard_disk ? "game" : "cd") / name;
     fs::path there = a / (d.on_hard_disk ? "cd" : "game") / name;
     EXPECT_TRUE(fs::is_directory(here)) << here;
-    EXPECT_FALSE(fs::exists(there)) << there;
+    // The CD also carries the original league files, to go back to.
+    if (name != "DB") {
+      EXPECT_FALSE(fs::exists(there)) << there;
+    }
   }
   EXPECT_TRUE(fs::is_directory(a / "game" / "DB"));
   EXPECT_TRUE(fs::is_directory(a / "cd" / "GAMEDATA"));
@@ -235,13 +238,13 @@ TEST_F(Install, KeepsGameFilesAndPlayerSettingsRefreshesCd) {
   // A newer data set is installed over it.
   write_text(data / "cd" / "GAMEDATA" / "ARENA.VIV", "arena v3");
   write_text(data / "game" / "DB" / "ZEBOR000.DBF", "newer fresh league");
-  write_text(data / "game" / "DB" / "ZEBOR001.DBF", "new league file");
+  write_text(data / "game" / "DB" / "ZEBOR002.DBF", "new league file");
 
   RunResult r = install();
   ASSERT_EQ(r.code, 0) << r.err;
   EXPECT_EQ(read_text(home / "game" / "DB" / "ZEBOR000.DBF"), "my season");
   EXPECT_EQ(read_text(home / "game" / "USER" / "REPLAY.001"), "my replay");
-  EXPECT_EQ(read_text(home / "game" / "DB" / "ZEBOR001.DBF"), "new league file");
+  EXPECT_EQ(read_text(home / "game" / "DB" / "ZEBOR002.DBF"), "new league file");
   EXPECT_EQ(read_text(home / "cd" / "GAMEDATA" / "ARENA.VIV"), "arena v3");
   EXPECT_FALSE(fs::exists(home / "cd" / "GAMEDATA" / "STALE.VIV"));
   EXPECT_FALSE(fs::exists(home / "cd.new"));
