@@ -315,9 +315,16 @@ std::string dbDirectory() {
 // ---------------------------------------------------------------------------
 // Configuration.
 
+// Directory settings end in a separator ("C:\ZEBOR\"); one given without it
+// gets it, so that the database directory is always a child of it.
+static std::string withSeparator(const std::string& dir) {
+  if (dir.empty() || dir.back() == '\\' || dir.back() == '/') return dir;
+  return dir + "/";
+}
+
 void DB_setDirectories(const std::string& gameDir, const std::string& cdDir) {
-  S.gameDir = gameDir;
-  S.cdDir = cdDir;
+  S.gameDir = withSeparator(gameDir);
+  S.cdDir = withSeparator(cdDir);
   S.directoriesSet = true;
 }
 

@@ -367,3 +367,23 @@ TEST_F(Tools, MatchPlaysPlainRostersHeadlessToTheEnd) {
 }
 
 }  // namespace
+
+namespace {
+
+// The whole path of run.sh: generate the data set, install it, play a match
+// from the installed league database.
+TEST_F(Tools, MatchPlaysFromTheInstalledLeague) {
+  fs::path data = tmp.path() / "data", home = tmp.path() / "home";
+  ASSERT_EQ(mkdata({data.string()}).code, 0);
+  ASSERT_EQ(mkdata({"--install", data.string(), home.string()}).code, 0);
+  RunResult r = match({"--data", home.string(), "--seed", "7"});
+  ASSERT_EQ(r.code, 0) << r.err;
+  EXPECT_NE(r.out.find("seed 7"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("end state 2\n"), std::string::npos) << r.out;
+  // The league file is still readable afterwards: a second match plays the
+  // same way.
+  RunResult again = match({"--data", home.string(), "--seed", "7"});
+  EXPECT_EQ(again.out, r.out);
+}
+
+}  // namespace

@@ -21,6 +21,7 @@
 #include "match/plaingame.h"
 #include "match/playgame.h"
 #include "platform/clock.h"
+#include "platform/files.h"
 #include "shell/dbfile.h"
 #include "shell/gameinfo.h"
 
@@ -123,6 +124,11 @@ int parse_options(int argc, char** argv, MatchOptions& opt, bool& help) {
 // none to read.
 bool construct_from_database(const MatchOptions& opt, db::GameInfo& block, std::string& why) {
   const std::filesystem::path home(opt.data_dir);
+  // The game's files are reached only inside its own two directories.
+  if (!plat::files_use_install((home / "game").string(), (home / "cd").string())) {
+    why = "the game directories in " + home.string() + " cannot be used";
+    return false;
+  }
   DB_setDirectories((home / "game").string(), (home / "cd").string());
   if (DB_init() != 0) {
     why = "no league database could be read from " + (home / "game").string();
