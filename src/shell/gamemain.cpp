@@ -1,0 +1,363 @@
+#include "shell/gamemain.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "arena/intro_standin.h"
+#include "cmn/abort.h"
+#include "cmn/cpu.h"
+#include "cmn/memory.h"
+#include "cmn/monomem.h"
+#include "cmn/random.h"
+#include "cmn/timer.h"
+#include "frontend/frontend_standin.h"
+#include "platform/files.h"
+#include "platform/msgbox.h"
+#include "shell/config.h"
+#include "shell/dbfile.h"
+#include "shell/gameinfo.h"
+#include "shell/resfile.h"
+#include "sound/sound_standin.h"
+
+int32_t MAINHomeOverride = -1;
+int32_t MAINAwayOverride = -1;
+int32_t MAINSceneOption = 0;
+int32_t PBPLoadOption = 0;
+int32_t nosoundflag = 0;
+int64_t cpuclockhz = 0;
+void* MAINGameFont = nullptr;
+
+const char kMainNoSpaceText[] =
+    "There is not enough space on your hard drive to run\n"
+    "the game.  Please free some space and try again.\n"
+    "\n"
+    "Sie haben nicht genug freien Speicher auf Ihrer Festplatte um das Spiel\n"
+    "zu spielen. Bitte verschaffen Sie sich mehr Platz, und versuchen Sie es erneut.\n"
+    "\n"
+    "Det finns inte tillräckligt med plats på din hårddisk\n"
+    "för att kunna köra spelet. Frigör plats och försök igen.\n"
+    "\n"
+    "Kovalevyasemallasi ei ole tarpeeksi tilaa voidaksesi\n"
+    "pelata peliä. Vapauta vähän tilaa ja yritä uudelleen.\n";
+
+const char* MAINNotInstalledText(int32_t language) {
+  static constexpr const char* kTexts[4] = {
+      "The game is not properly installed on the \nhard drive.  Please reinstall and try again.\n",
+      "ZEBOR har inte installerats ordentligt. \nInstallera om och försök igen.\n",
+      "ZEBOR wurde nicht ordnungsgemäß auf Ihrem \nPC installiert. Bitte installieren Sie das Spiel \n"
+      "erneut und versuchen es dann noch einmal.\n",
+      "ZEBOR ei ole asennettu kunnolla levylle. \nAsenna uudelleen ja yritä sitten.\n",
+  };
+  if (language < 0 || language > 3) language = 0;
+  return kTexts[language];
+}
+
+// ---------------------------------------------------------------- services
+
+namespace {
+
+void local_time(int32_t* seconds, int32_t* minutes) {
+  std::time_t now = std::time(nullptr);
+  std::tm tm{};
+  localtime_r(&now, &tm);
+  *seconds = tm.tm_sec;
+  *minutes = tm.tm_min;
+}
+
+// Free space in KB of the file system holding drive C (its mapped root, else
+// the game directory, else the working directory). A query that fails
+// reports 0, which passes the check; more than 32 bits' worth saturates.
+uint32_t free_disk_kb(char drive) {
+  std::string root = plat::files_drive_root(drive);
+  if (root.empty()) root = plat::files_default_root();
+  uint64_t kb = 0;
+  if (!plat::free_space_kb(root.empty() ? std::string_view(".") : std::string_view(root), kb)) return 0;
+  return kb > std::numeric_limits<uint32_t>::max() ? std::numeric_limits<uint32_t>::max()
+                                                   : static_cast<uint32_t>(kb);
+}
+
+void count_local_users(const db::GameInfo& game, int32_t users[2]) {
+  for (int side = 0; side < 2; ++side) {
+    users[side] = 0;
+    for (int slot = 0; slot < 6; ++slot) {
+      if (game.game.users[side][slot] != 0 &&
+          static_cast<uint32_t>(game.game.owner[side][slot]) == game.game.localMachine) {
+        ++users[side];
+      }
+    }
+  }
+}
+
+void set_frontend_exit_flag_clear() { FEExitFlag = 0; }
+void db_shutdown() { DB_shutdown(); }
+int64_t cpu_speed() { return getcpuspeed(); }
+
+// ---- STAND-INS: services of other subsystems still being built ------------
+// Each is replaced by the real call once it has landed; none of them decides
+// anything the real service would.
+
+// Single-instance lock (window layer): none yet, every copy runs.
+int32_t standin_singleinstance(const char*) { return 0; }
+// Engine start-up (window layer and graphics engine): nothing to start yet;
+// the headless in-memory display counts as up.
+void standin_initengine() {}
+int32_t standin_displayup() { return 1; }
+int32_t standin_setmode(int32_t, int32_t, int32_t) { return 0; }
+uint8_t g_displayconfig = 0;
+void standin_setdisplayconfig(uint8_t config) { g_displayconfig = config; }
+void standin_clearctrlescquit() {}
+// Joysticks (match hot keys), asynchronous loads (resource table), keyboard
+// hook (window layer), match (play), game fonts (graphics), league caches.
+void standin_joysetup() {}
+void standin_rfasyncinit(int32_t) {}
+void standin_rfasyncshutdown() {}
+void standin_installkeyhook(int32_t) {}
+void standin_removekeyhook() {}
+void standin_preparegame(int32_t, int32_t) {}
+void standin_setframehook() {}
+int32_t standin_playgame(int32_t) { return 0; }
+db::GameInfo* standin_gameblock() { return nullptr; }
+void standin_setfont(const void*) {}
+void standin_freeleague() {}
+void standin_bringtofront() {}
+// ---- end of stand-ins ------------------------------------------------------
+
+MainServices g_services = MAINDefaultServices();
+
+}  // namespace
+
+MainServices MAINDefaultServices() {
+  MainServices s{};
+  s.localtime = local_time;
+  s.singleinstance = standin_singleinstance;
+  s.freediskkb = free_disk_kb;
+  s.initengine = standin_initengine;
+  s.displayup = standin_displayup;
+  s.setmode = standin_setmode;
+  s.setdisplayconfig = standin_setdisplayconfig;
+  s.clearctrlescquit = standin_clearctrlescquit;
+  s.sndcaps = sndcaps;
+  s.getcpuspeed = cpu_speed;
+  s.joysetup = standin_joysetup;
+  s.rfasyncinit = standin_rfasyncinit;
+  s.rfasyncshutdown = standin_rfasyncshutdown;
+  s.installkeyhook = standin_installkeyhook;
+  s.removekeyhook = standin_removekeyhook;
+  s.playintro = INTPlayIntro;
+  s.introcleanup = INTCleanup;
+  s.femain = FEMain;
+  s.clearfeexitflag = set_frontend_exit_flag_clear;
+  s.preparegame = standin_preparegame;
+  s.setframehook = standin_setframehook;
+  s.playgame = standin_playgame;
+  s.gameblock = standin_gameblock;
+  s.countusers = count_local_users;
+  s.setfont = standin_setfont;
+  s.audinit = AUDInit;
+  s.audshutdown = AUDShutdown;
+  s.movplay = MOVPlay;
+  s.freeleague = standin_freeleague;
+  s.dbshutdown = db_shutdown;
+  s.bringtofront = standin_bringtofront;
+  return s;
+}
+
+const MainServices& MAINServices() { return g_services; }
+
+void MAINSetServices(const MainServices* services) {
+  g_services = services != nullptr ? *services : MAINDefaultServices();
+}
+
+// ---------------------------------------------------------------- small operations
+
+int32_t MAINDefaults(int argc, char**) {
+  MAINHomeOverride = -1;
+  MAINAwayOverride = -1;
+  MAINSceneOption = 0;
+  PBPLoadOption = 0;
+  g_services.setdisplayconfig(kMainDisplayConfig);
+  return argc;
+}
+
+int64_t MAINReadCPUClock() {
+  cpuclockhz = g_services.getcpuspeed();
+  return cpuclockhz;
+}
+
+void MAINSaveSettings() { CFGSave(gSettings); }
+
+void MAINSet3DOff() {
+  gSettings.detect_3d = 1;
+  gSettings.accelerator_3d = 0;
+  MAINSaveSettings();
+}
+
+void MAINSet3DOn() {
+  gSettings.install_3d = 1;
+  gSettings.detect_3d = 0;
+  gSettings.accelerator_3d = 1;
+  MAINSaveSettings();
+}
+
+void MAINBringToFront() { g_services.bringtofront(); }
+
+void MAINKey16Handler() {}
+void MAINKey24Handler() {}
+
+namespace {
+
+// Loads the game font once; it stays for the program's life. A font that
+// cannot be read leaves the engine's current font in use.
+void load_game_font() {
+  if (MAINGameFont != nullptr) return;
+  std::vector<uint8_t> bytes;
+  if (!RFReadRow(kMainFontRow, bytes) || bytes.empty() ||
+      bytes.size() > static_cast<size_t>(std::numeric_limits<int32_t>::max())) {
+    monoprint("MAINPlayMatch: game font (row %d) not loaded\n", static_cast<int>(kMainFontRow));
+    return;
+  }
+  char name[kRFPathSize];
+  const char* tag = RFResolve(name, kMainFontRow) >= 0 ? kRFFiles[kMainFontRow].name : "FONT.FFN";
+  void* block = allocblock(tag, static_cast<int32_t>(bytes.size()), kMainDefaultAllocFlags);
+  if (block == nullptr) return;
+  std::copy(bytes.begin(), bytes.end(), static_cast<uint8_t*>(block));
+  MAINGameFont = block;
+}
+
+}  // namespace
+
+int32_t MAINPlayMatch() {
+  load_game_font();
+  if (MAINGameFont != nullptr) g_services.setfont(MAINGameFont);
+  g_services.preparegame(MAINHomeOverride, MAINAwayOverride);
+  g_services.setframehook();
+  g_services.playgame(0);
+  return 0;
+}
+
+int32_t MAINTrophyDueFor(const db::GameInfo& game, const int32_t users[2]) {
+  if (game.game.source != 0) return 0;
+  for (int side = 0; side < 2; ++side) {
+    const uint32_t series = (game.game.side[side].strategy >> 14) & 0xF;
+    const uint8_t* stats = game.stats + side * db::kTeamGameStatsSize;
+    const auto goals_for = static_cast<int16_t>(stats[2] | stats[3] << 8);
+    const auto goals_against = static_cast<int16_t>(stats[4] | stats[5] << 8);
+    if (series == 2 && goals_for > goals_against && users[side] > 0) return 1;
+  }
+  return 0;
+}
+
+int32_t MAINTrophyDue() {
+  const db::GameInfo* game = g_services.gameblock();
+  if (game == nullptr) return 0;
+  int32_t users[2] = {0, 0};
+  g_services.countusers(*game, users);
+  return MAINTrophyDueFor(*game, users);
+}
+
+bool MAINInstalled() {
+  const size_t len = strnlen(gSettings.game_directory, sizeof gSettings.game_directory);
+  const bool sep = len > 0 && (gSettings.game_directory[len - 1] == '\\' || gSettings.game_directory[len - 1] == '/');
+  char path[kCfgDirectorySize + 32];
+  std::snprintf(path, sizeof path, "%.*s%sDB\\ZEBOR%03d.DBF", static_cast<int>(len), gSettings.game_directory,
+                sep || len == 0 ? "" : "\\", static_cast<int>(kMainExhibitionFile));
+  std::string host;
+  if (!plat::translate_path(path, host)) return false;
+  struct stat st {};
+  if (::stat(host.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+  // The owner-write bit of the file's mode, as the installer leaves it;
+  // and this process must really be able to write it.
+  return (st.st_mode & S_IWUSR) != 0 && ::access(host.c_str(), W_OK) == 0;
+}
+
+// ---------------------------------------------------------------- main
+
+int32_t GameMain(int argc, char** argv) {
+  const MainServices& s = g_services;
+
+  int32_t seconds = 0, minutes = 0;
+  s.localtime(&seconds, &minutes);
+  std::srand(static_cast<unsigned>(seconds * minutes));
+
+  // Another copy keeps the screen; this one ends quietly.
+  if (s.singleinstance(kMainTitle) != 0) return MAIN_EXIT_OK;
+
+  getcputype();
+  debuglevel = 0;
+  memdefaultflags = kMainDefaultAllocFlags;
+  MAINDefaults(argc, argv);
+
+  const uint32_t freekb = s.freediskkb('C');
+  seedrandom((freekb + 100u) * static_cast<uint32_t>(minutes));
+  if (!MAINEnoughSpace(freekb)) {
+    plat::message_box(kMainTitle, kMainNoSpaceText);
+    return MAIN_EXIT_NO_SPACE;
+  }
+
+  if (initmemdefault(kMainMemNodes, kMainMemLimit) == 0) {
+    abortfile = "gamemain";
+    abortline = __LINE__;
+    abortmsg("main - cannot start the memory manager.\n");
+    return abortexitcode;
+  }
+
+  CFGLoad(gSettings);
+  CFGClamp(gSettings);
+  RFSetupRoots();
+
+  if (!MAINInstalled()) {
+    plat::message_box(kMainTitle, MAINNotInstalledText(gSettings.language));
+    return MAIN_EXIT_NOT_INSTALLED;
+  }
+  DB_setDirectories(gSettings.game_directory, gSettings.cd_directory);
+  DB_bindSettings(&gSettings.current_mode, &gSettings.current_league);
+
+  inittimer(kMainTimerHz);
+  s.initengine();
+  if (s.sndcaps(-1) == 0) nosoundflag = 1;
+
+  // Without a display there is nothing to play on: say so and fail.
+  if (s.displayup() == 0) {
+    std::fputs("zebor: the display could not be opened.\n", stderr);
+    return MAIN_EXIT_NO_DISPLAY;
+  }
+
+  s.clearctrlescquit();
+  RFReadInstallDirs();
+  MAINReadCPUClock();
+  s.joysetup();
+  s.rfasyncinit(kMainAsyncSlots);
+
+  s.installkeyhook(1);
+  s.playintro();
+  s.removekeyhook();
+
+  while (s.femain() == 1) {
+    s.clearfeexitflag();
+    s.installkeyhook(1);
+    MAINPlayMatch();
+    s.setmode(640, 480, 16);
+    if (MAINTrophyDue() == 1) {
+      s.audinit();
+      s.movplay(kMainTrophyRow, 1, 3, -1, -1);
+      s.audshutdown();
+    }
+    s.removekeyhook();
+  }
+
+  s.freeleague();
+  s.dbshutdown();
+  s.rfasyncshutdown();
+  s.introcleanup();
+  if (CFGSave(gSettings) == 0) std::fputs("zebor: the settings could not be saved.\n", stderr);
+  return MAIN_EXIT_OK;
+}
