@@ -15,16 +15,22 @@
 #include "arena/intro_standin.h"
 #include "cmn/abort.h"
 #include "cmn/cpu.h"
+#include "cmn/engine.h"
+#include "cmn/keyboard.h"
 #include "cmn/memory.h"
 #include "cmn/monomem.h"
 #include "cmn/random.h"
 #include "cmn/timer.h"
+#include "cmn/window.h"
 #include "frontend/frontend_standin.h"
+#include "graphics/display.h"
+#include "graphics/display_standin.h"
 #include "platform/files.h"
 #include "platform/msgbox.h"
 #include "shell/config.h"
 #include "shell/dbfile.h"
 #include "shell/gameinfo.h"
+#include "shell/leaguecache.h"
 #include "shell/resfile.h"
 #include "sound/sound_standin.h"
 
@@ -101,34 +107,37 @@ void set_frontend_exit_flag_clear() { FEExitFlag = 0; }
 void db_shutdown() { DB_shutdown(); }
 int64_t cpu_speed() { return getcpuspeed(); }
 
+int32_t take_instance(const char* title) {
+  // Ends this process (code 0, no box) when another copy holds the lock.
+  return singleinstance(title);
+}
+void start_engine() {
+  setengineservices(displayengineservices());
+  initengine();
+}
+int32_t display_up() { return displaystate.load() != 0 ? 1 : 0; }
+void set_display_config(uint8_t config) { displayconfig.store(config); }
+void clear_ctrlescquit() { ctrlescquit.store(0); }
+void key_hook_on(int32_t altmode) { installkeyhook(altmode, nullptr); }
+void key_hook_off() { removekeyhook(); }
+void free_league() { DB_freeLeague(); }
+void raise_main_window() {
+  if (plat::WindowHandle w = getmainwindow(); w != 0) plat::window_raise(w);
+}
+
 // ---- STAND-INS: services of other subsystems still being built ------------
 // Each is replaced by the real call once it has landed; none of them decides
 // anything the real service would.
 
-// Single-instance lock (window layer): none yet, every copy runs.
-int32_t standin_singleinstance(const char*) { return 0; }
-// Engine start-up (window layer and graphics engine): nothing to start yet;
-// the headless in-memory display counts as up.
-void standin_initengine() {}
-int32_t standin_displayup() { return 1; }
-int32_t standin_setmode(int32_t, int32_t, int32_t) { return 0; }
-uint8_t g_displayconfig = 0;
-void standin_setdisplayconfig(uint8_t config) { g_displayconfig = config; }
-void standin_clearctrlescquit() {}
-// Joysticks (match hot keys), asynchronous loads (resource table), keyboard
-// hook (window layer), match (play), game fonts (graphics), league caches.
+// Joysticks (match hot keys) and asynchronous loads (resource table).
 void standin_joysetup() {}
 void standin_rfasyncinit(int32_t) {}
 void standin_rfasyncshutdown() {}
-void standin_installkeyhook(int32_t) {}
-void standin_removekeyhook() {}
+// One match (match engine): nothing is played yet.
 void standin_preparegame(int32_t, int32_t) {}
 void standin_setframehook() {}
 int32_t standin_playgame(int32_t) { return 0; }
 db::GameInfo* standin_gameblock() { return nullptr; }
-void standin_setfont(const void*) {}
-void standin_freeleague() {}
-void standin_bringtofront() {}
 // ---- end of stand-ins ------------------------------------------------------
 
 MainServices g_services = MAINDefaultServices();
@@ -138,20 +147,20 @@ MainServices g_services = MAINDefaultServices();
 MainServices MAINDefaultServices() {
   MainServices s{};
   s.localtime = local_time;
-  s.singleinstance = standin_singleinstance;
+  s.singleinstance = take_instance;
   s.freediskkb = free_disk_kb;
-  s.initengine = standin_initengine;
-  s.displayup = standin_displayup;
-  s.setmode = standin_setmode;
-  s.setdisplayconfig = standin_setdisplayconfig;
-  s.clearctrlescquit = standin_clearctrlescquit;
+  s.initengine = start_engine;
+  s.displayup = display_up;
+  s.setmode = setmode;
+  s.setdisplayconfig = set_display_config;
+  s.clearctrlescquit = clear_ctrlescquit;
   s.sndcaps = sndcaps;
   s.getcpuspeed = cpu_speed;
   s.joysetup = standin_joysetup;
   s.rfasyncinit = standin_rfasyncinit;
   s.rfasyncshutdown = standin_rfasyncshutdown;
-  s.installkeyhook = standin_installkeyhook;
-  s.removekeyhook = standin_removekeyhook;
+  s.installkeyhook = key_hook_on;
+  s.removekeyhook = key_hook_off;
   s.playintro = INTPlayIntro;
   s.introcleanup = INTCleanup;
   s.femain = FEMain;
@@ -161,13 +170,13 @@ MainServices MAINDefaultServices() {
   s.playgame = standin_playgame;
   s.gameblock = standin_gameblock;
   s.countusers = count_local_users;
-  s.setfont = standin_setfont;
+  s.setfont = setfont;
   s.audinit = AUDInit;
   s.audshutdown = AUDShutdown;
   s.movplay = MOVPlay;
-  s.freeleague = standin_freeleague;
+  s.freeleague = free_league;
   s.dbshutdown = db_shutdown;
-  s.bringtofront = standin_bringtofront;
+  s.bringtofront = raise_main_window;
   return s;
 }
 
@@ -322,6 +331,7 @@ int32_t GameMain(int argc, char** argv) {
   DB_bindSettings(&gSettings.current_mode, &gSettings.current_league);
 
   inittimer(kMainTimerHz);
+  setappkeyhandlers(MAINKey16Handler, MAINKey24Handler);
   s.initengine();
   if (s.sndcaps(-1) == 0) nosoundflag = 1;
 
