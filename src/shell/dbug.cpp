@@ -357,7 +357,13 @@ void DBProfilerReport() {
 
 void DBFrameRate() {
   const int32_t now = g_clock.ticks();
-  if (gDBDynamic.frames == 0 && gDBDynamic.ticks == 0) gDBDynamic.ticks = now;
+  // The first call marks where the counting starts.
+  if (!gDBDynamic.counting) {
+    gDBDynamic.counting = 1;
+    gDBDynamic.frames = 0;
+    gDBDynamic.ticks = now;
+    return;
+  }
   if (++gDBDynamic.frames >= kDBFrameRateFrames) {
     const int32_t ticks = tickdiff(now, gDBDynamic.ticks);
     gDBDynamic.framerate = ticks > 0 ? 24000 / ticks : 0;

@@ -68,6 +68,7 @@ struct DBDynamic {
   int32_t framerate = 0;  // tenths of a frame a second
   int32_t frames = 0;     // frames counted towards the next rate
   int32_t ticks = 0;      // timer ticks when counting began
+  int32_t counting = 0;   // 1 once the first frame marked the start
   void* target = nullptr;
   int32_t print = 0;
 };
@@ -113,7 +114,8 @@ void DBProfilerName(int32_t region, const char* text);
 void DBProfilerScale(int32_t n);
 void DBShowProfile();
 
-// The ring frame `back` frames before the newest stored one (0 the newest).
+// The ring frame `back` frames before the newest stored one (0 the newest,
+// 58 the oldest; 59 is the slot of the frame being measured).
 const DBFrame& DBRingFrame(int32_t back);
 
 // ---- dynamic profiler
