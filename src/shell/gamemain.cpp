@@ -177,6 +177,7 @@ MainServices MAINDefaultServices() {
   s.freeleague = free_league;
   s.dbshutdown = db_shutdown;
   s.bringtofront = raise_main_window;
+  s.closedisplay = closemainwindow;
   return s;
 }
 
@@ -338,6 +339,7 @@ int32_t GameMain(int argc, char** argv) {
   // Without a display there is nothing to play on: say so and fail.
   if (s.displayup() == 0) {
     std::fputs("zebor: the display could not be opened.\n", stderr);
+    s.closedisplay();
     return MAIN_EXIT_NO_DISPLAY;
   }
 
@@ -369,5 +371,6 @@ int32_t GameMain(int argc, char** argv) {
   s.rfasyncshutdown();
   s.introcleanup();
   if (CFGSave(gSettings) == 0) std::fputs("zebor: the settings could not be saved.\n", stderr);
+  s.closedisplay();
   return MAIN_EXIT_OK;
 }

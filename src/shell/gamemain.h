@@ -121,6 +121,9 @@ struct MainServices {
   void (*freeleague)();
   void (*dbshutdown)();
   void (*bringtofront)();
+  // Ends the window thread before the program leaves, so that nothing of
+  // the window layer runs while the program's statics are torn down.
+  void (*closedisplay)();
 };
 
 // The services in use (the defaults until replaced).

@@ -96,6 +96,7 @@ MainServices test_services() {
   };
   s.freeleague = [] { trace("freeleague"); };
   s.dbshutdown = [] { trace("dbshutdown"); };
+  s.closedisplay = [] { trace("closedisplay"); };
   return s;
 }
 
@@ -350,7 +351,7 @@ TEST_F(GameMainTest, QuitAtOnceStillShutsDownAndSavesTheSettings) {
       "singleinstance ZEBOR", "displayconfig 69", "freediskkb C", "initengine", "sndcaps -1",
       "clearctrlescquit",     "joysetup",         "rfasyncinit 12", "keyhook on 1", "intro",
       "keyhook off",          "femain",           "freeleague",   "dbshutdown",  "rfasyncshutdown",
-      "introcleanup"};
+      "introcleanup",         "closedisplay"};
   EXPECT_EQ(g_trace, expected);
   // The clamped value was written back by the shut-down.
   EXPECT_EQ(stored_dword("Window Size"), 10u);
@@ -369,7 +370,7 @@ TEST_F(GameMainTest, MatchesAlternateWithTheFrontEnd) {
   std::vector<std::string> loop(it, g_trace.end());
   std::vector<std::string> expected = match;
   expected.insert(expected.end(), match.begin(), match.end());
-  expected.insert(expected.end(), {"femain", "freeleague", "dbshutdown", "rfasyncshutdown", "introcleanup"});
+  expected.insert(expected.end(), {"femain", "freeleague", "dbshutdown", "rfasyncshutdown", "introcleanup", "closedisplay"});
   EXPECT_EQ(loop, expected);
   EXPECT_EQ(FEStandinCalls(), 3);
 }
