@@ -22,7 +22,7 @@
 #include "cmn/random.h"
 #include "cmn/timer.h"
 #include "cmn/window.h"
-#include "frontend/frontend_standin.h"
+#include "frontend/femain_standin.h"
 #include "graphics/display.h"
 #include "graphics/display_standin.h"
 #include "platform/files.h"

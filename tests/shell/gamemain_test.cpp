@@ -15,7 +15,7 @@
 #include "cmn/memory.h"
 #include "cmn/monomem.h"
 #include "cmn/random.h"
-#include "frontend/frontend_standin.h"
+#include "frontend/femain_standin.h"
 #include "platform/files.h"
 #include "platform/msgbox.h"
 #include "platform/settings.h"

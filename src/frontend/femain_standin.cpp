@@ -1,4 +1,4 @@
-#include "frontend/frontend_standin.h"
+#include "frontend/femain_standin.h"
 
 #include <cstdio>
 #include <deque>
