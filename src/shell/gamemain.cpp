@@ -79,18 +79,19 @@ void local_time(int32_t* seconds, int32_t* minutes) {
   *minutes = tm.tm_min;
 }
 
-// Free space in KB of the file system holding drive C (its mapped root, else
-// the game directory, else the working directory). A query that fails
-// reports 0, which passes the check; more than 32 bits' worth saturates.
-uint32_t free_disk_kb(char drive) {
+// STAND-IN until the machine survey lands: free space in KB of the file
+// system holding the drive's mapped directory (else the game's default
+// directory, else the working directory); 0 when the query fails.
+uint64_t free_disk_kb(char drive) {
   std::string root = plat::files_drive_root(drive);
   if (root.empty()) root = plat::files_default_root();
   uint64_t kb = 0;
   if (!plat::free_space_kb(root.empty() ? std::string_view(".") : std::string_view(root), kb)) return 0;
-  return kb > std::numeric_limits<uint32_t>::max() ? std::numeric_limits<uint32_t>::max()
-                                                   : static_cast<uint32_t>(kb);
+  return kb;
 }
 
+// STAND-IN until the match's controller layer lands: local human users of
+// each side, a user word set on a slot this machine owns.
 void count_local_users(const db::GameInfo& game, int32_t users[2]) {
   for (int side = 0; side < 2; ++side) {
     users[side] = 0;
@@ -306,8 +307,9 @@ int32_t GameMain(int argc, char** argv) {
   memdefaultflags = kMainDefaultAllocFlags;
   MAINDefaults(argc, argv);
 
-  const uint32_t freekb = s.freediskkb('C');
-  seedrandom((freekb + 100u) * static_cast<uint32_t>(minutes));
+  const uint64_t freekb = s.freediskkb('C');
+  // The seed keeps the low 32 bits, as the 32-bit original's product did.
+  seedrandom(static_cast<uint32_t>((freekb + 100u) * static_cast<uint64_t>(minutes)));
   if (!MAINEnoughSpace(freekb)) {
     plat::message_box(kMainTitle, kMainNoSpaceText);
     return MAIN_EXIT_NO_SPACE;

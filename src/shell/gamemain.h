@@ -80,7 +80,7 @@ struct MainServices {
   // copy; non-zero when another copy runs (that copy has been raised).
   int32_t (*singleinstance)(const char* title);
   // Free space of a drive in KB (0 when the query cannot tell).
-  uint32_t (*freediskkb)(char drive);
+  uint64_t (*freediskkb)(char drive);
   // Engine start-up (threads, display, palette, keyboard, mouse, fonts).
   void (*initengine)();
   // 1 when the display came up.
@@ -162,7 +162,7 @@ void MAINKey24Handler();
 
 // The free-space rule: true when the game may run with this many KB free
 // (0, a query that cannot tell, passes).
-constexpr bool MAINEnoughSpace(uint32_t kb) { return kb == 0 || kb >= kMainMinFreeKB; }
+constexpr bool MAINEnoughSpace(uint64_t kb) { return kb == 0 || kb >= kMainMinFreeKB; }
 // The installation check on the current settings: the exhibition database
 // exists under the game directory and its owner may write it.
 bool MAINInstalled();

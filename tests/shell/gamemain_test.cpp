@@ -30,7 +30,7 @@ namespace fs = std::filesystem;
 
 // What the replaced services were asked, in order.
 std::vector<std::string> g_trace;
-uint32_t g_freekb = 1000000;
+uint64_t g_freekb = 1000000;
 int32_t g_display = 1;
 int32_t g_sndcaps = 0;
 db::GameInfo g_block{};
@@ -186,7 +186,7 @@ class GameMainTest : public ::testing::Test {
 // ---------------------------------------------------------------- free space
 
 struct SpaceCase {
-  uint32_t kb;
+  uint64_t kb;
   bool runs;
 };
 
@@ -210,7 +210,8 @@ TEST_P(FreeSpace, ThresholdDecidesWhetherTheGameStarts) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, FreeSpace,
                          ::testing::Values(SpaceCase{0, true}, SpaceCase{30720, true}, SpaceCase{30719, false},
-                                           SpaceCase{1, false}, SpaceCase{0xFFFFFFFFu, true}));
+                                           SpaceCase{1, false}, SpaceCase{5242880, true},
+                                           SpaceCase{(uint64_t{1} << 32) + 5, true}));
 
 TEST_F(GameMainTest, FreeSpaceMessageSpeaksAllFourLanguages) {
   const std::string text = kMainNoSpaceText;
