@@ -327,19 +327,36 @@ TEST_F(Tools, MatchRejectsBadOptions) {
   }
 }
 
-TEST_F(Tools, MatchAcceptsGoodOptionsAndSaysItCannotPlay) {
+TEST_F(Tools, MatchWithoutADatabaseSaysSoAndPlaysNothing) {
   fs::path out = tmp.path() / "result.txt";
-  RunResult r = match({"--data", tmp.path().string(), "--home-team", "3", "--away-team=127", "--seed",
-                       "0xFFFFFFFF", "--rules", "0x8000", "--output", out.string()});
-  ASSERT_EQ(r.code, 0) << r.err;
-  EXPECT_NE(r.out.find("home team 3, away team 127, seed 4294967295, rules 0x00008000"), std::string::npos)
-      << r.out;
-  EXPECT_NE(r.out.find("cannot be played yet"), std::string::npos);
+  RunResult r = match({"--data", tmp.path().string(), "--seed", "5", "--output", out.string()});
+  EXPECT_EQ(r.code, 1);
+  EXPECT_NE(r.err.find("no league database"), std::string::npos) << r.err;
   EXPECT_FALSE(fs::exists(out)) << "no result may be written for a match that was not played";
+}
+
+TEST_F(Tools, MatchPlaysPlainRostersHeadlessToTheEnd) {
+  fs::path out = tmp.path() / "result.txt";
+  RunResult r = match({"--home-team", "3", "--away-team=127", "--seed", "0xFFFFFFFF", "--rules", "0x8000",
+                       "--output", out.string()});
+  ASSERT_EQ(r.code, 0) << r.err;
+  EXPECT_NE(r.err.find("plain rosters"), std::string::npos) << r.err;
+  ASSERT_TRUE(fs::exists(out));
+  std::ifstream in(out);
+  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_NE(text.find("home team 3, away team 127, seed 4294967295, rules 0x00008000"), std::string::npos)
+      << text;
+  // Three periods and a regular-season overtime, tied: the game ends at
+  // 0:00 of the overtime.
+  EXPECT_NE(text.find("end state 2\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("period 3, clock 0:00"), std::string::npos) << text;
+  EXPECT_NE(text.find("score 0 - 0"), std::string::npos) << text;
 
   RunResult d = match({"--rules", "33024"});
   EXPECT_EQ(d.code, 0);
   EXPECT_NE(d.out.find("rules 0x00008100"), std::string::npos) << d.out;
+  RunResult again = match({"--rules", "33024"});
+  EXPECT_EQ(again.out, d.out);
 
   RunResult help = match({"--help"});
   EXPECT_EQ(help.code, 0);
