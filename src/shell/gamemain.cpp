@@ -31,6 +31,9 @@
 #include "shell/dbfile.h"
 #include "shell/gameinfo.h"
 #include "shell/leaguecache.h"
+#include "match/control.h"
+#include "match/gameloop.h"
+#include "match/playgame.h"
 #include "shell/resfile.h"
 #include "sound/sound_standin.h"
 
@@ -90,19 +93,45 @@ uint64_t free_disk_kb(char drive) {
   return kb;
 }
 
-// STAND-IN until the match's controller layer lands: local human users of
-// each side, a user word set on a slot this machine owns.
-void count_local_users(const db::GameInfo& game, int32_t users[2]) {
-  for (int side = 0; side < 2; ++side) {
-    users[side] = 0;
-    for (int slot = 0; slot < 6; ++slot) {
-      if (game.game.users[side][slot] != 0 &&
-          static_cast<uint32_t>(game.game.owner[side][slot]) == game.game.localMachine) {
-        ++users[side];
-      }
-    }
-  }
+void count_users(const db::GameInfo&, int32_t users[2]) {
+  int home = 0, away = 0;
+  CTRLCountUsers(&home, &away);
+  users[0] = home;
+  users[1] = away;
 }
+
+// The settings the match reads go to it before the match; the ones it
+// changes come back after it.
+void settings_to_match() {
+  playsettings.currentmode = gSettings.current_mode;
+  playsettings.currentleague = gSettings.current_league;
+  playsettings.rush = gSettings.rush;
+  playsettings.accelerator = gSettings.accelerator_3d;
+  playsettings.interlacing = gSettings.interlacing;
+  playsettings.camera = gSettings.camera;
+  playsettings.windowsize = gSettings.window_size;
+  playsettings.reversecam = gSettings.reverse_cam;
+  playsettings.playerdetail = gSettings.player_detail;
+}
+void settings_from_match() {
+  gSettings.current_mode = playsettings.currentmode;
+  gSettings.current_league = playsettings.currentleague;
+  gSettings.accelerator_3d = playsettings.accelerator;
+  gSettings.interlacing = playsettings.interlacing;
+  gSettings.reverse_cam = playsettings.reversecam;
+}
+void prepare_game(int32_t, int32_t) {
+  // The match takes no team overrides: the game block names the teams.
+  settings_to_match();
+  PGPrepareGame();
+}
+void set_frame_hook() { GLNullHook(); }
+int32_t play_game(int32_t) {
+  const int32_t r = PGPlayGame();
+  settings_from_match();
+  return r;
+}
+db::GameInfo* game_block() { return pggame; }
 
 void set_frontend_exit_flag_clear() { FEExitFlag = 0; }
 void db_shutdown() { DB_shutdown(); }
@@ -134,11 +163,6 @@ void raise_main_window() {
 void standin_joysetup() {}
 void standin_rfasyncinit(int32_t) {}
 void standin_rfasyncshutdown() {}
-// One match (match engine): nothing is played yet.
-void standin_preparegame(int32_t, int32_t) {}
-void standin_setframehook() {}
-int32_t standin_playgame(int32_t) { return 0; }
-db::GameInfo* standin_gameblock() { return nullptr; }
 // ---- end of stand-ins ------------------------------------------------------
 
 MainServices g_services = MAINDefaultServices();
@@ -166,11 +190,11 @@ MainServices MAINDefaultServices() {
   s.introcleanup = INTCleanup;
   s.femain = FEMain;
   s.clearfeexitflag = set_frontend_exit_flag_clear;
-  s.preparegame = standin_preparegame;
-  s.setframehook = standin_setframehook;
-  s.playgame = standin_playgame;
-  s.gameblock = standin_gameblock;
-  s.countusers = count_local_users;
+  s.preparegame = prepare_game;
+  s.setframehook = set_frame_hook;
+  s.playgame = play_game;
+  s.gameblock = game_block;
+  s.countusers = count_users;
   s.setfont = setfont;
   s.audinit = AUDInit;
   s.audshutdown = AUDShutdown;

@@ -477,19 +477,6 @@ TEST(GameMainSmall, FreeSpaceRule) {
   EXPECT_TRUE(MAINEnoughSpace(30720));
 }
 
-TEST(GameMainSmall, TrophyTestCountsOnlyLocalUsers) {
-  db::GameInfo g;
-  won_final(g);
-  MainServices s = MAINDefaultServices();
-  int32_t users[2] = {-1, -1};
-  s.countusers(g, users);
-  EXPECT_EQ(users[0], 1);
-  EXPECT_EQ(users[1], 0);
-  g.game.owner[0][0] = 2;  // the user plays on another machine
-  s.countusers(g, users);
-  EXPECT_EQ(users[0], 0);
-}
-
 class Settings3D : public ::testing::Test {
  protected:
   void SetUp() override {
