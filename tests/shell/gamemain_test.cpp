@@ -88,6 +88,17 @@ MainServices test_services() {
     return 0;
   };
   s.gameblock = []() -> db::GameInfo* { return g_have_block ? &g_block : nullptr; };
+  // The match's controller layer would have counted the block's local users.
+  s.countusers = [](const db::GameInfo& g, int32_t users[2]) {
+    for (int side = 0; side < 2; ++side) {
+      users[side] = 0;
+      for (int slot = 0; slot < 6; ++slot) {
+        if (g.game.users[side][slot] != 0 && static_cast<uint32_t>(g.game.owner[side][slot]) == g.game.localMachine) {
+          ++users[side];
+        }
+      }
+    }
+  };
   s.audinit = [] { trace("audinit"); };
   s.audshutdown = [] { trace("audshutdown"); };
   s.movplay = [](int32_t row, int32_t a, int32_t b, int32_t c, int32_t d) {
@@ -391,6 +402,17 @@ TEST_F(GameMainTest, TrophyMoviePlaysAfterAWonFinal) {
   EXPECT_EQ(g_trace[static_cast<size_t>(movie) + 2], "keyhook off");
 }
 
+TEST_F(GameMainTest, NoTrophyWithoutALocalUser) {
+  install_database();
+  won_final(g_block);
+  g_block.game.owner[0][0] = 2;  // the winner plays on another machine
+  g_have_block = true;
+  FEStandinScript({1, 2});
+  EXPECT_EQ(run(), 0);
+  EXPECT_FALSE(traced("movplay 353 1 3 -1 -1"));
+  EXPECT_FALSE(traced("audinit"));
+}
+
 TEST_F(GameMainTest, SoundProbeDecidesTheNoSoundFlag) {
   install_database();
   g_sndcaps = 0;
@@ -469,6 +491,13 @@ INSTANTIATE_TEST_SUITE_P(
                      u[1] = 2;
                    },
                    1}));
+
+TEST(GameMainSmall, MatchWithoutAGameBlockIsSafe) {
+  // With no game block the match code has nothing to prepare or play.
+  MAINSetServices(nullptr);
+  EXPECT_EQ(MAINPlayMatch(), 0);
+  EXPECT_EQ(MAINTrophyDue(), 0);
+}
 
 TEST(GameMainSmall, FreeSpaceRule) {
   EXPECT_TRUE(MAINEnoughSpace(0));
