@@ -205,7 +205,7 @@ void PGPrepareGame() {
   if (!pggame) return;
   db::ConstructedGame& g = pggame->game;
   matchstate.randomstate = g.seed;
-  gamestats = reinterpret_cast<GameStatsPart*>(pggame->stats);
+  gamestats = &pggame->stats;
   const int request = loadrequest();
   if (request == kLoadNone) {
     playgameops.loadconstructedgame(pggame);

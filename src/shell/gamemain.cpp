@@ -283,10 +283,8 @@ int32_t MAINTrophyDueFor(const db::GameInfo& game, const int32_t users[2]) {
   if (game.game.source != 0) return 0;
   for (int side = 0; side < 2; ++side) {
     const uint32_t series = (game.game.side[side].strategy >> 14) & 0xF;
-    const uint8_t* stats = game.stats + side * db::kTeamGameStatsSize;
-    const auto goals_for = static_cast<int16_t>(stats[2] | stats[3] << 8);
-    const auto goals_against = static_cast<int16_t>(stats[4] | stats[5] << 8);
-    if (series == 2 && goals_for > goals_against && users[side] > 0) return 1;
+    const TeamGameStats& stats = game.stats.teams[side];
+    if (series == 2 && stats.goalsfor > stats.goalsagainst && users[side] > 0) return 1;
   }
   return 0;
 }

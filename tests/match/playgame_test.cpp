@@ -281,12 +281,13 @@ TEST_F(MatchRun, AMatchIsSetUpPlayedToItsEndAndTornDown) {
 TEST_F(MatchRun, TheSameSeedGivesTheSameStoredBlocks) {
   play();
   const std::vector<uint8_t> first = blocks();
-  const std::vector<uint8_t> stats(block->stats, block->stats + sizeof block->stats);
+  const auto* statsbytes = reinterpret_cast<const uint8_t*>(&block->stats);
+  const std::vector<uint8_t> stats(statsbytes, statsbytes + sizeof block->stats);
   PGBuildPlainGame(*block, 2, 3, kShortRules, 12345);
   std::memset(&matchstate, 0xAA, sizeof matchstate);
   play();
   EXPECT_EQ(blocks(), first);
-  EXPECT_EQ(std::memcmp(block->stats, stats.data(), stats.size()), 0);
+  EXPECT_EQ(std::memcmp(&block->stats, stats.data(), stats.size()), 0);
   // Another seed starts from another random state.
   PGBuildPlainGame(*block, 2, 3, kShortRules, 54321);
   play();
@@ -308,9 +309,9 @@ TEST_F(MatchRun, HumanSlotsOfTheGameBlockBecomeControllerSlots) {
 }
 
 TEST_F(MatchRun, PreparingFillsTheStatisticsPartAndPointsTheCountersAtIt) {
-  std::memset(block->stats, 0x55, sizeof block->stats);
+  std::memset(&block->stats, 0x55, sizeof block->stats);
   PGPrepareGame();
-  EXPECT_EQ(gamestats, reinterpret_cast<GameStatsPart*>(block->stats));
+  EXPECT_EQ(gamestats, &block->stats);
   // Cleared, with the starting goalies (dressed 18 of both sides) flagged.
   EXPECT_EQ(gamestats->teams[0].shots, 0);
   EXPECT_EQ(gamestats->players[0][18].goalie.ofrecord, 1);

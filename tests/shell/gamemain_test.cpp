@@ -126,8 +126,8 @@ void won_final(db::GameInfo& g) {
   g.game.users[0][0] = 1;
   g.game.owner[0][0] = 1;
   g.game.side[0].strategy = 2u << 14;
-  g.stats[2] = 3;  // home goals for
-  g.stats[4] = 1;  // home goals against
+  g.stats.teams[0].goalsfor = 3;
+  g.stats.teams[0].goalsagainst = 1;
 }
 
 class GameMainTest : public ::testing::Test {
@@ -472,8 +472,8 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, Trophy,
     ::testing::Values(
         TrophyCase{"won", [](db::GameInfo&, int32_t*) {}, 1},
-        TrophyCase{"tied", [](db::GameInfo& g, int32_t*) { g.stats[4] = 3; }, 0},
-        TrophyCase{"lost", [](db::GameInfo& g, int32_t*) { g.stats[4] = 5; }, 0},
+        TrophyCase{"tied", [](db::GameInfo& g, int32_t*) { g.stats.teams[0].goalsagainst = 3; }, 0},
+        TrophyCase{"lost", [](db::GameInfo& g, int32_t*) { g.stats.teams[0].goalsagainst = 5; }, 0},
         TrophyCase{"no local user", [](db::GameInfo&, int32_t* u) { u[0] = 0; }, 0},
         TrophyCase{"resumed", [](db::GameInfo& g, int32_t*) { g.game.source = 1; }, 0},
         TrophyCase{"highlight", [](db::GameInfo& g, int32_t*) { g.game.source = 2; }, 0},
@@ -485,8 +485,8 @@ INSTANTIATE_TEST_SUITE_P(
                    [](db::GameInfo& g, int32_t* u) {
                      g.game.side[0].strategy = 0;
                      g.game.side[1].strategy = 2u << 14;
-                     g.stats[db::kTeamGameStatsSize + 2] = 4;
-                     g.stats[db::kTeamGameStatsSize + 4] = 2;
+                     g.stats.teams[1].goalsfor = 4;
+                     g.stats.teams[1].goalsagainst = 2;
                      u[0] = 0;
                      u[1] = 2;
                    },
