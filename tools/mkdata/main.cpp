@@ -5,7 +5,6 @@
 #include <string_view>
 
 #include "mkdata/install.h"
-#include "mkdata/league_writer.h"
 #include "mkdata/writers.h"
 
 namespace {
@@ -37,7 +36,6 @@ struct Writer {
 constexpr Writer kWriters[] = {
     {"directory tree", mkdata::write_tree},
     {"string files", mkdata::write_strings},
-    {"league databases", mkdata::write_league},
 };
 
 int generate(const std::filesystem::path& out) {
