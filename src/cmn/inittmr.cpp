@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <mutex>
 
-#include "cmn/abortseam.h"
+#include "cmn/abort.h"
 #include "cmn/threads.h"
 #include "cmn/timer.h"
 #include "platform/clock.h"
@@ -19,12 +19,12 @@ struct TimerState {
   uint32_t resolution = 0;  // milliseconds
   uint32_t nextdue = 0;     // platform clock milliseconds
   std::atomic<TimerFunc> thread2func{nullptr};
-  Event wake = nullptr;     // the timer thread's; made once, kept for good
+  EventHandle wake = nullptr;     // the timer thread's; made once, kept for good
   ThreadRecord thread2;
   ThreadRecord thread;
   uint32_t eventid = 0;     // the armed one-shot callback (0 = none)
   uint32_t fraction = 0;    // carried fraction of a millisecond (16 bits)
-  Event wake2 = nullptr;    // the second timer thread's; made once
+  EventHandle wake2 = nullptr;    // the second timer thread's; made once
   std::atomic<int32_t> running{0};
 };
 
@@ -45,7 +45,11 @@ std::atomic<int32_t> pending_ticks{0};    // ticks the timer thread still owes
 std::atomic<int32_t> pending_ticks2{0};   // ticks the second thread still owes
 bool exit_registered = false;
 
-void abort_at(int32_t line, const char* text) { fatalerror(kSourceName, line, text); }
+void abort_at(int32_t line, const char* text) {
+  abortfile = kSourceName;
+  abortline = line;
+  abortmsg("%s", text);
+}
 
 // One tick of the timer thread's work.
 void count_tick() {
@@ -156,7 +160,7 @@ void stoptimer() {
     jointhread(&ts.thread);
   }
   pending_ticks.store(0);
-  if (getpreaborthook() == clear_tick_callbacks) setpreaborthook(nullptr);
+  if (abortpreboxhook == clear_tick_callbacks) abortpreboxhook = nullptr;
 }
 
 void inittimer(int32_t frequency) {
@@ -215,7 +219,7 @@ void inittimer(int32_t frequency) {
     abort_at(450, "inittimer - FAILED TO INITIALIZE WINDOWS MULTIMEDIA TIMER, TRY RE-RUNNING.\n");
     return;
   }
-  setpreaborthook(clear_tick_callbacks);
+  abortpreboxhook = clear_tick_callbacks;
 }
 
 void addtimer(TimerFunc function) {

@@ -7,6 +7,7 @@
 #include <map>
 #include <mutex>
 
+#include "cmn/cpu.h"
 #include "cmn/threads.h"
 #include "platform/sysmem.h"
 
@@ -150,7 +151,7 @@ bool pack_high(const MemRegion& r, MemBlock* top, MemBlock* stop) {
     uintptr_t dest = align_down(gap_top - static_cast<uint32_t>(m->size), block_mask(r, m));
     if (m == b) {
       if (dest > addr(m->data)) {
-        std::memmove(reinterpret_cast<uint8_t*>(dest), m->data, static_cast<size_t>(m->size));
+        fastmemmove(m->data, reinterpret_cast<uint8_t*>(dest), m->size);
         m->data = reinterpret_cast<uint8_t*>(dest);
         moved = true;
       }
@@ -158,7 +159,7 @@ bool pack_high(const MemRegion& r, MemBlock* top, MemBlock* stop) {
       continue;
     }
     if (gap_top - gap_bottom >= static_cast<uint32_t>(m->size) && dest >= gap_bottom) {
-      std::memmove(reinterpret_cast<uint8_t*>(dest), m->data, static_cast<size_t>(m->size));
+      fastmemmove(m->data, reinterpret_cast<uint8_t*>(dest), m->size);
       m->data = reinterpret_cast<uint8_t*>(dest);
       unlink(m);
       link_before(above, m);
@@ -191,7 +192,7 @@ bool pack_low(const MemRegion& r, MemBlock* start, MemBlock* stop) {
     uintptr_t dest = align_up(gap_bottom, block_mask(r, m));
     if (m == b) {
       if (dest < addr(m->data)) {
-        std::memmove(reinterpret_cast<uint8_t*>(dest), m->data, static_cast<size_t>(m->size));
+        fastmemmove(m->data, reinterpret_cast<uint8_t*>(dest), m->size);
         m->data = reinterpret_cast<uint8_t*>(dest);
         moved = true;
       }
@@ -199,7 +200,7 @@ bool pack_low(const MemRegion& r, MemBlock* start, MemBlock* stop) {
       continue;
     }
     if (dest + static_cast<uint32_t>(m->size) <= gap_top) {
-      std::memmove(reinterpret_cast<uint8_t*>(dest), m->data, static_cast<size_t>(m->size));
+      fastmemmove(m->data, reinterpret_cast<uint8_t*>(dest), m->size);
       m->data = reinterpret_cast<uint8_t*>(dest);
       unlink(m);
       link_after(below, m);
@@ -547,8 +548,7 @@ int32_t initmemdefault(int32_t nodes, int32_t limit) { return initmemman(nodes, 
 int32_t initmemreserve(int32_t nodes, int32_t reserve) { return initmemman(nodes, 0, reserve); }
 
 int32_t initmem(int32_t nodes) {
-  uint64_t phys = plat::sys_physical_memory();
-  uint64_t limit = std::clamp<uint64_t>(phys, 8388608, 16777216);
+  uint64_t limit = std::clamp<uint64_t>(usablephysmem(), 8388608, 16777216);
   return initmemman(nodes, static_cast<int32_t>(limit), 0);
 }
 

@@ -102,7 +102,7 @@ struct EventObject {
 namespace {
 
 // Consumes the first signalled event of the list; nullptr when none is.
-Event take_signalled_locked(int32_t count, const Event* events) {
+EventHandle take_signalled_locked(int32_t count, const EventHandle* events) {
   for (int32_t i = 0; i < count; ++i) {
     if (events[i] != nullptr && events[i]->signalled) {
       events[i]->signalled = false;
@@ -115,23 +115,23 @@ Event take_signalled_locked(int32_t count, const Event* events) {
 // Waits for one of the events; timeout_ms < 0 waits forever. In stepped mode
 // a timed wait moves the platform clock forward as it waits, one millisecond
 // at a time, while giving other threads a real moment to signal.
-Event wait_events_impl(int32_t count, const Event* events, int64_t timeout_ms) {
+EventHandle wait_events_impl(int32_t count, const EventHandle* events, int64_t timeout_ms) {
   std::unique_lock lock(event_mu);
-  if (Event e = take_signalled_locked(count, events)) return e;
+  if (EventHandle e = take_signalled_locked(count, events)) return e;
   if (timeout_ms < 0) {
-    Event got = nullptr;
+    EventHandle got = nullptr;
     event_cv.wait(lock, [&] { return (got = take_signalled_locked(count, events)) != nullptr; });
     return got;
   }
   if (plat::clock_mode() == plat::ClockMode::real) {
-    Event got = nullptr;
+    EventHandle got = nullptr;
     event_cv.wait_for(lock, std::chrono::milliseconds(timeout_ms),
                       [&] { return (got = take_signalled_locked(count, events)) != nullptr; });
     return got;
   }
   int64_t left = timeout_ms;
   for (;;) {
-    Event got = nullptr;
+    EventHandle got = nullptr;
     event_cv.wait_for(lock, std::chrono::microseconds(200),
                       [&] { return (got = take_signalled_locked(count, events)) != nullptr; });
     if (got != nullptr) return got;
@@ -140,7 +140,7 @@ Event wait_events_impl(int32_t count, const Event* events, int64_t timeout_ms) {
     plat::clock_sleep(1);
     --left;
     lock.lock();
-    if (Event e = take_signalled_locked(count, events)) return e;
+    if (EventHandle e = take_signalled_locked(count, events)) return e;
   }
 }
 
@@ -283,9 +283,9 @@ void quit() { std::exit(0); }
 
 // ---- events -----------------------------------------------------------
 
-Event newevent() { return new EventObject; }
+EventHandle newevent() { return new EventObject; }
 
-void setevent(Event event) {
+void setevent(EventHandle event) {
   if (event == nullptr) return;
   {
     std::lock_guard lock(event_mu);
@@ -294,32 +294,32 @@ void setevent(Event event) {
   event_cv.notify_all();
 }
 
-int32_t testevent(Event event) {
+int32_t testevent(EventHandle event) {
   if (event == nullptr) return 0;
   std::lock_guard lock(event_mu);
   return take_signalled_locked(1, &event) != nullptr ? 1 : 0;
 }
 
-void waitevent(Event event) {
+void waitevent(EventHandle event) {
   if (event != nullptr) wait_events_impl(1, &event, -1);
 }
 
-int32_t waiteventticks(Event event, int32_t ticks) {
+int32_t waiteventticks(EventHandle event, int32_t ticks) {
   if (event == nullptr) return 0;
   return wait_events_impl(1, &event, tickstoms(ticks)) != nullptr ? 1 : 0;
 }
 
-Event waitanyevent(int32_t count, const Event* events) {
+EventHandle waitanyevent(int32_t count, const EventHandle* events) {
   if (count <= 0 || events == nullptr) return nullptr;
   return wait_events_impl(count, events, -1);
 }
 
-Event waitevents(int32_t count, const Event* events, uint32_t milliseconds) {
+EventHandle waitevents(int32_t count, const EventHandle* events, uint32_t milliseconds) {
   if (count <= 0 || events == nullptr) return nullptr;
   return wait_events_impl(count, events, milliseconds);
 }
 
-void closeevent(Event event) { delete event; }
+void closeevent(EventHandle event) { delete event; }
 
 // ---- mutexes ----------------------------------------------------------
 

@@ -72,16 +72,16 @@ void atexitfunc(void (*function)());
 
 // Events.
 struct EventObject;
-using Event = EventObject*;
+using EventHandle = EventObject*;
 
-Event newevent();
-void setevent(Event event);
-int32_t testevent(Event event);
-void waitevent(Event event);
-int32_t waiteventticks(Event event, int32_t ticks);
-Event waitanyevent(int32_t count, const Event* events);
-Event waitevents(int32_t count, const Event* events, uint32_t milliseconds);
-void closeevent(Event event);
+EventHandle newevent();
+void setevent(EventHandle event);
+int32_t testevent(EventHandle event);
+void waitevent(EventHandle event);
+int32_t waiteventticks(EventHandle event, int32_t ticks);
+EventHandle waitanyevent(int32_t count, const EventHandle* events);
+EventHandle waitevents(int32_t count, const EventHandle* events, uint32_t milliseconds);
+void closeevent(EventHandle event);
 
 // Mutexes.
 struct MutexNode;

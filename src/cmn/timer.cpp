@@ -46,7 +46,7 @@ std::array<std::atomic<TimerFunc>, WIN_TIMER_CALLBACKS> win_slots{};
 std::mutex win_thread_mu;                  // the thread's start and stop
 ThreadRecord win_thread;
 std::atomic<bool> win_thread_live{false};  // created and not yet joined
-Event win_wake = nullptr;                  // made once, kept for good
+EventHandle win_wake = nullptr;                  // made once, kept for good
 std::atomic<int32_t> win_pending{0};
 std::atomic<bool> win_exit_registered{false};
 

@@ -63,7 +63,7 @@ TEST_F(Threads, PriorityScaleOutOfRangeMeansNormal) {
 }
 
 TEST_F(Threads, AutoResetEventIsConsumedByOneWait) {
-  Event e = newevent();
+  EventHandle e = newevent();
   EXPECT_EQ(testevent(e), 0);
   setevent(e);
   EXPECT_EQ(testevent(e), 1);
@@ -75,17 +75,17 @@ TEST_F(Threads, AutoResetEventIsConsumedByOneWait) {
 }
 
 TEST_F(Threads, WaitAnyReturnsTheSignalledEvent) {
-  Event ev[3] = {newevent(), newevent(), newevent()};
+  EventHandle ev[3] = {newevent(), newevent(), newevent()};
   std::thread t([&] { setevent(ev[2]); });
   EXPECT_EQ(waitanyevent(3, ev), ev[2]);
   t.join();
   setevent(ev[1]);
   EXPECT_EQ(waitevents(3, ev, 50), ev[1]);
-  for (Event e : ev) closeevent(e);
+  for (EventHandle e : ev) closeevent(e);
 }
 
 TEST_F(Threads, TimedWaitsMoveTheSteppedClock) {
-  Event e = newevent();
+  EventHandle e = newevent();
   uint32_t before = plat::clock_ms();
   EXPECT_EQ(waitevents(1, &e, 30), nullptr);
   EXPECT_EQ(plat::clock_ms() - before, 30u);

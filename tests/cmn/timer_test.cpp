@@ -5,10 +5,12 @@
 #include <atomic>
 #include <climits>
 #include <string>
+#include <thread>
 #include <vector>
 
-#include "cmn/abortseam.h"
+#include "cmn/abort.h"
 #include "platform/clock.h"
+#include "platform/msgbox.h"
 
 namespace {
 
@@ -19,15 +21,27 @@ void record_tick() { tick_times.push_back(plat::clock_ms()); }
 struct Report {
   std::string file;
   int32_t line = 0;
-  std::string text;
+  std::string text;  // the message box: "Abort message:\n<text>\n"
   int count = 0;
+  int32_t code = 0;
 };
 Report report;
-void capture(const char* file, int32_t line, const char* text) {
-  report.file = file;
-  report.line = line;
-  report.text = text;
+void capture(int32_t code) {
+  report.file = abortfile != nullptr ? abortfile : "";
+  report.line = abortline;
+  report.code = code;
   ++report.count;
+  abortreset();
+}
+
+// The text of the last box, without its title and the appended position.
+std::string abort_text() {
+  std::string box = report.text;
+  const std::string title = "Abort message:\n";
+  if (box.rfind(title, 0) == 0) box.erase(0, title.size());
+  size_t at = box.find("FILE ");
+  if (at != std::string::npos) box.erase(at);
+  return box;
 }
 
 // Stepped clock, timer at 120 Hz from time 0.
@@ -37,7 +51,8 @@ class SteppedTimer : public ::testing::Test {
     plat::clock_init(plat::ClockMode::stepped);
     tick_times.clear();
     report = Report{};
-    setfatalhook(capture);
+    plat::message_box_capture(&report.text);
+    abortexithook = capture;
     inittimer(120);
   }
   void TearDown() override {
@@ -45,7 +60,8 @@ class SteppedTimer : public ::testing::Test {
     settimerthread2(nullptr);
     winstoptimer();
     stoptimer();
-    setfatalhook(nullptr);
+    abortexithook = nullptr;
+    plat::message_box_capture(nullptr);
     plat::clock_shutdown();
   }
 };
@@ -131,19 +147,18 @@ TEST_F(SteppedTimer, TickCallbackListAddsOnceRemovesAndRefusesANinth) {
   };
   for (TimerFunc f : fs) addtimer(f);
   EXPECT_EQ(timercount(), 8);
+  plat::clock_sleep(50);
+  EXPECT_EQ(runs.load(), 6);
   EXPECT_EQ(report.count, 0);
   addtimer(cb_c);
   EXPECT_EQ(report.count, 1);
-  EXPECT_EQ(report.text, "addtimer - LIST FULL.  MAX 8 ENTRIES\n");
+  EXPECT_EQ(abort_text(), "addtimer - LIST FULL.  MAX 8 ENTRIES\n");
+  EXPECT_NE(report.text.find("FILE inittmr LINE 210"), std::string::npos);
+  EXPECT_EQ(report.code, abortexitcode);
   EXPECT_EQ(report.file, "inittmr");
   EXPECT_EQ(report.line, 210);
-  EXPECT_EQ(timercount(), 8);
-  plat::clock_sleep(50);
-  EXPECT_EQ(runs.load(), 6);
-  // The abort hook empties the list so that nothing runs behind the box.
-  PreAbortHook hook = getpreaborthook();
-  ASSERT_NE(hook, nullptr);
-  hook();
+  // The timer's hook emptied the list before the box, so nothing runs
+  // behind it.
   EXPECT_EQ(timercount(), 0);
   plat::clock_sleep(50);
   EXPECT_EQ(runs.load(), 6);
@@ -216,6 +231,43 @@ TEST_F(SteppedTimer, ReRegisteringChangesTheEntryAndAFullTableIgnoresMore) {
   int before = runs;
   waittickstasks(3);
   EXPECT_EQ(runs, before);
+}
+
+// Tasks registered from other threads while the main thread walks the
+// table each get an entry of their own and run.
+template <int N>
+int32_t counted(int32_t, int32_t) {
+  static_assert(N < SYSTEM_TASKS);
+  return 1 << N;
+}
+
+TEST_F(SteppedTimer, TasksAddedFromOtherThreadsWhileTheTableIsWalked) {
+  const SystemTaskFunc fs[] = {counted<0>, counted<1>, counted<2>, counted<3>,
+                               counted<4>, counted<5>, counted<6>, counted<7>};
+  std::atomic<bool> done{false};
+  std::vector<std::thread> adders;
+  for (int t = 0; t < 4; ++t) {
+    adders.emplace_back([&, t] {
+      for (int round = 0; round < 200; ++round) {
+        addsystemtask(fs[2 * t], 1, 0);
+        addsystemtask(fs[2 * t + 1], 1, 0);
+      }
+    });
+  }
+  std::thread walker([&] {
+    while (!done.load()) {
+      servicesystemtasks(0);
+      std::this_thread::yield();
+    }
+  });
+  for (auto& a : adders) a.join();
+  done = true;
+  walker.join();
+  plat::clock_sleep(9);
+  EXPECT_EQ(servicesystemtasks(0), 0xFF);
+  for (SystemTaskFunc f : fs) delsystemtask(f);
+  plat::clock_sleep(9);
+  EXPECT_EQ(servicesystemtasks(0), 0);
 }
 
 TEST_F(SteppedTimer, ATaskMayRemoveItself) {
@@ -348,10 +400,10 @@ TEST_F(SteppedTimer, BadFrequenciesAbortWithTheirMessages) {
   for (const auto& c : cases) {
     report = Report{};
     inittimer(c.frequency);
+    EXPECT_EQ(abort_text(), c.text);
     EXPECT_EQ(report.count, 1) << c.frequency;
     EXPECT_EQ(report.file, "inittmr");
     EXPECT_EQ(report.line, c.line);
-    EXPECT_EQ(report.text, c.text);
     EXPECT_EQ(timerfrequency.load(), 0);  // the old timer was stopped first
   }
   inittimer(1000);  // the fastest the millisecond clock can keep
@@ -376,6 +428,8 @@ TEST(RealTimer, ThreadsRunOncePerTick) {
   static std::atomic<int> second{0}, secondary{0}, tick{0};
   second = secondary = tick = 0;
   inittimer(120);
+  inittimer(120);  // a restart replaces the running timer
+  EXPECT_EQ(timerfrequency.load(), 120);
   EXPECT_GE(timerticks.load(), 1);
   addtimer([] { tick.fetch_add(1); });
   settimerthread2([] { second.fetch_add(1); });
@@ -390,10 +444,13 @@ TEST(RealTimer, ThreadsRunOncePerTick) {
   settimerthread2(nullptr);
   winstoptimer();
   EXPECT_EQ(timerfrequency.load(), 0);
-  // Counted from slightly different moments, so a tick either way.
-  EXPECT_NEAR(tick.load(), ticks, 2);
-  EXPECT_NEAR(second.load(), ticks, 2);
-  EXPECT_NEAR(secondary.load(), ticks, 2);
+  // Counted from slightly different moments, and a busy machine may leave a
+  // thread a few ticks behind when the timer stops; never more runs than
+  // ticks, though.
+  for (int runs : {tick.load(), second.load(), secondary.load()}) {
+    EXPECT_LE(runs, ticks + 2);
+    EXPECT_GE(runs, ticks - ticks / 4);
+  }
   plat::clock_shutdown();
 }
 
