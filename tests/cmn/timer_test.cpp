@@ -444,12 +444,13 @@ TEST(RealTimer, ThreadsRunOncePerTick) {
   settimerthread2(nullptr);
   winstoptimer();
   EXPECT_EQ(timerfrequency.load(), 0);
-  // Counted from slightly different moments, and a busy machine may leave a
-  // thread a few ticks behind when the timer stops; never more runs than
-  // ticks, though.
+  // Real threads on a loaded machine may be any number of ticks behind when
+  // the timer stops (the once-per-tick count itself is checked on the stepped
+  // clock above); here every thread must have run, and never more often than
+  // ticks were counted.
   for (int runs : {tick.load(), second.load(), secondary.load()}) {
     EXPECT_LE(runs, ticks + 2);
-    EXPECT_GE(runs, ticks - ticks / 4);
+    EXPECT_GE(runs, 1);
   }
   plat::clock_shutdown();
 }

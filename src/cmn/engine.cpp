@@ -1,0 +1,95 @@
+#include "cmn/engine.h"
+
+#include <atomic>
+
+#include "cmn/cpu.h"
+#include "cmn/keyboard.h"
+#include "cmn/memory.h"
+#include "cmn/mouse.h"
+#include "cmn/threads.h"
+#include "cmn/timer.h"
+#include "graphics/display.h"
+
+int32_t displaymodewidth = 0;
+int32_t displaymodeheight = 0;
+int32_t displaymodedepth = 0;
+
+namespace {
+
+EngineServices g_services;
+std::atomic<EngineTrace> g_trace{nullptr};
+bool g_textstate = false;
+
+void step(const char* name) {
+  if (EngineTrace t = g_trace.load()) t(name);
+}
+
+void textstateexit() {
+  if (g_services.freeglyphrender) g_services.freeglyphrender();
+  if (g_services.cleartextstate) g_services.cleartextstate();
+}
+
+uint32_t topixel(uint32_t argb) { return g_services.rgbtopixel ? g_services.rgbtopixel(argb) : argb; }
+
+}  // namespace
+
+void setengineservices(const EngineServices& services) { g_services = services; }
+const EngineServices& engineservices() { return g_services; }
+void setenginetrace(EngineTrace trace) { g_trace = trace; }
+
+void inittextstate(int64_t) {
+  if (g_textstate) return;
+  g_textstate = true;
+  if (g_services.cleartextstate) g_services.cleartextstate();
+  atexitfunc(textstateexit);
+}
+
+void initengine() {
+  step("initthreads");
+  initthreads();
+  if (lowmemadr == nullptr) {
+    step("initmem");
+    initmem(200);
+  }
+  if (displaystate.load() == 0 && g_services.setmode) {
+    step("setmode");
+    g_services.setmode(displaymodewidth, displaymodeheight, displaymodedepth);
+  }
+  // Without a display nothing below is started; the caller sees it from
+  // the display state.
+  if (displaystate.load() == 0) {
+    step("nodisplay");
+    return;
+  }
+  step("setpalette");
+  if (g_services.setpalette && g_services.defaultpalette) g_services.setpalette(0, 256, g_services.defaultpalette);
+  step("inittimer");
+  inittimer(timerfrequency.load() > 0 ? timerfrequency.load() : 120);
+  step("getcputype");
+  getcputype();
+  int64_t speed = getcpuspeed();
+  step("inittextstate");
+  inittextstate(speed);
+  step("setfont");
+  if (g_services.setfont && g_services.builtinfont) g_services.setfont(g_services.builtinfont);
+  step("settextcolour");
+  if (g_services.settextcolour) g_services.settextcolour(topixel(0xFFFFFFFF), topixel(0xFF000000));
+  if (!mousepresent()) {
+    step("initmouse");
+    initmouse();
+  }
+  step("keyboard");
+  numlockoff();
+  initkeyboard();
+  keyboardtype();
+  step("keyreader");
+  setkeyreader(keyreader);
+  defaultkeybindings();
+  step("postload");
+  if (g_services.installpostloadcheck) g_services.installpostloadcheck();
+  step("view");
+  if (g_services.setviewdegrees) {
+    g_services.setviewdegrees(30, 20, displayrecord.width.load(), displayrecord.height.load());
+  }
+  if (g_services.setview) g_services.setview(0, 0);
+}

@@ -1,0 +1,32 @@
+// The display record: the graphics engine's one global record of the
+// display, of which the window layer, the mouse and the engine start-up use
+// the fields below. The graphics engine grows it with its own fields.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+
+#include "platform/window.h"
+
+struct DisplayRecord {
+  void* directdraw = nullptr;          // non-null while the display device is open
+  std::atomic<int32_t> width{640};     // client width and height
+  std::atomic<int32_t> height{480};
+  void* palette = nullptr;             // set by the display once it has a palette
+  std::atomic<plat::WindowHandle> window{0};  // main window; written only by the window thread
+  std::atomic<uint8_t> fullscreen{0};
+  std::atomic<int32_t> clientx{0};     // client area's top-left corner on the screen
+  std::atomic<int32_t> clienty{0};
+  void* instance = nullptr;
+  std::atomic<int32_t> active{0};      // the application is active
+  int32_t instancelock = 0;            // single-instance lock handle
+};
+
+extern DisplayRecord displayrecord;
+
+// Display state word: 0 until the display has read its configuration, 7
+// once it is open.
+extern std::atomic<int32_t> displaystate;
+// Display configuration byte: bit 0 full screen, 0x20 a sizing frame for a
+// windowed window; the rest is the graphics engine's.
+extern std::atomic<uint8_t> displayconfig;

@@ -1,0 +1,387 @@
+#include "cmn/skwosh.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "cmn/timer.h"
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+Bytes encode(const Bytes& data) {
+  Bytes out(SKWEncodeBound(data.size()));
+  const int32_t n = SKWEncode(data, out);
+  EXPECT_GT(n, 0);
+  out.resize(static_cast<size_t>(n > 0 ? n : 0));
+  return out;
+}
+
+Bytes decode(const Bytes& stream, size_t capacity) {
+  Bytes out(capacity, 0xEE);
+  const int32_t n = SKWDecodeImage(stream, out, 1);
+  if (n < 0) return {0xDE, 0xAD};
+  out.resize(static_cast<size_t>(n));
+  return out;
+}
+
+// Deterministic pseudo-random bytes (a plain LCG; the values do not matter).
+Bytes noise(size_t n, uint32_t seed) {
+  Bytes b(n);
+  for (auto& x : b) {
+    seed = seed * 1664525u + 1013904223u;
+    x = static_cast<uint8_t>(seed >> 24);
+  }
+  return b;
+}
+
+Bytes text(size_t n) {
+  static const char* words[] = {"the ", "puck ", "crosses ", "blue ", "line ", "and ", "goalie ",
+                                "saves\n", "offside ", "icing ", "power play ", "period "};
+  std::string s;
+  uint32_t k = 7;
+  while (s.size() < n) {
+    k = k * 1103515245u + 12345u;
+    s += words[(k >> 16) % 12];
+  }
+  s.resize(n);
+  return Bytes(s.begin(), s.end());
+}
+
+Bytes withheader(uint32_t size, std::initializer_list<uint8_t> commands) {
+  Bytes b{0x10, 0xFB, static_cast<uint8_t>(size >> 16), static_cast<uint8_t>(size >> 8),
+          static_cast<uint8_t>(size)};
+  b.insert(b.end(), commands);
+  return b;
+}
+
+TEST(Skwosh, EmptyStreamDecodesToNothing) {
+  const Bytes s{0x10, 0xFB, 0x00, 0x00, 0x00, 0xFC};
+  Bytes out(4, 0xEE);
+  size_t used = 99;
+  EXPECT_EQ(SKWDecodeImage(s, out, 1), 0);
+  EXPECT_EQ(SKWDecode(s, &used, out), 0);
+  EXPECT_EQ(used, 6u);
+  EXPECT_EQ(out, Bytes(4, 0xEE));
+}
+
+// One hand-built stream per command form, each with its literals.
+struct FormCase {
+  const char* name;
+  Bytes stream;
+  Bytes expected;
+};
+
+void PrintTo(const FormCase& c, std::ostream* os) { *os << c.name; }
+
+class SkwoshForms : public ::testing::TestWithParam<FormCase> {};
+
+TEST_P(SkwoshForms, Decodes) {
+  const FormCase& c = GetParam();
+  EXPECT_EQ(decode(c.stream, c.expected.size() + 16), c.expected) << c.name;
+  size_t used = 0;
+  Bytes out(c.expected.size());
+  EXPECT_EQ(SKWDecode(c.stream, &used, out), static_cast<int32_t>(c.expected.size()));
+  EXPECT_EQ(used, c.stream.size());
+}
+
+Bytes repeat(Bytes unit, size_t n) {
+  Bytes b;
+  while (b.size() < n) b.insert(b.end(), unit.begin(), unit.end());
+  b.resize(n);
+  return b;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Forms, SkwoshForms,
+    ::testing::Values(
+        // 2-byte form: one literal 'A', copy 10 from distance 1 -> eleven 'A'.
+        FormCase{"short", withheader(11, {0x1D, 0x00, 'A', 0xFC}), Bytes(11, 'A')},
+        // 2-byte form with the distance's high bits: three literals, then a
+        // literal run, reaching 512 + 3 back.
+        FormCase{"short far",
+                 [] {
+                   Bytes s = withheader(0, {});
+                   Bytes data = noise(515, 5);
+                   // 128 literal runs of 4 bytes, then 3 literals with the copy.
+                   for (size_t i = 0; i < 512; i += 4) {
+                     s.push_back(0xE0);
+                     s.insert(s.end(), data.begin() + static_cast<long>(i),
+                              data.begin() + static_cast<long>(i) + 4);
+                   }
+                   // copy 3 from distance 515: e = 514 = 2*256+2
+                   s.push_back(static_cast<uint8_t>((0 << 2) | (2 << 5) | 3));
+                   s.push_back(2);
+                   s.insert(s.end(), data.begin() + 512, data.end());
+                   s.push_back(0xFC);
+                   const uint32_t n = 518;
+                   s[2] = 0;
+                   s[3] = static_cast<uint8_t>(n >> 8);
+                   s[4] = static_cast<uint8_t>(n);
+                   return s;
+                 }(),
+                 [] {
+                   Bytes data = noise(515, 5);
+                   data.insert(data.end(), data.begin(), data.begin() + 3);
+                   return data;
+                 }()},
+        // 3-byte form: two literals "xy", copy 67 from distance 2.
+        FormCase{"medium", withheader(69, {0xBF, 0x80, 0x01, 'x', 'y', 0xFC}), repeat({'x', 'y'}, 69)},
+        // 4-byte form: three literals, copy 1028 from distance 3, then the end
+        // command with two literals.
+        FormCase{"long", withheader(1033, {0xCF, 0x00, 0x02, 0xFF, 'a', 'b', 'c', 0xFE, 'd', 'e'}),
+                 [] {
+                   Bytes b = repeat({'a', 'b', 'c'}, 1031);
+                   b.push_back('d');
+                   b.push_back('e');
+                   return b;
+                 }()},
+        // Literal run of the largest size, 112 bytes.
+        FormCase{"run",
+                 [] {
+                   Bytes s = withheader(112, {0xFB});
+                   Bytes d = noise(112, 9);
+                   s.insert(s.end(), d.begin(), d.end());
+                   s.push_back(0xFC);
+                   return s;
+                 }(),
+                 noise(112, 9)},
+        // End command with three literals.
+        FormCase{"end literals", withheader(3, {0xFF, 1, 2, 3}), Bytes{1, 2, 3}},
+        // Header with three extra bytes (0x11FB).
+        FormCase{"extra header", Bytes{0x11, 0xFB, 9, 9, 9, 0x00, 0x00, 0x02, 0xFE, 'o', 'k'},
+                 Bytes{'o', 'k'}}),
+    [](const ::testing::TestParamInfo<FormCase>& i) {
+      std::string n = i.param.name;
+      for (char& ch : n)
+        if (ch == ' ') ch = '_';
+      return n;
+    });
+
+TEST(Skwosh, FourByteFormReachesPast64K) {
+  // The 4-byte form's bit 4 adds 65536 to the distance.
+  Bytes data = noise(70000, 3);
+  Bytes s = withheader(70010, {});
+  for (size_t i = 0; i < 70000;) {
+    const size_t k = std::min<size_t>(112, 70000 - i);
+    s.push_back(static_cast<uint8_t>(0xE0 + k / 4 - 1));
+    s.insert(s.end(), data.begin() + static_cast<long>(i), data.begin() + static_cast<long>(i + k));
+    i += k;
+  }
+  // copy 10 bytes from distance 70000: e = 69999 = 0x1116F
+  s.insert(s.end(), {0xD0, 0x11, 0x6F, 5, 0xFC});
+  Bytes expected = data;
+  expected.insert(expected.end(), data.begin(), data.begin() + 10);
+  EXPECT_EQ(decode(s, expected.size()), expected);
+}
+
+TEST(Skwosh, EncoderLayoutOfZeros) {
+  const Bytes out = encode(Bytes(200, 0));
+  EXPECT_EQ(out, (Bytes{0x10, 0xFB, 0x00, 0x00, 0xC8, 0xC1, 0x00, 0x00, 0xC2, 0x00, 0xFC}));
+}
+
+TEST(Skwosh, EncoderLayoutOfDistinctBytes) {
+  EXPECT_EQ(encode(Bytes{1, 2, 3, 4, 5}), (Bytes{0x10, 0xFB, 0, 0, 5, 0xE0, 1, 2, 3, 4, 0xFD, 5}));
+  EXPECT_EQ(encode(Bytes{}), (Bytes{0x10, 0xFB, 0, 0, 0, 0xFC}));
+  EXPECT_EQ(encode(Bytes{7}), (Bytes{0x10, 0xFB, 0, 0, 1, 0xFD, 7}));
+}
+
+TEST(Skwosh, EncoderChoosesShortAndMediumForms) {
+  // "abcab": no match of three; "abcabc" matches 3 at distance 3 with the
+  // three literals in the 2-byte command.
+  EXPECT_EQ(encode(Bytes{'a', 'b', 'c', 'a', 'b', 'c'}),
+            (Bytes{0x10, 0xFB, 0, 0, 6, 0x03, 0x02, 'a', 'b', 'c', 0xFC}));
+  // Eleven bytes copied from distance 4 need the 3-byte form:
+  // 0x80 + 11 - 4, (e >> 8) + literals * 64, e & 0xFF.
+  Bytes d{'w', 'x', 'y', 'z'};
+  for (int i = 0; i < 11; ++i) d.push_back(d[static_cast<size_t>(i)]);
+  EXPECT_EQ(encode(d), (Bytes{0x10, 0xFB, 0, 0, 15, 0xE0, 'w', 'x', 'y', 'z', 0x87, 0x00, 0x03, 0xFC}));
+}
+
+TEST(Skwosh, EncoderLongRunsAndLiteralRuns) {
+  // 120 distinct-ish bytes: literal runs of 112 and 8 with no remainder.
+  Bytes d(120);
+  for (size_t i = 0; i < d.size(); ++i) d[i] = static_cast<uint8_t>(i);
+  const Bytes out = encode(d);
+  ASSERT_EQ(out.size(), 5u + 1 + 112 + 1 + 8 + 1);
+  EXPECT_EQ(out[5], 0xFB);
+  EXPECT_EQ(out[5 + 113], 0xE1);
+  EXPECT_EQ(out.back(), 0xFC);
+}
+
+struct RoundCase {
+  const char* name;
+  Bytes data;
+};
+
+void PrintTo(const RoundCase& c, std::ostream* os) { *os << c.name; }
+
+class SkwoshRoundTrip : public ::testing::TestWithParam<RoundCase> {};
+
+TEST_P(SkwoshRoundTrip, DecodesToInput) {
+  const Bytes& data = GetParam().data;
+  const Bytes s = encode(data);
+  EXPECT_EQ(SKWIdentify(s), 100);
+  EXPECT_EQ(SKWUnpackedSize(s), static_cast<int32_t>(data.size()));
+  EXPECT_EQ(decode(s, data.size()), data);
+  // The full core (every covered position hashed) decodes the same.
+  Bytes core(SKWEncodeBound(data.size()) + 5);
+  const int32_t n = SKWEncodeCore(data, std::span(core).subspan(5), 0, 0);
+  ASSERT_GT(n, 0);
+  core.resize(5 + static_cast<size_t>(n));
+  core[0] = 0x10;
+  core[1] = 0xFB;
+  core[2] = static_cast<uint8_t>(data.size() >> 16);
+  core[3] = static_cast<uint8_t>(data.size() >> 8);
+  core[4] = static_cast<uint8_t>(data.size());
+  EXPECT_EQ(decode(core, data.size()), data);
+  EXPECT_LE(s.size(), SKWEncodeBound(data.size()));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Inputs, SkwoshRoundTrip,
+    ::testing::Values(RoundCase{"empty", {}}, RoundCase{"one", {0x42}}, RoundCase{"two", {9, 9}},
+                      RoundCase{"three", {9, 9, 9}}, RoundCase{"zeros", Bytes(5000, 0)},
+                      RoundCase{"runs",
+                                [] {
+                                  Bytes b;
+                                  for (int i = 0; i < 300; ++i) b.insert(b.end(), static_cast<size_t>(i % 37 + 1), static_cast<uint8_t>(i));
+                                  return b;
+                                }()},
+                      RoundCase{"random", noise(20000, 1)}, RoundCase{"text", text(30000)},
+                      // Longer than the 128 KB window: matches near the limit.
+                      RoundCase{"far", [] {
+                                  Bytes a = noise(40000, 2);
+                                  Bytes b = a;
+                                  Bytes fill = noise(100000, 4);
+                                  b.insert(b.end(), fill.begin(), fill.end());
+                                  b.insert(b.end(), a.begin(), a.end());
+                                  return b;
+                                }()}),
+    [](const ::testing::TestParamInfo<RoundCase>& i) { return std::string(i.param.name); });
+
+TEST(Skwosh, TextCompresses) {
+  const Bytes d = text(30000);
+  EXPECT_LT(encode(d).size(), d.size() / 2);
+}
+
+TEST(Skwosh, EncoderFailsOnSmallDestination) {
+  const Bytes d = noise(1000, 8);
+  Bytes out(500, 0);
+  EXPECT_EQ(SKWEncode(d, out), 0);
+  Bytes tiny(3);
+  EXPECT_EQ(SKWEncode(Bytes{}, tiny), 0);
+}
+
+// Damaged streams: each must fail, and nothing may be written past the
+// stated size (the sanitizers catch writes past the buffer itself).
+struct BadCase {
+  const char* name;
+  Bytes stream;
+  size_t capacity;
+};
+
+void PrintTo(const BadCase& c, std::ostream* os) { *os << c.name; }
+
+class SkwoshBad : public ::testing::TestWithParam<BadCase> {};
+
+TEST_P(SkwoshBad, Fails) {
+  const BadCase& c = GetParam();
+  Bytes out(c.capacity + 8, 0xEE);
+  std::span<uint8_t> dst(out.data(), c.capacity);
+  EXPECT_EQ(SKWDecodeImage(c.stream, dst, 1), DECODEFAIL);
+  size_t used = 5;
+  EXPECT_EQ(SKWDecode(c.stream, &used, dst), DECODEFAIL);
+  EXPECT_EQ(used, 0u);
+  for (size_t i = c.capacity; i < out.size(); ++i) EXPECT_EQ(out[i], 0xEE);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Streams, SkwoshBad,
+    ::testing::Values(BadCase{"short header", {0x10, 0xFB, 0}, 16},
+                      BadCase{"short extra header", {0x11, 0xFB, 0, 0, 0, 0, 0}, 16},
+                      BadCase{"no end command", withheader(0, {}), 16},
+                      BadCase{"size over capacity", withheader(20, {0xE0, 1, 2, 3, 4, 0xFC}), 8},
+                      BadCase{"literals past stream", withheader(4, {0xE0, 1, 2}), 8},
+                      BadCase{"cut command", withheader(4, {0xC0, 0, 0}), 8},
+                      BadCase{"copy before start", withheader(5, {0x01, 0x05, 'a', 0xFC}), 16},
+                      BadCase{"copy past size", withheader(4, {0x1D, 0x00, 'A', 0xFC}), 16},
+                      BadCase{"copy past capacity", withheader(11, {0x1D, 0x00, 'A', 0xFC}), 8},
+                      BadCase{"literals past size", withheader(2, {0xFF, 1, 2, 3}), 16},
+                      BadCase{"ends short", withheader(9, {0xFF, 1, 2, 3}), 16}),
+    [](const ::testing::TestParamInfo<BadCase>& i) {
+      std::string n = i.param.name;
+      for (char& ch : n)
+        if (ch == ' ') ch = '_';
+      return n;
+    });
+
+TEST(Skwosh, SizeOnlyWithoutDecoding) {
+  const Bytes s = withheader(0x123456, {});
+  EXPECT_EQ(SKWDecodeImage(s, {}, 0), 0x123456);
+  EXPECT_EQ(SKWUnpackedSize(Bytes{0x11, 0xFB, 1, 2, 3, 0, 0, 7}), 7);
+  EXPECT_EQ(SKWUnpackedSize(Bytes{0x10, 0xFB}), DECODEFAIL);
+  EXPECT_EQ(SKWIdentify(Bytes{0x11, 0xFB}), 100);
+  EXPECT_EQ(SKWIdentify(Bytes{0x12, 0xFB}), 0);
+  EXPECT_EQ(SKWIdentify(Bytes{0x10}), 0);
+}
+
+TEST(Skwosh, MatchLength) {
+  const uint8_t a[] = {1, 2, 3, 4, 5};
+  const uint8_t b[] = {1, 2, 3, 9, 5};
+  EXPECT_EQ(SKWMatchLength(a, b, 5), 3);
+  EXPECT_EQ(SKWMatchLength(a, a, 4), 4);
+  EXPECT_EQ(SKWMatchLength(a, b, 0), 0);
+}
+
+TEST(Skwosh, InPlaceDecodeWithSlack) {
+  // The packed bytes lie at the end of the buffer, 256 bytes past the
+  // unpacked size; decoding writes ahead of what it still has to read.
+  const Bytes data = text(10000);
+  const Bytes s = encode(data);
+  const size_t room = std::max(data.size(), s.size()) + 256;
+  Bytes buf(room);
+  std::memcpy(buf.data() + room - s.size(), s.data(), s.size());
+  std::span<const uint8_t> src(buf.data() + room - s.size(), s.size());
+  ASSERT_EQ(SKWDecodeImage(src, std::span(buf.data(), data.size()), 1), static_cast<int32_t>(data.size()));
+  EXPECT_TRUE(std::equal(data.begin(), data.end(), buf.begin()));
+}
+
+}  // namespace
+
+namespace {
+
+int gTaskRuns = 0;
+
+// A system task that moves the task clock on, so that every pass of the
+// system tasks finds it due again.
+int32_t countingtask(int32_t, int32_t) {
+  ++gTaskRuns;
+  taskticks.fetch_add(1);
+  return 0;
+}
+
+TEST(Skwosh, NetworkDecodeAndEncoderKeepSystemTasksRunning) {
+  Bytes s = withheader(11, {0x1D, 0x00, 'A', 0xFC});
+  Bytes out(11);
+  addsystemtask(countingtask, 0, 0);
+  taskticks.fetch_add(1);  // a tick in which no pass has run yet
+  gTaskRuns = 0;
+  ASSERT_EQ(SKWDecodeImage(s, out, 1), 11);
+  EXPECT_EQ(gTaskRuns, 0);  // the file decoder runs without interruption
+  size_t used = 0;
+  ASSERT_EQ(SKWDecode(s, &used, out), 11);
+  EXPECT_EQ(gTaskRuns, 2);  // once before each of the two commands
+  gTaskRuns = 0;
+  const Bytes data = noise(50, 3);
+  Bytes packed(SKWEncodeBound(data.size()));
+  ASSERT_GT(SKWEncode(data, packed), 0);
+  EXPECT_EQ(gTaskRuns, 50);  // once per input position (no matches here)
+  delsystemtask(countingtask);
+}
+
+}  // namespace
