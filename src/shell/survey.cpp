@@ -9,12 +9,35 @@
 #include <string>
 
 #include "cmn/cpu.h"
+#include "cmn/joystick.h"
 #include "platform/clock.h"
 #include "platform/files.h"
 
 namespace {
 
-const SysJoystickSource* g_joysticks = nullptr;
+// The engine's joysticks (Part of the input layer).
+const SysJoystickSource kEngineJoysticks = {
+    [] { return joystickcount(); },
+    [](int32_t i, char* out, int32_t cap) {
+      std::string name;
+      int32_t buttons = 0, axes = 0;
+      if (!joystickname(i, &name, &buttons, &axes) || cap <= 0) return false;
+      std::snprintf(out, static_cast<size_t>(cap), "%s", name.c_str());
+      return true;
+    },
+    [](int32_t i) {
+      std::string name;
+      int32_t buttons = 0, axes = 0;
+      return joystickname(i, &name, &buttons, &axes) ? static_cast<uint32_t>(buttons) : 0u;
+    },
+    [](int32_t i) {
+      std::string name;
+      int32_t buttons = 0, axes = 0;
+      return joystickname(i, &name, &buttons, &axes) ? static_cast<uint32_t>(axes) : 0u;
+    },
+};
+
+const SysJoystickSource* g_joysticks = &kEngineJoysticks;
 
 // The host directory standing for a drive letter.
 std::string drive_dir(char drive) {
@@ -26,7 +49,7 @@ bool host_of(const char* path, std::string& host) { return path && plat::transla
 
 }  // namespace
 
-void SYSSetJoystickSource(const SysJoystickSource* source) { g_joysticks = source; }
+void SYSSetJoystickSource(const SysJoystickSource* source) { g_joysticks = source ? source : &kEngineJoysticks; }
 
 uint64_t SYSFreeKB(uint64_t clusters, uint64_t sectors_per_cluster, uint64_t bytes_per_sector) {
   // Divide first where possible so that the product cannot wrap.

@@ -23,7 +23,8 @@ struct JoystickInfo {
 #pragma pack(pop)
 static_assert(sizeof(JoystickInfo) == 42);
 
-// Where the joystick list comes from (the input layer installs it).
+// Where the joystick list comes from: the engine's joysticks unless a test
+// installs its own.
 struct SysJoystickSource {
   int32_t (*count)();
   // Writes the name of joystick i (terminated, at most cap bytes); false when
@@ -32,7 +33,7 @@ struct SysJoystickSource {
   uint32_t (*buttons)(int32_t i);
   uint32_t (*axes)(int32_t i);
 };
-// nullptr: no joysticks.
+// nullptr: the engine's joysticks.
 void SYSSetJoystickSource(const SysJoystickSource* source);
 
 // Free space of the drive in KB (the drive's mapped directory; an unmapped

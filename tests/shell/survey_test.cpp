@@ -123,7 +123,6 @@ const SysJoystickSource kJoysticks = {
 
 TEST_F(Survey, JoystickList) {
   JoystickInfo table[kSYSJoysticks];
-  EXPECT_EQ(SYSListJoysticks(table), -1);  // no source
   SYSSetJoystickSource(&kJoysticks);
   g_joy_count = 0;
   EXPECT_EQ(SYSListJoysticks(table), -1);
@@ -149,6 +148,10 @@ TEST_F(Survey, RunsHeadless) {
   SYSSetJoystickSource(&kJoysticks);
   g_joy_count = 2;
   SYSSurvey();  // every query, none of them needing a display or a device
+  SYSSetJoystickSource(nullptr);  // the engine's own joysticks: none headless
+  JoystickInfo table[kSYSJoysticks];
+  EXPECT_EQ(SYSListJoysticks(table), -1);
+  SYSSurvey();
   EXPECT_EQ(SYSPlaceholder1(), 0);
   EXPECT_EQ(SYSPlaceholder2(), 0);
   uint32_t a = GetTimeMS();
