@@ -72,6 +72,12 @@ enum : int32_t {
   RFROW_TROPHY = 353,
 };
 
+// The data directories' names, by directory index.
+inline constexpr std::array<std::string_view, kRFDirCount> kRFDirNames = {
+    ".",       "DB",      "USER",   "GAMEDATA", "VIDEO", "GUI",    "UGI",      "FESPEECH",
+    "RINKSPCH", "FEAUDIO", "FEFLUFF", "PBP",      "COLOUR", "PHOTOS", "REQUIRED", "DITTIES",
+};
+
 struct DirEntry {
   char name[13];
   int16_t index;

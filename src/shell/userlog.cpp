@@ -151,16 +151,22 @@ int32_t ULOpen(UserLogHeader* out) {
   return result;
 }
 
-int32_t ULCreate(int32_t n) {
-  if (n < 0 || n >= 10000) return -1;
+std::vector<uint8_t> ULDefaultImage(int32_t n) {
+  if (n < 0 || n >= 10000) return {};
   LogImage log;
-  if (!log_host_path(log.host)) return -1;
   uint32_t count = static_cast<uint32_t>(n) + 1;
   log.header = UserLogHeader{kULVersion, kULSignature, count, count, {}};
   log.bytes.assign(kULHeaderSize + kULRecordSize * count, 0);
   log.put_header();
   for (uint32_t i = 0; i < count; ++i) log.put(default_record(i, n));
-  return save(log) ? 0 : -1;
+  return std::move(log.bytes);
+}
+
+int32_t ULCreate(int32_t n) {
+  std::vector<uint8_t> image = ULDefaultImage(n);
+  std::string host;
+  if (image.empty() || !log_host_path(host)) return -1;
+  return plat::replace_file(host, image) ? 0 : -1;
 }
 
 int32_t ULAddEntry(UserLogRecord* record) {

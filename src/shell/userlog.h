@@ -18,6 +18,7 @@
 #include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 static_assert(std::endian::native == std::endian::little, "the user log is stored little-endian");
 
@@ -92,6 +93,9 @@ constexpr int32_t UL_REFUSED = -1;  // another version or signature, or damaged 
 // Reads the header, creating the log with two default records when it does
 // not exist. UL_OPENED, or why not.
 int32_t ULOpen(UserLogHeader* out);
+// The bytes of a new log of n + 1 default records (empty for n outside
+// 0..9999).
+std::vector<uint8_t> ULDefaultImage(int32_t n);
 // Creates or replaces the log with n + 1 default records (0 <= n < 10000).
 // 0, or -1 when it could not be written.
 int32_t ULCreate(int32_t n);

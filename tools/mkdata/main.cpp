@@ -36,6 +36,8 @@ struct Writer {
 constexpr Writer kWriters[] = {
     {"directory tree", mkdata::write_tree},
     {"string files", mkdata::write_strings},
+    // Last: fills every row of the resource table the writers above left.
+    {"resource rows", mkdata::write_rows},
 };
 
 int generate(const std::filesystem::path& out) {
