@@ -94,12 +94,8 @@ int32_t load(LogImage& log) {
     if (ULCreate(1) != 0) return UL_FAILED;
   }
   if (!read_file(log.host, log.bytes)) return UL_FAILED;
-  if (log.bytes.size() < kULHeaderSize) return UL_REFUSED;
-  std::memcpy(&log.header, log.bytes.data(), sizeof log.header);
-  const UserLogHeader& h = log.header;
-  if (h.version != kULVersion || h.signature != kULSignature) return UL_REFUSED;
-  // Counts must describe records the file holds.
-  if (h.count > (log.bytes.size() - kULHeaderSize) / kULRecordSize || h.live > h.count) return UL_REFUSED;
+  int32_t checked = ULCheckImage(log.bytes.data(), log.bytes.size(), &log.header);
+  if (checked != UL_OPENED) return checked;
   return UL_OPENED;
 }
 
@@ -110,6 +106,17 @@ bool name_matches(const char* record_name, const char* name) {
 }
 
 }  // namespace
+
+int32_t ULCheckImage(const uint8_t* image, size_t size, UserLogHeader* out) {
+  if (!image || size < kULHeaderSize) return UL_REFUSED;
+  UserLogHeader h;
+  std::memcpy(&h, image, sizeof h);
+  if (h.version != kULVersion || h.signature != kULSignature) return UL_REFUSED;
+  // Counts must describe records the file holds.
+  if (h.count > (size - kULHeaderSize) / kULRecordSize || h.live > h.count) return UL_REFUSED;
+  if (out) *out = h;
+  return UL_OPENED;
+}
 
 uint8_t ULByteSum(const UserLogRecord& r) {
   const auto* b = reinterpret_cast<const uint8_t*>(&r);

@@ -124,6 +124,11 @@ int32_t ULWriteEntry(const UserLogRecord* record);
 // most the live count), and their number in *count; null with 0 when none.
 UserLogListEntry* ULListEntries(int32_t* count);
 
+// Checks a whole log image: UL_OPENED with its header, or UL_REFUSED for a
+// short image, another version or signature, or counts the image does not
+// hold.
+int32_t ULCheckImage(const uint8_t* image, size_t size, UserLogHeader* out);
+
 // The rotation and byte sum of stored records, in place.
 uint8_t ULByteSum(const UserLogRecord& r);
 void ULRotateOut(UserLogRecord& r);  // sets the sum, rotates right, sets UL_ROTATED
