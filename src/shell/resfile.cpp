@@ -410,7 +410,8 @@ bool append(char* out, std::string_view text) {
   return true;
 }
 
-// Makes path the current archive unless it already is (case ignored).
+// Makes path the current archive of the engine's file layer unless it
+// already is (case ignored).
 void make_current(const char* path) {
   BigFileLocator& big = bigfilelocator();
   if (strcasecmp(big.name, path) == 0) return;

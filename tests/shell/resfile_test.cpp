@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "cmn/archive.h"
 #include "mkdata/archive_writer.h"
 #include "mkdata/layout.h"
 #include "platform/settings.h"
@@ -209,6 +210,11 @@ TEST_F(GameDirs, GeneratedDataSetHoldsEveryRow) {
       EXPECT_TRUE(RFReadRow(f.id, out)) << f.id << " " << f.name << " language " << lang;
     }
   }
+  // Archive files no writer fills yet are archives without entries.
+  std::vector<uint8_t> photos;
+  ASSERT_TRUE(RFReadRow(RFROW_SPHOTO, photos));
+  EXPECT_EQ(typeofbigfile(photos), 2);
+  EXPECT_EQ(bigentrycount(photos), 0u);
   // The user log of the data set is a fresh log.
   std::vector<uint8_t> log;
   ASSERT_TRUE(RFReadRow(RFROW_USERLOG, log));

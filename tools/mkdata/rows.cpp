@@ -44,9 +44,13 @@ bool names_a_file(const FileEntry& f) {
   return f.id != 0 && n.find('?') == std::string_view::npos && !n.ends_with('.');
 }
 
-// The contents of a plain row no other writer produced.
-std::vector<uint8_t> placeholder(int32_t row) {
+// The contents of a plain row no other writer produced: the default user
+// log, an archive without entries for an archive file (so that it opens and
+// every look-up in it fails cleanly), else an empty file.
+std::vector<uint8_t> placeholder(int32_t row, std::string_view name) {
   if (row == RFROW_USERLOG) return ULDefaultImage(1);
+  std::vector<uint8_t> out;
+  if (name.ends_with(".VIV") && build_archive(ArchiveForm::form2, {}, out)) return out;
   return {};
 }
 
@@ -109,7 +113,7 @@ bool write_rows(const MkContext& ctx) {
     for (const std::string& n : row_names(f)) {
       fs::path target = mk_dir_path(ctx, f.location) / n;
       if (fs::exists(target, ec)) continue;
-      if (!mk_write_file(target, placeholder(f.id))) return false;
+      if (!mk_write_file(target, placeholder(f.id, n))) return false;
     }
   }
   return true;
