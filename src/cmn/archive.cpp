@@ -2,6 +2,9 @@
 
 #include <cstring>
 
+#include "cmn/files.h"
+#include "cmn/memory.h"
+
 namespace {
 
 uint32_t be16(const uint8_t* p) { return (uint32_t{p[0]} << 8) | p[1]; }
@@ -238,3 +241,98 @@ BigFileLocator& bigfilelocator() {
   static BigFileLocator current;
   return current;
 }
+
+// ------------------------------------------------------------ current archive
+
+namespace {
+
+// Used when the memory manager is not running (tools, early start-up).
+uint8_t g_static_bigbuf[kBigFileBufSize];
+
+void free_bigbuf(BigFileLocator& big) {
+  if (big.buf && big.buf != g_static_bigbuf) freeblock(big.buf);
+  big.buf = nullptr;
+  big.buflen = 0;
+}
+
+}  // namespace
+
+std::mutex& bigfilemutex() {
+  static std::mutex lock;
+  return lock;
+}
+
+const char* setbigfile(const char* name) {
+  std::lock_guard<std::mutex> guard(bigfilemutex());
+  BigFileLocator& big = bigfilelocator();
+  big.locator = locatebigoffset0;
+  free_bigbuf(big);
+  big.name[0] = '\0';
+  if (!name) return big.name;
+  const size_t len = std::strlen(name);
+  const bool add_ext = std::strchr(name, '.') == nullptr;
+  // A name that does not fit the buffer (with ".viv" when added) makes no
+  // archive current rather than a truncated one.
+  if (len == 0 || len + (add_ext ? 4 : 0) >= kBigFileNameSize) return big.name;
+  // The directory buffer goes to the far end of the default region so that
+  // it does not split the loaders' blocks.
+  void* buf = allocblock("bigfile buf", kBigFileBufSize, memdefaultflags ^ MEM_HIGH);
+  big.buf = buf ? static_cast<uint8_t*>(buf) : g_static_bigbuf;
+  big.buflen = kBigFileBufSize;
+  big.buf[0] = 0;
+  std::memcpy(big.name, name, len + 1);
+  if (add_ext) std::memcpy(big.name + len, ".viv", 5);
+  return big.name;
+}
+
+const char* getbigfilename() { return bigfilelocator().name; }
+
+uint8_t* loadbigdirectorya(const char* name, uint32_t flags, int report) {
+  int32_t handle = 0, offset = 0, size = 0;
+  if (!openhandlea(name, &handle, &offset, &size, report)) return nullptr;
+  auto* head = static_cast<uint8_t*>(allocblock(name, kBigDirFirstRead, flags));
+  if (!head) {
+    closehandle(handle);
+    return nullptr;
+  }
+  const int32_t got = readhandle(handle, head, kBigDirFirstRead);
+  BigImage first(head, static_cast<size_t>(got));
+  const uint32_t header = bigheadersize(first);
+  // The archive's own size bounds the header: an entry of the current
+  // archive is as large as its entry size, a loose file as large as the file.
+  if (typeofbigfile(first) == 0 || header == 0 || header > static_cast<uint32_t>(size)) {
+    freeblock(head);
+    closehandle(handle);
+    return nullptr;
+  }
+  uint8_t* dir = head;
+  if (header > static_cast<uint32_t>(kBigDirFirstRead)) {
+    dir = static_cast<uint8_t*>(allocblock(name, static_cast<int32_t>(header), flags));
+    if (!dir) {
+      freeblock(head);
+      closehandle(handle);
+      return nullptr;
+    }
+    std::memcpy(dir, head, kBigDirFirstRead);
+    freeblock(head);
+    const int32_t rest = static_cast<int32_t>(header) - kBigDirFirstRead;
+    if (readhandle(handle, dir + kBigDirFirstRead, rest) != rest) {
+      freeblock(dir);
+      closehandle(handle);
+      return nullptr;
+    }
+  } else if (static_cast<uint32_t>(got) < header) {
+    freeblock(head);
+    closehandle(handle);
+    return nullptr;
+  }
+  closehandle(handle);
+  // The whole header is in: refuse a damaged directory.
+  if (!bigdirectoryvalid(BigImage(dir, header), static_cast<uint64_t>(size))) {
+    freeblock(dir);
+    return nullptr;
+  }
+  return dir;
+}
+uint8_t* loadbigdirectory(const char* name, uint32_t flags) { return loadbigdirectorya(name, flags, 1); }
+uint8_t* loadbigdirectory0(const char* name, uint32_t flags) { return loadbigdirectorya(name, flags, 0); }

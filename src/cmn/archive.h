@@ -20,6 +20,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <mutex>
 #include <span>
 
 using BigImage = std::span<const uint8_t>;
@@ -92,6 +93,8 @@ struct BigFileLocator {
 };
 
 BigFileLocator& bigfilelocator();
+// Guards the current archive's state against the threads that open files.
+std::mutex& bigfilemutex();
 
 // Makes the archive current (".viv" appended when the name has no '.') and
 // returns the name buffer; null clears the current archive. A name that does

@@ -152,3 +152,7 @@ void grantdiskaccess();
 int32_t diskaccessgranted();
 void waitdiskaccess(int32_t cost);
 void waitdiskgrant();
+// waitdiskgrant for a thread that may give up: also ends when still_wanted
+// returns 0 (checked at least once a tick). 1 when granted (or no hook
+// stands in the way), 0 when given up.
+int32_t waitdiskgrantwhile(int32_t (*still_wanted)(void* arg), void* arg);

@@ -200,6 +200,11 @@ bool files_set_default_root(std::string_view host_dir) {
   return true;
 }
 
+bool files_use_install(std::string_view game_dir, std::string_view cd_dir) {
+  files_reset();
+  return files_map_drive('C', game_dir) && files_map_drive('D', cd_dir, true) && files_set_default_root(game_dir);
+}
+
 std::string files_drive_root(char letter) {
   char up = ascii_upper(letter);
   if (up < 'A' || up > 'Z') return {};

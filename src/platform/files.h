@@ -38,6 +38,10 @@ bool files_add_root(std::string_view host_dir);
 // Sets the directory that relative paths are resolved against (also a root).
 bool files_set_default_root(std::string_view host_dir);
 std::string files_default_root();
+// The installed game: drive C and the default root are the game directory,
+// drive D (a CD drive) the CD directory. Earlier roots are forgotten. False
+// when either directory is empty.
+bool files_use_install(std::string_view game_dir, std::string_view cd_dir);
 // Host directory of a mapped drive letter; empty when unmapped.
 std::string files_drive_root(char letter);
 // Bit mask of the mapped drives (bit 0 = A).
@@ -126,6 +130,7 @@ class AtomicWriter {
   void discard();
 
   bool is_open() const { return fd_ >= 0; }
+  int native_handle() const { return fd_; }
   bool failed() const { return failed_; }
   const std::string& temp_path() const { return temp_; }
 

@@ -427,6 +427,7 @@ int DB_init() {
 }
 
 void DB_shutdown() {
+  DB_leaveCDExhibition();
   freeAll();
   g_dbCaches = DBLeagueCaches{};
   S.initialised = false;
@@ -963,6 +964,63 @@ int DB_writeGameRecord(int playoff, const SGD* record, uint32_t index) {
   S.headers[file] = h;
   *S.dirLeague = d;
   return DB_OK;
+}
+
+// ---------------------------------------------------------------------------
+// The CD's copy of the exhibition file.
+
+namespace {
+
+struct CDSwitch {
+  bool active = false;
+  DBHeader* headers = nullptr;
+  DBDirectory* dirExhib = nullptr;
+  int current = 1;
+  int slotCount = kDBSlots;
+  bool useCD = false;
+};
+CDSwitch g_cd;
+
+}  // namespace
+
+int DB_enterCDExhibition() {
+  if (!S.initialised || g_cd.active || !slotUsed(0)) return DB_ERROR;
+  auto* headers = static_cast<DBHeader*>(DB_allocBlock("DB headers", sizeof(DBHeader) * kDBSlots));
+  auto* dir = static_cast<DBDirectory*>(DB_allocBlock("DB chunk", sizeof(DBDirectory)));
+  if (!headers || !dir) {
+    DB_freeBlock(reinterpret_cast<void**>(&headers));
+    DB_freeBlock(reinterpret_cast<void**>(&dir));
+    return DB_ERROR;
+  }
+  const bool savedCD = S.useCD;
+  S.useCD = true;
+  DBHeader h{};
+  if (!readLayout(DB_fileName(1), &h, dir)) {
+    S.useCD = savedCD;
+    DB_freeBlock(reinterpret_cast<void**>(&headers));
+    DB_freeBlock(reinterpret_cast<void**>(&dir));
+    return DB_ERROR;
+  }
+  headers[0] = S.headers[0];
+  headers[1] = h;
+  g_cd = CDSwitch{true, S.headers, S.dirExhib, S.current, S.slotCount, savedCD};
+  S.headers = headers;
+  S.dirExhib = dir;
+  S.current = 1;
+  S.slotCount = 2;
+  return DB_OK;
+}
+
+void DB_leaveCDExhibition() {
+  if (!g_cd.active) return;
+  DB_freeBlock(reinterpret_cast<void**>(&S.headers));
+  DB_freeBlock(reinterpret_cast<void**>(&S.dirExhib));
+  S.headers = g_cd.headers;
+  S.dirExhib = g_cd.dirExhib;
+  S.current = g_cd.current;
+  S.slotCount = g_cd.slotCount;
+  S.useCD = g_cd.useCD;
+  g_cd = CDSwitch{};
 }
 
 // ---------------------------------------------------------------------------

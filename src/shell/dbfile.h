@@ -99,6 +99,15 @@ void* DB_allocBlock(const char* tag, uint32_t size);
 const char* DB_currentLeagueName(int* number);
 int DB_currentFile();
 
+// Makes the CD's copy of the exhibition file the current file for a while
+// (roster resets and the original league read it): the base directory
+// becomes the CD directory, only two header slots are in use (file 0's
+// header copied, file 1's read from the CD) and file 1's directory is the CD
+// file's. DB_leaveCDExhibition restores the directories, the header table,
+// the current file and the slot count. 0, or 2 with nothing changed.
+int DB_enterCDExhibition();
+void DB_leaveCDExhibition();
+
 // Strings of chunks that carry a string area, resolved from the stored
 // offsets with bounds checks: an offset outside the chunk gives "".
 // which: 0 team name, 1 code, 2 match-text name, 3 arena, 4 location.

@@ -100,6 +100,19 @@ TEST_F(PlatformFiles, DriveLetters) {
   EXPECT_EQ(plat::files_drive_root('c'), game_.string());
 }
 
+TEST_F(PlatformFiles, InstallRoots) {
+  ASSERT_TRUE(plat::files_use_install(game_.string(), cd_.string()));
+  std::string host;
+  ASSERT_TRUE(plat::translate_path("db\\zebor001.dbf", host));
+  EXPECT_EQ(read_all(host), "league");
+  ASSERT_TRUE(plat::translate_path("D:\\GAMEDATA\\ARENA.VIV", host));
+  EXPECT_EQ(read_all(host), "arena");
+  EXPECT_TRUE(plat::files_drive_is_cdrom('D'));
+  EXPECT_FALSE(plat::files_drive_is_cdrom('C'));
+  EXPECT_EQ(plat::files_default_root(), game_.string());
+  EXPECT_FALSE(plat::files_use_install("", cd_.string()));
+}
+
 TEST_F(PlatformFiles, FreeSpace) {
   uint64_t kb = 0;
   ASSERT_TRUE(plat::free_space_kb(game_.string(), kb));
