@@ -413,16 +413,11 @@ bool append(char* out, std::string_view text) {
 // Makes path the current archive of the engine's file layer unless it
 // already is (case ignored).
 void make_current(const char* path) {
-  BigFileLocator& big = bigfilelocator();
-  if (strcasecmp(big.name, path) == 0) return;
-  if (std::strlen(path) >= sizeof big.name) {
-    big.name[0] = 0;
-    return;
-  }
-  std::snprintf(big.name, sizeof big.name, "%s", path);
+  if (strcasecmp(getbigfilename(), path) == 0) return;
+  setbigfile(path);
 }
 
-void clear_current() { bigfilelocator().name[0] = 0; }
+void clear_current() { setbigfile(nullptr); }
 
 // Base directory of a file in directory dir: the CD directory when the
 // installation left that directory on the CD.
@@ -533,7 +528,7 @@ int32_t RFResolveA(char* out, int32_t row, char* archive_path) {
   return 1;
 }
 
-const char* RFCurrentBig() { return bigfilelocator().name; }
+const char* RFCurrentBig() { return getbigfilename(); }
 
 const char* RFSetBigById(int32_t big) {
   if (big == RFBIG_NONE || big == 16) {

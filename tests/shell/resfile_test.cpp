@@ -9,6 +9,9 @@
 #include <vector>
 
 #include "cmn/archive.h"
+#include "cmn/files.h"
+#include "cmn/memory.h"
+#include "shell/rfload.h"
 #include "mkdata/archive_writer.h"
 #include "mkdata/layout.h"
 #include "platform/settings.h"
@@ -195,6 +198,63 @@ TEST_F(GameDirs, ReadsPlainRowsAndArchiveEntries) {
   EXPECT_FALSE(RFReadRow(90, out));
   EXPECT_FALSE(RFReadRow(0, out));
   EXPECT_FALSE(RFReadRow(RFROW_TROPHY, out));
+}
+
+class RowLoads : public GameDirs {
+ protected:
+  void SetUp() override {
+    GameDirs::SetUp();
+    ASSERT_GT(initmemman(200, 1 << 20, 0), 0);
+  }
+  void TearDown() override {
+    setbigfile(nullptr);
+    closefilehandles();
+    restorememman();
+    GameDirs::TearDown();
+  }
+};
+
+TEST_F(RowLoads, PlainRowsAndArchiveEntriesLoadWhole) {
+  shelltest::write_bytes(cd_ / "GAMEDATA" / "ARENA.VIV", {1, 2, 3});
+  std::filesystem::create_directories(cd_ / "GUI");
+  std::vector<mkdata::ArchiveEntry> entries = {{"EDLNE.TXT", {'e', 'n'}}, {"EDLNG.TXT", {'d', 'e', 'u'}}};
+  ASSERT_TRUE(mkdata::write_archive((cd_ / "GUI" / "HELPFILE.VIV").string(), mkdata::ArchiveForm::form2, entries));
+  auto* arena = static_cast<uint8_t*>(RFLoadById(RFROW_ARENA, 0));
+  ASSERT_NE(arena, nullptr);
+  EXPECT_EQ(blocksize(arena), 3);
+  EXPECT_EQ(arena[2], 3);
+  freeblock(arena);
+  gSettings.language = 2;
+  auto* help = static_cast<char*>(RFLoadById(89, 0));
+  ASSERT_NE(help, nullptr);
+  EXPECT_EQ(std::string(help, 3), "deu");
+  freeblock(help);
+  char buf[8] = {};
+  gSettings.language = 0;
+  EXPECT_EQ(RFLoadBufById(89, buf, sizeof buf), buf);
+  EXPECT_EQ(std::string(buf), "en");
+  EXPECT_EQ(RFLoadById(RFROW_TROPHY, 0), nullptr);  // missing
+  EXPECT_EQ(RFLoadById(0, 0), nullptr);
+  EXPECT_EQ(RFLoadById(kRFRowCount, 0), nullptr);
+}
+
+TEST(ResTable, EveryArchivePathFitsTheEnginesArchiveName) {
+  for (int32_t big = 1; big < kRFBigCount; ++big) {
+    const BigEntry& b = kRFBigs[static_cast<size_t>(big)];
+    size_t rel = kRFDirNames[static_cast<size_t>(b.dir)].size() + 1 + std::strlen(b.name);
+    EXPECT_LT(kRFBaseDirectoryMax + rel, kBigFileNameSize) << b.name;
+  }
+}
+
+TEST_F(RowLoads, GeneratedRowsWithContentLoadThroughTheGamesLoaders) {
+  const std::filesystem::path& data = shelltest::mkdata_output();
+  shelltest::point_settings_at(data / "game", data / "cd", mkdata::kInstallType);
+  for (int32_t row : std::initializer_list<int32_t>{7, 8, 9, 10, 11, 12, 13, 14, RFROW_USERLOG, 4, 70, 87, 88, 109,
+                                                   111, 145, 158, 159, 270}) {
+    void* p = RFLoadById(row, 0);
+    EXPECT_NE(p, nullptr) << row << " " << kRFFiles[static_cast<size_t>(row)].name;
+    if (p) freeblock(p);
+  }
 }
 
 // Every row that names a file exists in the generated data set, in every
