@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "cmn/archive.h"
+#include "cmn/asyncio.h"
 #include "cmn/memory.h"
 #include "cmn/packed.h"
 #include "cmn/timer.h"
@@ -17,103 +18,57 @@
 
 namespace {
 
-// ---------------------------------------------------------------- built-in reader
+// ---------------------------------------------------------------- the engine's reader
 //
-// Serves each request at once: loads and reads are finished when queued.
+// Requests complete through the reader's dispatch task, whose callback
+// records how each one ended; the poll then collects them.
 
-struct SyncRequest {
-  int32_t status;  // 1 finished, -1 failed
-  void* data;      // loads: the new block
-};
+std::map<int32_t, int32_t> g_finished;  // request id -> 1 done, -1 failed
 
-struct SyncReader {
-  bool running = false;
-  int32_t next = 0;
-  std::string file;  // host path of the opened file
-  std::map<int32_t, SyncRequest> requests;
-};
-
-SyncReader g_sync;
-
-bool read_host(const std::string& host, uint64_t offset, int64_t count, void* into, std::vector<uint8_t>* whole) {
-  int fd = plat::file_open(host, true, false, plat::FileDisposition::open_existing);
-  if (fd < 0) return false;
-  uint64_t size = 0;
-  bool ok = plat::file_size(fd, size);
-  if (ok && whole) {
-    ok = size < (1u << 30);
-    if (ok) {
-      whole->assign(static_cast<size_t>(size), 0);
-      ok = plat::file_pread(fd, whole->data(), whole->size(), 0) == static_cast<int64_t>(size);
-    }
-  } else if (ok) {
-    ok = offset <= size && static_cast<uint64_t>(count) <= size - offset &&
-         plat::file_pread(fd, into, static_cast<size_t>(count), offset) == count;
-  }
-  plat::file_close(fd);
-  return ok;
+void on_finished(int32_t id, AsyncRequest* request) {
+  g_finished[id] = request && request->kind.load() != ASYNC_FAILED ? 1 : -1;
 }
 
-int32_t sync_add(int32_t status, void* data) {
-  int32_t id = g_sync.next++ & 0x3FFFFFFF;
-  g_sync.requests[id] = SyncRequest{status, data};
-  return id;
-}
-
-const RFAsyncReader kSyncReader = {
-    [](int32_t) {
-      g_sync.running = true;
-      return true;
+const RFAsyncReader kEngineReader = {
+    [](int32_t requests) {
+      g_finished.clear();
+      return initasync(requests, memdefaultflags) != nullptr;
     },
     [] {
-      for (auto& [id, r] : g_sync.requests) {
-        if (r.data) freeblock(r.data);
-      }
-      g_sync = SyncReader{};
+      closeasync();
+      g_finished.clear();
     },
     [](const char* path, uint32_t flags) -> int32_t {
-      std::string host;
-      std::vector<uint8_t> bytes;
-      if (!g_sync.running || !plat::translate_path(path, host) || !read_host(host, 0, 0, nullptr, &bytes)) return -1;
-      const char* slash = std::strrchr(path, '\\');
-      const char* name = slash ? slash + 1 : path;
-      void* block = MEMAlloc(name, static_cast<int32_t>(bytes.size()), flags);
-      if (!block && !bytes.empty()) return -1;
-      if (!bytes.empty()) std::memcpy(block, bytes.data(), bytes.size());
-      return sync_add(1, block);
+      int32_t id = asyncloadcb(path, flags, on_finished);
+      return id != 0 ? id : -1;
     },
-    [](const char* path) {
-      std::string host;
-      if (!g_sync.running || !plat::translate_path(path, host)) return false;
-      g_sync.file = host;
-      return true;
-    },
+    [](const char* path) { return asyncopen(path) == 1; },
     [](int32_t offset, void* buffer, int32_t count) -> int32_t {
-      if (!g_sync.running || g_sync.file.empty() || offset < 0 || count < 0) return -1;
-      return sync_add(read_host(g_sync.file, static_cast<uint64_t>(offset), count, buffer, nullptr) ? 1 : -1, nullptr);
+      int32_t id = asyncreadcb(offset, buffer, count, on_finished);
+      return id != 0 ? id : -1;
     },
     [](int32_t id) -> void* {
-      auto it = g_sync.requests.find(id);
-      if (it == g_sync.requests.end() || it->second.status != 1) return nullptr;
-      void* data = it->second.data;
-      g_sync.requests.erase(it);
-      return data;
+      auto it = g_finished.find(id);
+      if (it == g_finished.end() || it->second != 1) return nullptr;
+      g_finished.erase(it);
+      return blockaddress(asyncdone(id));
     },
     [](int32_t id) {
-      auto it = g_sync.requests.find(id);
-      return it == g_sync.requests.end() ? -1 : it->second.status;
+      auto it = g_finished.find(id);
+      if (it == g_finished.end()) return 0;
+      int32_t status = it->second;
+      g_finished.erase(it);
+      return status;
     },
     [](int32_t id) {
-      auto it = g_sync.requests.find(id);
-      if (it == g_sync.requests.end()) return;
-      if (it->second.data) freeblock(it->second.data);
-      g_sync.requests.erase(it);
+      asynccancel(id);
+      g_finished.erase(id);
     },
 };
 
 // ---------------------------------------------------------------- the table
 
-const RFAsyncReader* g_reader = &kSyncReader;
+const RFAsyncReader* g_reader = &kEngineReader;
 LoadTableEntry* g_table = nullptr;
 int32_t g_slots = 0;
 int32_t g_count = 0;
@@ -191,7 +146,7 @@ void fail_slot(LoadTableEntry& e) {
 
 }  // namespace
 
-void RFAsyncSetReader(const RFAsyncReader* reader) { g_reader = reader ? reader : &kSyncReader; }
+void RFAsyncSetReader(const RFAsyncReader* reader) { g_reader = reader ? reader : &kEngineReader; }
 
 const LoadTableEntry* RFAsyncTable() { return g_table; }
 int32_t RFAsyncTableSize() { return g_slots; }

@@ -39,8 +39,8 @@ struct RFAsyncReader {
   int32_t (*status)(int32_t id); // 1 finished, 0 pending, -1 failed or unknown
   void (*cancel)(int32_t id);
 };
-// nullptr restores the built-in reader, which serves every request at once
-// through the platform file layer.
+// nullptr restores the engine's asynchronous reader, whose dispatch task
+// (a system task) completes requests.
 void RFAsyncSetReader(const RFAsyncReader* reader);
 
 // Starts the reader with twice as many requests and allocates the "LOAD

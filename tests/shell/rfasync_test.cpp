@@ -2,10 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstring>
+#include <thread>
 #include <string>
 #include <vector>
 
+#include "cmn/archive.h"
+#include "cmn/asyncio.h"
+#include "cmn/files.h"
 #include "cmn/memory.h"
 #include "cmn/pack.h"
 #include "mkdata/archive_writer.h"
@@ -69,8 +74,21 @@ class AsyncTable : public shelltest::GameDirs {
   void TearDown() override {
     RFAsyncShutdown();
     RFAsyncSetReader(nullptr);
+    setbigfile(nullptr);
+    closefilehandles();
     restorememman();
     GameDirs::TearDown();
+  }
+
+  // Runs the reader's dispatch and the poll until the callback came (or a
+  // few seconds passed).
+  static void pump() {
+    int32_t calls = g_done.calls;
+    for (int i = 0; i < 5000 && g_done.calls == calls; ++i) {
+      asyncdispatch(0, 0);
+      RFAsyncPoll(0, 0);
+      if (g_done.calls == calls) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
   }
 };
 
@@ -82,7 +100,7 @@ TEST_F(AsyncTable, WholeFileLoadCompletesThroughThePoll) {
   ASSERT_EQ(slot, 0);
   EXPECT_EQ(result, nullptr);
   EXPECT_EQ(g_done.calls, 0);  // completions come only from the poll
-  RFAsyncPoll(0, 0);
+  pump();
   ASSERT_EQ(g_done.calls, 1);
   EXPECT_EQ(g_done.status, 1);
   ASSERT_NE(result, nullptr);
@@ -91,8 +109,14 @@ TEST_F(AsyncTable, WholeFileLoadCompletesThroughThePoll) {
   EXPECT_EQ(RFAsyncCount(0), 0);
   freeblock(result);
 
-  // A missing file is refused at once.
-  EXPECT_EQ(RFAsyncLoadById(RFROW_TROPHY, &result, 0, on_done), -1);
+  // A missing file fails in the reader: the callback hears -1.
+  result = &g_done;
+  ASSERT_EQ(RFAsyncLoadById(RFROW_TROPHY, &result, 0, on_done), 0);
+  pump();
+  EXPECT_EQ(g_done.calls, 2);
+  EXPECT_EQ(g_done.status, -1);
+  EXPECT_EQ(result, nullptr);
+  EXPECT_EQ(RFAsyncTable()[0].request, -1);
 }
 
 TEST_F(AsyncTable, ArchiveEntriesStoredAndUnpacked) {
@@ -110,7 +134,7 @@ TEST_F(AsyncTable, ArchiveEntriesStoredAndUnpacked) {
   void* text = nullptr;
   ASSERT_EQ(RFAsyncLoadById(89, &text, 0, on_done), 0);
   void* stored = text;
-  RFAsyncPoll(0, 0);
+  pump();
   EXPECT_EQ(g_done.status, 1);
   EXPECT_EQ(g_done.data, stored);
   ASSERT_NE(text, nullptr);
@@ -122,7 +146,7 @@ TEST_F(AsyncTable, ArchiveEntriesStoredAndUnpacked) {
     void* out = nullptr;
     g_done = Completion{};
     ASSERT_GE(RFLoadPhoto(number, 0, &out, 0, on_done), 0);
-    RFAsyncPoll(0, 0);
+    pump();
     ASSERT_EQ(g_done.status, 1);
     ASSERT_NE(out, nullptr);
     EXPECT_EQ(blocksize(out), 3000);
