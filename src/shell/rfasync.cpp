@@ -223,6 +223,14 @@ int32_t RFLoadPhoto(int32_t photo, int32_t large, void** out, uint32_t flags, RF
   return RFAsyncLoadByName(large ? RFROW_BPHOTO : RFROW_SPHOTO, name, 1, out, flags, callback);
 }
 
+int32_t RFAsyncOpenById(int32_t row) {
+  char name[kRFPathSize];
+  char archive[kRFPathSize];
+  int32_t kind = RFResolveA(name, row, archive);
+  if (kind < 0 || row == 0) return 0;
+  return g_reader->open(kind == 1 ? archive : name) ? 1 : 0;
+}
+
 int32_t RFAsyncCancel(int32_t slot) {
   // Every slot of the table can hold a load, whatever the count says.
   if (!g_table || slot < 0 || slot >= g_slots || g_table[slot].request == -1) return 0;

@@ -60,6 +60,9 @@ int32_t RFAsyncLoadFile(const char* path, void** out, uint32_t flags, RFLoadCall
 // "l%03d.fsh" from BPHOTO.VIV (large) or "s%03d.fsh" from SPHOTO.VIV,
 // unpacked; numbers outside 0..2000 load photo 2000.
 int32_t RFLoadPhoto(int32_t photo, int32_t large, void** out, uint32_t flags, RFLoadCallback callback);
+// asyncopen of the row's resolved path (its archive's path for an archive
+// entry): 1 when queued, 0 otherwise.
+int32_t RFAsyncOpenById(int32_t row);
 // 1 when a queued load was cancelled (its result pointer cleared, its
 // callback called with -1), 0 for a free slot or one outside the table.
 int32_t RFAsyncCancel(int32_t slot);

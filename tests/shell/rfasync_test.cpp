@@ -192,6 +192,22 @@ TEST_F(AsyncTable, ThirteenthLoadIsRefusedAndCancelCoversEverySlot) {
   EXPECT_EQ(RFAsyncTable()[0].request, -1);
 }
 
+TEST_F(AsyncTable, OpenByRowThenReadAsynchronously) {
+  ASSERT_EQ(RFAsyncInit(kRFAsyncSlots), 12);
+  EXPECT_EQ(RFAsyncOpenById(0), 0);
+  ASSERT_EQ(RFAsyncOpenById(RFROW_ARENA), 1);
+  char buf[3] = {};
+  int32_t id = asyncread(1, buf, 3);
+  ASSERT_NE(id, 0);
+  int32_t status = 0;
+  for (int i = 0; i < 5000 && status == 0; ++i) {
+    status = asyncstatus(id);
+    if (status == 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  EXPECT_EQ(status, 1);
+  EXPECT_EQ(std::string(buf, 3), "ren");
+}
+
 TEST_F(AsyncTable, NothingBeforeInitOrAfterShutdown) {
   void* out = nullptr;
   EXPECT_EQ(RFAsyncLoadById(RFROW_ARENA, &out, 0, on_done), -1);
