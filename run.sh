@@ -12,5 +12,9 @@ zebor_generate_data "$BUILD"
 ZEBOR_HOME="${ZEBOR_HOME:-$HOME/.local/share/zebor}"
 "$BUILD/zebor-mkdata" --install "$BUILD/data" "$ZEBOR_HOME" >/dev/null
 
-# Matches cannot be played yet: run what exists.
+# The game itself where a display exists (and headless was not asked for);
+# otherwise the headless match runner.
+if [ "${ZEBOR_PLATFORM:-}" != "headless" ] && { [ -n "${DISPLAY:-}" ] || [ -n "${WAYLAND_DISPLAY:-}" ]; }; then
+  exec "$BUILD/zebor"
+fi
 exec "$BUILD/zebor-match" --data "$ZEBOR_HOME"

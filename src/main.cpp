@@ -1,7 +1,5 @@
-// ZEBOR: the game's entry point.
-#include <cstdio>
+// ZEBOR: the game's entry point. No command-line option is read; the
+// arguments reach the shell's main function, which ignores them.
+#include "shell/gamemain.h"
 
-int main() {
-  std::fputs("zebor: the game cannot start yet; use zebor-match for what exists.\n", stderr);
-  return 0;
-}
+int main(int argc, char** argv) { return GameMain(argc, argv); }

@@ -1,5 +1,6 @@
 #include "ai/anim_standin.h"
 
+#include "match/calltrace.h"
 #include "match/objects.h"
 
 #include <cstring>
@@ -54,3 +55,56 @@ void ANLInitPlayerAnim(GameObject* object) {
   PAResetRootMotion(motion);
   motion->timefactor = 1.0f;
 }
+
+namespace {
+int32_t animclock = 0;
+bool poolready = false;
+bool banksloaded = false;
+bool cuploaded = false;
+}  // namespace
+
+void ANInit(int32_t states, int32_t statesize) {
+  calls.push_back("ANInit " + std::to_string(states) + " " + std::to_string(statesize));
+  poolready = true;
+}
+
+void ANShutdown() {
+  calls.push_back("ANShutdown");
+  poolready = false;
+}
+
+bool ANPoolReady() { return poolready; }
+
+void ANSetClock(int32_t value) { animclock = value; }
+void ANAdvanceClock(int32_t units) {
+  CallTrace("ANAdvanceClock", units);
+  animclock += units;
+}
+int32_t ANGetClock() { return animclock; }
+
+void ANLLoadAll() {
+  calls.push_back("ANLLoadAll");
+  banksloaded = true;
+}
+
+void ANLFreeAll() {
+  calls.push_back("ANLFreeAll");
+  banksloaded = false;
+  cuploaded = false;
+}
+
+void ANLLoadCup() {
+  if (cuploaded) return;
+  calls.push_back("ANLLoadCup");
+  cuploaded = true;
+}
+
+bool ANLBanksLoaded() { return banksloaded; }
+
+void ANApplyToModel(ANIMSTAT**, PlayerModel*) {}
+
+void PATick(GameObject* object) { CallTrace("PATick", objectnumber(object)); }
+
+void PAPhysicsStep(GameObject* object) { CallTrace("PAPhysicsStep", objectnumber(object)); }
+
+void PAPlaceModels(int32_t lateness) { CallTrace("PAPlaceModels", lateness); }

@@ -14,6 +14,7 @@
 #include <vector>
 
 struct GameObject;
+struct PlayerModel;
 
 #pragma pack(push, 1)
 // Motion record of one animated object (74 bytes, stored with replays and
@@ -91,6 +92,35 @@ void PAMotionSkate(GameObject* object, const void* motiondata);
 // Clears the object's motion record, resets its root motion and gives it its
 // first animation.
 void ANLInitPlayerAnim(GameObject* object);
+
+// ---- animation state pool, banks and clock ----------------------------------
+
+// The global animation clock in 1/10000 s; a game tick is 333 units.
+inline constexpr int32_t kAnimUnitsPerTick = 333;
+// Allocates the animation state pool (states per chain, state size);
+// ANShutdown frees it.
+void ANInit(int32_t states, int32_t statesize);
+void ANShutdown();
+bool ANPoolReady();
+void ANSetClock(int32_t value);
+void ANAdvanceClock(int32_t units);
+int32_t ANGetClock();
+// Loads, or frees, every animation bank; the trophy ceremony's bank once.
+void ANLLoadAll();
+void ANLFreeAll();
+void ANLLoadCup();
+bool ANLBanksLoaded();
+
+// Poses an object's model from its animation chain.
+void ANApplyToModel(ANIMSTAT** chainhead, PlayerModel* model);
+
+// Per-tick animation and movement step of a player or the referee.
+void PATick(GameObject* object);
+// One physics step of an object (the puck's when it is loose).
+void PAPhysicsStep(GameObject* object);
+// Display positions of the 16 objects, extrapolated by the lateness (timer
+// ticks).
+void PAPlaceModels(int32_t lateness);
 
 // Recorded calls, oldest first; each is the operation's name followed by its
 // arguments, e.g. "PAPlayAnim 12 3843 0 1 0 1 0".

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <vector>
 
+#include "shell/config.h"
 #include "shell/dbio.h"
 
 using namespace db;
@@ -32,8 +33,9 @@ struct DBState {
   std::string gameDir;
   std::string cdDir;
   std::string path;
-  int32_t* currentMode = nullptr;
-  int32_t* currentLeague = nullptr;
+  int32_t* currentMode = &gSettings.current_mode;
+  int32_t* currentLeague = &gSettings.current_league;
+  bool directoriesSet = false;
 };
 
 DBState S;
@@ -215,8 +217,8 @@ bool writeLayout(dbio::File& f, const DBHeader& h, const DBDirectory& d) {
   return f.writeAt(0, &h, sizeof(h)) && f.writeAt(kDirectoryOffset, &d, sizeof(d));
 }
 
-// Rewrites file 'file' with chunk 'idx' replaced by the given data, through
-// the temporary file 100: the new file is written whole, synced and then
+// Rewrites file 'file' with chunk 'idx' replaced by the given data, through a
+// temporary file beside it: the new file is written whole, synced and then
 // renamed over the old one, so a crash at any point leaves the old file or
 // the new one. The chunks are laid out one after the other in directory
 // order. The in-memory header and directory change only on success.
@@ -241,12 +243,12 @@ int rewriteFile(int file, int idx, const void* data, uint32_t size, uint32_t cou
   h.fileSize = static_cast<uint32_t>(pos);
 
   const std::string original = DB_fileName(file);
-  const std::string temp = DB_fileName(kDBTempFile);
   bool ok = true;
   {
     dbio::File src;
-    dbio::File dst;
-    ok = src.open(original, false) && dst.create(temp) && writeLayout(dst, h, d);
+    dbio::AtomicFile dst;
+    ok = src.open(original, false) && dst.open(original) && dst.writeAt(0, &h, sizeof(h)) &&
+         dst.writeAt(kDirectoryOffset, &d, sizeof(d));
     std::vector<uint8_t> block(kCopyBlock);
     for (uint32_t j = 0; ok && j < chunks; ++j) {
       if (static_cast<int>(j) == idx) {
@@ -261,14 +263,11 @@ int rewriteFile(int file, int idx, const void* data, uint32_t size, uint32_t cou
         done += n;
       }
     }
-    ok = ok && dst.sync();
-    ok = dst.close() && ok;
+    src.close();
+    // The new file takes the old one's place only when it was written whole.
+    ok = ok ? dst.commit() : (dst.discard(), false);
   }
-  ok = ok && dbio::replace(temp, original);
-  if (!ok) {
-    dbio::remove(temp);
-    return DB_ERROR;
-  }
+  if (!ok) return DB_ERROR;
   S.headers[file] = h;
   *memDir = d;
   return DB_OK;
@@ -303,7 +302,11 @@ int numberOfName(const std::string& name) {
   return n;
 }
 
+// The base directory ends in a separator; unless set explicitly it is the
+// settings' "Game Directory" or "CD Directory".
 std::string dbDirectory() {
+  if (!S.directoriesSet)
+    return std::string(S.useCD ? gSettings.cd_directory : gSettings.game_directory) + "DB";
   return (S.useCD ? S.cdDir : S.gameDir) + "DB";
 }
 
@@ -312,16 +315,24 @@ std::string dbDirectory() {
 // ---------------------------------------------------------------------------
 // Configuration.
 
+// Directory settings end in a separator ("C:\ZEBOR\"); one given without it
+// gets it, so that the database directory is always a child of it.
+static std::string withSeparator(const std::string& dir) {
+  if (dir.empty() || dir.back() == '\\' || dir.back() == '/') return dir;
+  return dir + "/";
+}
+
 void DB_setDirectories(const std::string& gameDir, const std::string& cdDir) {
-  S.gameDir = gameDir;
-  S.cdDir = cdDir;
+  S.gameDir = withSeparator(gameDir);
+  S.cdDir = withSeparator(cdDir);
+  S.directoriesSet = true;
 }
 
 void DB_useCDDirectory(bool cd) { S.useCD = cd; }
 
 void DB_bindSettings(int32_t* currentMode, int32_t* currentLeague) {
-  S.currentMode = currentMode;
-  S.currentLeague = currentLeague;
+  S.currentMode = currentMode ? currentMode : &gSettings.current_mode;
+  S.currentLeague = currentLeague ? currentLeague : &gSettings.current_league;
 }
 
 void* DB_allocBlock(const char* /*tag*/, uint32_t size) {
@@ -380,7 +391,11 @@ int DB_init() {
   S.loadedLeague = 0;
   g_dbCaches = DBLeagueCaches{};
 
-  const std::vector<std::string> files = dbio::listMatching(dbDirectory(), "ZEBOR", ".DBF");
+  // Temporary files of rewrites cut short by a crash: the rename that ends a
+  // rewrite is atomic, so the league file itself is whole and they can go.
+  for (const std::string& name : dbio::listMatching(dbDirectory(), "ZEBOR???.DBF.tmp*"))
+    dbio::remove(dbDirectory() + "\\" + name);
+  const std::vector<std::string> files = dbio::listMatching(dbDirectory(), "ZEBOR*.DBF");
   if (files.empty()) return DB_ERROR;
 
   freeAll();

@@ -3,7 +3,10 @@
 // records, whole chunks, league files and game records.
 //
 // File 0 holds the built-in teams and players, file 1 the exhibition data,
-// files 2..99 saved leagues; file 100 is the temporary file of a rewrite.
+// files 2..99 saved leagues. A chunk that changes size is written through a
+// temporary file that replaces the league file in one step; leftovers of a
+// crash (and the number-100 temporary file of older versions) are removed at
+// start-up.
 // Results: 0 ok, 1 not found, 2 error or not initialised, 3 no earlier find,
 // 4 no free slot. Readers return the buffer, or null.
 //
@@ -42,12 +45,13 @@ struct DBLeagueCaches {
 extern DBLeagueCaches g_dbCaches;
 
 // Where the files live: the game directory and the CD directory, each
-// ending in a path separator; files are under "DB" in the chosen one.
+// ending in a path separator; files are under "DB" in the chosen one. Until
+// this is called they are the settings' "Game Directory" and "CD Directory".
 void DB_setDirectories(const std::string& gameDir, const std::string& cdDir);
 // Chooses the CD directory (true) or the game directory as the base.
 void DB_useCDDirectory(bool cd);
 // The settings values the database reads and changes ("Current Mode",
-// "Current League"); unbound values read as 0.
+// "Current League"); null binds the settings record's own (gSettings).
 void DB_bindSettings(int32_t* currentMode, int32_t* currentLeague);
 
 // "Current Mode" as bound (0 when unbound).

@@ -1,14 +1,12 @@
 #include "shell/dbio.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <cctype>
 #include <cerrno>
-#include <cstdio>
-#include <filesystem>
+
+#include "cmn/timer.h"
 
 namespace dbio {
 
@@ -26,24 +24,7 @@ bool step() {
   return true;
 }
 
-bool equalNoCase(const std::string& a, size_t pos, const std::string& b) {
-  if (pos + b.size() > a.size()) return false;
-  for (size_t i = 0; i < b.size(); ++i) {
-    if (std::tolower(static_cast<unsigned char>(a[pos + i])) !=
-        std::tolower(static_cast<unsigned char>(b[i])))
-      return false;
-  }
-  return true;
-}
-
-void syncDirectoryOf(const std::string& hostFile) {
-  const std::filesystem::path dir = std::filesystem::path(hostFile).parent_path();
-  int fd = ::open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd >= 0) {
-    ::fsync(fd);
-    ::close(fd);
-  }
-}
+bool rootsConfigured() { return !plat::files_default_root().empty() || plat::files_drive_mask() != 0; }
 
 }  // namespace
 
@@ -55,21 +36,12 @@ void failAfter(int n) {
 int operationCount() { return g_operations; }
 
 std::string hostPath(const std::string& gamePath) {
+  if (rootsConfigured()) {
+    std::string host;
+    return plat::translate_path(gamePath, host) ? host : std::string();
+  }
   std::string p = gamePath;
   std::replace(p.begin(), p.end(), '\\', '/');
-  // The game names its files in upper case; a file whose name differs only
-  // in case is the same file.
-  struct stat st {};
-  if (::stat(p.c_str(), &st) == 0) return p;
-  std::filesystem::path fp(p);
-  const std::string want = fp.filename().string();
-  std::error_code ec;
-  std::filesystem::directory_iterator it(fp.has_parent_path() ? fp.parent_path() : ".", ec);
-  if (ec) return p;
-  for (const auto& entry : it) {
-    const std::string name = entry.path().filename().string();
-    if (name.size() == want.size() && equalNoCase(name, 0, want)) return entry.path().string();
-  }
   return p;
 }
 
@@ -88,15 +60,22 @@ File& File::operator=(File&& other) noexcept {
 
 bool File::open(const std::string& gamePath, bool write) {
   close();
+  // Long database work keeps the cooperative system tasks running.
+  servicesystemtasks(0);
   if (!step()) return false;
-  fd_ = ::open(hostPath(gamePath).c_str(), (write ? O_RDWR : O_RDONLY) | O_CLOEXEC);
+  const std::string host = hostPath(gamePath);
+  if (host.empty()) return false;
+  fd_ = plat::file_open(host, true, write, plat::FileDisposition::open_existing);
   return fd_ >= 0;
 }
 
 bool File::create(const std::string& gamePath) {
   close();
+  servicesystemtasks(0);
   if (!step()) return false;
-  fd_ = ::open(hostPath(gamePath).c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  const std::string host = hostPath(gamePath);
+  if (host.empty()) return false;
+  fd_ = plat::file_open(host, true, true, plat::FileDisposition::create_always);
   return fd_ >= 0;
 }
 
@@ -104,8 +83,7 @@ bool File::readAt(uint64_t pos, void* data, uint64_t size) {
   if (fd_ < 0 || !step()) return false;
   auto* p = static_cast<uint8_t*>(data);
   while (size > 0) {
-    ssize_t n = ::pread(fd_, p, size, static_cast<off_t>(pos));
-    if (n < 0 && errno == EINTR) continue;
+    const int64_t n = plat::file_pread(fd_, p, size, pos);
     if (n <= 0) return false;
     p += n;
     pos += static_cast<uint64_t>(n);
@@ -118,8 +96,7 @@ bool File::writeAt(uint64_t pos, const void* data, uint64_t size) {
   if (fd_ < 0 || !step()) return false;
   const auto* p = static_cast<const uint8_t*>(data);
   while (size > 0) {
-    ssize_t n = ::pwrite(fd_, p, size, static_cast<off_t>(pos));
-    if (n < 0 && errno == EINTR) continue;
+    const int64_t n = plat::file_pwrite(fd_, p, size, pos);
     if (n <= 0) return false;
     p += n;
     pos += static_cast<uint64_t>(n);
@@ -129,10 +106,9 @@ bool File::writeAt(uint64_t pos, const void* data, uint64_t size) {
 }
 
 int64_t File::size() {
-  if (fd_ < 0) return -1;
-  struct stat st {};
-  if (::fstat(fd_, &st) != 0) return -1;
-  return st.st_size;
+  uint64_t s = 0;
+  if (fd_ < 0 || !plat::file_size(fd_, s)) return -1;
+  return static_cast<int64_t>(s);
 }
 
 bool File::sync() {
@@ -142,45 +118,50 @@ bool File::sync() {
 
 bool File::close() {
   if (fd_ < 0) return true;
-  int rc = ::close(fd_);
+  plat::file_close(fd_);
   fd_ = -1;
-  return rc == 0;
+  return true;
+}
+
+bool AtomicFile::open(const std::string& gamePath) {
+  servicesystemtasks(0);
+  if (!step()) return false;
+  const std::string host = hostPath(gamePath);
+  return !host.empty() && writer_.open(host);
+}
+
+bool AtomicFile::writeAt(uint64_t pos, const void* data, uint64_t size) {
+  if (!step()) {
+    writer_.mark_failed();
+    return false;
+  }
+  return writer_.write_at(pos, std::span<const uint8_t>(static_cast<const uint8_t*>(data), size));
+}
+
+bool AtomicFile::commit() {
+  if (!step()) {
+    writer_.discard();
+    return false;
+  }
+  return writer_.commit();
 }
 
 bool exists(const std::string& gamePath) {
+  const std::string host = hostPath(gamePath);
   struct stat st {};
-  return ::stat(hostPath(gamePath).c_str(), &st) == 0 && S_ISREG(st.st_mode);
+  return !host.empty() && ::stat(host.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
 bool remove(const std::string& gamePath) {
   if (!step()) return false;
-  return ::unlink(hostPath(gamePath).c_str()) == 0;
+  const std::string host = hostPath(gamePath);
+  return !host.empty() && ::unlink(host.c_str()) == 0;
 }
 
-bool replace(const std::string& from, const std::string& to) {
-  if (!step()) return false;
-  const std::string dst = hostPath(to);
-  if (::rename(hostPath(from).c_str(), dst.c_str()) != 0) return false;
-  syncDirectoryOf(dst);
-  return true;
-}
-
-std::vector<std::string> listMatching(const std::string& gameDir, const std::string& prefix,
-                                      const std::string& suffix) {
+std::vector<std::string> listMatching(const std::string& gameDir, const std::string& pattern) {
   std::vector<std::string> names;
-  std::error_code ec;
-  std::filesystem::directory_iterator it(hostPath(gameDir), ec);
-  if (ec) return names;
-  for (const auto& entry : it) {
-    std::error_code fec;
-    if (!entry.is_regular_file(fec)) continue;
-    std::string name = entry.path().filename().string();
-    if (name.size() < prefix.size() + suffix.size()) continue;
-    if (!equalNoCase(name, 0, prefix) || !equalNoCase(name, name.size() - suffix.size(), suffix))
-      continue;
-    names.push_back(name);
-  }
-  std::sort(names.begin(), names.end());
+  const std::string host = hostPath(gameDir);
+  if (host.empty() || !plat::search_directory(host, pattern, names)) names.clear();
   return names;
 }
 

@@ -3,16 +3,21 @@
 // layer without touching the database logic.
 //
 // Paths are given in the game's form (backslash separators); they are turned
-// into host paths here. Every operation reports success as true.
+// into host paths by the platform's file layer. Every operation reports
+// success as true.
 #pragma once
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
+#include "platform/files.h"
+
 namespace dbio {
 
-// Host path of a game path: backslashes become slashes.
+// Host path of a game path. Once the platform's file roots are configured the
+// platform translates (and may refuse: empty result); before that the game
+// path is taken as a host path with backslashes turned into slashes.
 std::string hostPath(const std::string& gamePath);
 
 // One open file; closed when it goes out of scope.
@@ -43,16 +48,25 @@ class File {
   int fd_ = -1;
 };
 
+// A file written whole beside its target and put in its place in one step
+// (written, synced, renamed): a crash leaves the old file or the new one.
+class AtomicFile {
+ public:
+  bool open(const std::string& gamePath);
+  bool writeAt(uint64_t pos, const void* data, uint64_t size);
+  // Puts the new file in place; false (old file untouched) on any failure.
+  bool commit();
+  void discard() { writer_.discard(); }
+
+ private:
+  plat::AtomicWriter writer_;
+};
+
 bool exists(const std::string& gamePath);
 bool remove(const std::string& gamePath);
-// Puts the finished file 'from' in place of 'to' in one step: 'from' has
-// already been synced; the rename is atomic and the directory is synced
-// afterwards, so a crash leaves either the old or the new file.
-bool replace(const std::string& from, const std::string& to);
-// Names (not paths) of the files in a directory whose names match
-// prefix*suffix, compared without regard to case, sorted.
-std::vector<std::string> listMatching(const std::string& gameDir, const std::string& prefix,
-                                      const std::string& suffix);
+// Names (not paths) of the files in a directory matching a wildcard pattern
+// ('*', '?'), compared without regard to case, sorted.
+std::vector<std::string> listMatching(const std::string& gameDir, const std::string& pattern);
 
 // Fault injection for tests: after 'n' more successful operations (opens,
 // reads, writes, syncs, renames, removes) every operation fails until reset

@@ -361,14 +361,14 @@ GameInfo* DB_constructGameFor(GameInfo* block, const SchedGame& game) {
 
 GameInfo* DB_loadConstructedGame(GameInfo* block) {
   if (!block) return nullptr;
-  std::memset(block->stats, 0, sizeof(block->stats));
+  std::memset(&block->stats, 0, sizeof(block->stats));
   for (int s = 0; s < 2; ++s) {
     const TeamBlock& b = block->game.side[s];
     const uint8_t starter = b.lines[kStartingGoalieEntry];
     if (starter < kDressed) {
-      uint8_t* e = playerGameStats(*block, s, starter);
-      e[8] = 1;
-      e[9] = 1;
+      PlayerGameStats& e = playerGameStats(*block, s, starter);
+      e.goalie.ofrecord = 1;
+      e.goalie.played = 1;
     }
     std::memset(&block->teamStats[s], 0, sizeof(TeamStats));
     DB_readRecord(kChunkTeamStats, b.team, &block->teamStats[s]);

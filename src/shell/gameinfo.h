@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "match/gamestats.h"
 #include "shell/dbrecords.h"
 
 namespace db {
@@ -108,20 +109,17 @@ static_assert(offsetof(ConstructedGame, localMachine) == 2680);
 static_assert(offsetof(ConstructedGame, owner) == 2684);
 static_assert(offsetof(ConstructedGame, seed) == 2720);
 
-// Statistics part of the block (the match's TeamGameStats, PlayerGameStats,
-// three stars, event count, event log and match flags). The match engine
-// owns its fields; the offsets the database layer itself touches are named.
-inline constexpr uint32_t kGameStatsSize = 6112;
-inline constexpr uint32_t kStatsTeamGameStats = 0;      // 2 x 58 bytes
-inline constexpr uint32_t kTeamGameStatsSize = 58;
-inline constexpr uint32_t kStatsPlayerGameStats = 116;  // 2 x 20 x 12 bytes
-inline constexpr uint32_t kStatsStars = 596;            // 3 bytes (block offset 3320)
-inline constexpr uint32_t kStatsEventCount = 600;       // int16 (block offset 3324)
-inline constexpr uint32_t kStatsEventLog = 604;         // 8-byte events (block offset 3328)
+// Statistics part of the block: the match's TeamGameStats, PlayerGameStats,
+// three stars and game event log (match/gamestats.h).
+inline constexpr uint32_t kGameStatsSize = static_cast<uint32_t>(kGameStatsBytes);
+static_assert(kGameStatsOffset == sizeof(ConstructedGame));
+inline constexpr uint32_t kStatsStars = offsetof(GameStatsPart, threestars);
+inline constexpr uint32_t kStatsEventCount = offsetof(GameStatsPart, eventlog);
+inline constexpr uint32_t kStatsEventLog = offsetof(GameStatsPart, eventlog) + offsetof(GameEventLog, events);
 
 struct GameInfo {
   ConstructedGame game;                 // 0
-  uint8_t stats[kGameStatsSize];        // 2724
+  GameStatsPart stats;                  // 2724
   TeamStats teamStats[2];               // 8836, 9394
   CareerStats career[2][kDressed];      // 9952, 16832
   SeasonStats season[2][kDressed];      // 23712, 25072
@@ -144,8 +142,8 @@ inline constexpr uint32_t kGameInfoSize = sizeof(GameInfo);
 inline constexpr uint32_t kConstructedGameSize = sizeof(ConstructedGame);
 
 // PlayerGameStats entry of a side's dressed player inside the block.
-inline uint8_t* playerGameStats(GameInfo& g, int side, int dressed) {
-  return g.stats + kStatsPlayerGameStats + (side * kDressed + dressed) * kPlayerGameStatsSize;
+inline PlayerGameStats& playerGameStats(GameInfo& g, int side, int dressed) {
+  return g.stats.players[side][dressed];
 }
 
 }  // namespace db

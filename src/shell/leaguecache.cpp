@@ -558,7 +558,7 @@ int DB_postGameUpdate(const GameInfo* game, SGD* record) {
   if (teamOf[0] >= kRawTeams || teamOf[1] >= kRawTeams) return DB_ERROR;
 
   GameStatsPart stats;
-  std::memcpy(&stats, game->stats, sizeof(stats));
+  std::memcpy(&stats, &game->stats, sizeof(stats));
   *record = SGD{};
   for (int s = 0; s < 2; ++s)
     DB_buildTeamSummary(&stats.teams[s], &record->summary[s], stats.eventlog.events,

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <memory>
 
+#include "platform/files.h"
 #include "shell/dbio.h"
 #include "shell/dbfixture.h"
 
@@ -38,6 +39,14 @@ class DBFileTest : public ::testing::Test {
     ASSERT_GE(bytes.size(), 560u);
     std::memcpy(h, bytes.data(), sizeof(*h));
     std::memcpy(d, bytes.data() + 48, sizeof(*d));
+  }
+  // No temporary file of a rewrite is left in the database directory.
+  void expectNoTemporaryFiles() {
+    for (const auto& e : std::filesystem::directory_iterator(dir.dir())) {
+      const std::string name = e.path().filename().string();
+      EXPECT_EQ(name.find(".tmp"), std::string::npos) << name;
+      EXPECT_NE(name, "ZEBOR100.DBF");
+    }
   }
   void expectMemoryMatchesFile(int n) {
     db::DBHeader h{};
@@ -324,7 +333,7 @@ TEST_F(DBFileTest, LongerChunkShiftsLaterChunks) {
   std::vector<db::TeamRecord> teams(51);
   for (int t = 0; t < 51; ++t) teams[t] = fixtureTeam(t % 48);
   ASSERT_EQ(DB_writeChunk(db::kChunkTeamRecords, teams.data(), 51 * 196, 51), DB_OK);
-  EXPECT_FALSE(std::filesystem::exists(dir.file(100)));
+  expectNoTemporaryFiles();
   const db::DBDirectory& after = *DB_directoryOf(n);
   for (int i = 0; i < 13; ++i) {
     if (i <= 5)
@@ -367,13 +376,16 @@ TEST_F(DBFileTest, CrashDuringRewriteNeverLosesTheLeague) {
     const bool done = r == DB_OK;
     EXPECT_EQ(done, k == total) << k;
     expectMemoryMatchesFile(n);
-    // Simulate a crash at this point: a temporary file may be left behind.
-    if (!done) writeFile(dir.file(100), {1, 2, 3});
+    // Simulate a crash at this point: temporary files may be left behind.
+    if (!done) {
+      writeFile(dir.file(100), {1, 2, 3});
+      writeFile(dir.file(n) + ".tmpA1b2C3", {4, 5, 6});
+    }
     DB_shutdown();
     dir.mode = 3;
     dir.league = n;
     ASSERT_EQ(DB_init(), DB_OK);
-    EXPECT_FALSE(std::filesystem::exists(dir.file(100)));
+    expectNoTemporaryFiles();
     ASSERT_EQ(DB_setCurrentFile(nullptr, n), DB_OK) << k;
     EXPECT_EQ(DB_chunkRecordCount(db::kChunkTeamRecords), done ? 52 : 50) << k;
     db::TeamRecord t{};
@@ -384,6 +396,24 @@ TEST_F(DBFileTest, CrashDuringRewriteNeverLosesTheLeague) {
     ASSERT_NE(hdr, nullptr);
     EXPECT_EQ(static_cast<db::LeagueHeader*>(hdr.get())->identity, 777u);
   }
+}
+
+// A disk that fills up during a rewrite: the league file and the directory in
+// memory stay as they were, and the temporary file is gone.
+TEST_F(DBFileTest, DiskFullDuringRewrite) {
+  const int n = makeLeague();
+  const auto before = readFile(dir.file(n));
+  std::vector<db::TeamRecord> teams(53);
+  for (int t = 0; t < 53; ++t) teams[t] = fixtureTeam(t % 48);
+  for (int64_t bytes : {int64_t(0), int64_t(100), int64_t(20000), int64_t(before.size())}) {
+    plat::files_fail_writes_after(bytes);
+    EXPECT_EQ(DB_writeChunk(db::kChunkTeamRecords, teams.data(), 53 * 196, 53), DB_ERROR) << bytes;
+    plat::files_fail_writes_after(-1);
+    EXPECT_EQ(readFile(dir.file(n)), before);
+    expectMemoryMatchesFile(n);
+    expectNoTemporaryFiles();
+  }
+  EXPECT_EQ(DB_writeChunk(db::kChunkTeamRecords, teams.data(), 53 * 196, 53), DB_OK);
 }
 
 TEST_F(DBFileTest, GameRecordsExtendWithZeroRecords) {
@@ -447,7 +477,7 @@ TEST_F(DBFileTest, PlayoffRecordsMoveChunk17ToTheEnd) {
   // instead of writing over chunk 17.
   g.day = 103;
   ASSERT_EQ(DB_writeGameRecord(0, &g, 3), DB_OK);
-  EXPECT_FALSE(std::filesystem::exists(dir.file(100)));
+  expectNoTemporaryFiles();
   db::SGD back{};
   for (uint32_t i = 0; i < 4; ++i) {
     ASSERT_NE(DB_readRecord(db::kChunkSeasonGames, i, &back), nullptr);
@@ -474,7 +504,7 @@ TEST_F(DBFileTest, CreateFileWhenEverySlotIsUsed) {
   int n = 0;
   db::LeagueHeader h = seasonHeader();
   EXPECT_EQ(DB_createLeague("full", &n, &h), DB_NO_FREE_SLOT);
-  EXPECT_FALSE(std::filesystem::exists(dir.file(100)));
+  expectNoTemporaryFiles();
 }
 
 TEST_F(DBFileTest, DeleteCurrentLeagueFallsBackToExhibition) {

@@ -274,7 +274,7 @@ db::GameInfo playedGame(uint16_t day) {
 
 GameStatsPart& statsOf(db::GameInfo& g) {
   static_assert(sizeof(GameStatsPart) == sizeof(g.stats));
-  return *reinterpret_cast<GameStatsPart*>(g.stats);
+  return g.stats;
 }
 
 void addGoal(GameStatsPart& st, int period, int side) {

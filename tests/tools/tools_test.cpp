@@ -145,7 +145,10 @@ TEST_F(Tools, MkdataIsDeterministicAndLaysOutBothParts) {
     fs::path here = a / (d.on_hard_disk ? "game" : "cd") / name;
     fs::path there = a / (d.on_hard_disk ? "cd" : "game") / name;
     EXPECT_TRUE(fs::is_directory(here)) << here;
-    EXPECT_FALSE(fs::exists(there)) << there;
+    // The CD also carries the original league files, to go back to.
+    if (name != "DB") {
+      EXPECT_FALSE(fs::exists(there)) << there;
+    }
   }
   EXPECT_TRUE(fs::is_directory(a / "game" / "DB"));
   EXPECT_TRUE(fs::is_directory(a / "cd" / "GAMEDATA"));
@@ -235,13 +238,13 @@ TEST_F(Install, KeepsGameFilesAndPlayerSettingsRefreshesCd) {
   // A newer data set is installed over it.
   write_text(data / "cd" / "GAMEDATA" / "ARENA.VIV", "arena v3");
   write_text(data / "game" / "DB" / "ZEBOR000.DBF", "newer fresh league");
-  write_text(data / "game" / "DB" / "ZEBOR001.DBF", "new league file");
+  write_text(data / "game" / "DB" / "ZEBOR002.DBF", "new league file");
 
   RunResult r = install();
   ASSERT_EQ(r.code, 0) << r.err;
   EXPECT_EQ(read_text(home / "game" / "DB" / "ZEBOR000.DBF"), "my season");
   EXPECT_EQ(read_text(home / "game" / "USER" / "REPLAY.001"), "my replay");
-  EXPECT_EQ(read_text(home / "game" / "DB" / "ZEBOR001.DBF"), "new league file");
+  EXPECT_EQ(read_text(home / "game" / "DB" / "ZEBOR002.DBF"), "new league file");
   EXPECT_EQ(read_text(home / "cd" / "GAMEDATA" / "ARENA.VIV"), "arena v3");
   EXPECT_FALSE(fs::exists(home / "cd" / "GAMEDATA" / "STALE.VIV"));
   EXPECT_FALSE(fs::exists(home / "cd.new"));
@@ -327,23 +330,60 @@ TEST_F(Tools, MatchRejectsBadOptions) {
   }
 }
 
-TEST_F(Tools, MatchAcceptsGoodOptionsAndSaysItCannotPlay) {
+TEST_F(Tools, MatchWithoutADatabaseSaysSoAndPlaysNothing) {
   fs::path out = tmp.path() / "result.txt";
-  RunResult r = match({"--data", tmp.path().string(), "--home-team", "3", "--away-team=127", "--seed",
-                       "0xFFFFFFFF", "--rules", "0x8000", "--output", out.string()});
-  ASSERT_EQ(r.code, 0) << r.err;
-  EXPECT_NE(r.out.find("home team 3, away team 127, seed 4294967295, rules 0x00008000"), std::string::npos)
-      << r.out;
-  EXPECT_NE(r.out.find("cannot be played yet"), std::string::npos);
+  RunResult r = match({"--data", tmp.path().string(), "--seed", "5", "--output", out.string()});
+  EXPECT_EQ(r.code, 1);
+  EXPECT_NE(r.err.find("no league database"), std::string::npos) << r.err;
   EXPECT_FALSE(fs::exists(out)) << "no result may be written for a match that was not played";
+}
+
+TEST_F(Tools, MatchPlaysPlainRostersHeadlessToTheEnd) {
+  fs::path out = tmp.path() / "result.txt";
+  RunResult r = match({"--home-team", "3", "--away-team=127", "--seed", "0xFFFFFFFF", "--rules", "0x8000",
+                       "--output", out.string()});
+  ASSERT_EQ(r.code, 0) << r.err;
+  EXPECT_NE(r.err.find("plain rosters"), std::string::npos) << r.err;
+  ASSERT_TRUE(fs::exists(out));
+  std::ifstream in(out);
+  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_NE(text.find("home team 3, away team 127, seed 4294967295, rules 0x00008000"), std::string::npos)
+      << text;
+  // Three periods and a regular-season overtime, tied: the game ends at
+  // 0:00 of the overtime.
+  EXPECT_NE(text.find("end state 2\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("period 3, clock 0:00"), std::string::npos) << text;
+  EXPECT_NE(text.find("score 0 - 0"), std::string::npos) << text;
 
   RunResult d = match({"--rules", "33024"});
   EXPECT_EQ(d.code, 0);
   EXPECT_NE(d.out.find("rules 0x00008100"), std::string::npos) << d.out;
+  RunResult again = match({"--rules", "33024"});
+  EXPECT_EQ(again.out, d.out);
 
   RunResult help = match({"--help"});
   EXPECT_EQ(help.code, 0);
   EXPECT_NE(help.out.find("--home-team"), std::string::npos);
+}
+
+}  // namespace
+
+namespace {
+
+// The whole path of run.sh: generate the data set, install it, play a match
+// from the installed league database.
+TEST_F(Tools, MatchPlaysFromTheInstalledLeague) {
+  fs::path data = tmp.path() / "data", home = tmp.path() / "home";
+  ASSERT_EQ(mkdata({data.string()}).code, 0);
+  ASSERT_EQ(mkdata({"--install", data.string(), home.string()}).code, 0);
+  RunResult r = match({"--data", home.string(), "--seed", "7"});
+  ASSERT_EQ(r.code, 0) << r.err;
+  EXPECT_NE(r.out.find("seed 7"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("end state 2\n"), std::string::npos) << r.out;
+  // The league file is still readable afterwards: a second match plays the
+  // same way.
+  RunResult again = match({"--data", home.string(), "--seed", "7"});
+  EXPECT_EQ(again.out, r.out);
 }
 
 }  // namespace

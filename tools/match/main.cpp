@@ -1,7 +1,11 @@
 // zebor-match: plays one match headless and prints its result.
 //
-// For now it reads and checks its options and says that matches cannot be
-// played yet.
+// The game block comes from the league database of an installed game
+// (--data) or, without one, from two plain rosters. The match runs on the
+// stepped clock, as fast as the CPU allows and the same every time for the
+// same seed. Parts of the match that are not built yet (the AI, the rules
+// and the game flow's presentation) are stand-ins: the clock runs, periods
+// end and the game ends, but nobody scores yet.
 #include <charconv>
 #include <cstdint>
 #include <cstdio>
@@ -10,6 +14,16 @@
 #include <string>
 #include <string_view>
 #include <system_error>
+
+#include "cmn/timer.h"
+#include "match/gameloop.h"
+#include "match/objects.h"
+#include "match/plaingame.h"
+#include "match/playgame.h"
+#include "platform/clock.h"
+#include "platform/files.h"
+#include "shell/dbfile.h"
+#include "shell/gameinfo.h"
 
 namespace {
 
@@ -105,6 +119,43 @@ int parse_options(int argc, char** argv, MatchOptions& opt, bool& help) {
   return 0;
 }
 
+// The game block from the installed game's league database: the teams and
+// rules of its exhibition settings. False (with a message) when there is
+// none to read.
+bool construct_from_database(const MatchOptions& opt, db::GameInfo& block, std::string& why) {
+  const std::filesystem::path home(opt.data_dir);
+  // The game's files are reached only inside its own two directories.
+  if (!plat::files_use_install((home / "game").string(), (home / "cd").string())) {
+    why = "the game directories in " + home.string() + " cannot be used";
+    return false;
+  }
+  DB_setDirectories((home / "game").string(), (home / "cd").string());
+  if (DB_init() != 0) {
+    why = "no league database could be read from " + (home / "game").string();
+    return false;
+  }
+  db::GameInfo* built = DB_constructGame(&block);
+  DB_shutdown();
+  if (!built) {
+    why = "the league database in " + (home / "game").string() + " could not build a game";
+    return false;
+  }
+  return true;
+}
+
+int write_result(const MatchOptions& opt, const std::string& text) {
+  if (opt.output.empty()) {
+    std::fputs(text.c_str(), stdout);
+    return 0;
+  }
+  std::FILE* f = std::fopen(opt.output.c_str(), "w");
+  if (!f || std::fputs(text.c_str(), f) < 0 || std::fclose(f) != 0) {
+    std::fprintf(stderr, "zebor-match: cannot write %s\n", opt.output.c_str());
+    return 1;
+  }
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -115,9 +166,44 @@ int main(int argc, char** argv) {
     std::fputs(kUsage, stdout);
     return 0;
   }
-  std::printf("zebor-match: home team %u, away team %u, seed %u", opt.home_team, opt.away_team, opt.seed);
-  if (opt.rules) std::printf(", rules 0x%08x", *opt.rules);
-  if (!opt.data_dir.empty()) std::printf(", game in %s", opt.data_dir.c_str());
-  std::printf(".\nzebor-match: matches cannot be played yet; no result was written.\n");
-  return 0;
+
+  static db::GameInfo block;
+  const uint32_t rules = opt.rules.value_or(0);
+  if (!opt.data_dir.empty()) {
+    std::string why;
+    if (!construct_from_database(opt, block, why)) {
+      std::fprintf(stderr, "zebor-match: %s; no match was played.\n", why.c_str());
+      return 1;
+    }
+    block.game.seed = opt.seed;
+    if (opt.rules) block.game.rules = *opt.rules;
+  } else {
+    std::fprintf(stderr, "zebor-match: no --data given: playing two plain rosters.\n");
+    PGBuildPlainGame(block, static_cast<int>(opt.home_team), static_cast<int>(opt.away_team), rules,
+                     opt.seed);
+  }
+
+  plat::clock_init(plat::ClockMode::stepped);
+  inittimer(120);
+  pggame = &block;
+  pgheadless = true;
+  playsettings.currentmode = block.game.mode;
+  PGPrepareGame();
+  PGPlayGame();
+  stoptimer();
+  plat::clock_shutdown();
+
+  char text[512];
+  std::snprintf(text, sizeof text,
+                "home team %u, away team %u, seed %u, rules 0x%08x\n"
+                "end state %d%s\n"
+                "period %d, clock %d:%02d, game ticks %d\n"
+                "score %d - %d\n",
+                static_cast<unsigned>(block.game.homeTeam), static_cast<unsigned>(block.game.awayTeam),
+                static_cast<unsigned>(block.game.seed), static_cast<unsigned>(block.game.rules),
+                static_cast<int>(matchstate.endstate), matchstate.abort ? " (aborted)" : "",
+                static_cast<int>(matchstate.period), matchstate.secondsleft / 60, matchstate.secondsleft % 60,
+                static_cast<int>(glticks), static_cast<int>(teamingame[0].score),
+                static_cast<int>(teamingame[1].score));
+  return write_result(opt, text);
 }

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "mkdata/install.h"
+#include "mkdata/league_writer.h"
 #include "mkdata/writers.h"
 
 namespace {
@@ -36,6 +37,7 @@ struct Writer {
 constexpr Writer kWriters[] = {
     {"directory tree", mkdata::write_tree},
     {"string files", mkdata::write_strings},
+    {"league databases", mkdata::write_league},
     // Last: fills every row of the resource table the writers above left.
     {"resource rows", mkdata::write_rows},
 };

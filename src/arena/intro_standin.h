@@ -1,0 +1,22 @@
+// Stand-in for the presentation services the game's main function calls:
+// the start-up intro, its clean-up and the movie player (the trophy movie).
+//
+// The real intro and movie player replace this file in place. Until then
+// there are no movies to play: the intro returns at once and a movie is
+// only recorded (introcalls()).
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// The start-up intro and attract loop; returns when the user leaves it.
+void INTPlayIntro();
+// Clean-up at the end of the program; empty.
+void INTCleanup();
+// Plays the movie of a resource row to its end (main passes 353, 1, 3, -1,
+// -1 for the trophy movie).
+void MOVPlay(int32_t row, int32_t a, int32_t b, int32_t c, int32_t d);
+
+// Recorded calls, oldest first, e.g. "MOVPlay 353 1 3 -1 -1".
+std::vector<std::string>& introcalls();

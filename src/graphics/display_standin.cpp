@@ -1,0 +1,40 @@
+#include "graphics/display_standin.h"
+
+#include "cmn/window.h"
+#include "graphics/display.h"
+
+namespace {
+
+const void* g_font = nullptr;
+
+int32_t normalise(int32_t value, int32_t zero, int32_t minus_one) {
+  if (value == 0) return zero;
+  if (value == -1) return minus_one;
+  return value;
+}
+
+}  // namespace
+
+int32_t setmode(int32_t width, int32_t height, int32_t depth) {
+  width = normalise(width, 640, 1024);
+  height = normalise(height, 480, 768);
+  depth = normalise(depth, 16, 16);
+  (void)depth;  // every mode of this stand-in is 16-bit
+  const int32_t fullscreen = (displayconfig.load() & 1) != 0 ? 1 : 0;
+  if (initwindow(width, height, fullscreen) == 0) return 0;
+  displaystate.store(7);
+  return 1;
+}
+
+plat::WindowHandle getmainwindow() { return displayrecord.window.load(); }
+
+void setfont(const void* font) { g_font = font; }
+
+const void* currentfont() { return g_font; }
+
+EngineServices displayengineservices() {
+  EngineServices s;
+  s.setmode = setmode;
+  s.setfont = [](const void* font) { setfont(font); };
+  return s;
+}

@@ -1,0 +1,24 @@
+// Stand-in for the in-game GUI's process list: up to 16 processes, each an
+// operation with an argument, run once per frame.
+//
+// The real GUI toolkit replaces this file in place. The list is safe
+// against additions from the controller sampler's thread.
+#pragma once
+
+#include <cstdint>
+
+// An in-game process; returns nonzero to stay in the list, 0 when done.
+using UGIProcess = int (*)(intptr_t argument);
+
+inline constexpr int kUGIProcesses = 16;
+
+void UGIInit();
+// Adds a process; a duplicate (same operation and argument) or a seventeenth
+// is ignored.
+void UGIAddProcess(UGIProcess operation, intptr_t argument);
+void UGIRemoveProcess(UGIProcess operation, intptr_t argument);
+void UGIClearProcesses();
+// Runs every process once (in the order added).
+void UGIRunProcesses();
+int UGIProcessCount();
+bool UGIHasProcess(UGIProcess operation, intptr_t argument);

@@ -1,0 +1,21 @@
+#include "match/calltrace.h"
+
+bool calltraceon = false;
+
+namespace {
+std::vector<std::string> entries;
+}
+
+std::vector<std::string>& calltrace() { return entries; }
+
+void CallTrace(std::string_view name) {
+  if (calltraceon) entries.emplace_back(name);
+}
+
+void CallTrace(std::string_view name, int arg) {
+  if (!calltraceon) return;
+  std::string s(name);
+  s += ' ';
+  s += std::to_string(arg);
+  entries.push_back(std::move(s));
+}

@@ -1,0 +1,409 @@
+#include "match/playgame.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "ai/anim_standin.h"
+#include "arena/arena_standin.h"
+#include "cmn/timer.h"
+#include "frontend/frontend_standin.h"
+#include "gui/ugi_standin.h"
+#include "ingame/ingame_standin.h"
+#include "match/control.h"
+#include "match/gameloop.h"
+#include "match/gamestats.h"
+#include "match/matchparts.h"
+#include "match/objects.h"
+#include "match/random.h"
+#include "match/tickinput.h"
+#include "net/netclient_standin.h"
+#include "shell/dbfile.h"
+#include "sound/audio_standin.h"
+
+db::GameInfo* pggame = nullptr;
+PlaySettings playsettings;
+bool pgheadless = false;
+
+namespace {
+
+int loadstats(db::GameInfo* block) { return DB_loadConstructedGame(block) != nullptr ? 1 : 0; }
+int nouser(int) { return 0; }
+void nothing() {}
+int noleague() { return -1; }
+
+// Objectives pushed at the end of a period or game.
+constexpr int kObjScore = 24;
+constexpr int kObjBenchWait = 21;
+constexpr int kObjNothing = 64;
+constexpr int kObjPuckNormal = 65;
+constexpr int kObjPuckCupControl = 68;
+
+// Stoppage types of the whistle.
+constexpr int kStopPeriodEnd = 1;
+constexpr int kStopGameEnd = 2;
+
+// The series situation that makes a win decide the cup.
+constexpr uint32_t kSeriesCupDecider = 2;
+
+// The settings kept aside while a highlight plays.
+int32_t savedmode = 0;
+int32_t savedleague = 0;
+bool highlightplaying = false;
+bool netwaiting = false;
+bool framelooprunning = false;
+char loadfilename[16] = "";
+
+// Demo camera process state.
+int32_t democameranext = 0;
+size_t democameraindex = 0;
+
+int loadrequest() {
+  if (!pggame) return kLoadNone;
+  const int request = pggame->game.source;
+  return request == kLoadSavedGame || request == kLoadHighlight ? request : kLoadNone;
+}
+
+bool hashighlightsignature() { return pggame && pggame->game.leagueIdentity == kHighlightSignature; }
+
+void settopobjective(GameObject& o, int code) { o.objcodes[o.objindex & 7] = static_cast<int8_t>(code); }
+
+void releasecontrollers() {
+  for (int16_t& object : matchstate.ctrlobject) object = -1;
+  for (int n = 0; n < 12; ++n) matchparts.setslot(&gameobjects[n], -1);
+}
+
+// Brings an object that is off the ice back from the side's waiting list:
+// the first of the side plays position 5, later ones 3.
+void bringback(GameObject& o, int side, bool first) {
+  TeamInGame& team = teamingame[side];
+  uint8_t* list = &team.linework104;  // 20 bytes from offset 104
+  const int8_t head = static_cast<int8_t>(list[0]);
+  // The list holds roster slots 0-19 and ends at a negative byte; anything
+  // else is no player to bring back.
+  if (head < 0 || head >= 20) return;
+  o.position = static_cast<int16_t>(first ? 5 : 3);
+  matchparts.assignroster(&o, head);
+  std::memmove(list, list + 1, 19);
+  list[19] = 255;
+}
+
+void waitforintro() {
+  if (!playsettings.rush || pgheadless) return;
+  // The front end reports its pre-game intro done; a report that never
+  // comes must not hold the match forever.
+  const int32_t start = timerticks.load(std::memory_order_acquire);
+  while (!FEIntroDone && tickdiff(timerticks.load(std::memory_order_acquire), start) < kPGIntroWaitLimit) {
+    servicesystemtasks(0);
+    timeridle();
+  }
+}
+
+SceneConfig buildsceneconfig() {
+  SceneConfig c;
+  c.width = 640;
+  c.height = 480;
+  c.accelerator = playsettings.accelerator;
+  if (playsettings.accelerator) {
+    c.detail = -1;
+    c.interlace = 0;
+  } else {
+    c.interlace = playsettings.interlacing < 0 || playsettings.interlacing > 2 ? 0 : playsettings.interlacing;
+    c.detail = playsettings.detail;
+  }
+  c.camera = playsettings.camera;
+  c.playerdetail = playsettings.playerdetail;
+  const db::ConstructedGame& g = pggame->game;
+  c.uniform[0] = PGChooseUniform(0, g.homeTeam);
+  c.uniform[1] = PGChooseUniform(1, g.awayTeam);
+  c.arena = g.arena > 28 ? 28 : g.arena;
+  return c;
+}
+
+// The main view from "Window Size": tenths of the screen, 40 to 100 percent.
+void sizemainview(SceneConfig& c) {
+  int32_t percent = playsettings.windowsize * 10;
+  if (percent < 40) percent = 40;
+  if (percent >= 99) percent = 100;
+  if (c.accelerator) {
+    c.viewx = 0;
+    c.viewy = 0;
+    c.vieww = 640;
+    c.viewh = 480;
+    return;
+  }
+  c.vieww = 640 * percent / 100;
+  c.viewh = 480 * percent / 100;
+  c.viewx = (640 - c.vieww) / 2;
+  c.viewy = (480 - c.viewh) / 2;
+  if (c.interlace) c.viewh /= 2;
+}
+
+SceneConfig sceneconfig;
+
+}  // namespace
+
+const PlayGameOps playgamedefaultops = {loadstats, nouser, nothing, DB_shutdown, noleague, nothing};
+PlayGameOps playgameops = playgamedefaultops;
+
+const std::array<UniformRow, kUniformTeams> pguniformtable = [] {
+  std::array<UniformRow, kUniformTeams> t{};
+  int16_t first = 165;
+  for (int team = 0; team < kUniformTeams; ++team) {
+    int16_t count = 2;
+    if (team == 0) count = 4;
+    else if (team == 1 || team == 5 || team == 11 || team == 15 || team == 22 || team == 23) count = 3;
+    else if (team >= 45) count = 1;
+    if (team == 46) first = 265;
+    if (team == 47) first = 267;
+    t[static_cast<size_t>(team)] = UniformRow{first, count};
+    first = static_cast<int16_t>(first + count);
+  }
+  return t;
+}();
+
+int PGGameMode() { return playsettings.currentmode; }
+
+const char* PGLoadFileName() { return loadfilename; }
+bool PGHighlightPlaying() { return highlightplaying; }
+
+int PGChooseUniform(int side, int team) {
+  // Team numbers come from the game block; only 0-47 have uniforms.
+  if (team < 0 || team >= kUniformTeams) return 1 + side;
+  const UniformRow row = pguniformtable[static_cast<size_t>(team)];
+  const int b = row.first;
+  if (row.count <= 2) return b - 164 + side;
+  if (GMRandom(100) >= 25) return b - 164 + side;
+  if (side == 1 && row.count == 4) return b - 161;
+  return b - 162;
+}
+
+bool PGIsPlayoffGame() {
+  const int mode = PGGameMode();
+  if (mode < kModeSeason || mode > kModeTournamentPair) return false;
+  const int flags = playgameops.leagueflags();
+  if (flags >= 0) return (flags & 0x10) != 0;
+  return pggame && pggame->game.gameKind >= 2;
+}
+
+int PGPeriodLength() {
+  if (PGGameMode() == kModeDemo) return 120;
+  if (matchstate.period > 2 && !PGIsPlayoffGame()) return 300;
+  switch (RulesPeriodLengthCode(rulesoptions)) {
+    case 0: return 300;
+    case 1: return 600;
+    default: return 1200;
+  }
+}
+
+int PGCupDecider(int side) {
+  if (!pggame || side < 0 || side > 1) return -1;
+  const uint32_t series = (pggame->game.side[side].strategy >> 14) & 0xF;
+  return series == kSeriesCupDecider ? side : -1;
+}
+
+void PGPrepareGame() {
+  if (!pggame) return;
+  db::ConstructedGame& g = pggame->game;
+  matchstate.randomstate = g.seed;
+  gamestats = &pggame->stats;
+  const int request = loadrequest();
+  if (request == kLoadNone) {
+    playgameops.loadconstructedgame(pggame);
+    for (int side = 0; side < 2; ++side) {
+      for (int slot = 0; slot < 6; ++slot) {
+        matchstate.ctrlslotstate[side * 6 + slot] = 0;
+        if (g.users[side][slot] == 0) continue;
+        matchstate.ctrlslotstate[side * 6 + slot] = static_cast<int16_t>(side + 1);
+        if (static_cast<uint16_t>(g.owner[side][slot]) != static_cast<uint16_t>(g.localMachine)) continue;
+        if (!playgameops.readuser(g.users[side][slot])) g.users[side][slot] = 1;
+      }
+    }
+  } else if (hashighlightsignature()) {
+    savedmode = playsettings.currentmode;
+    savedleague = playsettings.currentleague;
+    playsettings.currentmode = g.mode;
+    playsettings.currentleague = g.leagueFile;
+  }
+  playgameops.freeleague();
+  playgameops.dbshutdown();
+}
+
+int PGPlayGame() {
+  if (!pggame) return 1;
+  const db::ConstructedGame& g = pggame->game;
+  const int request = loadrequest();
+  const bool highlight = request == kLoadHighlight;
+  highlightplaying = false;
+  glticks = 0;
+
+  // Set-up.
+  RMSetSceneWord(playsettings.accelerator);
+  rulesoptions = g.rules;
+  sceneconfig = buildsceneconfig();
+  RPInit();
+  ANInit(62, 768);
+  ANSetClock(0);
+  PMClearModelWords();
+  waitforintro();
+  sizemainview(sceneconfig);
+  RMInit3DScene(&sceneconfig);
+  ANLLoadAll();
+  RPRegisterGameState();
+  RPAllocRing(80000, 0x10000);
+  RMOpenMainView();
+  ARENACrowdPalettes(38010);
+  ARENAFadeAllNormal();
+  RMSetViewMode(1);
+  loadfilename[0] = 0;
+  if (request != kLoadNone)
+    std::snprintf(loadfilename, sizeof loadfilename, "ZEBOR%03u.%s", static_cast<unsigned>(g.savedGame % 1000),
+                  highlight ? "HLT" : "GAM");
+  AUDGameStart();
+  CTRLSetCameraKey(RPCameraKey);
+  if (!highlight) FLScanSavedGames();
+  playsettings.reversecam = 0;
+  MUFreeScreen();
+
+  matchparts.gfinitgame(request);
+  if (request == kLoadHighlight) {
+    RPLoadHighlight(loadfilename);
+    highlightplaying = true;
+  } else if (request == kLoadSavedGame) {
+    RPResumeGame(loadfilename);
+    matchparts.gfstartpresentation(1);
+  } else if (PGGameMode() == kModeShootout) {
+    matchparts.shootoutpositions();
+  } else {
+    matchparts.gfstartpresentation(0);
+  }
+
+  UGIInit();
+  PGResetDemoCamera();
+  if (PGGameMode() == kModeDemo) UGIAddProcess(PGDemoCameraProcess, 0);
+  framelooprunning = true;
+  if (g.netRole == 3) NGCStart();
+  else netwaiting = false;
+
+  matchparts.gfupdate();
+  ctlops.start();
+  if (request == kLoadHighlight) CTRLPushEvent(0, 7, kCmdReplay);
+  else if (request == kLoadSavedGame) CTRLPushEvent(0, 7, kCmdPause);
+  else if (PGGameMode() == kModeShootout) UGIAddProcess(SOScreen, 0);
+
+  GLPlay();
+  framelooprunning = false;
+
+  // Tear-down.
+  CTLRemoveTimer();
+  if (g.netRole == 3 || g.netRole == 4) NGCStop();
+  netwaiting = false;
+  matchparts.gffreematch();
+  RPFree();
+  AUDGameStop();
+  ANShutdown();
+  for (ANIMSTAT*& cell : animchaincells) cell = nullptr;
+  ANLFreeAll();
+  RMShutdown3DScene();
+  CTLHalt();
+  UGIClearProcesses();
+  CTRLShutdown();
+
+  // Display settings changed during the match go back to the settings
+  // (interlacing only where the match did not force it off).
+  if (!sceneconfig.accelerator) playsettings.interlacing = sceneconfig.interlace;
+
+  if (hashighlightsignature()) {
+    playsettings.currentmode = savedmode;
+    playsettings.currentleague = savedleague;
+    playgameops.cfgsave();
+  } else if (request == kLoadNone) {
+    matchparts.srecendofgame();
+  }
+  highlightplaying = false;
+  return 1;
+}
+
+void PGPeriodOver() {
+  GameObject& puck = gameobjects[kPuck];
+  matchparts.pushobjective(&puck, kObjPuckNormal);
+
+  const int index = matchstate.period;
+  const bool equal = teamingame[0].score == teamingame[1].score;
+  const bool playoff = PGIsPlayoffGame();
+
+  if (index < 2 || (equal && index != 3) || (equal && index == 3 && playoff)) {
+    matchparts.whistle(nullptr, kStopPeriodEnd, 0);
+    matchparts.periodendcue(index);
+    return;
+  }
+
+  if (equal && index == 3) {
+    // A regular-season game tied after overtime.
+    matchparts.puckloose();
+    releasecontrollers();
+    matchstate.playflags = static_cast<uint8_t>(matchstate.playflags | kPlayGameOver);
+    matchparts.whistle(nullptr, kStopGameEnd, 0);
+    matchparts.intermissioncue();
+    return;
+  }
+
+  // The game ends with a winner.
+  settopobjective(puck, kObjNothing);
+  evannouncehold = 1000;
+  matchparts.puckloose();
+  releasecontrollers();
+  matchstate.lastshooter = -1;
+  const int winner = teamingame[1].score > teamingame[0].score ? 1 : 0;
+  for (int side = 0; side < 2; ++side) {
+    bool first = true;
+    for (int n = side * 6; n < side * 6 + 6; ++n) {
+      GameObject& o = gameobjects[n];
+      if (o.position == -1) {
+        bringback(o, side, first);
+        first = false;
+      }
+      matchparts.pushobjective(&o, side == winner ? kObjScore : kObjBenchWait);
+    }
+  }
+  if (PGCupDecider(winner) >= 0) {
+    ANLLoadCup();
+    settopobjective(puck, kObjPuckCupControl);
+    matchstate.lastshooter = -2;
+  }
+  matchparts.gameendcue();
+  matchstate.playflags = static_cast<uint8_t>(matchstate.playflags | kPlayGameOver);
+  matchparts.whistle(nullptr, kStopGameEnd, 0);
+}
+
+void PGNextPeriod() {
+  if (matchstate.commandhold != -1) {
+    const bool playoff = PGIsPlayoffGame();
+    matchstate.playflags = static_cast<uint8_t>(matchstate.playflags ^ kPlayEndsSwitched);
+    matchstate.period = static_cast<int16_t>(matchstate.period + 1);
+    matchstate.periodcount = static_cast<int16_t>(matchstate.periodcount + 1);
+    // No change of ends before a regular-season overtime.
+    if (matchstate.period == 3 && !playoff)
+      matchstate.playflags = static_cast<uint8_t>(matchstate.playflags ^ kPlayEndsSwitched);
+    if (matchstate.period > 3) matchstate.period = playoff ? 3 : 4;
+    if (matchstate.period >= 3 && teamingame[0].score != teamingame[1].score) matchstate.period = 4;
+  }
+  matchparts.startperiod();
+}
+
+void PGResetDemoCamera() {
+  democameranext = timerticks.load(std::memory_order_acquire);
+  democameraindex = 0;
+}
+
+int PGDemoCameraProcess(intptr_t) {
+  const int32_t now = timerticks.load(std::memory_order_acquire);
+  if (tickdiff(now, democameranext) <= 0) return 1;
+  if (matchparts.gfisplaylive()) {
+    matchparts.camerakey(kDemoCameraCycle[democameraindex]);
+    democameraindex = (democameraindex + 1) % kDemoCameraCycle.size();
+    democameranext = now + 960;
+  } else {
+    democameranext = now + 360;
+  }
+  return 1;
+}

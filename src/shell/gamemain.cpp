@@ -1,0 +1,400 @@
+#include "shell/gamemain.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "arena/intro_standin.h"
+#include "cmn/abort.h"
+#include "cmn/cpu.h"
+#include "cmn/engine.h"
+#include "cmn/keyboard.h"
+#include "cmn/memory.h"
+#include "cmn/monomem.h"
+#include "cmn/random.h"
+#include "cmn/timer.h"
+#include "cmn/window.h"
+#include "frontend/femain_standin.h"
+#include "graphics/display.h"
+#include "graphics/display_standin.h"
+#include "platform/files.h"
+#include "platform/msgbox.h"
+#include "shell/config.h"
+#include "shell/dbfile.h"
+#include "shell/gameinfo.h"
+#include "shell/leaguecache.h"
+#include "match/control.h"
+#include "match/gameloop.h"
+#include "match/playgame.h"
+#include "shell/resfile.h"
+#include "sound/sound_standin.h"
+
+int32_t MAINHomeOverride = -1;
+int32_t MAINAwayOverride = -1;
+int32_t MAINSceneOption = 0;
+int32_t PBPLoadOption = 0;
+int32_t nosoundflag = 0;
+int64_t cpuclockhz = 0;
+void* MAINGameFont = nullptr;
+
+const char kMainNoSpaceText[] =
+    "There is not enough space on your hard drive to run\n"
+    "the game.  Please free some space and try again.\n"
+    "\n"
+    "Sie haben nicht genug freien Speicher auf Ihrer Festplatte um das Spiel\n"
+    "zu spielen. Bitte verschaffen Sie sich mehr Platz, und versuchen Sie es erneut.\n"
+    "\n"
+    "Det finns inte tillräckligt med plats på din hårddisk\n"
+    "för att kunna köra spelet. Frigör plats och försök igen.\n"
+    "\n"
+    "Kovalevyasemallasi ei ole tarpeeksi tilaa voidaksesi\n"
+    "pelata peliä. Vapauta vähän tilaa ja yritä uudelleen.\n";
+
+const char* MAINNotInstalledText(int32_t language) {
+  static constexpr const char* kTexts[4] = {
+      "The game is not properly installed on the \nhard drive.  Please reinstall and try again.\n",
+      "ZEBOR har inte installerats ordentligt. \nInstallera om och försök igen.\n",
+      "ZEBOR wurde nicht ordnungsgemäß auf Ihrem \nPC installiert. Bitte installieren Sie das Spiel \n"
+      "erneut und versuchen es dann noch einmal.\n",
+      "ZEBOR ei ole asennettu kunnolla levylle. \nAsenna uudelleen ja yritä sitten.\n",
+  };
+  if (language < 0 || language > 3) language = 0;
+  return kTexts[language];
+}
+
+// ---------------------------------------------------------------- services
+
+namespace {
+
+void local_time(int32_t* seconds, int32_t* minutes) {
+  std::time_t now = std::time(nullptr);
+  std::tm tm{};
+  localtime_r(&now, &tm);
+  *seconds = tm.tm_sec;
+  *minutes = tm.tm_min;
+}
+
+// STAND-IN until the machine survey lands: free space in KB of the file
+// system holding the drive's mapped directory (else the game's default
+// directory, else the working directory); 0 when the query fails.
+uint64_t free_disk_kb(char drive) {
+  std::string root = plat::files_drive_root(drive);
+  if (root.empty()) root = plat::files_default_root();
+  uint64_t kb = 0;
+  if (!plat::free_space_kb(root.empty() ? std::string_view(".") : std::string_view(root), kb)) return 0;
+  return kb;
+}
+
+void count_users(const db::GameInfo&, int32_t users[2]) {
+  int home = 0, away = 0;
+  CTRLCountUsers(&home, &away);
+  users[0] = home;
+  users[1] = away;
+}
+
+// The settings the match reads go to it before the match; the ones it
+// changes come back after it.
+void settings_to_match() {
+  playsettings.currentmode = gSettings.current_mode;
+  playsettings.currentleague = gSettings.current_league;
+  playsettings.rush = gSettings.rush;
+  playsettings.accelerator = gSettings.accelerator_3d;
+  playsettings.interlacing = gSettings.interlacing;
+  playsettings.camera = gSettings.camera;
+  playsettings.windowsize = gSettings.window_size;
+  playsettings.reversecam = gSettings.reverse_cam;
+  playsettings.playerdetail = gSettings.player_detail;
+}
+void settings_from_match() {
+  gSettings.current_mode = playsettings.currentmode;
+  gSettings.current_league = playsettings.currentleague;
+  gSettings.accelerator_3d = playsettings.accelerator;
+  gSettings.interlacing = playsettings.interlacing;
+  gSettings.reverse_cam = playsettings.reversecam;
+}
+void prepare_game(int32_t, int32_t) {
+  // The match takes no team overrides: the game block names the teams.
+  settings_to_match();
+  PGPrepareGame();
+}
+void set_frame_hook() { GLNullHook(); }
+int32_t play_game(int32_t) {
+  const int32_t r = PGPlayGame();
+  settings_from_match();
+  return r;
+}
+db::GameInfo* game_block() { return pggame; }
+
+void set_frontend_exit_flag_clear() { FEExitFlag = 0; }
+void db_shutdown() { DB_shutdown(); }
+int64_t cpu_speed() { return getcpuspeed(); }
+
+int32_t take_instance(const char* title) {
+  // Ends this process (code 0, no box) when another copy holds the lock.
+  return singleinstance(title);
+}
+void start_engine() {
+  setengineservices(displayengineservices());
+  initengine();
+}
+int32_t display_up() { return displaystate.load() != 0 ? 1 : 0; }
+void set_display_config(uint8_t config) { displayconfig.store(config); }
+void clear_ctrlescquit() { ctrlescquit.store(0); }
+void key_hook_on(int32_t altmode) { installkeyhook(altmode, nullptr); }
+void key_hook_off() { removekeyhook(); }
+void free_league() { DB_freeLeague(); }
+void raise_main_window() {
+  if (plat::WindowHandle w = getmainwindow(); w != 0) plat::window_raise(w);
+}
+
+// ---- STAND-INS: services of other subsystems still being built ------------
+// Each is replaced by the real call once it has landed; none of them decides
+// anything the real service would.
+
+// Joysticks (match hot keys) and asynchronous loads (resource table).
+void standin_joysetup() {}
+void standin_rfasyncinit(int32_t) {}
+void standin_rfasyncshutdown() {}
+// ---- end of stand-ins ------------------------------------------------------
+
+MainServices g_services = MAINDefaultServices();
+
+}  // namespace
+
+MainServices MAINDefaultServices() {
+  MainServices s{};
+  s.localtime = local_time;
+  s.singleinstance = take_instance;
+  s.freediskkb = free_disk_kb;
+  s.initengine = start_engine;
+  s.displayup = display_up;
+  s.setmode = setmode;
+  s.setdisplayconfig = set_display_config;
+  s.clearctrlescquit = clear_ctrlescquit;
+  s.sndcaps = sndcaps;
+  s.getcpuspeed = cpu_speed;
+  s.joysetup = standin_joysetup;
+  s.rfasyncinit = standin_rfasyncinit;
+  s.rfasyncshutdown = standin_rfasyncshutdown;
+  s.installkeyhook = key_hook_on;
+  s.removekeyhook = key_hook_off;
+  s.playintro = INTPlayIntro;
+  s.introcleanup = INTCleanup;
+  s.femain = FEMain;
+  s.clearfeexitflag = set_frontend_exit_flag_clear;
+  s.preparegame = prepare_game;
+  s.setframehook = set_frame_hook;
+  s.playgame = play_game;
+  s.gameblock = game_block;
+  s.countusers = count_users;
+  s.setfont = setfont;
+  s.audinit = AUDInit;
+  s.audshutdown = AUDShutdown;
+  s.movplay = MOVPlay;
+  s.freeleague = free_league;
+  s.dbshutdown = db_shutdown;
+  s.bringtofront = raise_main_window;
+  s.closedisplay = closemainwindow;
+  return s;
+}
+
+const MainServices& MAINServices() { return g_services; }
+
+void MAINSetServices(const MainServices* services) {
+  g_services = services != nullptr ? *services : MAINDefaultServices();
+}
+
+// ---------------------------------------------------------------- small operations
+
+int32_t MAINDefaults(int argc, char**) {
+  MAINHomeOverride = -1;
+  MAINAwayOverride = -1;
+  MAINSceneOption = 0;
+  PBPLoadOption = 0;
+  g_services.setdisplayconfig(kMainDisplayConfig);
+  return argc;
+}
+
+int64_t MAINReadCPUClock() {
+  cpuclockhz = g_services.getcpuspeed();
+  return cpuclockhz;
+}
+
+void MAINSaveSettings() { CFGSave(gSettings); }
+
+void MAINSet3DOff() {
+  gSettings.detect_3d = 1;
+  gSettings.accelerator_3d = 0;
+  MAINSaveSettings();
+}
+
+void MAINSet3DOn() {
+  gSettings.install_3d = 1;
+  gSettings.detect_3d = 0;
+  gSettings.accelerator_3d = 1;
+  MAINSaveSettings();
+}
+
+void MAINBringToFront() { g_services.bringtofront(); }
+
+void MAINKey16Handler() {}
+void MAINKey24Handler() {}
+
+namespace {
+
+// Loads the game font once; it stays for the program's life. A font that
+// cannot be read leaves the engine's current font in use.
+void load_game_font() {
+  if (MAINGameFont != nullptr) return;
+  std::vector<uint8_t> bytes;
+  if (!RFReadRow(kMainFontRow, bytes) || bytes.empty() ||
+      bytes.size() > static_cast<size_t>(std::numeric_limits<int32_t>::max())) {
+    monoprint("MAINPlayMatch: game font (row %d) not loaded\n", static_cast<int>(kMainFontRow));
+    return;
+  }
+  char name[kRFPathSize];
+  const char* tag = RFResolve(name, kMainFontRow) >= 0 ? kRFFiles[kMainFontRow].name : "FONT.FFN";
+  void* block = allocblock(tag, static_cast<int32_t>(bytes.size()), kMainDefaultAllocFlags);
+  if (block == nullptr) return;
+  std::copy(bytes.begin(), bytes.end(), static_cast<uint8_t*>(block));
+  MAINGameFont = block;
+}
+
+}  // namespace
+
+int32_t MAINPlayMatch() {
+  load_game_font();
+  if (MAINGameFont != nullptr) g_services.setfont(MAINGameFont);
+  g_services.preparegame(MAINHomeOverride, MAINAwayOverride);
+  g_services.setframehook();
+  g_services.playgame(0);
+  return 0;
+}
+
+int32_t MAINTrophyDueFor(const db::GameInfo& game, const int32_t users[2]) {
+  if (game.game.source != 0) return 0;
+  for (int side = 0; side < 2; ++side) {
+    const uint32_t series = (game.game.side[side].strategy >> 14) & 0xF;
+    const TeamGameStats& stats = game.stats.teams[side];
+    if (series == 2 && stats.goalsfor > stats.goalsagainst && users[side] > 0) return 1;
+  }
+  return 0;
+}
+
+int32_t MAINTrophyDue() {
+  const db::GameInfo* game = g_services.gameblock();
+  if (game == nullptr) return 0;
+  int32_t users[2] = {0, 0};
+  g_services.countusers(*game, users);
+  return MAINTrophyDueFor(*game, users);
+}
+
+bool MAINInstalled() {
+  const size_t len = strnlen(gSettings.game_directory, sizeof gSettings.game_directory);
+  const bool sep = len > 0 && (gSettings.game_directory[len - 1] == '\\' || gSettings.game_directory[len - 1] == '/');
+  char path[kCfgDirectorySize + 32];
+  std::snprintf(path, sizeof path, "%.*s%sDB\\ZEBOR%03d.DBF", static_cast<int>(len), gSettings.game_directory,
+                sep || len == 0 ? "" : "\\", static_cast<int>(kMainExhibitionFile));
+  std::string host;
+  if (!plat::translate_path(path, host)) return false;
+  struct stat st {};
+  if (::stat(host.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+  // The owner-write bit of the file's mode, as the installer leaves it;
+  // and this process must really be able to write it.
+  return (st.st_mode & S_IWUSR) != 0 && ::access(host.c_str(), W_OK) == 0;
+}
+
+// ---------------------------------------------------------------- main
+
+int32_t GameMain(int argc, char** argv) {
+  const MainServices& s = g_services;
+
+  int32_t seconds = 0, minutes = 0;
+  s.localtime(&seconds, &minutes);
+  std::srand(static_cast<unsigned>(seconds * minutes));
+
+  // Another copy keeps the screen; this one ends quietly.
+  if (s.singleinstance(kMainTitle) != 0) return MAIN_EXIT_OK;
+
+  getcputype();
+  debuglevel = 0;
+  memdefaultflags = kMainDefaultAllocFlags;
+  MAINDefaults(argc, argv);
+
+  const uint64_t freekb = s.freediskkb('C');
+  // The seed keeps the low 32 bits, as the 32-bit original's product did.
+  seedrandom(static_cast<uint32_t>((freekb + 100u) * static_cast<uint64_t>(minutes)));
+  if (!MAINEnoughSpace(freekb)) {
+    plat::message_box(kMainTitle, kMainNoSpaceText);
+    return MAIN_EXIT_NO_SPACE;
+  }
+
+  if (initmemdefault(kMainMemNodes, kMainMemLimit) == 0) {
+    abortfile = "gamemain";
+    abortline = __LINE__;
+    abortmsg("main - cannot start the memory manager.\n");
+    return abortexitcode;
+  }
+
+  CFGLoad(gSettings);
+  CFGClamp(gSettings);
+  RFSetupRoots();
+
+  if (!MAINInstalled()) {
+    plat::message_box(kMainTitle, MAINNotInstalledText(gSettings.language));
+    return MAIN_EXIT_NOT_INSTALLED;
+  }
+  DB_setDirectories(gSettings.game_directory, gSettings.cd_directory);
+  DB_bindSettings(&gSettings.current_mode, &gSettings.current_league);
+
+  inittimer(kMainTimerHz);
+  setappkeyhandlers(MAINKey16Handler, MAINKey24Handler);
+  s.initengine();
+  if (s.sndcaps(-1) == 0) nosoundflag = 1;
+
+  // Without a display there is nothing to play on: say so and fail.
+  if (s.displayup() == 0) {
+    std::fputs("zebor: the display could not be opened.\n", stderr);
+    s.closedisplay();
+    return MAIN_EXIT_NO_DISPLAY;
+  }
+
+  s.clearctrlescquit();
+  RFReadInstallDirs();
+  MAINReadCPUClock();
+  s.joysetup();
+  s.rfasyncinit(kMainAsyncSlots);
+
+  s.installkeyhook(1);
+  s.playintro();
+  s.removekeyhook();
+
+  while (s.femain() == 1) {
+    s.clearfeexitflag();
+    s.installkeyhook(1);
+    MAINPlayMatch();
+    s.setmode(640, 480, 16);
+    if (MAINTrophyDue() == 1) {
+      s.audinit();
+      s.movplay(kMainTrophyRow, 1, 3, -1, -1);
+      s.audshutdown();
+    }
+    s.removekeyhook();
+  }
+
+  s.freeleague();
+  s.dbshutdown();
+  s.rfasyncshutdown();
+  s.introcleanup();
+  if (CFGSave(gSettings) == 0) std::fputs("zebor: the settings could not be saved.\n", stderr);
+  s.closedisplay();
+  return MAIN_EXIT_OK;
+}

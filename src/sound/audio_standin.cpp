@@ -1,0 +1,31 @@
+#include "sound/audio_standin.h"
+
+#include "match/calltrace.h"
+
+namespace {
+std::vector<std::string> calls;
+bool running = false;
+}  // namespace
+
+std::vector<std::string>& audiocalls() { return calls; }
+
+void AUDGameStart() {
+  calls.push_back("AUDGameStart");
+  running = true;
+}
+
+void AUDGameStop() {
+  calls.push_back("AUDGameStop");
+  running = false;
+}
+
+bool AUDGameRunning() { return running; }
+
+void PBPServiceQueue() { CallTrace("PBPServiceQueue"); }
+
+void DITPlay(int32_t kind) {
+  calls.push_back("DITPlay " + std::to_string(kind));
+  CallTrace("DITPlay", kind);
+}
+
+void DITStop() { CallTrace("DITStop"); }

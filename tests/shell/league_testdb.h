@@ -1,0 +1,22 @@
+// The generated league databases, written into a test directory. The writer
+// is compiled into the shell test executable by league_content_test.cpp.
+#pragma once
+
+#include <string>
+
+#include "mkdata/league_writer.h"
+#include "shell/dbfixture.h"
+
+namespace dbtest {
+
+// Built once per test run, written for every test that asks.
+inline bool writeGeneratedLeague(const DBDir& dir) {
+  static mkdata::LeagueImages images;
+  static const bool built = mkdata::buildLeagueImages(ZEBOR_SOURCE_DIR "/content", &images, nullptr);
+  if (!built) return false;
+  writeFile(dir.gameDir() + "DB/ZEBOR000.DBF", images.staticFile);
+  writeFile(dir.gameDir() + "DB/ZEBOR001.DBF", images.exhibitionFile);
+  return true;
+}
+
+}  // namespace dbtest
