@@ -10,24 +10,22 @@
 #include "platform/files.h"
 #include "shell/config.h"
 
-std::array<DirEntry, kRFDirCount> gRFDirs = {{
-    {".", 0, 1},
-    {"DB", 1, 1},
-    {"USER", 2, 1},
-    {"GAMEDATA", 3, 0},
-    {"VIDEO", 4, 0},
-    {"GUI", 5, 0},
-    {"UGI", 6, 0},
-    {"FESPEECH", 7, 0},
-    {"RINKSPCH", 8, 0},
-    {"FEAUDIO", 9, 0},
-    {"FEFLUFF", 10, 0},
-    {"PBP", 11, 0},
-    {"COLOUR", 12, 0},
-    {"PHOTOS", 13, 0},
-    {"REQUIRED", 14, 1},
-    {"DITTIES", 15, 0},
-}};
+namespace {
+
+std::array<DirEntry, kRFDirCount> make_dirs() {
+  std::array<DirEntry, kRFDirCount> dirs{};
+  for (size_t i = 0; i < dirs.size(); ++i) {
+    std::string_view n = kRFDirNames[i];
+    std::memcpy(dirs[i].name, n.data(), n.size());
+    dirs[i].index = static_cast<int16_t>(i);
+    dirs[i].on_hard_disk = RFAlwaysOnHardDisk(static_cast<int32_t>(i)) ? 1 : 0;
+  }
+  return dirs;
+}
+
+}  // namespace
+
+std::array<DirEntry, kRFDirCount> gRFDirs = make_dirs();
 
 const std::array<BigEntry, kRFBigCount> kRFBigs = {{
     {"", 0},
@@ -412,18 +410,14 @@ bool append(char* out, std::string_view text) {
   return true;
 }
 
-// Makes path the current archive unless it already is (case ignored).
+// Makes path the current archive of the engine's file layer unless it
+// already is (case ignored).
 void make_current(const char* path) {
-  BigFileLocator& big = bigfilelocator();
-  if (strcasecmp(big.name, path) == 0) return;
-  if (std::strlen(path) >= sizeof big.name) {
-    big.name[0] = 0;
-    return;
-  }
-  std::snprintf(big.name, sizeof big.name, "%s", path);
+  if (strcasecmp(getbigfilename(), path) == 0) return;
+  setbigfile(path);
 }
 
-void clear_current() { bigfilelocator().name[0] = 0; }
+void clear_current() { setbigfile(nullptr); }
 
 // Base directory of a file in directory dir: the CD directory when the
 // installation left that directory on the CD.
@@ -494,14 +488,19 @@ int32_t RFBuildDirPath(char* out, int32_t dir, int32_t cd) {
   out[0] = 0;
   if (dir < 0 || dir >= kRFDirCount) return -1;
   bool on_cd = cd != 0 && gSettings.install_type != 0;
-  return build_dir(out, dir, on_cd) ? 0 : -1;
+  if (build_dir(out, dir, on_cd)) return 0;
+  out[0] = 0;
+  return -1;
 }
 
 int32_t RFArchivePath(char* out, int32_t big) {
   out[0] = 0;
   if (big < 1 || big >= kRFBigCount) return -1;
   const BigEntry& b = kRFBigs[static_cast<size_t>(big)];
-  if (!build_dir(out, b.dir, use_cd(b.dir)) || !append(out, b.name)) return -1;
+  if (!build_dir(out, b.dir, use_cd(b.dir)) || !append(out, b.name)) {
+    out[0] = 0;
+    return -1;
+  }
   RFLangName(out);
   return 0;
 }
@@ -513,8 +512,10 @@ int32_t RFResolveA(char* out, int32_t row, char* archive_path) {
   int32_t big = RFRowArchive(row);
   if (big == 0) {
     int32_t dir = f.location < kRFDirCount ? f.location : -1;
-    if (!build_dir(out, dir, use_cd(dir))) return -1;
-    if (row != 0 && !append(out, f.name)) return -1;
+    if (!build_dir(out, dir, use_cd(dir)) || (row != 0 && !append(out, f.name))) {
+      out[0] = 0;
+      return -1;
+    }
     RFLangName(out);
     return 0;
   }
@@ -527,7 +528,7 @@ int32_t RFResolveA(char* out, int32_t row, char* archive_path) {
   return 1;
 }
 
-const char* RFCurrentBig() { return bigfilelocator().name; }
+const char* RFCurrentBig() { return getbigfilename(); }
 
 const char* RFSetBigById(int32_t big) {
   if (big == RFBIG_NONE || big == 16) {

@@ -23,6 +23,12 @@ constexpr int32_t kRFBigCount = 8;  // archive rows 0 (none) to 7
 // Size of a resolved path buffer, terminator included.
 constexpr size_t kRFPathSize = 260;
 
+// The longest base directory ("Game Directory", "CD Directory") with which
+// every path the table forms fits, archive paths included (the engine keeps
+// the current archive's path in kBigFileNameSize bytes: the base, at most 20
+// characters of directory and archive name, the terminator).
+constexpr size_t kRFBaseDirectoryMax = 100;
+
 // Row locations: 0..15 a directory, 16 none (row 0 only), 17..23 an entry of
 // archive row location - 16.
 constexpr int32_t RFLOC_NONE = 16;
@@ -70,6 +76,12 @@ enum : int32_t {
   RFROW_ARENA = 159,
   RFROW_USERLOG = 281,
   RFROW_TROPHY = 353,
+};
+
+// The data directories' names, by directory index.
+inline constexpr std::array<std::string_view, kRFDirCount> kRFDirNames = {
+    ".",       "DB",      "USER",   "GAMEDATA", "VIDEO", "GUI",    "UGI",      "FESPEECH",
+    "RINKSPCH", "FEAUDIO", "FEFLUFF", "PBP",      "COLOUR", "PHOTOS", "REQUIRED", "DITTIES",
 };
 
 struct DirEntry {

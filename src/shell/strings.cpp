@@ -3,13 +3,17 @@
 #include <cstring>
 #include <vector>
 
+#include "cmn/memory.h"
 #include "shell/config.h"
 #include "shell/resfile.h"
+#include "shell/rfload.h"
 
 namespace {
 
 struct StringSlot {
-  std::vector<uint8_t> image;  // the whole file; empty when the slot is empty
+  void* block = nullptr;       // a file loaded by row (a named block)
+  std::vector<uint8_t> copy;   // or a file image handed in
+  std::span<const uint8_t> image;  // the slot's file; empty when the slot is empty
   int32_t count = 0;
 };
 
@@ -55,25 +59,30 @@ int32_t STRGameFile(int32_t language) { return STRFrontFile(language) + STRFILE_
 
 void STRFreeTable(int32_t slot) {
   if (!slot_ok(slot)) return;
-  g_slots[slot].image = {};
-  g_slots[slot].count = 0;
+  StringSlot& s = g_slots[slot];
+  if (s.block) freeblock(s.block);
+  s = StringSlot{};
 }
 
 int32_t STRSetTable(int32_t slot, std::span<const uint8_t> image) {
   if (!slot_ok(slot)) return -1;
   STRFreeTable(slot);
-  g_slots[slot].image.assign(image.begin(), image.end());
-  g_slots[slot].count = STRTableCount(image);
+  StringSlot& s = g_slots[slot];
+  s.copy.assign(image.begin(), image.end());
+  s.image = s.copy;
+  s.count = STRTableCount(s.image);
   return 0;
 }
 
 int32_t STRLoadTable(int32_t slot, int32_t file) {
   if (!slot_ok(slot) || file < 0 || file >= kSTRFileCount) return -1;
   STRFreeTable(slot);
-  std::vector<uint8_t> image;
-  if (!RFReadRow(kSTRFirstRow + file, image)) return -1;
-  g_slots[slot].count = STRTableCount(image);
-  g_slots[slot].image = std::move(image);
+  void* block = RFLoadById(kSTRFirstRow + file, MEM_VMM);
+  if (!block) return -1;
+  StringSlot& s = g_slots[slot];
+  s.block = block;
+  s.image = std::span(static_cast<const uint8_t*>(block), static_cast<size_t>(blocksize(block)));
+  s.count = STRTableCount(s.image);
   return 0;
 }
 

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "cmn/files.h"
+#include "cmn/memory.h"
 #include "mkdata/strings_writer.h"
 #include "shell/config.h"
 #include "shell/resfile.h"
@@ -178,8 +180,14 @@ TEST(StringWriter, RejectsBadSources) {
 
 class StringFiles : public GameDirs {
  protected:
+  void SetUp() override {
+    GameDirs::SetUp();
+    ASSERT_GT(initmemman(200, 1 << 20, 0), 0);
+  }
   void TearDown() override {
     for (int32_t s = 0; s < kSTRSlotCount; ++s) STRFreeTable(s);
+    closefilehandles();
+    restorememman();
     GameDirs::TearDown();
   }
 };
@@ -191,6 +199,11 @@ TEST_F(StringFiles, FrontEndOfLanguage3LoadsFrontFin) {
   gSettings.language = 3;
   ASSERT_EQ(STRLoadTable(0, STRFrontFile(gSettings.language)), 0);
   EXPECT_STREQ(STRGet(0, 0), "Suomi");
+  // Loaded whole into a block of region 3, freed with the slot.
+  const char* text = STRGet(0, 0);
+  MemBlock* block = findblock(text - 4);
+  ASSERT_NE(block, nullptr);
+  EXPECT_EQ(blockflags(block) & MEM_REGIONMASK, MEM_VMM);
   // A failed load leaves the slot empty.
   EXPECT_EQ(STRLoadTable(0, STRFILE_FRONT_ENG), -1);
   EXPECT_STREQ(STRGet(0, 0), kSTRPlaceholder);

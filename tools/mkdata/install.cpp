@@ -10,16 +10,13 @@
 #include "mkdata/layout.h"
 #include "platform/settings.h"
 #include "shell/config.h"
+#include "shell/resfile.h"
 
 namespace mkdata {
 
 namespace fs = std::filesystem;
 
 namespace {
-
-// Room left in a directory setting for the longest relative path the game
-// appends to it (a data directory, a backslash and an 8.3 name).
-constexpr size_t kPathRoom = 32;
 
 bool fail(const char* what, const fs::path& p, const std::error_code& ec) {
   std::fprintf(stderr, "zebor-mkdata: %s %s: %s\n", what, p.c_str(), ec.message().c_str());
@@ -95,9 +92,9 @@ bool write_settings(const fs::path& game, const fs::path& cd) {
   std::string game_dir = settings_dir(game);
   std::string cd_dir = settings_dir(cd);
   for (const std::string* dir : {&game_dir, &cd_dir}) {
-    if (dir->size() + kPathRoom >= kCfgDirectorySize) {
+    if (dir->size() > kRFBaseDirectoryMax) {
       std::fprintf(stderr, "zebor-mkdata: directory %s is longer than %zu characters\n", dir->c_str(),
-                   kCfgDirectorySize - kPathRoom - 1);
+                   kRFBaseDirectoryMax);
       return false;
     }
   }

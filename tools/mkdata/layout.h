@@ -8,11 +8,14 @@
 //   cd/    the read-only rest, as it would be on the CD-ROM.
 // Each directory exists in exactly one part, the one the game resolves it to
 // with install type 1 (directories on the CD unless flagged on the hard disk).
+// The directories themselves are the game's own table (shell/resfile.h).
 #pragma once
 
 #include <array>
 #include <cstdint>
 #include <string_view>
+
+#include "shell/resfile.h"
 
 namespace mkdata {
 
@@ -21,25 +24,16 @@ struct DataDir {
   bool on_hard_disk;      // true: under game/, false: under cd/
 };
 
+constexpr std::array<DataDir, kRFDirCount> make_data_dirs() {
+  std::array<DataDir, kRFDirCount> dirs{};
+  for (int32_t i = 0; i < kRFDirCount; ++i) {
+    dirs[static_cast<size_t>(i)] = DataDir{kRFDirNames[static_cast<size_t>(i)], RFAlwaysOnHardDisk(i)};
+  }
+  return dirs;
+}
+
 // The game's 16 data directories, by directory index.
-inline constexpr std::array<DataDir, 16> kDataDirs = {{
-    {".", true},
-    {"DB", true},
-    {"USER", true},
-    {"GAMEDATA", false},
-    {"VIDEO", false},
-    {"GUI", false},
-    {"UGI", false},
-    {"FESPEECH", false},
-    {"RINKSPCH", false},
-    {"FEAUDIO", false},
-    {"FEFLUFF", false},
-    {"PBP", false},
-    {"COLOUR", false},
-    {"PHOTOS", false},
-    {"REQUIRED", true},
-    {"DITTIES", false},
-}};
+inline constexpr std::array<DataDir, kRFDirCount> kDataDirs = make_data_dirs();
 
 inline constexpr std::string_view kGamePart = "game";
 inline constexpr std::string_view kCdPart = "cd";

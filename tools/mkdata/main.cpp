@@ -38,6 +38,8 @@ constexpr Writer kWriters[] = {
     {"directory tree", mkdata::write_tree},
     {"string files", mkdata::write_strings},
     {"league databases", mkdata::write_league},
+    // Last: fills every row of the resource table the writers above left.
+    {"resource rows", mkdata::write_rows},
 };
 
 int generate(const std::filesystem::path& out) {

@@ -42,4 +42,15 @@ bool write_tree(const MkContext& ctx);
 // content/strings/.
 bool write_strings(const MkContext& ctx);
 
+// Where earlier writers put the entries of archive row big (1..7) of the
+// resource table, one file per entry named as the entry; write_rows builds
+// the archive from them and removes the staging directory.
+std::filesystem::path mk_archive_staging(const MkContext& ctx, int32_t big);
+
+// Every row of the resource table at its place, last: the seven archives
+// (entries from the staging directories, empty where no writer gave one)
+// and every plain row no earlier writer produced (the default user log;
+// empty placeholders for files no part of the game loads yet).
+bool write_rows(const MkContext& ctx);
+
 }  // namespace mkdata
