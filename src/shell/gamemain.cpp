@@ -29,12 +29,14 @@
 #include "platform/msgbox.h"
 #include "shell/config.h"
 #include "shell/dbfile.h"
+#include "shell/rfasync.h"
 #include "shell/gameinfo.h"
 #include "shell/leaguecache.h"
 #include "match/control.h"
 #include "match/gameloop.h"
 #include "match/playgame.h"
 #include "shell/resfile.h"
+#include "shell/survey.h"
 #include "sound/sound_standin.h"
 
 int32_t MAINHomeOverride = -1;
@@ -80,17 +82,6 @@ void local_time(int32_t* seconds, int32_t* minutes) {
   localtime_r(&now, &tm);
   *seconds = tm.tm_sec;
   *minutes = tm.tm_min;
-}
-
-// STAND-IN until the machine survey lands: free space in KB of the file
-// system holding the drive's mapped directory (else the game's default
-// directory, else the working directory); 0 when the query fails.
-uint64_t free_disk_kb(char drive) {
-  std::string root = plat::files_drive_root(drive);
-  if (root.empty()) root = plat::files_default_root();
-  uint64_t kb = 0;
-  if (!plat::free_space_kb(root.empty() ? std::string_view(".") : std::string_view(root), kb)) return 0;
-  return kb;
 }
 
 void count_users(const db::GameInfo&, int32_t users[2]) {
@@ -159,10 +150,10 @@ void raise_main_window() {
 // Each is replaced by the real call once it has landed; none of them decides
 // anything the real service would.
 
-// Joysticks (match hot keys) and asynchronous loads (resource table).
+// Joysticks of the match hot keys.
 void standin_joysetup() {}
-void standin_rfasyncinit(int32_t) {}
-void standin_rfasyncshutdown() {}
+// The asynchronous load table's start reports nothing to main.
+void rf_async_init(int32_t slots) { RFAsyncInit(slots); }
 // ---- end of stand-ins ------------------------------------------------------
 
 MainServices g_services = MAINDefaultServices();
@@ -173,7 +164,7 @@ MainServices MAINDefaultServices() {
   MainServices s{};
   s.localtime = local_time;
   s.singleinstance = take_instance;
-  s.freediskkb = free_disk_kb;
+  s.freediskkb = SYSFreeDiskKB;
   s.initengine = start_engine;
   s.displayup = display_up;
   s.setmode = setmode;
@@ -182,8 +173,8 @@ MainServices MAINDefaultServices() {
   s.sndcaps = sndcaps;
   s.getcpuspeed = cpu_speed;
   s.joysetup = standin_joysetup;
-  s.rfasyncinit = standin_rfasyncinit;
-  s.rfasyncshutdown = standin_rfasyncshutdown;
+  s.rfasyncinit = rf_async_init;
+  s.rfasyncshutdown = RFAsyncShutdown;
   s.installkeyhook = key_hook_on;
   s.removekeyhook = key_hook_off;
   s.playintro = INTPlayIntro;
