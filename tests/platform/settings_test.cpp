@@ -12,29 +12,15 @@
 #include <sstream>
 #include <string>
 
+#include "fixtures/temp_dir.h"
+
 namespace fs = std::filesystem;
 
 namespace {
 
 constexpr const char* kKey = "SOFTWARE\\Korvane\\ZEBOR";
 
-class TempDir {
- public:
-  TempDir() {
-    std::string tmpl = (fs::temp_directory_path() / "zebor-settings-XXXXXX").string();
-    char* p = ::mkdtemp(tmpl.data());
-    EXPECT_NE(p, nullptr);
-    path_ = p ? p : "";
-  }
-  ~TempDir() {
-    std::error_code ec;
-    fs::remove_all(path_, ec);
-  }
-  const fs::path& path() const { return path_; }
-
- private:
-  fs::path path_;
-};
+using testutil::TempDir;
 
 void write_text(const fs::path& p, const std::string& text) {
   std::ofstream f(p, std::ios::binary);
