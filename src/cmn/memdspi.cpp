@@ -7,6 +7,7 @@
 #include <string_view>
 #include <sys/stat.h>
 
+#include "cmn/crc.h"
 #include "cmn/keyboard.h"
 #include "cmn/monomem.h"
 #include "cmn/timer.h"
@@ -66,15 +67,6 @@ std::string firstcolumn(const MemDisplayEntry& e, int32_t index, bool dump) {
 
 }  // namespace
 
-uint16_t memcrc16(const uint8_t* data, int32_t count) {
-  uint16_t crc = 0xFBC5;
-  for (int32_t i = 0; i < count; ++i) {
-    crc ^= data[i];
-    for (int b = 0; b < 8; ++b) crc = (crc & 1) ? static_cast<uint16_t>((crc >> 1) ^ 0xA001) : static_cast<uint16_t>(crc >> 1);
-  }
-  return crc;
-}
-
 void buildmemdisplaylist(int32_t region, MemDisplayList& list) {
   list.count = 0;
   list.truncated = false;
@@ -93,7 +85,7 @@ void buildmemdisplaylist(int32_t region, MemDisplayList& list) {
   add(MemDisplayEntry{MemEntryType::region, r->head, 0});
   for (const MemBlock* n = r->head; n; n = n->next) {
     uint16_t crc = 0;
-    if (!(n->flags & MEM_SENTINEL) && n->data && n->reqsize > 0) crc = memcrc16(n->data, n->reqsize);
+    if (!(n->flags & MEM_SENTINEL) && n->data && n->reqsize > 0) crc = crc16({static_cast<const uint8_t*>(n->data), static_cast<size_t>(n->reqsize)});
     if (!add(MemDisplayEntry{MemEntryType::block, n, crc})) return;
     if (n == r->tail) break;
     const MemBlock* next = n->next;

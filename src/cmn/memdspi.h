@@ -71,8 +71,6 @@ void sortmemdisplaylist(MemDisplayList& list, int32_t column, bool ascending);
 // Writes "MEMMAP??.TXT" in dir (the first free number 00..99, "xx" when all
 // are taken); returns the file's name, empty when it could not be written.
 std::string memdump(const std::string& dir, int32_t region, bool hex);
-// The memory display's CRC-16 (reflected polynomial 0xA001, start 0xFBC5).
-uint16_t memcrc16(const uint8_t* data, int32_t count);
 
 void memsizedisplay(const MemDisplayDevice& device);
 void monomemdisplay();

@@ -1,3 +1,4 @@
+#include "cmn/crc.h"
 #include "cmn/memdspi.h"
 
 #include <gtest/gtest.h>
@@ -53,7 +54,7 @@ TEST_F(MemDisplay, ListHasTheRegionLineBlocksAndGaps) {
   EXPECT_EQ(list.entries[1].type, MemEntryType::block);  // LOW sentinel
   EXPECT_EQ(list.entries[1].crc, 0);
   EXPECT_EQ(list.entries[2].node->data, a);
-  EXPECT_EQ(list.entries[2].crc, memcrc16(a, 100));
+  EXPECT_EQ(list.entries[2].crc, crc16({static_cast<const uint8_t*>(a), 100}));
   EXPECT_EQ(list.entries[3].type, MemEntryType::gap);
   EXPECT_EQ(memdisplaysize(list.entries[3]), 64);  // 50 rounded to 16
   EXPECT_EQ(memscreenline(list, 2, 2, true).substr(0, 17), "002 alpha        ");
@@ -62,15 +63,6 @@ TEST_F(MemDisplay, ListHasTheRegionLineBlocksAndGaps) {
   MemDisplaySummary s = memdisplaysummary(list);
   EXPECT_EQ(s.used, 112 + 32);
   EXPECT_GE(s.largest, 64);
-}
-
-TEST_F(MemDisplay, Crc16MatchesTheTrailerCheck) {
-  // Start 0xFBC5, reflected 0xA001: nothing in, the start comes out.
-  EXPECT_EQ(memcrc16(nullptr, 0), 0xFBC5);
-  const uint8_t one[1] = {0};
-  uint16_t crc = 0xFBC5;
-  for (int b = 0; b < 8; ++b) crc = (crc & 1) ? static_cast<uint16_t>((crc >> 1) ^ 0xA001) : static_cast<uint16_t>(crc >> 1);
-  EXPECT_EQ(memcrc16(one, 1), crc);
 }
 
 TEST_F(MemDisplay, AFragmentedRegionFillsTheListWithoutOverflow) {
