@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <string>
 
 #include "cmn/keyboard.h"
@@ -193,8 +194,23 @@ void installdefaulthandlers() {
 
 // ---- The window thread ---------------------------------------------------------
 
+// Stops the window thread for the end of the program: asks it to destroy
+// its window and waits for it to leave, in real time only (the program is
+// ending; its clock need not move).
+void stopwindowthread() {
+  plat::WindowHandle hwnd = displayrecord.window.load();
+  if (hwnd == 0 || g_thread == nullptr || isthread(g_thread) == 1) return;
+  if (!postwindowmsg(WM_DESTROYREQUEST, 0, 0, 0)) return;
+  jointhread(g_thread);
+  delete g_thread;
+  g_thread = nullptr;
+}
+
 int32_t quittask(int32_t, int32_t) {
   delsystemtask(quittask);
+  // Exit handlers and static destructors must not run while the window
+  // thread still uses their state.
+  stopwindowthread();
   quit();
 }
 
@@ -412,9 +428,15 @@ int32_t windowrequest(std::atomic<int32_t>& state, uint32_t message, uint32_t lp
   state = 1;
   if (!postwindowmsg(message, lparam, 0, 0)) return -1;
   int32_t start = timerticks.load();
+  // The window thread runs in real time even when the engine's clock is
+  // stepped: a request times out only when its ticks have passed on both.
+  const auto realstart = std::chrono::steady_clock::now();
+  const auto realtimeout = std::chrono::milliseconds(tickstoms(timeout_ticks));
   while (state.load() != 0) {
     if (!windowthreadrunning()) return -2;
-    if (timeout_ticks > 0 && tickdiff(timerticks.load(), start) >= timeout_ticks) return -3;
+    if (timeout_ticks > 0 && tickdiff(timerticks.load(), start) >= timeout_ticks &&
+        std::chrono::steady_clock::now() - realstart >= realtimeout)
+      return -3;
     if (state.load() == -1) {
       // The window is not active yet: give it time, then ask again.
       for (int i = 0; i < 100; ++i) waitstep();

@@ -26,6 +26,7 @@ struct WindowRecord {
   std::condition_variable cv;
   std::deque<WindowMsg> queue;
   bool alive = true;       // platform window exists
+  bool released = false;   // taken out of the registry: no more messages
   bool reading = false;    // a message has been handed out and not yet finished
   bool waiting = false;    // the reader is blocked in window_get_message
   int32_t x = 0, y = 0, width = 0, height = 0;
@@ -227,6 +228,7 @@ void window_release(WindowHandle hwnd) {
   {
     std::lock_guard lock(rec->mu);
     rec->alive = false;
+    rec->released = true;
     rec->reading = false;
     rec->queue.clear();
   }
@@ -268,7 +270,10 @@ bool get_message(WindowHandle hwnd, WindowMsg& out, bool timed, uint32_t timeout
   rec->cv.notify_all();
   auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
   while (rec->queue.empty()) {
-    if (!find(hwnd)) {
+    // The record's own flag, not a registry look-up: the registry lock is
+    // never taken while a record's lock is held (newest_window takes them in
+    // the other order).
+    if (rec->released) {
       rec->waiting = false;
       return false;
     }
