@@ -1305,7 +1305,7 @@ bool writeLeagueDatabases(const std::string& contentDir, const std::string& game
 
 std::filesystem::path find_content_dir() {
   namespace fs = std::filesystem;
-  if (const char* env = std::getenv("ZEBOR_CONTENT_DIR"); env && *env) return fs::path(env);
+  if (const char* env = std::getenv("ZEBOR_CONTENT"); env && *env) return fs::path(env);
   auto search = [](fs::path dir) -> fs::path {
     for (int up = 0; up < 8 && !dir.empty(); ++up) {
       std::error_code ec;
@@ -1326,7 +1326,7 @@ std::filesystem::path find_content_dir() {
 bool write_league(const MkContext& ctx) {
   const std::filesystem::path content = find_content_dir();
   if (content.empty()) {
-    std::fprintf(stderr, "zebor-mkdata: league: content/league not found (set ZEBOR_CONTENT_DIR)\n");
+    std::fprintf(stderr, "zebor-mkdata: league: content/league not found (set ZEBOR_CONTENT)\n");
     return false;
   }
   std::string error;

@@ -29,7 +29,8 @@ bool buildLeagueImages(const std::string& contentDir, LeagueImages* out, std::st
 bool writeLeagueDatabases(const std::string& contentDir, const std::string& gameDir,
                           const std::string& cdDir, std::string* error);
 
-// The content sources: $ZEBOR_CONTENT_DIR, else the first "content"
+// The content sources: $ZEBOR_CONTENT (the override the other writers
+// honour too), else the first "content"
 // directory holding league/teams.txt found from the program's directory
 // upwards, else from the working directory upwards; empty when none.
 std::filesystem::path find_content_dir();
