@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "arena/intro_standin.h"
+#include "arena/intro.h"
 #include "cmn/abort.h"
 #include "cmn/cpu.h"
 #include "cmn/engine.h"
@@ -22,9 +22,8 @@
 #include "cmn/random.h"
 #include "cmn/timer.h"
 #include "cmn/window.h"
-#include "frontend/femain_standin.h"
+#include "frontend/frontend.h"
 #include "graphics/display.h"
-#include "graphics/display_standin.h"
 #include "platform/files.h"
 #include "platform/msgbox.h"
 #include "shell/config.h"
@@ -37,7 +36,7 @@
 #include "match/playgame.h"
 #include "shell/resfile.h"
 #include "shell/survey.h"
-#include "sound/sound_standin.h"
+#include "sound/audio.h"
 
 int32_t MAINHomeOverride = -1;
 int32_t MAINAwayOverride = -1;

@@ -11,17 +11,18 @@
 #include <string>
 #include <vector>
 
-#include "arena/intro_standin.h"
+#include "arena/arena_testseam.h"
 #include "cmn/memory.h"
 #include "cmn/monomem.h"
 #include "cmn/random.h"
-#include "frontend/femain_standin.h"
+#include "frontend/frontend.h"
+#include "frontend/frontend_testseam.h"
 #include "platform/files.h"
 #include "platform/msgbox.h"
 #include "platform/settings.h"
 #include "shell/config.h"
 #include "shell/gameinfo.h"
-#include "sound/sound_standin.h"
+#include "sound/audio.h"
 #include "temp_dir.h"
 
 namespace {
