@@ -1,13 +1,17 @@
 // The generated league databases, loaded through the game's own reader and
-// checked for content the game relies on. The writer's library part is
-// compiled into this test (the tool's main program is not).
-#include "mkdata/league_writer.cpp"  // NOLINT: the writer under test
+// checked for content the game relies on.
+#include "mkdata/league_writer.h"
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <filesystem>
 #include <map>
 #include <set>
+#include <string>
 
+#include "mkdata/writers.h"
+#include "shell/dbdate.h"
 #include "shell/dbfile.h"
 #include "shell/dbfixture.h"
 #include "shell/league_testdb.h"

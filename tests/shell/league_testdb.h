@@ -1,5 +1,4 @@
-// The generated league databases, written into a test directory. The writer
-// is compiled into the shell test executable by league_content_test.cpp.
+// The generated league databases, written into a test directory.
 #pragma once
 
 #include <string>
