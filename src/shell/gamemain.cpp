@@ -44,7 +44,6 @@ int32_t MAINAwayOverride = -1;
 int32_t MAINSceneOption = 0;
 int32_t PBPLoadOption = 0;
 int32_t nosoundflag = 0;
-int64_t cpuclockhz = 0;
 void* MAINGameFont = nullptr;
 
 const char kMainNoSpaceText[] =
@@ -126,7 +125,6 @@ db::GameInfo* game_block() { return pggame; }
 
 void set_frontend_exit_flag_clear() { FEExitFlag = 0; }
 void db_shutdown() { DB_shutdown(); }
-int64_t cpu_speed() { return getcpuspeed(); }
 
 int32_t take_instance(const char* title) {
   // Ends this process (code 0, no box) when another copy holds the lock.
@@ -171,7 +169,6 @@ MainServices MAINDefaultServices() {
   s.setdisplayconfig = set_display_config;
   s.clearctrlescquit = clear_ctrlescquit;
   s.sndcaps = sndcaps;
-  s.getcpuspeed = cpu_speed;
   s.joysetup = standin_joysetup;
   s.rfasyncinit = rf_async_init;
   s.rfasyncshutdown = RFAsyncShutdown;
@@ -214,10 +211,7 @@ int32_t MAINDefaults(int argc, char**) {
   return argc;
 }
 
-int64_t MAINReadCPUClock() {
-  cpuclockhz = g_services.getcpuspeed();
-  return cpuclockhz;
-}
+int64_t MAINReadCPUClock() { return cpuspeed; }
 
 void MAINSaveSettings() { CFGSave(gSettings); }
 
