@@ -315,7 +315,7 @@ int32_t GameMain(int argc, char** argv) {
   MAINDefaults(argc, argv);
 
   const uint64_t freekb = s.freediskkb('C');
-  // The seed keeps the low 32 bits, as the 32-bit original's product did.
+  // The generator's seed is 32 bits: the low 32 bits of the product.
   seedrandom(static_cast<uint32_t>((freekb + 100u) * static_cast<uint64_t>(minutes)));
   if (!MAINEnoughSpace(freekb)) {
     plat::message_box(kMainTitle, kMainNoSpaceText);
