@@ -43,7 +43,6 @@ int32_t MAINAwayOverride = -1;
 int32_t MAINSceneOption = 0;
 int32_t PBPLoadOption = 0;
 int32_t nosoundflag = 0;
-int64_t cpuclockhz = 0;
 void* MAINGameFont = nullptr;
 
 const char kMainNoSpaceText[] =
@@ -125,7 +124,6 @@ db::GameInfo* game_block() { return pggame; }
 
 void set_frontend_exit_flag_clear() { FEExitFlag = 0; }
 void db_shutdown() { DB_shutdown(); }
-int64_t cpu_speed() { return getcpuspeed(); }
 
 int32_t take_instance(const char* title) {
   // Ends this process (code 0, no box) when another copy holds the lock.
@@ -170,7 +168,6 @@ MainServices MAINDefaultServices() {
   s.setdisplayconfig = set_display_config;
   s.clearctrlescquit = clear_ctrlescquit;
   s.sndcaps = sndcaps;
-  s.getcpuspeed = cpu_speed;
   s.joysetup = standin_joysetup;
   s.rfasyncinit = rf_async_init;
   s.rfasyncshutdown = RFAsyncShutdown;
@@ -213,10 +210,7 @@ int32_t MAINDefaults(int argc, char**) {
   return argc;
 }
 
-int64_t MAINReadCPUClock() {
-  cpuclockhz = g_services.getcpuspeed();
-  return cpuclockhz;
-}
+int64_t MAINReadCPUClock() { return cpuspeed; }
 
 void MAINSaveSettings() { CFGSave(gSettings); }
 
@@ -320,7 +314,7 @@ int32_t GameMain(int argc, char** argv) {
   MAINDefaults(argc, argv);
 
   const uint64_t freekb = s.freediskkb('C');
-  // The seed keeps the low 32 bits, as the 32-bit original's product did.
+  // The generator's seed is 32 bits: the low 32 bits of the product.
   seedrandom(static_cast<uint32_t>((freekb + 100u) * static_cast<uint64_t>(minutes)));
   if (!MAINEnoughSpace(freekb)) {
     plat::message_box(kMainTitle, kMainNoSpaceText);
