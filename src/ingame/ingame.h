@@ -32,3 +32,10 @@ int LCHGCoachPopup(intptr_t argument);
 // Shootout line-up screen.
 int32_t SOGetState();
 int SOScreen(intptr_t argument);
+
+// Stat-token engine: the penalty summary card of a penalty just called
+// (clock seconds left, period count, side, roster slot, stoppage type byte,
+// severity byte). The match calls it through its table
+// (match/matchparts.h).
+void STEmitPenaltySummary(int secondsleft, int periodcount, int side, int slot, int type,
+                          int severity);

@@ -55,3 +55,6 @@ int SOScreen(intptr_t argument) {
   calls.push_back("SOScreen " + std::to_string(argument));
   return 0;
 }
+
+// No statistics cards are shown yet.
+void STEmitPenaltySummary(int, int, int, int, int, int) {}

@@ -1,5 +1,7 @@
 #include "match/calltrace.h"
 
+#include "match/objects.h"
+
 bool calltraceon = false;
 
 namespace {
@@ -18,4 +20,8 @@ void CallTrace(std::string_view name, int arg) {
   s += ' ';
   s += std::to_string(arg);
   entries.push_back(std::move(s));
+}
+
+void CallTrace(std::string_view name, const GameObject* object) {
+  CallTrace(name, object ? static_cast<int>(object->index) : -1);
 }

@@ -372,7 +372,7 @@ CtrlGameState CTRLPublishedState() {
 
 void CTRLPublishMatchState() {
   CtrlGameState s;
-  s.playlive = matchparts.gfisplaylive() != 0;
+  s.playlive = matchparts.GFIsPlayLive() != 0;
   s.puckflag = (gameobjects[kPuck].flags2 & 1) != 0;
   s.linechanges = RulesLineChanges(rulesoptions) != 0;
   s.shootout = PGGameMode() == kModeShootout;

@@ -43,8 +43,10 @@ struct CtrlUser {
 };
 
 // The device readers: each gives a user's 16-bit sample (controller word
-// bits 0-9). The keyboard, mouse and pad readers of the control layer plug
-// in here; the default reads nothing.
+// bits 0-9). A driver table: the null driver (ctrlnodevices) reads nothing
+// and sees no joystick and no key; the control layer's keyboard, mouse and
+// pad readers replace it as a whole, so the slots are named for the
+// operation. Every slot always holds an operation.
 struct CtrlDeviceOps {
   uint16_t (*read)(int user, const CtrlUser& record);
   void (*joypoll)();

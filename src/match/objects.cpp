@@ -2,7 +2,7 @@
 
 #include "ai/anim.h"
 #include "arena/arena.h"
-#include "match/matchcalls.h"
+#include "match/matchparts.h"
 
 #include <cstring>
 #include <functional>
@@ -103,10 +103,8 @@ void TeamInGameReset(uint8_t* hometeamblock, uint8_t* awayteamblock) {
 }
 
 void LUClearObjects() {
-  if (matchcalls.boxrelease) {
-    for (int n = 0; n < 12; ++n)
-      if (gameobjects[n].position < 0) matchcalls.boxrelease(&gameobjects[n]);
-  }
+  for (int n = 0; n < 12; ++n)
+    if (gameobjects[n].position < 0) matchparts.PBOXRemove(&gameobjects[n]);
   std::memset(gameobjects, 0, sizeof gameobjects);
   std::memset(objsteering, 0, sizeof objsteering);
 }

@@ -96,7 +96,11 @@ inline constexpr int32_t kCtlDefaultPeriod = 4;  // timer ticks per sample
 using CTLSampler = void (*)(TickInput* record);
 
 // The control-timer operations (slot 0 start, 1 halt, 2 next tick input:
-// fills the record and returns 1, or 0 when none is due).
+// fills the record and returns 1, or 0 when none is due). Two drivers fill
+// this table, the local control timer (ctldefaultops: CTLStart, CTLHalt,
+// CTLGetSample) and the network client while it runs (net/netclient.h), so
+// its slots are named for the operation rather than for one driver's
+// functions. Every slot always holds an operation.
 struct ControlTimerOps {
   void (*start)();
   void (*halt)();

@@ -7,7 +7,7 @@
 #include "arena/arena_testseam.h"
 #include "arena/replay.h"
 #include "match/gamestats.h"
-#include "match/matchcalls.h"
+#include "match/matchparts.h"
 #include "match/objects.h"
 
 #include <gtest/gtest.h>
@@ -32,7 +32,7 @@ class MatchTest : public ::testing::Test {
     rulesoptions = 0;
     for (auto& c : animchaincells) c = nullptr;
     for (auto& m : playermodels) m = nullptr;
-    matchcalls = MatchCalls{};
+    matchparts = matchpartsdefaults;
     animcalls().clear();
     arenacalls().clear();
     RPSetPlayback(false);
@@ -42,7 +42,7 @@ class MatchTest : public ::testing::Test {
   }
   void TearDown() override {
     gamestats = nullptr;
-    matchcalls = MatchCalls{};
+    matchparts = matchpartsdefaults;
     RPSetPlayback(false);
   }
 

@@ -45,8 +45,8 @@ class PlayTest : public MatchTest {
     playsettings = PlaySettings{};
     playgameops = playgamedefaultops;
     pgheadless = true;
-    matchparts = matchpartsstandins;
-    StandinResetFlow();
+    matchparts = matchpartsdefaults;
+    GFResetState();
     ctrldevices = ctrlnodevices;
     CTLInit();
     CTLSetPeriod(kCtlDefaultPeriod);
@@ -78,7 +78,7 @@ class PlayTest : public MatchTest {
     stoptimer();
     plat::clock_shutdown();
     ctlops = ctldefaultops;
-    matchparts = matchpartsstandins;
+    matchparts = matchpartsdefaults;
     ctrldevices = ctrlnodevices;
     playgameops = playgamedefaultops;
     calltraceon = false;

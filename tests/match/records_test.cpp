@@ -309,7 +309,7 @@ TEST_F(Records, ClearingReleasesBoxPlacesOfPlayersOffTheIce) {
   gameobjects[9].position = -5;
   gameobjects[kReferee].position = -1;  // the referee holds no box place
   released.clear();
-  matchcalls.boxrelease = recordrelease;
+  matchparts.PBOXRemove = recordrelease;
   LUInitObjects();
   EXPECT_EQ(released, (std::vector<int>{2, 9}));
 }
