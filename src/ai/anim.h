@@ -118,3 +118,7 @@ void PAPhysicsStep(GameObject* object);
 // Display positions of the 16 objects, extrapolated by the lateness (timer
 // ticks).
 void PAPlaceModels(int32_t lateness);
+
+// Back to the state before any match: no pool, no banks, the clock at 0
+// (the match-wide reset calls it).
+void ANResetState();

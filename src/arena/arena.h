@@ -81,3 +81,7 @@ float CAMGetHeading();
 void SCNFrameHook();
 void SCNDrawFrame(int32_t tick);
 void SCNPresentFrame();
+
+// Back to the state before any match: no scene, the camera heading 0, no
+// last touch (the match-wide reset calls it).
+void ARENAResetState();

@@ -47,3 +47,7 @@ int RPMOpen(intptr_t argument);
 // The replay camera key installed as the control layer's camera-key
 // operation.
 void RPCameraKey(int32_t key);
+
+// Back to the state before any match: not recording, no replay, no
+// playback, the replay menu closed (the match-wide reset calls it).
+void RPResetState();

@@ -25,3 +25,9 @@ extern int FEIntroDone;
 void FLScanSavedGames();
 // Frees the match-up screen's surfaces and buffers.
 void MUFreeScreen();
+
+// Back to the state of a program that has not run the front end: exit flag
+// 0, no intro done, the saved games not scanned. The match set-up does not
+// call it (the front end's report must reach the match); the match-wide
+// reset for tests does.
+void FEResetState();

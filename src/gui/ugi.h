@@ -21,3 +21,7 @@ void UGIRemoveProcess(UGIProcess operation, intptr_t argument);
 void UGIClearProcesses();
 // Runs every process once (in the order added).
 void UGIRunProcesses();
+
+// Back to the state before any match: no process (the match-wide reset
+// calls it).
+void UGIResetState();

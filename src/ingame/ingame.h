@@ -33,6 +33,10 @@ int LCHGCoachPopup(intptr_t argument);
 int32_t SOGetState();
 int SOScreen(intptr_t argument);
 
+// Back to the state before any match: no menu or pop-up up or pending (the
+// match-wide reset calls it).
+void INGAMEResetState();
+
 // Stat-token engine: the penalty summary card of a penalty just called
 // (clock seconds left, period count, side, roster slot, stoppage type byte,
 // severity byte). The match calls it through its table

@@ -12,6 +12,12 @@ uint8_t LCHGPendingPopups = 0;
 
 std::vector<std::string>& ingamecalls() { return calls; }
 
+void INGAMEResetState() {
+  calls.clear();
+  pauseactive = false;
+  LCHGPendingPopups = 0;
+}
+
 bool PAUSEIsActive() { return pauseactive; }
 void PAUSESetActive(bool active) { pauseactive = active; }
 

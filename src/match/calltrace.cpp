@@ -10,6 +10,11 @@ std::vector<std::string> entries;
 
 std::vector<std::string>& calltrace() { return entries; }
 
+void CallTraceResetState() {
+  calltraceon = false;
+  entries.clear();
+}
+
 void CallTrace(std::string_view name) {
   if (calltraceon) entries.emplace_back(name);
 }

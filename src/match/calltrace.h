@@ -19,3 +19,5 @@ void CallTrace(std::string_view name, int arg);
 void CallTrace(std::string_view name, const GameObject* object);
 
 std::vector<std::string>& calltrace();
+// The trace off and empty.
+void CallTraceResetState();

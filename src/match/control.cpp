@@ -251,6 +251,20 @@ void CTRLInit() {
   }
 }
 
+void CTRLResetState() {
+  {
+    std::lock_guard guard(CTLLock());
+    usercount = 0;
+    users.fill(CtrlUser{});
+    popups[0] = popups[1] = 0;
+    popupkeys = 0;
+  }
+  for (auto& q : eventqueues) q.clear();
+  menuring.clear();
+  camerakey.store(nullptr);
+  published.store(0, std::memory_order_release);
+}
+
 void CTRLShutdown() {
   CTLInit();
   {

@@ -69,6 +69,10 @@ inline constexpr int kScanRight = 0x4D;
 void CTRLInit();
 // Stops it: operations reset, users, queues and rings cleared.
 void CTRLShutdown();
+// Back to the state before any match: no user, queues and rings empty, no
+// camera key, nothing published (the match-wide reset calls it; the device
+// readers are left as they are plugged in).
+void CTRLResetState();
 
 // Adds a local user; his index, or -1 when 12 exist or the slot is bad.
 int CTRLAddUser(int side, int slot, int device);

@@ -6,6 +6,8 @@
 
 int32_t evannouncehold = -1;
 
+void EVCueResetState() { evannouncehold = -1; }
+
 void EVZoneCue() { CallTrace("EVZoneCue"); }
 void EVPeriodEnd(int period) { CallTrace("EVPeriodEnd", period); }
 void EVIntermission() { CallTrace("EVIntermission"); }

@@ -296,6 +296,17 @@ void docommand(int side, int code) {
 
 void GLNullHook() {}
 
+void GLResetState() {
+  glinput = TickInput{};
+  glclockbase = 0;
+  gllateness = 0;
+  gllateframes = 0;
+  glrebaserequest = 0;
+  glrefereeidle = 0;
+  glcarrierstart = -1;
+  glticks = 0;
+}
+
 void GLResetClock() {
   glclockbase = tickdiff(timerticks.load(std::memory_order_acquire), animticks());
 }

@@ -49,6 +49,8 @@ GameEvent timed(int secondsleft, int periodcount, uint8_t kind) {
 
 }  // namespace
 
+void EVResetState() { gamestats = nullptr; }
+
 int PGSShots(const PlayerGameStats& entry) { return static_cast<int>(entry.packed & kPGSShotsMask); }
 
 int PGSHits(const PlayerGameStats& entry) {

@@ -200,6 +200,9 @@ void EVPenaltyAnnounce(GameObject* player, int type);
 // The commentary's announcement hold countdown in timer ticks (negative:
 // none); the frame loop counts it down.
 extern int32_t evannouncehold;
+// Back to the state before any match: no announcement hold (the match-wide
+// reset calls it).
+void EVCueResetState();
 
 // Game flow: started once per match with the load request, the opening
 // presentation (resumed or not), one update per tick (negative: the match

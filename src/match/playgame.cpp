@@ -13,6 +13,7 @@
 #include "match/control.h"
 #include "match/gameloop.h"
 #include "match/gamestats.h"
+#include "match/match.h"
 #include "match/matchparts.h"
 #include "match/objects.h"
 #include "match/random.h"
@@ -164,6 +165,25 @@ const std::array<UniformRow, kUniformTeams> pguniformtable = [] {
   return t;
 }();
 
+void PGResetState() {
+  savedmode = 0;
+  savedleague = 0;
+  highlightplaying = false;
+  netwaiting = false;
+  framelooprunning = false;
+  loadfilename[0] = 0;
+  democameranext = 0;
+  democameraindex = 0;
+  sceneconfig = SceneConfig{};
+}
+
+void PGResetSettings() {
+  pggame = nullptr;
+  playsettings = PlaySettings{};
+  pgheadless = false;
+  playgameops = playgamedefaultops;
+}
+
 int PGGameMode() { return playsettings.currentmode; }
 
 const char* PGLoadFileName() { return loadfilename; }
@@ -205,6 +225,8 @@ int PGCupDecider(int side) {
 }
 
 void PGPrepareGame() {
+  // Nothing of an earlier match is carried into this one.
+  MatchReset();
   if (!pggame) return;
   db::ConstructedGame& g = pggame->game;
   matchstate.randomstate = g.seed;

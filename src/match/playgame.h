@@ -81,6 +81,15 @@ inline constexpr int32_t kPGIntroWaitLimit = 1200;  // 10 s
 
 int PGGameMode();
 
+// Back to the state before any match: no highlight playing, no load file,
+// the demo camera at its start (the match-wide reset calls it). What the
+// match is handed (the game block, the settings, the headless switch, the
+// shell's services) is left as it is.
+void PGResetState();
+// What the match is handed back to a fresh program's: no game block,
+// default settings, not headless, the default shell services.
+void PGResetSettings();
+
 // Seeds the match, sets up the human controller slots and closes the
 // league database.
 void PGPrepareGame();

@@ -113,6 +113,10 @@ extern const ControlTimerOps ctldefaultops;
 
 // Clears the sampler list and installs the default operations.
 void CTLInit();
+// Back to the state before any match: the callback removed from the
+// secondary timer thread, sampling stopped, the ring empty, the default
+// period and operations, no sampler (the match-wide reset calls it).
+void CTLResetState();
 void CTLAddSampler(CTLSampler sampler);
 void CTLRemoveSampler(CTLSampler sampler);
 

@@ -17,3 +17,7 @@ void NGCStop();
 int NGCReadFrame(TickInput* record);
 // Stops consuming frames and clears the frame queue.
 void NGCReset();
+
+// Back to the state before any network play: stopped, no frame queued (the
+// match-wide reset calls it).
+void NGCResetState();

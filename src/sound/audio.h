@@ -30,3 +30,7 @@ void PBPServiceQueue();
 // Organ ditty of a kind; DITStop silences the organ.
 void DITPlay(int32_t kind);
 void DITStop();
+
+// Back to the state before any match: no game audio running (the
+// match-wide reset calls it).
+void AUDResetState();
