@@ -1,6 +1,21 @@
-// The AI services the match calls through its table (match/matchparts.h):
-// the team AI, the objective stack and table, the crease and zone tests,
-// the puck's possession and the input of controlled players.
+// AI, player actions and animation. This header holds the AI services the
+// match calls through its table (match/matchparts.h): the team AI, the
+// objective stack and table, the crease and zone tests, the puck's
+// possession and the input of controlled players.
+//
+// Where each prefix lives (files of src/ai/):
+//   AI*        team AI, objectives, crease and zone tests, puck contacts:
+//              this header; stand-ins in ai_standin.cpp
+//   PUCK*      the puck's possession: this header; ai_standin.cpp
+//   CTRLPlayerInput  input of controlled players: this header;
+//              ai_standin.cpp (every other CTRL* is the match's control
+//              layer, match/control.h)
+//   AN*, ANL*, PA*  the animation player, banks, clock and the per-tick
+//              animation and physics steps; MotionRecord, ANIMSTAT: anim.h;
+//              stand-ins in anim_standin.cpp
+//   ACT*       player and referee actions: the referee's starters and hooks
+//              (ACTRef*, ACTMotion*) meanwhile in match/referee.h
+//   Tests watch the stand-ins through anim_testseam.h.
 //
 // This header is permanent. Until the AI is built these are stand-ins
 // (ai_standin.cpp) that record their call in the call trace

@@ -3,7 +3,7 @@
 // root-motion helpers, the animation state pool, banks and clock, and the
 // per-tick animation and physics steps.
 //
-// This header is permanent. Until the animation player is built its bodies
+// The folder's index of prefixes is in ai/ai.h. This header is permanent. Until the animation player is built its bodies
 // are stand-ins (anim_standin.cpp): each call is recorded for tests
 // (ai/anim_testseam.h) and the few effects the callers rely on (root-motion
 // reset, the busy bit, the clock) are carried out.

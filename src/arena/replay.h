@@ -2,7 +2,8 @@
 // the replay ring, playing a replay back by re-running recorded ticks,
 // highlights and saved games, the replay menu and the replay camera key.
 //
-// This header is permanent. Until the replay player is built its bodies are
+// The folder's index of prefixes is in arena/arena.h. This header is
+// permanent. Until the replay player is built its bodies are
 // stand-ins (replay_standin.cpp): calls are recorded for tests
 // (arena/arena_testseam.h), the recording state is kept, the last recorded
 // event is kept whole, and playback ends at once (nothing can be re-run).

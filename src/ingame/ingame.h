@@ -2,6 +2,14 @@
 // and its period-end screen, the line-change and coach pop-ups and the
 // shootout line-up screen.
 //
+// Where each prefix lives (files of src/ingame/):
+//   PAUSE*     the pause menu and its period-end screen: this header;
+//              stand-ins in ingame_standin.cpp
+//   LCHG*      line-change and coach pop-ups: this header; ingame_standin.cpp
+//   SO*        the shootout line-up screen: this header; ingame_standin.cpp
+//   ST*        the stat-token engine: this header; ingame_standin.cpp
+//   Tests watch the stand-ins through ingame_testseam.h.
+//
 // This header is permanent. Until the in-game menus are built their bodies
 // are stand-ins (ingame_standin.cpp): calls are recorded for tests
 // (ingame/ingame_testseam.h), and the period-end screen, which in the game
