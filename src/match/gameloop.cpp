@@ -6,6 +6,7 @@
 #include "ai/anim.h"
 #include "arena/arena.h"
 #include "arena/replay.h"
+#include "cmn/bytes.h"
 #include "cmn/cpu.h"
 #include "cmn/maths.h"
 #include "cmn/timer.h"
@@ -56,32 +57,22 @@ bool playstopped() { return (matchstate.playflags & kPlayStopped) != 0; }
 // Animation clock in timer ticks (4 timer ticks per 333 units).
 int32_t animticks() { return static_cast<int32_t>(static_cast<int64_t>(ANGetClock()) * 4 / kAnimUnitsPerTick); }
 
-void put32(uint8_t* p, uint32_t v) {
-  p[0] = static_cast<uint8_t>(v);
-  p[1] = static_cast<uint8_t>(v >> 8);
-  p[2] = static_cast<uint8_t>(v >> 16);
-  p[3] = static_cast<uint8_t>(v >> 24);
-}
-void put16(uint8_t* p, uint16_t v) {
-  p[0] = static_cast<uint8_t>(v);
-  p[1] = static_cast<uint8_t>(v >> 8);
-}
-
-// Header, word 0, word 1 and the active controller words in slot order.
+// Header, word 0, word 1 and the active controller words in slot order,
+// all little-endian.
 void writetickevent() {
   uint8_t* buffer = RPRecordBuffer();
   size_t at = 8;
   for (uint16_t word : glinput.ctrl) {
     if (!(word & kCtrlActive)) continue;
-    put16(buffer + at, word);
+    putmle(buffer + at, word, 2);
     at += 2;
   }
-  put32(buffer, kEventTickInput | (static_cast<uint32_t>(at) << 16));
-  put16(buffer + 4, glinput.word0);
-  put16(buffer + 6, glinput.word1);
+  putmle(buffer, kEventTickInput | (static_cast<uint32_t>(at) << 16), 4);
+  putmle(buffer + 4, glinput.word0, 2);
+  putmle(buffer + 6, glinput.word1, 2);
 }
 
-void writestoppedevent() { put32(RPRecordBuffer(), kEventPlayStopped | (4u << 16)); }
+void writestoppedevent() { putmle(RPRecordBuffer(), kEventPlayStopped | (4u << 16), 4); }
 
 void recordtick() {
   const bool live = (matchstate.situationflags & kSitDead) == 0;
