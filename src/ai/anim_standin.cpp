@@ -102,6 +102,14 @@ void ANLLoadCup() {
 
 bool ANLBanksLoaded() { return banksloaded; }
 
+void ANResetState() {
+  calls.clear();
+  animclock = 0;
+  poolready = false;
+  banksloaded = false;
+  cuploaded = false;
+}
+
 void ANApplyToModel(ANIMSTAT**, PlayerModel*) {}
 
 void PATick(GameObject* object) { CallTrace("PATick", objectnumber(object)); }
