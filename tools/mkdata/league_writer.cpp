@@ -18,6 +18,7 @@
 #include "shell/dbrecords.h"
 #include "shell/leaguestats.h"
 #include "mkdata/writers.h"
+#include "platform/files.h"
 
 namespace mkdata {
 
@@ -1217,21 +1218,13 @@ std::vector<uint8_t> exhibitionImage(const League& lg) {
   return buildFileImage(1, "ZEBOR exhibition", chunks);
 }
 
+// Replaces path atomically, so that a league file is never seen half written
+// (tests and installers write into a game directory the game may read).
 bool writeBytes(const std::filesystem::path& path, const std::vector<uint8_t>& bytes, std::string* error) {
   std::error_code ec;
   std::filesystem::create_directories(path.parent_path(), ec);
-  const std::filesystem::path tmp = path.string() + ".tmp";
-  {
-    std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    if (!out) {
-      *error = "cannot write " + tmp.string();
-      return false;
-    }
-  }
-  std::filesystem::rename(tmp, path, ec);
-  if (ec) {
-    *error = "cannot rename " + tmp.string();
+  if (!plat::replace_file(path.string(), bytes)) {
+    *error = "cannot write " + path.string();
     return false;
   }
   return true;
