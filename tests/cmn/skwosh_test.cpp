@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "cmn/timer.h"
+#include "fixtures/case_name.h"
 
 namespace {
 
@@ -157,12 +158,7 @@ INSTANTIATE_TEST_SUITE_P(
         // Header with three extra bytes (0x11FB).
         FormCase{"extra header", Bytes{0x11, 0xFB, 9, 9, 9, 0x00, 0x00, 0x02, 0xFE, 'o', 'k'},
                  Bytes{'o', 'k'}}),
-    [](const ::testing::TestParamInfo<FormCase>& i) {
-      std::string n = i.param.name;
-      for (char& ch : n)
-        if (ch == ' ') ch = '_';
-      return n;
-    });
+    [](const ::testing::TestParamInfo<FormCase>& i) { return testutil::case_name(i.param.name); });
 
 TEST(Skwosh, FourByteFormReachesPast64K) {
   // The 4-byte form's bit 4 adds 65536 to the distance.
@@ -337,7 +333,7 @@ INSTANTIATE_TEST_SUITE_P(
                                   b.insert(b.end(), a.begin(), a.end());
                                   return b;
                                 }()}),
-    [](const ::testing::TestParamInfo<RoundCase>& i) { return std::string(i.param.name); });
+    [](const ::testing::TestParamInfo<RoundCase>& i) { return testutil::case_name(i.param.name); });
 
 TEST(Skwosh, TextCompresses) {
   const Bytes d = text(30000);
@@ -388,12 +384,7 @@ INSTANTIATE_TEST_SUITE_P(
                       BadCase{"copy past capacity", withheader(11, {0x1D, 0x00, 'A', 0xFC}), 8},
                       BadCase{"literals past size", withheader(2, {0xFF, 1, 2, 3}), 16},
                       BadCase{"ends short", withheader(9, {0xFF, 1, 2, 3}), 16}),
-    [](const ::testing::TestParamInfo<BadCase>& i) {
-      std::string n = i.param.name;
-      for (char& ch : n)
-        if (ch == ' ') ch = '_';
-      return n;
-    });
+    [](const ::testing::TestParamInfo<BadCase>& i) { return testutil::case_name(i.param.name); });
 
 TEST(Skwosh, SizeOnlyWithoutDecoding) {
   const Bytes s = withheader(0x123456, {});
