@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,7 @@
 #include "cmn/memory.h"
 #include "cmn/monomem.h"
 #include "cmn/random.h"
+#include "fixtures/case_name.h"
 #include "frontend/frontend.h"
 #include "frontend/frontend_testseam.h"
 #include "platform/files.h"
@@ -202,6 +204,9 @@ struct SpaceCase {
   bool runs;
 };
 
+std::string label(const SpaceCase& c) { return std::to_string(c.kb) + (c.runs ? " KB runs" : " KB stops"); }
+void PrintTo(const SpaceCase& c, std::ostream* os) { *os << label(c); }
+
 class FreeSpace : public GameMainTest, public ::testing::WithParamInterface<SpaceCase> {};
 
 TEST_P(FreeSpace, ThresholdDecidesWhetherTheGameStarts) {
@@ -223,7 +228,8 @@ TEST_P(FreeSpace, ThresholdDecidesWhetherTheGameStarts) {
 INSTANTIATE_TEST_SUITE_P(Cases, FreeSpace,
                          ::testing::Values(SpaceCase{0, true}, SpaceCase{30720, true}, SpaceCase{30719, false},
                                            SpaceCase{1, false}, SpaceCase{5242880, true},
-                                           SpaceCase{(uint64_t{1} << 32) + 5, true}));
+                                           SpaceCase{(uint64_t{1} << 32) + 5, true}),
+                         [](const ::testing::TestParamInfo<SpaceCase>& i) { return testutil::case_name(label(i.param)); });
 
 TEST_F(GameMainTest, FreeSpaceMessageSpeaksAllFourLanguages) {
   const std::string text = kMainNoSpaceText;
@@ -275,6 +281,9 @@ struct RangeCase {
   int32_t in_memory;
 };
 
+std::string label(const RangeCase& c) { return std::string(c.name) + " " + std::to_string(c.stored); }
+void PrintTo(const RangeCase& c, std::ostream* os) { *os << label(c) << " reads " << c.in_memory; }
+
 class RangeRules : public GameMainTest, public ::testing::WithParamInterface<RangeCase> {};
 
 TEST_P(RangeRules, BroughtIntoRangeInMemoryOnly) {
@@ -302,7 +311,8 @@ INSTANTIATE_TEST_SUITE_P(
                       RangeCase{"Player Detail", 2, &Settings::player_detail, 0},
                       RangeCase{"3D Accelerator", 3, &Settings::accelerator_3d, 1},
                       RangeCase{"GFX Mode", 9, &Settings::gfx_mode, 9},
-                      RangeCase{"Sound Volume", 500, &Settings::sound_volume, 500}));
+                      RangeCase{"Sound Volume", 500, &Settings::sound_volume, 500}),
+    [](const ::testing::TestParamInfo<RangeCase>& i) { return testutil::case_name(label(i.param)); });
 
 TEST_F(GameMainTest, WrongVersionResetsTheSettingsBeforeTheChecks) {
   set_dword("Version", 2);
@@ -326,7 +336,11 @@ TEST_P(InstallCheck, ReadOnlyDatabaseFailsInTheConfiguredLanguage) {
   EXPECT_FALSE(traced("initengine"));
 }
 
-INSTANTIATE_TEST_SUITE_P(Languages, InstallCheck, ::testing::Values(0, 1, 2, 3, 4, -1));
+INSTANTIATE_TEST_SUITE_P(Languages, InstallCheck, ::testing::Values(0, 1, 2, 3, 4, -1),
+                         [](const ::testing::TestParamInfo<int32_t>& i) {
+                           return i.param < 0 ? "LanguageMinus" + std::to_string(-i.param)
+                                              : "Language" + std::to_string(i.param);
+                         });
 
 TEST_F(GameMainTest, InstallationMessagesAreTheFourTexts) {
   EXPECT_STREQ(MAINNotInstalledText(0),
@@ -480,6 +494,8 @@ struct TrophyCase {
   int32_t due;
 };
 
+void PrintTo(const TrophyCase& c, std::ostream* os) { *os << c.what; }
+
 class Trophy : public ::testing::TestWithParam<TrophyCase> {};
 
 TEST_P(Trophy, OnlyAWonFinalWithALocalUser) {
@@ -512,7 +528,8 @@ INSTANTIATE_TEST_SUITE_P(
                      u[0] = 0;
                      u[1] = 2;
                    },
-                   1}));
+                   1}),
+    [](const ::testing::TestParamInfo<TrophyCase>& i) { return testutil::case_name(i.param.what); });
 
 TEST(GameMainSmall, MatchWithoutAGameBlockIsSafe) {
   // With no game block the match code has nothing to prepare or play.

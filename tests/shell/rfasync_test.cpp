@@ -19,6 +19,10 @@
 
 namespace {
 
+// How long a wait for the reader thread may last before the test gives up on
+// it: a bound for a broken reader, never reached by a slow machine.
+constexpr auto kReaderLimit = std::chrono::seconds(60);
+
 struct Completion {
   int32_t calls = 0;
   int32_t status = 0;
@@ -81,10 +85,11 @@ class AsyncTable : public shelltest::GameDirs {
   }
 
   // Runs the reader's dispatch and the poll until the callback came (or a
-  // few seconds passed).
+  // minute passed: the reader is broken, not merely slow).
   static void pump() {
-    int32_t calls = g_done.calls;
-    for (int i = 0; i < 5000 && g_done.calls == calls; ++i) {
+    const int32_t calls = g_done.calls;
+    const auto limit = std::chrono::steady_clock::now() + kReaderLimit;
+    while (g_done.calls == calls && std::chrono::steady_clock::now() < limit) {
       asyncdispatch(0, 0);
       RFAsyncPoll(0, 0);
       if (g_done.calls == calls) std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -200,7 +205,8 @@ TEST_F(AsyncTable, OpenByRowThenReadAsynchronously) {
   int32_t id = asyncread(1, buf, 3);
   ASSERT_NE(id, 0);
   int32_t status = 0;
-  for (int i = 0; i < 5000 && status == 0; ++i) {
+  const auto limit = std::chrono::steady_clock::now() + kReaderLimit;
+  while (status == 0 && std::chrono::steady_clock::now() < limit) {
     status = asyncstatus(id);
     if (status == 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
