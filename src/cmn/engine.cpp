@@ -37,6 +37,11 @@ void setengineservices(const EngineServices& services) { g_services = services; 
 const EngineServices& engineservices() { return g_services; }
 void setenginetrace(EngineTrace trace) { g_trace = trace; }
 
+void resetengine() {
+  g_services = EngineServices{};
+  g_trace = nullptr;
+}
+
 void inittextstate(int64_t) {
   if (g_textstate) return;
   g_textstate = true;

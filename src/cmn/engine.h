@@ -36,3 +36,5 @@ void inittextstate(int64_t ignored);
 // Tests: called with the name of every step as the start-up reaches it.
 using EngineTrace = void (*)(const char* step);
 void setenginetrace(EngineTrace trace);
+// Tests: the default services and no trace.
+void resetengine();

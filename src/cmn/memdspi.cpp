@@ -375,3 +375,9 @@ const MemDisplayDevice monomemdevice = {mono_nothing, mono_nothing, mono_size,  
                                         mono_shape,   mono_readkey, monoclear,  mono_fill,  mono_colours};
 
 void monomemdisplay() { memsizedisplay(monomemdevice); }
+
+void resetmemdisplay() {
+  memdisplayview = MemDisplayView{};
+  g_dumpdir.clear();
+  g_monoattr = 7;
+}

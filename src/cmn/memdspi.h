@@ -76,3 +76,6 @@ void memsizedisplay(const MemDisplayDevice& device);
 void monomemdisplay();
 // Directory the P key dumps into (default: the working directory).
 void setmemdumpdir(const std::string& dir);
+// The module back to its state at load: the view's defaults, the dump
+// directory the working directory, the debug screen's colour plain.
+void resetmemdisplay();

@@ -8,6 +8,7 @@
 
 #include "shell/config.h"
 #include "shell/dbio.h"
+#include "shell/leaguecache.h"
 
 using namespace db;
 
@@ -420,7 +421,7 @@ int DB_init() {
   S.useCD = false;
   S.current = 1;
   S.loadedLeague = 0;
-  g_dbCaches = DBLeagueCaches{};
+  DB_freeLeague();
 
   // Temporary files of rewrites cut short by a crash: the rename that ends a
   // rewrite is atomic, so the league file itself is whole and they can go.
@@ -470,8 +471,8 @@ int DB_init() {
 
 void DB_shutdown() {
   DB_leaveCDExhibition();
+  DB_freeLeague();
   freeAll();
-  g_dbCaches = DBLeagueCaches{};
   S.initialised = false;
 }
 

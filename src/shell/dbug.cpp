@@ -89,6 +89,8 @@ void DBSetDrawOps(const DBDrawOps* ops) { g_draw = ops != nullptr ? *ops : DBDra
 void DBReset() {
   init_static();
   gDBDynamic = DBDynamic{};
+  DBSetClock(nullptr);
+  DBSetDrawOps(nullptr);
 }
 
 // ---------------------------------------------------------------- static profiler

@@ -101,7 +101,8 @@ struct DBDrawOps {
 };
 void DBSetDrawOps(const DBDrawOps* ops);
 
-// Back to the state at load (tests).
+// The profiler back to its state at load (tests): both profilers cleared,
+// the default clock, no drawing operations.
 void DBReset();
 
 // ---- static profiler

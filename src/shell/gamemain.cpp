@@ -200,6 +200,16 @@ void MAINSetServices(const MainServices* services) {
   g_services = services != nullptr ? *services : MAINDefaultServices();
 }
 
+void MAINReset() {
+  MAINHomeOverride = -1;
+  MAINAwayOverride = -1;
+  MAINSceneOption = 0;
+  PBPLoadOption = 0;
+  nosoundflag = 0;
+  MAINGameFont = nullptr;
+  g_services = MAINDefaultServices();
+}
+
 // ---------------------------------------------------------------- small operations
 
 int32_t MAINDefaults(int argc, char**) {

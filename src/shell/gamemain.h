@@ -128,6 +128,9 @@ const MainServices& MAINServices();
 void MAINSetServices(const MainServices* services);
 // The defaults.
 MainServices MAINDefaultServices();
+// Tests: the values above at their load values (no game font: tests free the
+// memory it lives in) and the default services.
+void MAINReset();
 
 // ---------------------------------------------------------------- operations
 

@@ -54,9 +54,9 @@ void publish() {
   g_dbCaches.injuries = C.injuries;
 }
 
-// The caches count as loaded only while the database layer still points at
-// them: its start-up and shut-down clear the pointers.
-bool cachesLive() { return C.rawTeams != nullptr && g_dbCaches.rawTeams == C.rawTeams; }
+// The caches are loaded once the raw teams are; DB_freeLeague (also called by
+// the database's start-up and shut-down) forgets them.
+bool cachesLive() { return C.rawTeams != nullptr; }
 
 // Reads a whole chunk into a new block of exactly 'want' bytes (zero-filled
 // beyond the chunk); null when the chunk is missing or larger.
@@ -262,11 +262,7 @@ AIRec* DB_loadAIRecs(uint32_t* count) {
 }
 
 void DB_freeLeague() {
-  if (g_dbCaches.header == C.header) g_dbCaches.header = nullptr;
-  if (g_dbCaches.teams == C.teams) g_dbCaches.teams = nullptr;
-  if (g_dbCaches.rawTeams == C.rawTeams) g_dbCaches.rawTeams = nullptr;
-  if (g_dbCaches.aiRecs == C.aiRecs) g_dbCaches.aiRecs = nullptr;
-  if (g_dbCaches.injuries == C.injuries) g_dbCaches.injuries = nullptr;
+  g_dbCaches = DBLeagueCaches{};
   freeCache(C.header);
   freeCache(C.teams);
   freeCache(C.season);

@@ -23,7 +23,8 @@ int DB_loadLeague();
 // Writes back the header, team records, both schedules and the injuries;
 // 0, or 2 when a write failed (or nothing is loaded).
 int DB_saveLeague();
-// Frees every cache and forgets the loaded file.
+// Frees every cache, clears the database layer's pointers to them
+// (g_dbCaches) and forgets the loaded file. DB_init and DB_shutdown call it.
 void DB_freeLeague();
 // Number of the file whose caches are loaded, -1 none.
 int DB_loadedLeagueFile();

@@ -63,19 +63,12 @@ class EngineStartup : public ::testing::Test {
     displaystate = 0;
     setenginetrace(trace);
     resetmouse();
-    resetkeybindings();
-    setkeyreader(nullptr);
-    rawkeymode = 0;
+    resetkeyboard();
     setappkeyhandlers(keyp, nullptr);
   }
   void TearDown() override {
-    setenginetrace(nullptr);
-    setengineservices(EngineServices{});
-    setappkeyhandlers(nullptr, nullptr);
-    resetkeybindings();
-    setkeyreader(nullptr);
-    flushkeys();
-    clearkeystate();
+    resetengine();
+    resetkeyboard();
     resetmouse();
     displaystate = 0;
     stoptimer();

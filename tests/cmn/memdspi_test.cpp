@@ -27,12 +27,14 @@ class MemDisplay : public ::testing::Test {
  protected:
   void SetUp() override {
     plat::clock_init(plat::ClockMode::stepped);
+    resetmemdisplay();
     ASSERT_GT(initmemman(1400, 1 << 20, 0), 0);
     dir = fs::path(::testing::TempDir()) / ("memmap_" + std::to_string(::getpid()) + "_" +
                                             ::testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::create_directories(dir);
   }
   void TearDown() override {
+    resetmemdisplay();
     restorememman();
     fs::remove_all(dir);
     plat::clock_shutdown();
@@ -132,7 +134,6 @@ std::vector<std::string> run(std::vector<int32_t> keys) {
 
 TEST_F(MemDisplay, HexSwitchTwiceShowsTheSameNumbers) {
   allocblock("alpha", 100, 0);
-  memdisplayview = MemDisplayView{};
   std::vector<std::string> first = run({});
   std::vector<std::string> twice = run({'H', 'H'});
   // The last screen drawn before Esc after two switches equals the first.
@@ -142,14 +143,12 @@ TEST_F(MemDisplay, HexSwitchTwiceShowsTheSameNumbers) {
   std::vector<std::string> once = run({'H'});
   std::vector<std::string> tail1(once.end() - static_cast<long>(first.size()), once.end());
   EXPECT_NE(tail1, first);
-  memdisplayview = MemDisplayView{};
 }
 
 TEST_F(MemDisplay, SpaceOnAGapOrAPlainBlockDoesNothingAndPDumps) {
   void* a = allocblock("alpha", 100, 0);
   allocblock("beta", 10, 0);
   freeblock(a);
-  memdisplayview = MemDisplayView{};
   memdisplayview.selected = 2;  // the gap after the LOW sentinel
   setmemdumpdir(dir.string());
   std::vector<std::string> s = run({' ', 0x5000, ' ', 'P'});
@@ -163,8 +162,6 @@ TEST_F(MemDisplay, SpaceOnAGapOrAPlainBlockDoesNothingAndPDumps) {
   bool shown = false;
   for (const std::string& line : s) shown = shown || line.find("oh no! it didn't dump") != std::string::npos;
   EXPECT_TRUE(shown);
-  setmemdumpdir("");
-  memdisplayview = MemDisplayView{};
 }
 
 TEST_F(MemDisplay, SortOrdersBlocksBySizeKeepingTheRegionLineFirst) {

@@ -70,10 +70,10 @@ class Profiler : public ::testing::Test {
     g_texts.clear();
     g_keys.clear();
     g_memdisplays = 0;
+    DBReset();
     const DBClock clock = {counter, ticks, waitticks};
     DBSetClock(&clock);
     DBSetDrawOps(&kRecorder);
-    DBReset();
     monoreset();
     saved_level_ = debuglevel.load();
     saved_mirror_ = monomirror.load();
@@ -81,8 +81,6 @@ class Profiler : public ::testing::Test {
     monomirror = 0;
   }
   void TearDown() override {
-    DBSetClock(nullptr);
-    DBSetDrawOps(nullptr);
     DBReset();
     debuglevel = saved_level_;
     monomirror = saved_mirror_;

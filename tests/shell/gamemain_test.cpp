@@ -139,7 +139,7 @@ class GameMainTest : public ::testing::Test {
     g_sndcaps = 0;
     g_have_block = false;
     g_minutes = 9;
-    nosoundflag = 0;
+    MAINReset();
     introcalls().clear();
     FEStandinScript({});
     game_ = tmp_.path() / "game";
@@ -153,14 +153,13 @@ class GameMainTest : public ::testing::Test {
     std::snprintf(s.cd_directory, sizeof s.cd_directory, "%s/", tmp_.path().c_str());
     ASSERT_NE(CFGSave(s), 0);
     plat::files_reset();
-    MAINSetServices(nullptr);
     MainServices services = test_services();
     MAINSetServices(&services);
     plat::message_box_capture(&boxes_);
   }
   void TearDown() override {
     plat::message_box_capture(nullptr);
-    MAINSetServices(nullptr);
+    MAINReset();
     REGSetStore(nullptr);
     plat::files_reset();
     restorememman();
@@ -515,7 +514,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(GameMainSmall, MatchWithoutAGameBlockIsSafe) {
   // With no game block the match code has nothing to prepare or play.
-  MAINSetServices(nullptr);
+  MAINReset();
   EXPECT_EQ(MAINPlayMatch(), 0);
   EXPECT_EQ(MAINTrophyDue(), 0);
 }
