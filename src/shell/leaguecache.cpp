@@ -510,6 +510,12 @@ int DB_loadOriginalLeague() {
 
 void DB_setLineupOps(const DBLineupOps& ops) { g_lineup = ops; }
 
+namespace lineupstandin {
+int LINEUPClear(TeamRecord*) { return 0; }
+void LINEUPNormalizeFlags(TeamRecord*) {}
+int LINEUPAuto(TeamRecord*) { return 0; }
+}  // namespace lineupstandin
+
 void DB_markInjuriesHappened(uint32_t player, uint16_t day) {
   if (g_dbCaches.injuries) markInjuriesHappened(*g_dbCaches.injuries, player, day);
 }
@@ -613,9 +619,9 @@ int DB_postGameUpdate(const GameInfo* game, SGD* record) {
     for (int s = 0; s < 2; ++s) {
       TeamRecord* t = &teams[teamOf[s]];
       if (!newInjuries[s] && !recoveries[s]) continue;
-      if (g_lineup.clear) g_lineup.clear(t);
-      if (newInjuries[s] && g_lineup.normalizeFlags) g_lineup.normalizeFlags(t);
-      if (g_lineup.autoLineup) g_lineup.autoLineup(t);
+      g_lineup.LINEUPClear(t);
+      if (newInjuries[s]) g_lineup.LINEUPNormalizeFlags(t);
+      g_lineup.LINEUPAuto(t);
     }
   }
   return DB_OK;

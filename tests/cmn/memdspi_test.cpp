@@ -123,13 +123,23 @@ int32_t d_key() {
   return k == -1 ? 0x4800 : k;
 }
 void d_clear() {}
-const MemDisplayDevice kDevice = {nullptr, nullptr, d_size, d_text, nullptr, nullptr, d_key, d_clear, nullptr, nullptr};
+const MemDisplayDevice kDevice = {.size = d_size, .text = d_text, .readkey = d_key, .clear = d_clear};
 
 std::vector<std::string> run(std::vector<int32_t> keys) {
   g_keys = std::move(keys);
   g_screen.clear();
   memsizedisplay(kDevice);
   return g_screen;
+}
+
+// The null device draws nothing and answers Escape: the display ends after
+// its first screen, and the view is left as it was.
+TEST_F(MemDisplay, NullDeviceEndsAtOnce) {
+  allocblock("alpha", 100, 0);
+  memdisplayview.selected = 1;
+  memsizedisplay(MemDisplayDevice{});
+  EXPECT_EQ(memdisplayview.selected, 1);
+  EXPECT_EQ(memdisplayview.hex, 1);
 }
 
 TEST_F(MemDisplay, HexSwitchTwiceShowsTheSameNumbers) {

@@ -417,12 +417,12 @@ TEST_F(LeagueTest, InjuriesBeginAndHealOnTheirDays) {
   normalised = 0;
   rebuilt = 0;
   DBLineupOps ops;
-  ops.clear = [](db::TeamRecord* t) {
+  ops.LINEUPClear = [](db::TeamRecord* t) {
     std::memset(t->lines, 255, sizeof(t->lines));
     return 0;
   };
-  ops.normalizeFlags = [](db::TeamRecord*) { ++normalised; };
-  ops.autoLineup = [](db::TeamRecord*) {
+  ops.LINEUPNormalizeFlags = [](db::TeamRecord*) { ++normalised; };
+  ops.LINEUPAuto = [](db::TeamRecord*) {
     ++rebuilt;
     return 0;
   };
