@@ -1,5 +1,31 @@
 // Engine start-up: brings the engine's services up in one fixed order once
 // the game has started the memory manager and the tick timer.
+//
+// Where the engine core (cmn/) keeps what. Names are lowercase run-together
+// words; their stem says the file (header, and .cpp unless noted):
+//   engine.h     initengine, inittextstate, EngineServices and its stand-ins
+//   memory.h     init*mem*, *block*, galloc/gfree, regions and caches
+//   memdspi.h    memdisplay*, memdump, memsizedisplay (the memory display)
+//   monomem.h    mono* (the debug screen, monoprint)
+//   cpu.h        cpu*, getcputype, getcpuspeed; the memory figures
+//                (*physmem, availpagefile) and the fills and copies
+//                (memclear, memfill*, fastcopy*, rowcopy*, fastmemmove), which
+//                the processor's words choose, live here too
+//   threads.h    *thread*, *event*, *mutex*, sleep*, atexitfunc, nullcallback
+//   timer.h      the tick timer and the secondary timer (inittimer, win*timer:
+//                inittmr.cpp), ticks and deadlines, *systemtask* (timer.cpp)
+//   window.h     initwindow, *msghandler, *keyhook, singleinstance
+//   keyboard.h   key state, ring, readers and bindings (*key*)
+//   mouse.h      *mouse*;  joystick.h  joystick*
+//   files.h      *winfile (the open-file table), *handle*, the disk-access wait
+//   wholefile.h  loadfile*, savefile*, the post-load hook; crcf* checks in
+//                crcfcheck.cpp;  crc.h  crc16*, crcf*bytes
+//   archive.h    *big* (".viv" archives);  asyncio.h  async*, initasync
+//   packed.h     packed*, unpack* (the dispatch); unpack.h *decode;
+//                pack.h *encode, packimage;  skwosh.h  SKW*
+//   maths.h      fix*, i*, *64, vec*, float conversions
+//   random.h     random32, seedrandom, shellsort;  queue.h  queue*
+//   abort.h      abort*;  bytes.h  getm*, putm*, strupper
 #pragma once
 
 #include <cstdint>

@@ -16,6 +16,21 @@
 // table of operations (MainServices) so that tests can replace one service
 // (the free-space query, the front end's answers) and so that services still
 // being built elsewhere are reached through one clearly marked place.
+//
+// Where the shell (shell/) keeps what, by name prefix (header and .cpp of the
+// same name unless noted):
+//   MAIN*        gamemain.h (also GameMain, nosoundflag, PBPLoadOption)
+//   CFG*, REG*   config.h: the settings record; REG* the settings store
+//   RF*          resfile.h the resource-file table; rfload.h RFLoad*ById;
+//                rfasync.h RFAsync*, RFLoadPhoto; rffile.h file* host wrappers
+//   STR*         strings.h;  UL*  userlog.h;  MEM*  memalloc.h
+//   SYS*         survey.h (also GetTimeMS)
+//   DB_*         the league database, by topic: dbfile.h files, chunks and
+//                records; dbdate.h dates; leaguecache.h the caches, created
+//                players and the post-game update; leaguestats.h statistics;
+//                gameinfo.h the game block; attributes.h ratings. Records in
+//                dbrecords.h (namespace db), file access in dbio.h (dbio::)
+//   DB*, BR*     dbug.h: the profiler (no underscore after DB)
 #pragma once
 
 #include <cstdint>
