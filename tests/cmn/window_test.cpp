@@ -33,9 +33,9 @@ class EngineWindow : public ::testing::Test {
     plat::clock_init(plat::ClockMode::stepped);
     initthreads();
     inittimer(120);
+    resetkeyboard();
     initkeyboard();
     setkeyreader(keyreader);
-    resetkeybindings();
     hwnd = initwindow(640, 480, 0);
     ASSERT_NE(hwnd, 0u);
   }
@@ -43,8 +43,7 @@ class EngineWindow : public ::testing::Test {
     closemainwindow();
     EXPECT_EQ(displayrecord.window.load(), 0u);
     EXPECT_FALSE(windowthreadrunning());
-    flushkeys();
-    clearkeystate();
+    resetkeyboard();
     resetmouse();
     plat::headless_joystick_clear();
     stoptimer();

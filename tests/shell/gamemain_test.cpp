@@ -45,7 +45,7 @@ void trace(const std::string& s) { g_trace.push_back(s); }
 
 MainServices test_services() {
   MainServices s = MAINDefaultServices();
-  s.localtime = [](int32_t* sec, int32_t* min) {
+  s.readlocaltime = [](int32_t* sec, int32_t* min) {
     *sec = 7;
     *min = g_minutes;
   };
@@ -53,7 +53,7 @@ MainServices test_services() {
     trace(std::string("singleinstance ") + title);
     return 0;
   };
-  s.freediskkb = [](char drive) {
+  s.SYSFreeDiskKB = [](char drive) {
     trace(std::string("freediskkb ") + drive);
     return g_freekb;
   };
@@ -69,14 +69,19 @@ MainServices test_services() {
     trace("sndcaps " + std::to_string(device));
     return g_sndcaps;
   };
-  s.joysetup = [] { trace("joysetup"); };
-  s.rfasyncinit = [](int32_t n) { trace("rfasyncinit " + std::to_string(n)); };
-  s.rfasyncshutdown = [] { trace("rfasyncshutdown"); };
-  s.installkeyhook = [](int32_t alt) { trace("keyhook on " + std::to_string(alt)); };
+  s.JOYSetup = [] { trace("joysetup"); };
+  s.RFAsyncInit = [](int32_t n) {
+    trace("rfasyncinit " + std::to_string(n));
+    return n;
+  };
+  s.RFAsyncShutdown = [] { trace("rfasyncshutdown"); };
+  s.installkeyhook = [](int32_t alt, int32_t (*)(int32_t, int32_t, int32_t)) {
+    trace("keyhook on " + std::to_string(alt));
+  };
   s.removekeyhook = [] { trace("keyhook off"); };
-  s.playintro = [] { trace("intro"); };
-  s.introcleanup = [] { trace("introcleanup"); };
-  s.femain = [] {
+  s.INTPlayIntro = [] { trace("intro"); };
+  s.INTCleanup = [] { trace("introcleanup"); };
+  s.FEMain = [] {
     trace("femain");
     return FEMain();
   };
@@ -85,7 +90,7 @@ MainServices test_services() {
     FEExitFlag = 0;
   };
   s.preparegame = [](int32_t h, int32_t a) { trace("prepare " + std::to_string(h) + " " + std::to_string(a)); };
-  s.setframehook = [] { trace("framehook"); };
+  s.GLNullHook = [] { trace("framehook"); };
   s.playgame = [](int32_t m) {
     trace("play " + std::to_string(m));
     return 0;
@@ -102,15 +107,15 @@ MainServices test_services() {
       }
     }
   };
-  s.audinit = [] { trace("audinit"); };
-  s.audshutdown = [] { trace("audshutdown"); };
-  s.movplay = [](int32_t row, int32_t a, int32_t b, int32_t c, int32_t d) {
+  s.AUDInit = [] { trace("audinit"); };
+  s.AUDShutdown = [] { trace("audshutdown"); };
+  s.MOVPlay = [](int32_t row, int32_t a, int32_t b, int32_t c, int32_t d) {
     trace("movplay " + std::to_string(row) + " " + std::to_string(a) + " " + std::to_string(b) + " " +
           std::to_string(c) + " " + std::to_string(d));
   };
-  s.freeleague = [] { trace("freeleague"); };
-  s.dbshutdown = [] { trace("dbshutdown"); };
-  s.closedisplay = [] { trace("closedisplay"); };
+  s.DB_freeLeague = [] { trace("freeleague"); };
+  s.DB_shutdown = [] { trace("dbshutdown"); };
+  s.closemainwindow = [] { trace("closedisplay"); };
   return s;
 }
 
@@ -142,7 +147,7 @@ class GameMainTest : public ::testing::Test {
     g_sndcaps = 0;
     g_have_block = false;
     g_minutes = 9;
-    nosoundflag = 0;
+    MAINReset();
     introcalls().clear();
     FEStandinScript({});
     game_ = tmp_.path() / "game";
@@ -156,14 +161,13 @@ class GameMainTest : public ::testing::Test {
     std::snprintf(s.cd_directory, sizeof s.cd_directory, "%s/", tmp_.path().c_str());
     ASSERT_NE(CFGSave(s), 0);
     plat::files_reset();
-    MAINSetServices(nullptr);
     MainServices services = test_services();
     MAINSetServices(&services);
     plat::message_box_capture(&boxes_);
   }
   void TearDown() override {
     plat::message_box_capture(nullptr);
-    MAINSetServices(nullptr);
+    MAINReset();
     REGSetStore(nullptr);
     plat::files_reset();
     restorememman();
@@ -533,7 +537,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(GameMainSmall, MatchWithoutAGameBlockIsSafe) {
   // With no game block the match code has nothing to prepare or play.
-  MAINSetServices(nullptr);
+  MAINReset();
   EXPECT_EQ(MAINPlayMatch(), 0);
   EXPECT_EQ(MAINTrophyDue(), 0);
 }

@@ -44,22 +44,24 @@ struct Pending {
 Pending g_pending;
 
 const RFAsyncReader kPendingReader = {
-    [](int32_t) { return true; },
-    [] { g_pending = Pending{}; },
-    [](const char*, uint32_t) -> int32_t {
+    .initasync = [](int32_t) { return true; },
+    .closeasync = [] { g_pending = Pending{}; },
+    .asyncload = [](const char*, uint32_t) -> int32_t {
       if (g_pending.refuse) return -1;
       g_pending.status.push_back(0);
       return static_cast<int32_t>(g_pending.status.size() - 1);
     },
-    [](const char*) { return true; },
-    [](int32_t, void*, int32_t) -> int32_t {
+    .asyncopen = [](const char*) { return true; },
+    .asyncread = [](int32_t, void*, int32_t) -> int32_t {
       if (g_pending.refuse) return -1;
       g_pending.status.push_back(0);
       return static_cast<int32_t>(g_pending.status.size() - 1);
     },
-    [](int32_t) -> void* { return nullptr; },
-    [](int32_t id) { return id >= 0 && id < static_cast<int32_t>(g_pending.status.size()) ? g_pending.status[static_cast<size_t>(id)] : -1; },
-    [](int32_t id) {
+    .asyncdone = [](int32_t) -> void* { return nullptr; },
+    .asyncstatus = [](int32_t id) {
+      return id >= 0 && id < static_cast<int32_t>(g_pending.status.size()) ? g_pending.status[static_cast<size_t>(id)] : -1;
+    },
+    .asynccancel = [](int32_t id) {
       if (id >= 0 && id < static_cast<int32_t>(g_pending.status.size())) g_pending.status[static_cast<size_t>(id)] = -1;
     },
 };
