@@ -322,8 +322,8 @@ TEST_F(TickValues, EveryObjectStartsTheTickFromWhereItIs) {
 TEST_F(TickValues, AComputerPlayerSeesNoInputOfTheHumanBeforeHim) {
   static std::vector<DecodedInput> seen;
   seen.assign(kNumObjects, DecodedInput{-1, -1, -1, -1});
-  matchparts.readcontroller = [](int) { cmapinput = DecodedInput{1, 2, 3, 4}; };
-  matchparts.objective = [](GameObject* o, int) { seen[o->index] = cmapinput; };
+  matchparts.CMAPReadController = [](int) { cmapinput = DecodedInput{1, 2, 3, 4}; };
+  matchparts.AIRunObjective = [](GameObject* o, int) { seen[o->index] = cmapinput; };
   gameobjects[2].controller = 2;
   for (int n : {2, 3}) settop(n, kChase);
   GLTick();
@@ -421,11 +421,11 @@ TEST_F(TickValues, TheStateIsPublishedAfterEveryTick) {
                              *in = TickInput{};
                              return due > 0 ? (--due, 1) : 0;
                            }};
-  matchparts.gfupdate = [] {
+  matchparts.GFUpdate = [] {
     live = true;
     return 0;
   };
-  matchparts.gfisplaylive = [] { return live ? 1 : 0; };
+  matchparts.GFIsPlayLive = [] { return live ? 1 : 0; };
   GLRunFrame();
   EXPECT_TRUE(CTRLPublishedState().playlive);
 }
@@ -435,7 +435,7 @@ TEST_F(TickValues, TheTickThatReachesZeroEndsThePeriodWithItsDitty) {
   matchstate.tickcountdown = 2;
   GLTick();  // 0:00 and one tick
   EXPECT_FALSE(played("DITPlay " + std::to_string(kPeriodEndDitty)));
-  EXPECT_EQ(StandinStoppage(), 0);
+  EXPECT_EQ(v(matchstate.stoppagetype), 0);
 
   calltraceon = true;
   GLTick();  // reaches 0:00
@@ -447,7 +447,7 @@ TEST_F(TickValues, TheTickThatReachesZeroEndsThePeriodWithItsDitty) {
   ASSERT_NE(stop, trace.end());
   ASSERT_NE(stop + 1, trace.end());
   EXPECT_EQ(*(stop + 1), "DITPlay " + std::to_string(kPeriodEndDitty));  // silence first
-  EXPECT_EQ(StandinStoppage(), kPeriodEndStoppage);
+  EXPECT_EQ(v(matchstate.stoppagetype), kPeriodEndStoppage);
   EXPECT_TRUE(matchstate.playflags & kPlayStopped);
 
   // At 0:00 with play stopped nothing more happens.
