@@ -16,7 +16,8 @@
 //
 // What the stand-ins do: each records its call in the call trace
 // (match/calltrace.h) and does the least the callers rely on:
-//  - the whistle stops play and records the stoppage type;
+//  - the whistle stops play and records the stoppage type in the match
+//    state (the word the game flow reads);
 //  - the period start puts the objects in their starting places and starts
 //    the period clock;
 //  - the game flow drops the puck whenever play is stopped, runs the next
@@ -30,7 +31,7 @@
 // the line coach, the statistics recorder's counters, the stat tokens) are
 // called every game second or for every event, outside the fixed order of
 // the tick, so their stand-ins do not record a trace entry; they do nothing
-// (the announcement hold is kept).
+// except keep the announcement hold they are given.
 #pragma once
 
 #include <cstdint>

@@ -59,6 +59,8 @@ class MatchResetTest : public PlayTest {
     matchstate.endstate = 2;
     matchstate.randomstate = 4321;
     gameobjects[4].carrier = 7;
+    objsteering[2].tx = 5;
+    objmotion[5].lookanim = 3329;
     teamingame[1].score = 5;
     rulesoptions = 0x1234;
     objectlinks[3].motion = &objmotion[3];
@@ -66,6 +68,10 @@ class MatchResetTest : public PlayTest {
     CTLAddSampler(nosample);
     CTLSetPeriod(9);
     CTRLAddUser(0, 1, kDevKeyboard);
+    CTRLSetSideActive(0, kModeMenuNav);  // a home pop-up is open
+    CtrlGameState live;
+    live.playlive = true;
+    CTRLPublishState(live);
     CTRLPushEvent(1, 2, kCmdPause);
     CTRLPostCommand(12);
     CTRLSetCameraKey(RPCameraKey);
@@ -92,12 +98,16 @@ class MatchResetTest : public PlayTest {
     EXPECT_EQ(glrebaserequest, 0);
     EXPECT_EQ(evannouncehold, -1);
     EXPECT_EQ(v(gameobjects[4].carrier), 0);
+    EXPECT_EQ(v(objsteering[2].tx), 0);
+    EXPECT_EQ(v(objmotion[5].lookanim), 0);
     EXPECT_EQ(v(teamingame[1].score), 0);
     EXPECT_EQ(v(rulesoptions), 0u);
     EXPECT_EQ(v(objectlinks[3].motion), nullptr);
     EXPECT_EQ(CTLGetPeriod(), kCtlDefaultPeriod);
     EXPECT_EQ(ctlops.next, &CTLGetSample);
     EXPECT_EQ(CTRLUserCount(), 0);
+    EXPECT_EQ(CTRLPopups(0), 0);
+    EXPECT_FALSE(CTRLPublishedState().playlive);
     EXPECT_EQ(CTRLQueuedEvents(1), 0);
     int command = 0;
     EXPECT_EQ(CTRLGetCommand(&command), 0);
@@ -164,6 +174,54 @@ TEST_F(MatchResetTest, TheTestsResetAlsoPutsTheTablesAndWhatTheMatchIsHandedBack
   EXPECT_EQ(std::memcmp(&matchparts, &matchpartsdefaults, sizeof matchparts), 0);
   EXPECT_EQ(std::memcmp(&playgameops, &playgamedefaultops, sizeof playgameops), 0);
   EXPECT_EQ(std::memcmp(&ctrldevices, &ctrlnodevices, sizeof ctrldevices), 0);
+}
+
+TEST_F(MatchResetTest, AHighlightsFileAndModeAreForgotten) {
+  // A highlight aborted at once leaves its file name and the settings it
+  // kept aside.
+  block->game.leagueIdentity = kHighlightSignature;
+  block->game.source = kLoadHighlight;
+  block->game.savedGame = 7;
+  block->game.mode = kModeSeason;
+  block->game.leagueFile = 12;
+  playsettings.currentmode = kModeTournament;
+  playsettings.currentleague = 3;
+  matchparts.GFInitGame = [](int) { matchstate.abort = 1; };
+  starttimer();
+  PGPrepareGame();
+  PGPlayGame();
+  ASSERT_STREQ(PGLoadFileName(), "ZEBOR007.HLT");
+  EXPECT_EQ(playsettings.currentmode, kModeTournament);
+
+  // The next game block is no highlight: nothing of the last one is used.
+  PGBuildPlainGame(*block, 2, 3, kShortRules, 12345);
+  block->game.leagueIdentity = kHighlightSignature;
+  PGPrepareGame();
+  EXPECT_STREQ(PGLoadFileName(), "");
+  EXPECT_FALSE(PGHighlightPlaying());
+  // Without a load request the mode is not kept aside; the tear-down puts
+  // back what was kept, which after the reset is the start state.
+  matchstate.abort = 1;
+  PGPlayGame();
+  EXPECT_EQ(playsettings.currentmode, 0);
+  EXPECT_EQ(playsettings.currentleague, 0);
+}
+
+TEST_F(MatchResetTest, TheGameEndScreenStartsAgainAfterAReset) {
+  auto gameend = [] {
+    matchstate.playflags = kPlayStopped;
+    matchstate.stoppagetype = 2;
+  };
+  gameend();
+  matchparts.GFUpdate();
+  EXPECT_EQ(UGIProcessCount(), 1);
+  UGIClearProcesses();
+  matchparts.GFUpdate();
+  EXPECT_EQ(UGIProcessCount(), 0);  // started once per game
+  MatchReset();
+  gameend();
+  matchparts.GFUpdate();
+  EXPECT_TRUE(UGIHasProcess(PAUSEPeriodEndTask, 0));
 }
 
 TEST_F(MatchResetTest, AMatchAfterADirtyOneEndsLikeAFreshOne) {
