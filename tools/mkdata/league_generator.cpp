@@ -56,21 +56,43 @@ struct LeagueGen {
 // ---------------------------------------------------------------------------
 // Players.
 
+// Where a joined word is drawn, its end is drawn before its start.
+
+const std::string& drawWord(LeagueGen& g, const std::vector<std::string>& list) {
+  return list[g.rng.next() % list.size()];
+}
+
+// A first name and a surname no other player has; returns the surname.
 std::string uniqueName(LeagueGen& g, std::string* first) {
   for (;;) {
-    *first = g.names.first[g.rng.next() % g.names.first.size()];
-    std::string last = g.names.lastStart[g.rng.next() % g.names.lastStart.size()] +
-                       g.names.lastEnd[g.rng.next() % g.names.lastEnd.size()];
+    *first = drawWord(g, g.names.first);
+    const std::string& end = drawWord(g, g.names.lastEnd);
+    const std::string last = drawWord(g, g.names.lastStart) + end;
     if (last.size() > 15 || first->size() > 15) continue;
     if (g.usedNames.insert(*first + " " + last).second) return last;
   }
 }
 
+// "Town, Region", the town's first letter capital.
 std::string homeTown(LeagueGen& g) {
-  std::string town = g.names.townStart[g.rng.next() % g.names.townStart.size()] +
-                     g.names.townEnd[g.rng.next() % g.names.townEnd.size()];
+  const std::string& end = drawWord(g, g.names.townEnd);
+  std::string town = drawWord(g, g.names.townStart) + end;
   town[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(town[0])));
-  return town + ", " + g.names.region[g.rng.next() % g.names.region.size()];
+  return town + ", " + drawWord(g, g.names.region);
+}
+
+// Age 19..37: older players are a little more likely among the better ones.
+int drawAge(LeagueGen& g, const Player& p) {
+  const int age = g.rng.range(19, 34);
+  const int older = p.quality > 9 ? g.rng.range(0, 3) : 0;
+  return std::clamp(age + older, 19, 37);
+}
+
+// A birthday in the given year; the day is drawn before the month.
+uint16_t drawBirthday(LeagueGen& g, int year) {
+  const int day = g.rng.range(1, 28);
+  const int month = g.rng.range(1, 12);
+  return DB_makeDate(year, month, day);
 }
 
 // The draft word: year - 1900 and the pick; most players were drafted at 18
@@ -125,10 +147,9 @@ int makePlayer(LeagueGen& g, int number, int pos, int quality, int club) {
   p.club = club;
   p.last = uniqueName(g, &p.first);
   p.town = homeTown(g);
-  // Older players are a little more likely among the better ones.
-  p.age = std::clamp(g.rng.range(19, 34) + (p.quality > 9 ? g.rng.range(0, 3) : 0), 19, 37);
+  p.age = drawAge(g, p);
   const int year = 1997 - p.age;
-  p.birth = DB_makeDate(year, g.rng.range(1, 12), g.rng.range(1, 28));
+  p.birth = drawBirthday(g, year);
   p.draft = draftWord(g, p, year);
   p.leftHand = g.rng.chance(600);
   p.ai = AIRec{};
@@ -153,12 +174,13 @@ int drawSweater(LeagueGen& g, std::set<int>& numbers, bool goalie) {
   }
 }
 
-// The team word's style fields and its two 1..4 fields.
+// The team word: the team number, four 0..3 style fields from bit 8 up and
+// two 1..4 fields at bits 16 and 19, drawn in that order.
 uint32_t teamWord0(LeagueGen& g, int team) {
-  return static_cast<uint32_t>(team) |
-         (static_cast<uint32_t>(g.rng.range(0, 3)) << 8) | (static_cast<uint32_t>(g.rng.range(0, 3)) << 10) |
-         (static_cast<uint32_t>(g.rng.range(0, 3)) << 12) | (static_cast<uint32_t>(g.rng.range(0, 3)) << 14) |
-         (static_cast<uint32_t>(g.rng.range(1, 4)) << 16) | (static_cast<uint32_t>(g.rng.range(1, 4)) << 19);
+  uint32_t word = static_cast<uint32_t>(team);
+  for (int shift = 8; shift <= 14; shift += 2) word |= static_cast<uint32_t>(g.rng.range(0, 3)) << shift;
+  for (int shift = 16; shift <= 19; shift += 3) word |= static_cast<uint32_t>(g.rng.range(1, 4)) << shift;
+  return word;
 }
 
 // Makes a team's players, numbered from next: counts of centres, left

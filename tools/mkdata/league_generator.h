@@ -69,6 +69,8 @@ inline constexpr int kSkaterSlots = 25;    // roster slots 0..24; 25..27 hold go
 // The generator's one random stream (integer only, so every build gives the
 // same numbers). Every draw of the league comes from it, in a fixed order:
 // drawing one number more or fewer anywhere changes everything after it.
+// No expression draws twice: C++ leaves the order of evaluating operands and
+// arguments to the compiler, so each draw is a statement of its own.
 struct LeagueRng {
   uint64_t s;
   explicit LeagueRng(uint64_t seed) : s(seed) {}

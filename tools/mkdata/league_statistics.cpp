@@ -404,12 +404,14 @@ void independentSkaterSeason(StatsGen& g, Player& p, int games) {
   const int rate = std::max(1, (p.quality - (p.pos == kPosDefence ? 4 : 2)) * 4);  // goals per 100 games
   b.games = static_cast<int16_t>(games);
   b.goals = static_cast<int16_t>(games * rate / 100 + g.rng.range(0, 3));
-  b.assists = static_cast<int16_t>(b.goals * g.rng.range(90, 200) / 100 + g.rng.range(0, 4));
+  const int assistRate = g.rng.range(90, 200);
+  b.assists = static_cast<int16_t>(b.goals * assistRate / 100 + g.rng.range(0, 4));
   b.ppGoals = static_cast<int16_t>(b.goals * g.rng.range(0, 35) / 100);
   b.shGoals = static_cast<int16_t>(std::min<int>(b.goals - b.ppGoals, g.rng.range(0, 1)));
   b.gwGoals = static_cast<int16_t>(b.goals * g.rng.range(0, 20) / 100);
   b.gtGoals = static_cast<int16_t>(std::min<int>(b.goals - b.gwGoals, g.rng.range(0, 1)));
-  b.shots = static_cast<int16_t>(b.goals * g.rng.range(6, 12) + g.rng.range(5, 30));
+  const int shotsPerGoal = g.rng.range(6, 12);
+  b.shots = static_cast<int16_t>(b.goals * shotsPerGoal + g.rng.range(5, 30));
   b.pim = static_cast<int16_t>(2 * g.rng.range(2, 40));
   b.plusMinus = static_cast<int16_t>(g.rng.range(-12, 12));
   b.stars = static_cast<uint8_t>(g.rng.range(0, 5));
@@ -477,7 +479,8 @@ void skaterCareer(StatsGen& g, Player& p, int seasons) {
   for (int k = 0; k < seasons; ++k) {
     const int games = g.rng.range(30, 82);
     const int goals = games * std::clamp(perGame + g.rng.range(-80, 60), 0, 900) / 1000;
-    const int assists = goals * g.rng.range(90, 190) / 100 + g.rng.range(0, 5);
+    const int assistRate = g.rng.range(90, 190);
+    const int assists = goals * assistRate / 100 + g.rng.range(0, 5);
     const int pp = goals * g.rng.range(10, 35) / 100;
     car.games = static_cast<int16_t>(std::min(32000, car.games + games));
     car.goals = static_cast<int16_t>(car.goals + goals);
@@ -485,7 +488,8 @@ void skaterCareer(StatsGen& g, Player& p, int seasons) {
     car.ppGoals = static_cast<int16_t>(car.ppGoals + pp);
     car.shGoals = static_cast<int16_t>(car.shGoals + std::min(goals - pp, g.rng.range(0, 1)));
     car.gwGoals = static_cast<int16_t>(car.gwGoals + goals * g.rng.range(5, 20) / 100);
-    car.shots = static_cast<int16_t>(std::min(32000, car.shots + goals * g.rng.range(6, 11) + g.rng.range(10, 40)));
+    const int shotsPerGoal = g.rng.range(6, 11);
+    car.shots = static_cast<int16_t>(std::min(32000, car.shots + goals * shotsPerGoal + g.rng.range(10, 40)));
     car.pim = static_cast<int16_t>(std::min(32000, car.pim + 2 * g.rng.range(3, 50)));
     car.plusMinus = static_cast<int16_t>(car.plusMinus + g.rng.range(-10, 12));
     car.stars = static_cast<uint8_t>(std::min(255, car.stars + g.rng.range(0, 6)));
