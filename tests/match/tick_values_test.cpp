@@ -439,7 +439,7 @@ TEST_F(TickValues, TheStateIsPublishedAfterEveryTick) {
 // in the third period at 10, 5, 3, 2 and 1 minutes, in the second at 10.
 TEST_F(TickValues, TheCoachChecksAtItsExactSeconds) {
   static std::vector<int> at;
-  matchcalls.coachbyclock = [](int minutes) {
+  matchparts.LINECoachByClock = [](int minutes) {
     at.push_back(matchstate.secondsleft);
     EXPECT_EQ(minutes, matchstate.secondsleft / 60);
   };
