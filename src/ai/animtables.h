@@ -362,6 +362,9 @@ inline constexpr auto kStrideKeyTable = [] {
       // puck carrying
       keyed(271, 0, 7, 15, 19),  keyed(272, 0, 7, 15, 19),  keyed(296, 0, 4, 9, 14),
       keyed(297, 9, 14, 0, 4),   keyed(316, 0, 5, 10, 15),
+      // strides while play is stopped, and the goalie's strides
+      keyed(563, 0, 7, 14, 21),  keyed(564, 0, 7, 14, 21),  keyed(1296, 0, 6, 12, 18),
+      keyed(1297, 0, 6, 12, 18), keyed(1299, 0, 6, 12, 18),
       // the referee
       keyed(3337, 2, 9, 15, 22), keyed(3338, 2, 9, 15, 22), keyed(3339, 0, 4, 9, 14),
       keyed(3340, 0, 4, 9, 14),  keyed(3341, 9, 14, 0, 4),  keyed(3342, 9, 14, 0, 4),
