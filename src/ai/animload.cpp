@@ -263,7 +263,8 @@ int32_t ANLLoadFrom(const Skeleton* skeleton, const char* archivepath) {
     if (!loadcategory(category, error)) return fail();
     if (category == ANCAT_G_AMBI) ANLBuildSaveTable();
   }
-  setbigfile(nullptr);
+  // "cup" comes last, through its own loader (which leaves no archive
+  // current).
   if (!ANLLoadCupFrom(animloader.archive.c_str())) {
     error = animloader.error;
     ANLFreeBanks();
@@ -307,6 +308,8 @@ int32_t ANLLoadCupFrom(const char* archivepath) {
 void ANLFreeBanks() {
   for (int32_t c = 0; c < kAnimCategories; ++c) freebank(c);
   clearderived();
+  // "cup" alone may not load after this: it needs a load's skeleton.
+  animloader.channels = 0;
 }
 
 const char* ANLLoadError() { return animloader.error.c_str(); }

@@ -342,8 +342,13 @@ TEST_F(AnimLoad, NoSkeletonOrArchiveFails) {
   EXPECT_EQ(ANLLoadFrom(nullptr, "ANIMS.VIV"), 0);
   EXPECT_NE(std::string(ANLLoadError()).find("skeleton"), std::string::npos);
   EXPECT_EQ(ANLLoadFrom(skeleton, nullptr), 0);
+  EXPECT_NE(std::string(ANLLoadError()).find("archive"), std::string::npos) << ANLLoadError();
   EXPECT_EQ(ANLLoadFrom(skeleton, "NOSUCH.VIV"), 0);
+  EXPECT_NE(std::string(ANLLoadError()).find("skate.4da"), std::string::npos) << ANLLoadError();
   expectnothingloaded();
+  // "cup" alone cannot load before the others: it needs their skeleton.
+  EXPECT_EQ(ANLLoadCupFrom("ANIMS.VIV"), 0);
+  EXPECT_EQ(AnimCategoryTable[ANCAT_CUP], nullptr);
 }
 
 TEST_F(AnimLoad, TheCupBankFailsAloneWhenLoadedLater) {
@@ -378,6 +383,11 @@ TEST_F(AnimLoad, FreeingClearsEverySlotAndTable) {
   EXPECT_EQ(AnimInfoTable[7].summedstep, 0.0f);
   EXPECT_EQ(FallContactFrame[1], 0);
   EXPECT_EQ(SaveCatchTable.latestframe[0], -1);
+  EXPECT_EQ(SaveCatchTable.records[0].frame, 0);
+  EXPECT_EQ(SaveCatchTable.records[0].point[0], 0.0f);
+  EXPECT_EQ(ANInfoKind(17), 0) << "no kind without the banks";
+  EXPECT_EQ(ANInfoCutFrame(4), 0);
+  EXPECT_EQ(ANInfoOwnTurn(7), 0);
 }
 
 }  // namespace
