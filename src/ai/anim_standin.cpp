@@ -1,4 +1,5 @@
-#include "ai/anim_standin.h"
+#include "ai/anim.h"
+#include "ai/anim_testseam.h"
 
 #include "match/calltrace.h"
 #include "match/objects.h"

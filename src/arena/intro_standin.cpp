@@ -1,4 +1,5 @@
-#include "arena/intro_standin.h"
+#include "arena/intro.h"
+#include "arena/arena_testseam.h"
 
 #include <cstdio>
 

@@ -60,22 +60,23 @@ uint64_t real_readtsc() {
 
 CpuProbe g_probe = {real_hascpuid, real_cpuid, real_cyrixtest, real_readtsc};
 
-// Default tick source: 120 ticks a second of the monotonic clock.
-constexpr int32_t kDefaultTickRate = 120;
+// Default tick source: microseconds of the monotonic clock. Waits spin on
+// the clock rather than sleep, so that a wait returns within a clock read of
+// its tick edge and a measurement pass of a hundredth of a second is timed
+// to a few parts in a million.
+constexpr int32_t kDefaultTickRate = 1'000'000;
 
 uint32_t default_ticks() {
   using namespace std::chrono;
-  const auto ns = duration_cast<nanoseconds>(steady_clock::now().time_since_epoch()).count();
-  return static_cast<uint32_t>(ns / (1'000'000'000 / kDefaultTickRate));
+  // Differences of the low 32 bits stay right across a wrap (71 minutes).
+  return static_cast<uint32_t>(duration_cast<microseconds>(steady_clock::now().time_since_epoch()).count());
 }
 
 int32_t default_frequency() { return kDefaultTickRate; }
 
 void default_waitticks(int32_t n) {
   const uint32_t start = default_ticks();
-  while (static_cast<int32_t>(default_ticks() - start) < n) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
+  while (static_cast<int32_t>(default_ticks() - start) < n) std::this_thread::yield();
 }
 
 CpuTickSource g_ticks = {default_frequency, default_ticks, default_waitticks};
@@ -150,8 +151,20 @@ void getcputype() {
   cpucmov = (d >> 15) & 1;
 }
 
+namespace {
+
+// Ticks of one measurement pass: a hundredth of a second (at least a tick).
+int32_t pass_ticks() { return std::max(1, g_ticks.frequency() / kCpuPassesPerSecond); }
+
+// A count over one pass scaled to a second.
+uint64_t per_second(uint64_t count, int32_t span) {
+  return count * static_cast<uint64_t>(g_ticks.frequency()) / static_cast<uint64_t>(span);
+}
+
+}  // namespace
+
 int64_t cpumeasuretsc() {
-  const int32_t span = g_ticks.frequency() / 5;
+  const int32_t span = pass_ticks();
   std::array<uint64_t, 4> diffs{};
   for (int pass = 0; pass < 5; ++pass) {
     g_ticks.waitticks(1);
@@ -160,11 +173,11 @@ int64_t cpumeasuretsc() {
     const uint64_t end = g_probe.readtsc();
     if (pass > 0) diffs[static_cast<size_t>(pass - 1)] = end - start;
   }
-  return static_cast<int64_t>(second_smallest(diffs) * 5);
+  return static_cast<int64_t>(per_second(second_smallest(diffs), span));
 }
 
 int64_t cpumeasureloop() {
-  const int32_t span = g_ticks.frequency() / 4;
+  const int32_t span = pass_ticks();
   std::array<uint64_t, 4> counts{};
   for (int pass = 0; pass < 5; ++pass) {
     g_ticks.waitticks(1);
@@ -178,7 +191,7 @@ int64_t cpumeasureloop() {
     (void)sink;
     if (pass > 0) counts[static_cast<size_t>(pass - 1)] = runs;
   }
-  const double rate = static_cast<double>(second_smallest(counts) * 4);
+  const double rate = static_cast<double>(per_second(second_smallest(counts), span));
   // Reference pairs: a processor of R MHz runs the loop P times a second.
   double r, p;
   if (cpupentiumpro) {

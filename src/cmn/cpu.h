@@ -2,10 +2,14 @@
 // and the engine's fast fill and copy routines.
 //
 // getcputype reads the processor through CPUID (where it exists) into the
-// CPU words below. getcpuspeed measures the clock against the tick counter
-// over about a second and snaps it to a usual rate. Both read the processor
-// and the ticks through replaceable sources, so that tests can run them
-// instantly and deterministically.
+// CPU words below. getcpuspeed measures the clock against a tick counter in
+// five passes of a hundredth of a second and snaps it to a usual rate. Both
+// read the processor and the ticks through replaceable sources, so that
+// tests can run them instantly and deterministically.
+//
+// The clock is measured once, by the engine start-up (initengine); everyone
+// else who needs it (the game's main function, the player models) reads
+// cpuspeed rather than measuring again.
 #pragma once
 
 #include <cstdint>
@@ -24,7 +28,7 @@ extern int32_t cpummx;         // feature bit 23
 extern int32_t cputsc;         // feature bit 4: time-stamp counter
 extern int32_t cpucmov;        // feature bit 15
 // Processor clock in Hz as last measured by getcpuspeed (64 bits: today's
-// clocks do not fit in 32).
+// clocks do not fit in 32); 0 until measured.
 extern int64_t cpuspeed;
 
 // Non-zero when the CPUID instruction exists.
@@ -51,9 +55,9 @@ struct CpuProbe {
 // nullptr restores the processor's own instructions.
 void cpusetprobe(const CpuProbe* probe);
 
-// The tick counter the measurement times itself by. The default counts 120
-// ticks a second of the system's monotonic clock; the engine start-up can
-// point it at the tick timer.
+// The tick counter the measurement times itself by. The default counts
+// microseconds of the system's monotonic clock and waits by spinning, so
+// that a pass starts and ends within a clock read of its tick edges.
 struct CpuTickSource {
   int32_t (*frequency)();         // ticks per second
   uint32_t (*ticks)();            // the running tick count
@@ -62,9 +66,14 @@ struct CpuTickSource {
 // nullptr restores the default.
 void cpusetticksource(const CpuTickSource* source);
 
+// A measurement pass lasts this fraction of a second (frequency / 100 ticks,
+// at least one). A fifth of a second per pass would cost a whole second of
+// every start; a hundredth is plenty against a microsecond clock.
+inline constexpr int32_t kCpuPassesPerSecond = 100;
+
 // The two measurements, in Hz before snapping: five timed passes, the first
 // discarded, the second smallest of the rest (the smallest when only one is
-// non-zero) scaled to a second.
+// non-zero) scaled from the pass's ticks to a second.
 int64_t cpumeasuretsc();
 int64_t cpumeasureloop();
 // Rounds a measured clock (Hz) to the nearest usual rate: a multiple of 30,

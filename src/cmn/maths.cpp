@@ -242,7 +242,7 @@ int32_t fixdist(int32_t a, int32_t b) {
 }
 
 void fixcross(const IntVector& a, const IntVector& b, IntVector& out) {
-  // Differences wrap like the 32-bit original instead of overflowing.
+  // Differences wrap modulo 2^32 instead of overflowing.
   auto sub = [](int32_t x, int32_t y) {
     return static_cast<int32_t>(static_cast<uint32_t>(x) - static_cast<uint32_t>(y));
   };

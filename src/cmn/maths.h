@@ -57,7 +57,7 @@ int32_t fixdiv(int32_t a, int32_t b, int32_t& remainder);
 // ---------------------------------------------------------------- 64-bit helpers
 //
 // 64-bit values are plain 64-bit integers (stored low word first on this
-// little-endian machine, like the original's pairs of 32-bit halves).
+// little-endian machine, so that they read as two 32-bit halves, low first).
 
 uint64_t mulu64(uint32_t a, uint32_t b);
 int64_t muls64(int32_t a, int32_t b);

@@ -1,11 +1,13 @@
-#include "graphics/display_standin.h"
-
-#include "cmn/window.h"
+// Stand-in for the graphics engine's display services behind
+// graphics/display.h.
 #include "graphics/display.h"
+
+#include "cmn/engine.h"
+#include "cmn/window.h"
 
 namespace {
 
-const void* g_font = nullptr;
+const void* enginefont = nullptr;
 
 int32_t normalise(int32_t value, int32_t zero, int32_t minus_one) {
   if (value == 0) return zero;
@@ -28,9 +30,9 @@ int32_t setmode(int32_t width, int32_t height, int32_t depth) {
 
 plat::WindowHandle getmainwindow() { return displayrecord.window.load(); }
 
-void setfont(const void* font) { g_font = font; }
+void setfont(const void* font) { enginefont = font; }
 
-const void* currentfont() { return g_font; }
+const void* currentfont() { return enginefont; }
 
 EngineServices displayengineservices() {
   EngineServices s;

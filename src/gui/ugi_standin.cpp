@@ -1,4 +1,5 @@
-#include "gui/ugi_standin.h"
+#include "gui/ugi.h"
+#include "gui/ugi_testseam.h"
 
 #include <array>
 #include <mutex>

@@ -1,4 +1,5 @@
-#include "ingame/ingame_standin.h"
+#include "ingame/ingame.h"
+#include "ingame/ingame_testseam.h"
 
 #include "match/objects.h"
 

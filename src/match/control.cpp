@@ -5,9 +5,10 @@
 #include <cstring>
 #include <mutex>
 
-#include "arena/arena_standin.h"
-#include "gui/ugi_standin.h"
-#include "ingame/ingame_standin.h"
+#include "arena/arena.h"
+#include "arena/replay.h"
+#include "gui/ugi.h"
+#include "ingame/ingame.h"
 #include "match/matchparts.h"
 #include "match/objects.h"
 #include "match/playgame.h"

@@ -3,13 +3,14 @@
 #include <cmath>
 #include <cstring>
 
-#include "ai/anim_standin.h"
-#include "arena/arena_standin.h"
+#include "ai/anim.h"
+#include "arena/arena.h"
+#include "arena/replay.h"
 #include "cmn/cpu.h"
 #include "cmn/maths.h"
 #include "cmn/timer.h"
-#include "gui/ugi_standin.h"
-#include "ingame/ingame_standin.h"
+#include "gui/ugi.h"
+#include "ingame/ingame.h"
 #include "match/calltrace.h"
 #include "match/control.h"
 #include "match/gameclock.h"
@@ -17,7 +18,7 @@
 #include "match/matchparts.h"
 #include "match/objects.h"
 #include "match/playgame.h"
-#include "sound/audio_standin.h"
+#include "sound/audio.h"
 
 TickInput glinput{};
 int32_t glclockbase = 0;

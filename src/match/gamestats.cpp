@@ -1,6 +1,6 @@
 #include "match/gamestats.h"
 
-#include "arena/arena_standin.h"
+#include "arena/replay.h"
 #include "match/matchcalls.h"
 #include "match/objects.h"
 

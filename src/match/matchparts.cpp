@@ -2,8 +2,8 @@
 
 #include <cstring>
 
-#include "gui/ugi_standin.h"
-#include "ingame/ingame_standin.h"
+#include "gui/ugi.h"
+#include "ingame/ingame.h"
 #include "match/calltrace.h"
 #include "match/control.h"
 #include "match/gameloop.h"

@@ -1,7 +1,7 @@
 #include "match/objects.h"
 
-#include "ai/anim_standin.h"
-#include "arena/arena_standin.h"
+#include "ai/anim.h"
+#include "arena/arena.h"
 #include "match/matchcalls.h"
 
 #include <cstring>

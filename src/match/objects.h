@@ -22,7 +22,7 @@
 #include <cstdint>
 #include <span>
 
-#include "ai/anim_standin.h"
+#include "ai/anim.h"
 
 static_assert(std::endian::native == std::endian::little,
               "stored match blocks are little-endian images of these records");

@@ -3,12 +3,13 @@
 #include <cstdio>
 #include <cstring>
 
-#include "ai/anim_standin.h"
-#include "arena/arena_standin.h"
+#include "ai/anim.h"
+#include "arena/arena.h"
+#include "arena/replay.h"
 #include "cmn/timer.h"
-#include "frontend/frontend_standin.h"
-#include "gui/ugi_standin.h"
-#include "ingame/ingame_standin.h"
+#include "frontend/frontend.h"
+#include "gui/ugi.h"
+#include "ingame/ingame.h"
 #include "match/control.h"
 #include "match/gameloop.h"
 #include "match/gamestats.h"
@@ -16,9 +17,9 @@
 #include "match/objects.h"
 #include "match/random.h"
 #include "match/tickinput.h"
-#include "net/netclient_standin.h"
+#include "net/netclient.h"
 #include "shell/dbfile.h"
-#include "sound/audio_standin.h"
+#include "sound/audio.h"
 
 db::GameInfo* pggame = nullptr;
 PlaySettings playsettings;

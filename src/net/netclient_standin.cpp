@@ -1,4 +1,5 @@
-#include "net/netclient_standin.h"
+#include "net/netclient.h"
+#include "net/netclient_testseam.h"
 
 #include <deque>
 #include <mutex>

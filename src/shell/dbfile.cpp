@@ -39,6 +39,7 @@ struct DBState {
 };
 
 DBState S;
+int g_blocksInUse = 0;  // DB_allocBlock minus DB_freeBlock
 
 bool slotUsed(int n) { return S.headers && n >= 0 && n < kDBSlots && S.headers[n].fileSize != 0; }
 
@@ -310,6 +311,31 @@ std::string dbDirectory() {
   return (S.useCD ? S.cdDir : S.gameDir) + "DB";
 }
 
+// File 100 is the temporary file of the older way of rewriting a league:
+// write file 100 whole, delete the league file, rename file 100 to its name.
+// Cut short between the delete and the rename, file 100 is the only copy of
+// the league, so it goes back under the number its header names when no file
+// has that number. Otherwise (the league file is there, or file 100 is too
+// short to name one) it is a leftover and is deleted.
+void recoverTempFile(const std::string& name) {
+  const std::string path = dbDirectory() + "\\" + name;
+  DBHeader h{};
+  bool named = false;
+  {
+    dbio::File f;
+    named = f.open(path, false) && f.readAt(0, &h, sizeof(h)) && h.fileNumber < kDBSlots;
+  }
+  if (named) {
+    const std::string own = DB_fileName(h.fileNumber);
+    if (!dbio::exists(own)) {
+      // Should the rename fail, the only copy stays where it is.
+      dbio::rename(path, own);
+      return;
+    }
+  }
+  dbio::remove(path);
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -336,14 +362,19 @@ void DB_bindSettings(int32_t* currentMode, int32_t* currentLeague) {
 }
 
 void* DB_allocBlock(const char* /*tag*/, uint32_t size) {
-  return std::calloc(1, size == 0 ? 1 : size);
+  void* block = std::calloc(1, size == 0 ? 1 : size);
+  if (block) ++g_blocksInUse;
+  return block;
 }
 
 void DB_freeBlock(void** block) {
-  if (!block) return;
+  if (!block || !*block) return;
   std::free(*block);
   *block = nullptr;
+  --g_blocksInUse;
 }
+
+int DB_blocksInUse() { return g_blocksInUse; }
 
 bool DB_initialised() { return S.initialised; }
 
@@ -395,6 +426,8 @@ int DB_init() {
   // rewrite is atomic, so the league file itself is whole and they can go.
   for (const std::string& name : dbio::listMatching(dbDirectory(), "ZEBOR???.DBF.tmp*"))
     dbio::remove(dbDirectory() + "\\" + name);
+  for (const std::string& name : dbio::listMatching(dbDirectory(), "ZEBOR*.DBF"))
+    if (numberOfName(name) == kDBTempFile) recoverTempFile(name);
   const std::vector<std::string> files = dbio::listMatching(dbDirectory(), "ZEBOR*.DBF");
   if (files.empty()) return DB_ERROR;
 
@@ -404,12 +437,6 @@ int DB_init() {
   int result = DB_OK;
   for (const std::string& name : files) {
     const int n = numberOfName(name);
-    if (n == kDBTempFile) {
-      // A rewrite replaces the league file by a rename, so the original is
-      // intact whenever a temporary file is left over: drop it.
-      dbio::remove(dbDirectory() + "\\" + name);
-      continue;
-    }
     if (n < 0 || n >= kDBSlots) continue;
     if (DB_readHeader(n, (dbDirectory() + "\\" + name).c_str()) != DB_OK) {
       // A damaged league is skipped; only files 0 and 1 are required.
@@ -458,11 +485,11 @@ int DB_readHeader(int slot, const char* path) {
 }
 
 DBDirectory* DB_readDirectory(DBDirectory* buffer, int number) {
-  if (number < 0 || number >= kDBSlots || !slotUsed(number)) return nullptr;
   DBHeader h{};
   DBDirectory d{};
-  if (!readLayout(DB_fileName(number), &h, &d)) {
-    if (buffer) DB_freeBlock(reinterpret_cast<void**>(&buffer));
+  if (number < 0 || number >= kDBSlots || !slotUsed(number) || !readLayout(DB_fileName(number), &h, &d)) {
+    // Every failure frees the buffer, so a caller only forgets its pointer.
+    DB_freeBlock(reinterpret_cast<void**>(&buffer));
     return nullptr;
   }
   if (!buffer) buffer = static_cast<DBDirectory*>(DB_allocBlock("DB chunk", sizeof(DBDirectory)));
@@ -676,11 +703,12 @@ void* DB_readTeamRecords(uint32_t type, const TeamRecord* team, void* buffer) {
     const uint32_t w = team->roster[i];
     if (!rosterUsed(w)) continue;
     const uint32_t pn = rosterPlayer(w);
-    if (pn >= static_cast<uint32_t>(kPlayerNumbers) ||
-        !DB_readRecord(readType, pn, out + static_cast<size_t>(i) * size)) {
-      if (allocated) DB_freeBlock(&buffer);
-      return nullptr;
-    }
+    uint8_t* slot = out + static_cast<size_t>(i) * size;
+    // One slot that cannot be read (a player the file does not hold, a read
+    // that fails half-way) is zeroed on its own; the other slots keep their
+    // records.
+    if (pn >= static_cast<uint32_t>(kPlayerNumbers) || !DB_readRecord(readType, pn, slot))
+      std::memset(slot, 0, size);
   }
   return buffer;
 }

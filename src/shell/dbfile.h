@@ -5,8 +5,10 @@
 // File 0 holds the built-in teams and players, file 1 the exhibition data,
 // files 2..99 saved leagues. A chunk that changes size is written through a
 // temporary file that replaces the league file in one step; leftovers of a
-// crash (and the number-100 temporary file of older versions) are removed at
-// start-up.
+// crash are removed at start-up. The number-100 temporary file of the older
+// delete-then-rename rewrite is put back under its league's number when that
+// league's file is missing (the rewrite stopped between the two steps) and is
+// removed otherwise.
 // Results: 0 ok, 1 not found, 2 error or not initialised, 3 no earlier find,
 // 4 no free slot. Readers return the buffer, or null.
 //
@@ -69,8 +71,11 @@ const char* DB_fileName(int number);
 // Reads and checks the header (and directory) of the file at path into
 // header slot 'slot'; 0 or 2.
 int DB_readHeader(int slot, const char* path);
-// Reads and checks the directory of file 0..99 into buffer (a new block when
-// null); null on failure (a block allocated here is freed).
+// Reads and checks the directory of file 0..99 into buffer (a block from
+// DB_allocBlock, or null for a new one) and refreshes the file's header. On
+// any failure (no such file, a directory that does not check) the result is
+// null and the buffer is freed, whether the caller gave it or not: the
+// caller forgets its pointer and holds nothing.
 db::DBDirectory* DB_readDirectory(db::DBDirectory* buffer, int number);
 int DB_findLeague(const char** name, int* number);
 int DB_nextLeague(const char** name, int* number);
@@ -84,6 +89,10 @@ int32_t DB_chunkRecordCount(uint32_t type);
 const db::DBChunkEntry* DB_findChunk(uint32_t type, int* file);
 
 void* DB_readRecord(uint32_t type, uint32_t index, void* buffer);
+// The records of a chunk type (1/4, 2/5, 3/6, 8, 9) for the 28 roster slots
+// of a team, in slot order, into buffer (a new block when null). A free slot,
+// and a used slot whose record cannot be read, gives a zero record; null only
+// for another type, no team or before DB_init.
 void* DB_readTeamRecords(uint32_t type, const db::TeamRecord* team, void* buffer);
 void* DB_readChunk(uint32_t type, uint32_t* size, uint32_t* count);
 // As DB_readChunk into a given buffer of 'capacity' bytes (a new block when
@@ -100,6 +109,9 @@ int DB_writeGameRecord(int playoff, const db::SGD* record, uint32_t index);
 // Blocks returned by the readers are freed here.
 void DB_freeBlock(void** block);
 void* DB_allocBlock(const char* tag, uint32_t size);
+// Blocks allocated and not yet freed through the two calls above (tests use
+// it to see that a failing call frees what it should).
+int DB_blocksInUse();
 const char* DB_currentLeagueName(int* number);
 int DB_currentFile();
 

@@ -1,5 +1,6 @@
 #include "shell/dbio.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -156,6 +157,23 @@ bool remove(const std::string& gamePath) {
   if (!step()) return false;
   const std::string host = hostPath(gamePath);
   return !host.empty() && ::unlink(host.c_str()) == 0;
+}
+
+bool rename(const std::string& fromGamePath, const std::string& toGamePath) {
+  if (!step()) return false;
+  const std::string from = hostPath(fromGamePath);
+  const std::string to = hostPath(toGamePath);
+  struct stat st {};
+  if (from.empty() || to.empty() || ::stat(to.c_str(), &st) == 0) return false;
+  if (::rename(from.c_str(), to.c_str()) != 0) return false;
+  const size_t slash = to.find_last_of('/');
+  const std::string dir = slash == std::string::npos ? "." : slash == 0 ? "/" : to.substr(0, slash);
+  const int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd >= 0) {
+    ::fsync(fd);
+    ::close(fd);
+  }
+  return true;
 }
 
 std::vector<std::string> listMatching(const std::string& gameDir, const std::string& pattern) {

@@ -64,6 +64,9 @@ class AtomicFile {
 
 bool exists(const std::string& gamePath);
 bool remove(const std::string& gamePath);
+// Gives a file a new name in the same directory (replacing nothing: false
+// when the new name exists), made durable by a sync of the directory.
+bool rename(const std::string& fromGamePath, const std::string& toGamePath);
 // Names (not paths) of the files in a directory matching a wildcard pattern
 // ('*', '?'), compared without regard to case, sorted.
 std::vector<std::string> listMatching(const std::string& gameDir, const std::string& pattern);

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "arena/intro_standin.h"
+#include "arena/intro.h"
 #include "cmn/abort.h"
 #include "cmn/cpu.h"
 #include "cmn/engine.h"
@@ -22,9 +22,8 @@
 #include "cmn/random.h"
 #include "cmn/timer.h"
 #include "cmn/window.h"
-#include "frontend/femain_standin.h"
+#include "frontend/frontend.h"
 #include "graphics/display.h"
-#include "graphics/display_standin.h"
 #include "platform/files.h"
 #include "platform/msgbox.h"
 #include "shell/config.h"
@@ -37,14 +36,13 @@
 #include "match/playgame.h"
 #include "shell/resfile.h"
 #include "shell/survey.h"
-#include "sound/sound_standin.h"
+#include "sound/audio.h"
 
 int32_t MAINHomeOverride = -1;
 int32_t MAINAwayOverride = -1;
 int32_t MAINSceneOption = 0;
 int32_t PBPLoadOption = 0;
 int32_t nosoundflag = 0;
-int64_t cpuclockhz = 0;
 void* MAINGameFont = nullptr;
 
 const char kMainNoSpaceText[] =
@@ -126,7 +124,6 @@ db::GameInfo* game_block() { return pggame; }
 
 void set_frontend_exit_flag_clear() { FEExitFlag = 0; }
 void db_shutdown() { DB_shutdown(); }
-int64_t cpu_speed() { return getcpuspeed(); }
 
 int32_t take_instance(const char* title) {
   // Ends this process (code 0, no box) when another copy holds the lock.
@@ -171,7 +168,6 @@ MainServices MAINDefaultServices() {
   s.setdisplayconfig = set_display_config;
   s.clearctrlescquit = clear_ctrlescquit;
   s.sndcaps = sndcaps;
-  s.getcpuspeed = cpu_speed;
   s.joysetup = standin_joysetup;
   s.rfasyncinit = rf_async_init;
   s.rfasyncshutdown = RFAsyncShutdown;
@@ -214,10 +210,7 @@ int32_t MAINDefaults(int argc, char**) {
   return argc;
 }
 
-int64_t MAINReadCPUClock() {
-  cpuclockhz = g_services.getcpuspeed();
-  return cpuclockhz;
-}
+int64_t MAINReadCPUClock() { return cpuspeed; }
 
 void MAINSaveSettings() { CFGSave(gSettings); }
 
@@ -321,7 +314,7 @@ int32_t GameMain(int argc, char** argv) {
   MAINDefaults(argc, argv);
 
   const uint64_t freekb = s.freediskkb('C');
-  // The seed keeps the low 32 bits, as the 32-bit original's product did.
+  // The generator's seed is 32 bits: the low 32 bits of the product.
   seedrandom(static_cast<uint32_t>((freekb + 100u) * static_cast<uint64_t>(minutes)));
   if (!MAINEnoughSpace(freekb)) {
     plat::message_box(kMainTitle, kMainNoSpaceText);

@@ -37,8 +37,6 @@ extern int32_t MAINSceneOption;
 extern int32_t PBPLoadOption;
 // 1 when the sound probe found no device; the sound start-up reads it.
 extern int32_t nosoundflag;
-// The CPU clock in Hz measured at start-up.
-extern int64_t cpuclockhz;
 // The game font (resource row 157), loaded on the first match, kept for the
 // program's life; null until then or when it could not be loaded.
 extern void* MAINGameFont;
@@ -93,8 +91,6 @@ struct MainServices {
   void (*clearctrlescquit)();
   // Sound device probe: capability bits, 0 when no device answers.
   int32_t (*sndcaps)(int32_t device);
-  // CPU clock in Hz.
-  int64_t (*getcpuspeed)();
   void (*joysetup)();
   void (*rfasyncinit)(int32_t slots);
   void (*rfasyncshutdown)();
@@ -144,7 +140,8 @@ int32_t MAINDefaults(int argc, char** argv);
 // One match: the game font on first use, then the preparation and the match.
 // Returns 0.
 int32_t MAINPlayMatch();
-// Measures the CPU clock and keeps it in cpuclockhz.
+// The CPU clock in Hz: cpuspeed (cmn/cpu.h), which the engine start-up
+// measured. Main does not measure again: a measurement costs start-up time.
 int64_t MAINReadCPUClock();
 // 1 when the trophy movie is due after the match just played.
 int32_t MAINTrophyDue();

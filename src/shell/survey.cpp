@@ -15,7 +15,7 @@
 
 namespace {
 
-// The engine's joysticks (Part of the input layer).
+// The engine's joysticks, as the input layer lists them.
 const SysJoystickSource kEngineJoysticks = {
     [] { return joystickcount(); },
     [](int32_t i, char* out, int32_t cap) {

@@ -1,4 +1,5 @@
-#include "sound/audio_standin.h"
+#include "sound/audio.h"
+#include "sound/audio_testseam.h"
 
 #include "match/calltrace.h"
 

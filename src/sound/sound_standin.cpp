@@ -1,4 +1,5 @@
-#include "sound/sound_standin.h"
+#include "sound/audio.h"
+#include "sound/audio_testseam.h"
 
 namespace {
 

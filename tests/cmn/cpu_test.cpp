@@ -50,7 +50,9 @@ struct FakeClock {
 FakeClock g_clock;
 
 uint64_t fake_readtsc() { return g_clock.tsc; }
-int32_t fake_frequency() { return 120; }
+// 12000 ticks a second: a measurement pass (a hundredth of a second) is 120
+// ticks, scaled by 100 to a second.
+int32_t fake_frequency() { return 12'000; }
 uint32_t fake_ticks() {
   if (!g_clock.reads_per_tick.empty()) {
     const size_t i = std::min(g_clock.pass, g_clock.reads_per_tick.size()) - 1;
@@ -184,16 +186,16 @@ TEST(CpuSnap, SnapsToUsualRates) {
 }
 
 TEST_F(Cpu, TimeStampMeasurementTakesTheSecondSmallestPass) {
-  // 120 ticks a second, passes of 24 ticks: per-tick rates give the clock
-  // rate * 120. The first pass (wildly off) is discarded.
-  g_clock.rates = {1, 1'500'000, 1'666'000, 1'660'000, 1'700'000};
-  EXPECT_EQ(cpumeasuretsc(), int64_t{1'660'000} * 24 * 5);
+  // Passes of 120 ticks, a hundredth of a second: per-tick rates give the
+  // clock rate * 120 * 100. The first pass (wildly off) is discarded.
+  g_clock.rates = {1, 15'000, 16'660, 16'600, 17'000};
+  EXPECT_EQ(cpumeasuretsc(), int64_t{16'600} * 120 * 100);
   EXPECT_EQ(g_clock.waits, 10);
 }
 
 TEST_F(Cpu, TimeStampMeasurementWithOneNonZeroPass) {
-  g_clock.rates = {5, 0, 0, 1'000'000, 0};
-  EXPECT_EQ(cpumeasuretsc(), int64_t{1'000'000} * 24 * 5);
+  g_clock.rates = {5, 0, 0, 10'000, 0};
+  EXPECT_EQ(cpumeasuretsc(), int64_t{10'000} * 120 * 100);
   g_clock = FakeClock{};
   g_clock.rates = {5, 0, 0, 0, 0};
   EXPECT_EQ(cpumeasuretsc(), 0);
@@ -204,7 +206,7 @@ TEST_F(Cpu, GetcpuspeedMeasuresSnapsAndStores) {
   g_cpu.leaf1_a = leaf1(5, 2, 0);
   g_cpu.leaf1_d = 1u << 4;
   cputsc = 0;
-  const uint64_t per_tick = 199'400'000 / 120;
+  const uint64_t per_tick = 199'400'000 / 12'000;
   g_clock.rates = {per_tick, per_tick, per_tick, per_tick, per_tick};
   EXPECT_EQ(getcpuspeed(), 200'000'000);
   EXPECT_EQ(cpuspeed, 200'000'000);
@@ -213,18 +215,19 @@ TEST_F(Cpu, GetcpuspeedMeasuresSnapsAndStores) {
 
 TEST_F(Cpu, LoopMeasurementScalesByTheReferenceProcessor) {
   // Without a Pentium the loop is timed: the tick counter advances once every
-  // k reads, so a quarter second (30 ticks) holds about 30 k runs.
+  // k reads, so a pass of a hundredth of a second (120 ticks) holds about
+  // 120 k runs.
   g_cpu.leaf1_a = leaf1(4, 0, 0);
   g_cpu.vendor = "SomeOtherOne";
   getcputype();
   ASSERT_EQ(cpupentium, 0);
   g_clock.reads_per_tick = {7, 4000, 4100, 4050, 4200};
   const int64_t hz = cpumeasureloop();
-  // Runs per pass: 30 k - 1 (the read of the start tick is the first read;
-  // the loop stops on the read that completes the 30th tick); the second
+  // Runs per pass: 120 k - 1 (the read of the start tick is the first read;
+  // the loop stops on the read that completes the 120th tick); the second
   // smallest k of the four kept passes is 4050.
-  const double runs = 30.0 * 4050 - 1;
-  const int64_t want = static_cast<int64_t>(runs * 4 * 33 / 565068 * 1000000.0);
+  const double runs = 120.0 * 4050 - 1;
+  const int64_t want = static_cast<int64_t>(runs * 100 * 33 / 565068 * 1000000.0);
   EXPECT_NEAR(static_cast<double>(hz), static_cast<double>(want), 1.0);
   EXPECT_GT(hz, 0);
 }

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <ostream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "cmn/timer.h"
@@ -126,7 +127,8 @@ INSTANTIATE_TEST_SUITE_P(
                  }(),
                  [] {
                    Bytes data = noise(515, 5);
-                   data.insert(data.end(), data.begin(), data.begin() + 3);
+                   const Bytes again(data.begin(), data.begin() + 3);
+                   data.insert(data.end(), again.begin(), again.end());
                    return data;
                  }()},
         // 3-byte form: two literals "xy", copy 67 from distance 2.
@@ -200,6 +202,79 @@ TEST(Skwosh, EncoderChoosesShortAndMediumForms) {
   Bytes d{'w', 'x', 'y', 'z'};
   for (int i = 0; i < 11; ++i) d.push_back(d[static_cast<size_t>(i)]);
   EXPECT_EQ(encode(d), (Bytes{0x10, 0xFB, 0, 0, 15, 0xE0, 'w', 'x', 'y', 'z', 0x87, 0x00, 0x03, 0xFC}));
+}
+
+// Of two matches that save the same number of bytes the nearer one is taken:
+// at the last "ABCDEFGHIJK" the copy of 10 from 19 back (2-byte form) saves
+// as much as the copy of 11 from 38 back (3-byte form). The nearer match
+// starts where an earlier copy started, so it is found only because the
+// first position of every copy enters the hash chains.
+TEST(Skwosh, EncoderKeepsTheNearerOfTwoEqualGainsAndFindsCopyStarts) {
+  const std::string s = "ABCDEFGHIJK" "abcdefgh" "ABCDEFGHIJx" "ijklmnop" "ABCDEFGHIJK" "qr";
+  const Bytes out = encode(Bytes(s.begin(), s.end()));
+  const Bytes want = {0x10, 0xFB, 0x00, 0x00, 0x33,
+                      // "ABCDEFGHIJKabcde" in four runs of four
+                      0xE3, 'A', 'B', 'C', 'D', 'E', 'F', 'G', 'H', 'I', 'J', 'K', 'a', 'b', 'c', 'd', 'e',
+                      // literals "fgh", then copy 10 from 19 back
+                      0x1F, 0x12, 'f', 'g', 'h',
+                      // "xijklmno", then literal "p" and copy 10 from 19 back
+                      0xE1, 'x', 'i', 'j', 'k', 'l', 'm', 'n', 'o', 0x1D, 0x12, 'p',
+                      // the end with "Kqr"
+                      0xFF, 'K', 'q', 'r'};
+  EXPECT_EQ(out, want);
+}
+
+Bytes fromhex(std::string_view hex) {
+  Bytes b;
+  for (size_t i = 0; i + 1 < hex.size(); i += 2)
+    b.push_back(static_cast<uint8_t>(std::stoi(std::string(hex.substr(i, 2)), nullptr, 16)));
+  return b;
+}
+
+// The whole encoding of a mid-sized input, byte for byte: 2000 bytes of
+// text, 300 of noise and a copy of 300 text bytes from 2500 back. It holds
+// every command form: copies of the three sizes, literal runs up to the
+// longest (112 bytes) and the end command. Any change of the encoder's
+// choices shows here (the bytes were made once by the encoder and checked
+// to decode to the input).
+TEST(Skwosh, GoldenEncodingOfAMidSizedInput) {
+  Bytes data = text(2000);
+  const Bytes tail = noise(300, 99);
+  data.insert(data.end(), tail.begin(), tail.end());
+  const Bytes again(data.begin() + 100, data.begin() + 400);
+  data.insert(data.end(), again.begin(), again.end());
+  const Bytes golden = fromhex(
+      "10FB000A28E87468652063726F73736573206F66667369646520676F616C6965"
+      "20706572696F642070751612636B14291217616E04081F43626C75E1706F7765"
+      "7220706C0E3861798C000F14411063E06C696E65187710708A004F047D1498E0"
+      "736176650A7C730A87006697007191002504F208630804145B0415040314F51C"
+      "3A1421E06963696E35096734231C26083C8B008B0C328700B62C5204C18B0108"
+      "10768B00440C3F88017589013004478800BF14280C70084B88013E0410083F04"
+      "3710C088003E38CC180828218900720C910812044E87004988022E581F101404"
+      "0F89013E08408A01FC3C3A0CBE8D026B104B083510BD045704860C311CF60C6B"
+      "88027B8C005D88013A88010308F148F28E020814910C232CCA088D0810386E1C"
+      "4210A588009D54372497144F8E00693C7788008A08150CDA046C8901508700EB"
+      "1C9218978A01518803678701C07C138C004C3CAD8A004854013CDE0CFB8A0314"
+      "8802ED30982C3B8A004C08648700790436890221046D88043688014A08288900"
+      "5C9801FC347804518A045B0C847CA510638B05118E041B28A68B01780CDE8A04"
+      "3D0C13282568230C69142314978A03F689024508685CE88A01420C0D88038830"
+      "12446D1CA2880190040B8700948701350C3A0C058C00A08B01A68A00E98901B4"
+      "14398800948A01728A01625CD81425382C141074F47CF8343788041A8B007810"
+      "658905F2082E788488052988026678D7880336870100880059102288013A9100"
+      "5F08868A02548A000D8A03DB28BE8803338702EE8800AA2087FB46429B555DA5"
+      "0456DE44B788521D9CA8DED1F16FF143C058A201518DA03F8461BD6854FA698C"
+      "EC11BE28FEEADF1365E2C8922D48E4D48551F85F495B37281AD59A713A81CC8A"
+      "93DE332AB7F602F4ADE35251DEB09ECD79873B841E419962ABC65E3C72D6C0F9"
+      "40359A66EE3C23646F56FB548294F75039ECF6625D867167827A9FBB50782CF3"
+      "16CB140219820B9B6ABAE9DC3C36B0A308C31E15FB0CDF3581E0D197D71CF685"
+      "04A3FD30A7297CBA72AF4F2B3CFCB2B20E7502B4930D418DBD4AD00E9F7FEF0C"
+      "C9C9F59C976A68C149863EB6E073180C050D294F7EBD15E9F53816F26E191B12"
+      "9250D3877094A16CE7258972242D7D41B5882BA0AD38209ABC51401E3A5BB8A1"
+      "9467EABE8E6BFFEB579B17A755CB4FD0241703F5486111D568590A692A1F7821"
+      "03C0CD2E8A10870B8808A7C408971BFC");
+  ASSERT_EQ(golden.size(), 880u);
+  EXPECT_EQ(decode(golden, data.size()), data);
+  EXPECT_EQ(encode(data), golden);
 }
 
 TEST(Skwosh, EncoderLongRunsAndLiteralRuns) {

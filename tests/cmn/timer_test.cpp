@@ -2,10 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <atomic>
 #include <climits>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "cmn/abort.h"
@@ -268,6 +270,55 @@ TEST_F(SteppedTimer, TasksAddedFromOtherThreadsWhileTheTableIsWalked) {
   for (SystemTaskFunc f : fs) delsystemtask(f);
   plat::clock_sleep(9);
   EXPECT_EQ(servicesystemtasks(0), 0);
+}
+
+// Tasks that each answer with a bit of their own, one more than the table
+// holds.
+template <int N>
+int32_t bit(int32_t, int32_t) {
+  return 1 << N;
+}
+template <int... N>
+constexpr std::array<SystemTaskFunc, sizeof...(N)> bits(std::integer_sequence<int, N...>) {
+  return {bit<N>...};
+}
+
+TEST_F(SteppedTimer, AFullTaskTableRefusesMoreAndKeepsEveryEntry) {
+  constexpr auto fs = bits(std::make_integer_sequence<int, SYSTEM_TASKS + 1>{});
+  for (SystemTaskFunc f : fs) addsystemtask(f, 1, 0);
+  plat::clock_sleep(9);
+  constexpr int32_t all = (1 << SYSTEM_TASKS) - 1;  // the first 16, the last one refused
+  EXPECT_EQ(servicesystemtasks(0), all);
+  // Removing one makes room for the one refused.
+  delsystemtask(fs[3]);
+  addsystemtask(fs[SYSTEM_TASKS], 1, 0);
+  plat::clock_sleep(9);
+  EXPECT_EQ(servicesystemtasks(0), (all & ~(1 << 3)) | (1 << SYSTEM_TASKS));
+  for (SystemTaskFunc f : fs) delsystemtask(f);
+}
+
+std::array<std::atomic<int>, WIN_TIMER_CALLBACKS + 1> secondary_runs;
+template <int N>
+void secondary(void) {
+  secondary_runs[N].fetch_add(1);
+}
+template <int... N>
+constexpr std::array<TimerFunc, sizeof...(N)> secondaries(std::integer_sequence<int, N...>) {
+  return {secondary<N>...};
+}
+
+TEST_F(SteppedTimer, AFullSecondaryTimerTableRefusesMoreAndKeepsEveryEntry) {
+  for (auto& r : secondary_runs) r = 0;
+  constexpr auto fs = secondaries(std::make_integer_sequence<int, WIN_TIMER_CALLBACKS + 1>{});
+  for (TimerFunc f : fs) winaddtimer(f);
+  EXPECT_EQ(wintimercount(), WIN_TIMER_CALLBACKS);
+  const int32_t before = timerticks.load();
+  plat::clock_sleep(100);
+  const int ticks = tickdiff(timerticks.load(), before);
+  ASSERT_GT(ticks, 0);
+  for (int n = 0; n < WIN_TIMER_CALLBACKS; ++n) EXPECT_EQ(secondary_runs[n].load(), ticks) << n;
+  EXPECT_EQ(secondary_runs[WIN_TIMER_CALLBACKS].load(), 0);
+  winstoptimer();
 }
 
 TEST_F(SteppedTimer, ATaskMayRemoveItself) {

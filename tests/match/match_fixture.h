@@ -1,8 +1,11 @@
 // Puts every match record and stand-in back to a known empty state.
 #pragma once
 
-#include "ai/anim_standin.h"
-#include "arena/arena_standin.h"
+#include "ai/anim.h"
+#include "ai/anim_testseam.h"
+#include "arena/arena.h"
+#include "arena/arena_testseam.h"
+#include "arena/replay.h"
 #include "match/gamestats.h"
 #include "match/matchcalls.h"
 #include "match/objects.h"

@@ -4,12 +4,18 @@
 
 #include "match_fixture.h"
 
-#include "ai/anim_standin.h"
-#include "arena/arena_standin.h"
+#include "ai/anim.h"
+#include "ai/anim_testseam.h"
+#include "arena/arena.h"
+#include "arena/arena_testseam.h"
+#include "arena/replay.h"
 #include "cmn/timer.h"
-#include "frontend/frontend_standin.h"
-#include "gui/ugi_standin.h"
-#include "ingame/ingame_standin.h"
+#include "frontend/frontend.h"
+#include "frontend/frontend_testseam.h"
+#include "gui/ugi.h"
+#include "gui/ugi_testseam.h"
+#include "ingame/ingame.h"
+#include "ingame/ingame_testseam.h"
 #include "match/calltrace.h"
 #include "match/control.h"
 #include "match/gameloop.h"
@@ -17,9 +23,11 @@
 #include "match/plaingame.h"
 #include "match/playgame.h"
 #include "match/tickinput.h"
-#include "net/netclient_standin.h"
+#include "net/netclient.h"
+#include "net/netclient_testseam.h"
 #include "platform/clock.h"
-#include "sound/audio_standin.h"
+#include "sound/audio.h"
+#include "sound/audio_testseam.h"
 
 #include <memory>
 

@@ -261,7 +261,19 @@ TEST_F(ConfigTest, ResetKeepsOtherValuesOfTheKeyAndWritesInSaveOrder) {
   EXPECT_EQ(CFGLoad(s), 1);
   values = plat::settings_values(store_, kCfgKey);
   ASSERT_EQ(values.size(), 41u);
-  for (size_t i = 0; i < 41; ++i) EXPECT_EQ(values[i].name, kCfgValues[kCfgSaveOrder[i]].name);
+  // The order written out: slot order, except "Colour", which comes between
+  // "Rush" and "PBP Seed".
+  const std::vector<std::string> order = {
+      "Version", "Install Type", "Language", "Current Mode", "Current League", "CD Directory",
+      "Game Directory", "DX Sound", "Dolby On/Off", "Audio Quality", "Music On/Off", "Music Volume",
+      "Sound On/Off", "Sound Volume", "Rink Speech Volume", "Frontend Speech Volume", "Crowd Volume",
+      "PBP Volume", "Organ Volume", "Crowd GFX", "Ice Logos", "Reflections", "Ice Texture", "Board Ads",
+      "Glass", "Names", "Shadows", "Benches", "Camera", "GFX Mode", "Interlacing", "Window Size",
+      "Player Detail", "3D Accelerator", "Chat Name", "3D Detect", "3D Install", "Rush", "Colour",
+      "PBP Seed", "Reverse Cam"};
+  std::vector<std::string> written;
+  for (const plat::SettingsValue& value : values) written.push_back(value.name);
+  EXPECT_EQ(written, order);
   std::string chat = "x";
   EXPECT_TRUE(plat::settings_get_string(store_, kCfgKey, "Chat Name", chat));
   EXPECT_EQ(chat, "");

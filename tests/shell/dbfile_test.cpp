@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <cstring>
 #include <filesystem>
 #include <memory>
@@ -15,7 +16,7 @@ using namespace dbtest;
 namespace {
 
 struct Freer {
-  void operator()(void* p) const { std::free(p); }
+  void operator()(void* p) const { DB_freeBlock(&p); }
 };
 using Block = std::unique_ptr<void, Freer>;
 
@@ -135,9 +136,30 @@ TEST_F(DBFileTest, TeamRecordsFollowTheRoster) {
   EXPECT_EQ(recs[0 * 68 + 4], 6);    // player 6 in slot 0
   EXPECT_EQ(recs[25 * 68 + 4], 7);   // player 7 in slot 25
   EXPECT_EQ(recs[1 * 68 + 4], 0);    // free slot: zero record
-  t.roster[3] = db::makeRosterWord(5000, 1, 0, 0, 1);  // outside every chunk
-  EXPECT_EQ(DB_readTeamRecords(db::kChunkSeasonStats, &t, nullptr), nullptr);
   EXPECT_EQ(DB_readTeamRecords(db::kChunkTeamRecords, &t, nullptr), nullptr);
+}
+
+// A roster slot whose record cannot be read is zeroed on its own: the other
+// players of the team keep their records.
+TEST_F(DBFileTest, AnUnreadableRosterSlotIsZeroedAlone) {
+  db::TeamRecord t = fixtureTeam(3);  // players 6 (slot 0) and 7 (slot 25)
+  t.roster[3] = db::makeRosterWord(5000, db::kPosCentre, 0, 0, 1);  // outside every chunk
+  t.roster[4] = db::makeRosterWord(100, db::kPosCentre, 0, 0, 2);   // past file 0's 64 players
+  std::vector<db::RawPlayer> raw(db::kRosterSlots);
+  std::memset(static_cast<void*>(raw.data()), 0xAB, raw.size() * sizeof(db::RawPlayer));
+  ASSERT_EQ(DB_readTeamRecords(db::kChunkRawPlayers, &t, raw.data()), raw.data());
+  EXPECT_STREQ(raw[0].firstName, "first6");
+  EXPECT_STREQ(raw[25].lastName, "last7");
+  const db::RawPlayer zero{};
+  for (int slot : {1, 3, 4, 27}) EXPECT_EQ(std::memcmp(&raw[slot], &zero, sizeof zero), 0) << slot;
+
+  Block stats(DB_readTeamRecords(db::kChunkSeasonStats, &t, nullptr));
+  ASSERT_NE(stats, nullptr);
+  const auto* recs = static_cast<const uint8_t*>(stats.get());
+  EXPECT_EQ(recs[0 * 68 + 4], 6);
+  EXPECT_EQ(recs[3 * 68 + 4], 0);
+  EXPECT_EQ(recs[4 * 68 + 4], 100);  // a season record exists for every player number
+  EXPECT_EQ(recs[25 * 68 + 4], 7);
 }
 
 TEST_F(DBFileTest, WriteRecordRulesAndCreatedOffsets) {
@@ -396,6 +418,68 @@ TEST_F(DBFileTest, CrashDuringRewriteNeverLosesTheLeague) {
     ASSERT_NE(hdr, nullptr);
     EXPECT_EQ(static_cast<db::LeagueHeader*>(hdr.get())->identity, 777u);
   }
+}
+
+// DB_readDirectory frees the buffer it was given on every failure, so that
+// a caller forgets its pointer and holds nothing.
+TEST_F(DBFileTest, ReadDirectoryFreesTheBufferOnFailure) {
+  const int damaged = makeLeague("damaged");
+  auto bytes = readFile(dir.file(damaged));
+  bytes.resize(bytes.size() - 1);  // the last chunk runs past the end
+  writeFile(dir.file(damaged), bytes);
+  struct Case {
+    const char* what;
+    int number;
+  };
+  const Case cases[] = {{"negative", -1}, {"past the slots", 100}, {"free slot", 50}, {"damaged", damaged}};
+  for (const Case& c : cases) {
+    void* buffer = DB_allocBlock("DB chunk", sizeof(db::DBDirectory));
+    ASSERT_NE(buffer, nullptr);
+    const int held = DB_blocksInUse();
+    EXPECT_EQ(DB_readDirectory(static_cast<db::DBDirectory*>(buffer), c.number), nullptr) << c.what;
+    EXPECT_EQ(DB_blocksInUse(), held - 1) << c.what;
+  }
+  // Success keeps the buffer and fills it.
+  Block ok(DB_allocBlock("DB chunk", sizeof(db::DBDirectory)));
+  const int held = DB_blocksInUse();
+  EXPECT_EQ(DB_readDirectory(static_cast<db::DBDirectory*>(ok.get()), 1), ok.get());
+  EXPECT_EQ(DB_blocksInUse(), held);
+  EXPECT_EQ(std::memcmp(ok.get(), DB_directoryOf(1), sizeof(db::DBDirectory)), 0);
+}
+
+// The older way of rewriting a league deletes the league file and then
+// renames the whole new image, file 100, to its name. Stopped between the
+// two, file 100 is the only copy of the league and comes back under the
+// number its header names.
+TEST_F(DBFileTest, InterruptedOldStyleRewriteIsPutBack) {
+  const int n = makeLeague("\"Kept\" Season");
+  DB_shutdown();
+  for (int file : {n, 1}) {
+    const auto image = readFile(dir.file(file));
+    std::filesystem::rename(dir.file(file), dir.file(100));
+    ASSERT_EQ(DB_init(), DB_OK) << file;
+    EXPECT_EQ(readFile(dir.file(file)), image) << file;
+    EXPECT_FALSE(std::filesystem::exists(dir.file(100))) << file;
+    const char* name = nullptr;
+    int found = file;
+    ASSERT_EQ(DB_findLeague(&name, &found), DB_OK) << file;
+    EXPECT_STREQ(name, file == 1 ? "exhibition" : "\"Kept\" Season");
+    DB_shutdown();
+  }
+}
+
+// With its league file in place, file 100 is a leftover: it goes and the
+// league file stays as it was.
+TEST_F(DBFileTest, LeftoverOldStyleTemporaryFileIsRemoved) {
+  const int n = makeLeague("\"Kept\" Season");
+  DB_shutdown();
+  const auto image = readFile(dir.file(n));
+  auto stale = image;
+  stale[offsetof(db::DBHeader, name)] ^= 0x20;  // another name, the same number
+  writeFile(dir.file(100), stale);
+  ASSERT_EQ(DB_init(), DB_OK);
+  EXPECT_FALSE(std::filesystem::exists(dir.file(100)));
+  EXPECT_EQ(readFile(dir.file(n)), image);
 }
 
 // A disk that fills up during a rewrite: the league file and the directory in

@@ -8,7 +8,6 @@
 #include <filesystem>
 #include <string>
 
-#include "mkdata/league_writer.h"
 #include "platform/settings.h"
 #include "platform/window.h"
 #include "shell/config.h"
@@ -34,15 +33,6 @@ class Program : public ::testing::Test {
                        (root_ / "home").string() + "\"")
                   .code,
               0);
-    // Until the data set's writer table writes the league databases itself,
-    // they are installed with the same writer into the installed game part.
-    const fs::path game = root_ / "home" / "game";
-    if (!fs::exists(game / "DB" / "ZEBOR001.DBF")) {
-      std::string error;
-      ASSERT_TRUE(mkdata::writeLeagueDatabases(ZEBOR_SOURCE_DIR "/content", game.string() + "/",
-                                               (root_ / "home" / "cd").string() + "/", &error))
-          << error;
-    }
   }
 
   static std::string bin(const char* name) { return std::string(ZEBOR_BINARY_DIR) + "/" + name; }

@@ -11,17 +11,19 @@
 #include <string>
 #include <vector>
 
-#include "arena/intro_standin.h"
+#include "arena/arena_testseam.h"
+#include "cmn/cpu.h"
 #include "cmn/memory.h"
 #include "cmn/monomem.h"
 #include "cmn/random.h"
-#include "frontend/femain_standin.h"
+#include "frontend/frontend.h"
+#include "frontend/frontend_testseam.h"
 #include "platform/files.h"
 #include "platform/msgbox.h"
 #include "platform/settings.h"
 #include "shell/config.h"
 #include "shell/gameinfo.h"
-#include "sound/sound_standin.h"
+#include "sound/audio.h"
 #include "temp_dir.h"
 
 namespace {
@@ -65,7 +67,6 @@ MainServices test_services() {
     trace("sndcaps " + std::to_string(device));
     return g_sndcaps;
   };
-  s.getcpuspeed = []() -> int64_t { return 400000000; };
   s.joysetup = [] { trace("joysetup"); };
   s.rfasyncinit = [](int32_t n) { trace("rfasyncinit " + std::to_string(n)); };
   s.rfasyncshutdown = [] { trace("rfasyncshutdown"); };
@@ -443,11 +444,32 @@ TEST_F(GameMainTest, AnotherCopyEndsQuietly) {
   EXPECT_TRUE(g_trace.empty());
 }
 
-TEST_F(GameMainTest, CpuClockIsKept) {
+TEST_F(GameMainTest, CpuClockIsTheEngineStartsMeasurementNotASecondOne) {
   install_database();
-  cpuclockhz = 0;
-  ASSERT_EQ(run(), 0);
-  EXPECT_EQ(cpuclockhz, 400000000);
+  // The engine start-up measures the clock; main only reads the value.
+  MainServices s = MAINServices();
+  s.initengine = [] {
+    trace("initengine");
+    cpuspeed = 400000000;
+  };
+  MAINSetServices(&s);
+  // Any second measurement would wait on this tick source.
+  static int32_t waits = 0;
+  waits = 0;
+  const CpuTickSource counting = {
+      [] { return int32_t{120}; },
+      [] {
+        static uint32_t ticks = 0;
+        return ticks++;
+      },
+      [](int32_t) { ++waits; },
+  };
+  cpusetticksource(&counting);
+  const int32_t code = run();
+  cpusetticksource(nullptr);
+  ASSERT_EQ(code, 0);
+  EXPECT_EQ(MAINReadCPUClock(), 400000000);
+  EXPECT_EQ(waits, 0) << "main measured the clock again";
 }
 
 // ---------------------------------------------------------------- small operations

@@ -1,13 +1,17 @@
 // The generated league databases, loaded through the game's own reader and
-// checked for content the game relies on. The writer's library part is
-// compiled into this test (the tool's main program is not).
-#include "mkdata/league_writer.cpp"  // NOLINT: the writer under test
+// checked for content the game relies on.
+#include "mkdata/league_writer.h"
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <filesystem>
 #include <map>
 #include <set>
+#include <string>
 
+#include "mkdata/writers.h"
+#include "shell/dbdate.h"
 #include "shell/dbfile.h"
 #include "shell/dbfixture.h"
 #include "shell/league_testdb.h"
@@ -44,8 +48,8 @@ class GeneratedLeague : public ::testing::Test {
 TEST(LeagueWriter, OutputIsByteIdenticalAcrossRuns) {
   mkdata::LeagueImages a, b;
   std::string error;
-  ASSERT_TRUE(mkdata::buildLeagueImages(ZEBOR_SOURCE_DIR "/content", &a, &error)) << error;
-  ASSERT_TRUE(mkdata::buildLeagueImages(ZEBOR_SOURCE_DIR "/content", &b, &error)) << error;
+  ASSERT_TRUE(mkdata::buildLeagueImages(mkdata::mk_content_dir().string(), &a, &error)) << error;
+  ASSERT_TRUE(mkdata::buildLeagueImages(mkdata::mk_content_dir().string(), &b, &error)) << error;
   EXPECT_EQ(a.staticFile, b.staticFile);
   EXPECT_EQ(a.exhibitionFile, b.exhibitionFile);
   EXPECT_GT(a.staticFile.size(), 560u);
@@ -54,7 +58,7 @@ TEST(LeagueWriter, OutputIsByteIdenticalAcrossRuns) {
 TEST(LeagueWriter, WritesGameAndCDCopies) {
   dbtest::DBDir dir;
   std::string error;
-  ASSERT_TRUE(mkdata::writeLeagueDatabases(ZEBOR_SOURCE_DIR "/content", dir.gameDir(), dir.cdDir(), &error));
+  ASSERT_TRUE(mkdata::writeLeagueDatabases(mkdata::mk_content_dir().string(), dir.gameDir(), dir.cdDir(), &error));
   for (const char* name : {"ZEBOR000.DBF", "ZEBOR001.DBF"}) {
     EXPECT_EQ(dbtest::readFile(dir.gameDir() + "DB/" + name), dbtest::readFile(dir.cdDir() + "DB/" + name));
   }
@@ -73,10 +77,9 @@ TEST(LeagueWriter, WriterTableEntry) {
   mkdata::MkContext ctx{out, out / "game", out / "cd"};
   ASSERT_TRUE(mkdata::write_league(ctx));
   mkdata::LeagueImages a;
-  ASSERT_TRUE(mkdata::buildLeagueImages(ZEBOR_SOURCE_DIR "/content", &a, nullptr));
+  ASSERT_TRUE(mkdata::buildLeagueImages(mkdata::mk_content_dir().string(), &a, nullptr));
   EXPECT_EQ(dbtest::readFile((out / "game" / "DB" / "ZEBOR000.DBF").string()), a.staticFile);
   EXPECT_EQ(dbtest::readFile((out / "cd" / "DB" / "ZEBOR001.DBF").string()), a.exhibitionFile);
-  EXPECT_EQ(mkdata::find_content_dir(), std::filesystem::path(ZEBOR_SOURCE_DIR "/content"));
 }
 
 TEST(LeagueWriter, MissingContentIsReported) {

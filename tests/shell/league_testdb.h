@@ -1,10 +1,10 @@
-// The generated league databases, written into a test directory. The writer
-// is compiled into the shell test executable by league_content_test.cpp.
+// The generated league databases, written into a test directory.
 #pragma once
 
 #include <string>
 
 #include "mkdata/league_writer.h"
+#include "mkdata/writers.h"
 #include "shell/dbfixture.h"
 
 namespace dbtest {
@@ -12,7 +12,7 @@ namespace dbtest {
 // Built once per test run, written for every test that asks.
 inline bool writeGeneratedLeague(const DBDir& dir) {
   static mkdata::LeagueImages images;
-  static const bool built = mkdata::buildLeagueImages(ZEBOR_SOURCE_DIR "/content", &images, nullptr);
+  static const bool built = mkdata::buildLeagueImages(mkdata::mk_content_dir().string(), &images, nullptr);
   if (!built) return false;
   writeFile(dir.gameDir() + "DB/ZEBOR000.DBF", images.staticFile);
   writeFile(dir.gameDir() + "DB/ZEBOR001.DBF", images.exhibitionFile);

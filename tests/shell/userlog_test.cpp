@@ -62,7 +62,7 @@ TEST_F(UserLog, AFreshLogHoldsTheTwoDefaultRecords) {
     EXPECT_EQ(std::memcmp(r.buttons2, kULDefaultButtons2, sizeof r.buttons2), 0);
     for (uint8_t b : r.profile) EXPECT_EQ(b, 0);
   }
-  // The defaults of the Part, spot-checked as stored bytes.
+  // The default controls, spot-checked as stored bytes.
   std::vector<uint8_t> f = file();
   EXPECT_EQ(f[48 + 288 + 196], 0x48);
   EXPECT_EQ(f[48 + 288 + 226 + 2 * 6], 4);

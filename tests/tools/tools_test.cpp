@@ -5,15 +5,19 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "fixtures/temp_dir.h"
 #include "mkdata/layout.h"
+#include "mkdata/league_writer.h"
+#include "mkdata/writers.h"
 #include "platform/settings.h"
 #include "shell/config.h"
 
@@ -45,23 +49,33 @@ struct RunResult {
   std::string out, err;
 };
 
+// How a tool is started beyond its arguments.
+struct RunPlace {
+  fs::path exe;                  // empty: the tool in the build directory
+  fs::path cwd;                  // empty: the test's own working directory
+  std::vector<std::string> env;  // "NAME=value" set on top of ours
+};
+
 // Runs a tool with args; the environment is ours with ZEBOR_SETTINGS set to
-// settings (so a test never touches the real configuration) and HOME and
-// XDG_CONFIG_HOME pointed away from the real ones.
+// settings (so a test never touches the real configuration), HOME and
+// XDG_CONFIG_HOME pointed away from the real ones, and place.env on top.
 RunResult run_tool(const char* tool, const std::vector<std::string>& args, const fs::path& scratch,
-                   const std::string& settings) {
-  std::string exe = std::string(ZEBOR_BINARY_DIR) + "/" + tool;
+                   const std::string& settings, const RunPlace& place = {}) {
+  std::string exe = place.exe.empty() ? std::string(ZEBOR_BINARY_DIR) + "/" + tool : place.exe.string();
   fs::path out_file = scratch / "stdout.txt", err_file = scratch / "stderr.txt";
 
-  std::vector<std::string> env_strings;
+  std::vector<std::string> env_strings{"ZEBOR_SETTINGS=" + settings, "HOME=" + (scratch / "fakehome").string(),
+                                       "XDG_CONFIG_HOME=" + (scratch / "xdg").string()};
+  env_strings.insert(env_strings.end(), place.env.begin(), place.env.end());
+  auto overridden = [&](std::string_view s) {
+    for (const std::string& mine : env_strings) {
+      if (s.substr(0, s.find('=') + 1) == mine.substr(0, mine.find('=') + 1)) return true;
+    }
+    return false;
+  };
   for (char** e = environ; *e; ++e) {
-    std::string_view s = *e;
-    if (s.starts_with("ZEBOR_SETTINGS=") || s.starts_with("HOME=") || s.starts_with("XDG_CONFIG_HOME=")) continue;
-    env_strings.emplace_back(s);
+    if (!overridden(*e)) env_strings.emplace_back(*e);
   }
-  env_strings.push_back("ZEBOR_SETTINGS=" + settings);
-  env_strings.push_back("HOME=" + (scratch / "fakehome").string());
-  env_strings.push_back("XDG_CONFIG_HOME=" + (scratch / "xdg").string());
   std::vector<char*> envp;
   for (std::string& s : env_strings) envp.push_back(s.data());
   envp.push_back(nullptr);
@@ -80,6 +94,7 @@ RunResult run_tool(const char* tool, const std::vector<std::string>& args, const
     if (o < 0 || e < 0) ::_exit(127);
     ::dup2(o, 1);
     ::dup2(e, 2);
+    if (!place.cwd.empty() && ::chdir(place.cwd.c_str()) != 0) ::_exit(126);
     ::execve(exe.c_str(), argv.data(), envp.data());
     ::_exit(127);
   }
@@ -150,6 +165,90 @@ TEST_F(Tools, MkdataRejectsBadArguments) {
   RunResult help = mkdata({"--help"});
   EXPECT_EQ(help.code, 0);
   EXPECT_NE(help.out.find("usage: zebor-mkdata"), std::string::npos);
+}
+
+// A copy of the generator far from the source and build trees, started from
+// there, writes the same data set as the one in the build directory: the
+// sources are found without looking around the program or the working
+// directory.
+TEST_F(Tools, MkdataRunsAwayFromTheSourceTree) {
+  const fs::path bin = tmp.path() / "bin";
+  fs::create_directories(bin);
+  fs::copy_file(fs::path(ZEBOR_BINARY_DIR) / "zebor-mkdata", bin / "zebor-mkdata");
+  const fs::path away = tmp.path() / "away", here = tmp.path() / "here";
+  RunResult r = run_tool("zebor-mkdata", {away.string()}, tmp.path(), settings(), {bin / "zebor-mkdata", bin, {}});
+  ASSERT_EQ(r.code, 0) << r.err;
+  ASSERT_EQ(mkdata({here.string()}).code, 0);
+  EXPECT_EQ(snapshot(away), snapshot(here));
+  EXPECT_TRUE(fs::is_regular_file(away / "game" / "DB" / "ZEBOR001.DBF"));
+}
+
+// $ZEBOR_CONTENT takes the place of the source tree's content/ for every
+// writer: what is missing there is reported under that name, and what is
+// changed there shows in the data set.
+TEST_F(Tools, MkdataReadsTheContentOverride) {
+  const fs::path content = tmp.path() / "content";
+  fs::create_directories(content);
+  RunResult empty = run_tool("zebor-mkdata", {(tmp.path() / "none").string()}, tmp.path(), settings(),
+                             {{}, {}, {"ZEBOR_CONTENT=" + content.string()}});
+  EXPECT_EQ(empty.code, 1);
+  EXPECT_NE(empty.err.find(content.string()), std::string::npos) << empty.err;
+
+  fs::remove(content);
+  fs::copy(mkdata::mk_content_dir(), content, fs::copy_options::recursive);
+  std::string teams = read_text(content / "league" / "teams.txt");
+  const size_t at = teams.find("|Harbour Haven Gulls|");
+  ASSERT_NE(at, std::string::npos);
+  teams.replace(at, 21, "|Harbour Haven Herons|");
+  write_text(content / "league" / "teams.txt", teams);
+  const fs::path out = tmp.path() / "out";
+  RunResult r = run_tool("zebor-mkdata", {out.string()}, tmp.path(), settings(),
+                         {{}, {}, {"ZEBOR_CONTENT=" + content.string()}});
+  ASSERT_EQ(r.code, 0) << r.err;
+  mkdata::LeagueImages changed, original;
+  ASSERT_TRUE(mkdata::buildLeagueImages(content.string(), &changed, nullptr));
+  ASSERT_TRUE(mkdata::buildLeagueImages(mkdata::mk_content_dir().string(), &original, nullptr));
+  const std::string written = read_text(out / "game" / "DB" / "ZEBOR000.DBF");
+  EXPECT_EQ(written, std::string(changed.staticFile.begin(), changed.staticFile.end()));
+  EXPECT_NE(written, std::string(original.staticFile.begin(), original.staticFile.end()));
+}
+
+// Sets or clears an environment variable for one test, restoring it after.
+class ScopedEnv {
+ public:
+  ScopedEnv(const char* name, const char* value) : name_(name) {
+    if (const char* old = std::getenv(name)) old_ = old;
+    if (value) {
+      ::setenv(name, value, 1);
+    } else {
+      ::unsetenv(name);
+    }
+  }
+  ~ScopedEnv() {
+    if (old_) {
+      ::setenv(name_, old_->c_str(), 1);
+    } else {
+      ::unsetenv(name_);
+    }
+  }
+  ScopedEnv(const ScopedEnv&) = delete;
+  ScopedEnv& operator=(const ScopedEnv&) = delete;
+
+ private:
+  const char* name_;
+  std::optional<std::string> old_;
+};
+
+TEST(ContentDir, OverrideElseTheSourceTree) {
+  {
+    ScopedEnv env("ZEBOR_CONTENT", "/somewhere/else");
+    EXPECT_EQ(mkdata::mk_content_dir(), fs::path("/somewhere/else"));
+  }
+  for (const char* unset : {static_cast<const char*>(nullptr), ""}) {
+    ScopedEnv env("ZEBOR_CONTENT", unset);
+    EXPECT_EQ(mkdata::mk_content_dir(), fs::path(ZEBOR_SOURCE_DIR) / "content");
+    EXPECT_TRUE(fs::is_regular_file(mkdata::mk_content_dir() / "league" / "teams.txt"));
+  }
 }
 
 class Install : public Tools {

@@ -3,7 +3,7 @@
 // The game block comes from the league database of an installed game
 // (--data) or, without one, from two plain rosters. The match runs on the
 // stepped clock, as fast as the CPU allows and the same every time for the
-// same seed. Parts of the match that are not built yet (the AI, the rules
+// same seed. Services of the match that are not built yet (the AI, the rules
 // and the game flow's presentation) are stand-ins: the clock runs, periods
 // end and the game ends, but nobody scores yet.
 #include <charconv>

@@ -1303,34 +1303,9 @@ bool writeLeagueDatabases(const std::string& contentDir, const std::string& game
   return true;
 }
 
-std::filesystem::path find_content_dir() {
-  namespace fs = std::filesystem;
-  if (const char* env = std::getenv("ZEBOR_CONTENT"); env && *env) return fs::path(env);
-  auto search = [](fs::path dir) -> fs::path {
-    for (int up = 0; up < 8 && !dir.empty(); ++up) {
-      std::error_code ec;
-      if (fs::exists(dir / "content" / "league" / "teams.txt", ec)) return dir / "content";
-      if (dir == dir.parent_path()) break;
-      dir = dir.parent_path();
-    }
-    return {};
-  };
-  std::error_code ec;
-  const fs::path exe = fs::read_symlink("/proc/self/exe", ec);
-  if (!ec) {
-    if (fs::path found = search(exe.parent_path()); !found.empty()) return found;
-  }
-  return search(fs::current_path(ec));
-}
-
 bool write_league(const MkContext& ctx) {
-  const std::filesystem::path content = find_content_dir();
-  if (content.empty()) {
-    std::fprintf(stderr, "zebor-mkdata: league: content/league not found (set ZEBOR_CONTENT)\n");
-    return false;
-  }
   std::string error;
-  if (!writeLeagueDatabases(content.string(), ctx.game.string(), ctx.cd.string(), &error)) {
+  if (!writeLeagueDatabases(mk_content_dir().string(), ctx.game.string(), ctx.cd.string(), &error)) {
     std::fprintf(stderr, "zebor-mkdata: league: %s\n", error.c_str());
     return false;
   }

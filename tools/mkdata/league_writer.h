@@ -7,7 +7,6 @@
 #pragma once
 
 #include <cstdint>
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -29,14 +28,9 @@ bool buildLeagueImages(const std::string& contentDir, LeagueImages* out, std::st
 bool writeLeagueDatabases(const std::string& contentDir, const std::string& gameDir,
                           const std::string& cdDir, std::string* error);
 
-// The content sources: $ZEBOR_CONTENT (the override the other writers
-// honour too), else the first "content"
-// directory holding league/teams.txt found from the program's directory
-// upwards, else from the working directory upwards; empty when none.
-std::filesystem::path find_content_dir();
-
-// The writer in the form of the data set's writer table: the two files into
-// game/DB and their copies into cd/DB. False after printing why.
+// The writer in the form of the data set's writer table: the two files from
+// the sources in mk_content_dir(), into game/DB and their copies into cd/DB.
+// False after printing why.
 bool write_league(const MkContext& ctx);
 
 }  // namespace mkdata

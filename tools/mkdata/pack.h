@@ -1,21 +1,13 @@
 // Packing for the data set: a writer that wants a file stored packed (and,
 // optionally, with a "CRCF" trailer) passes its bytes through mk_pack or
 // writes them with mk_write_packed. The game's loaders unpack every kind.
-//
-// mk_pack lives in the header so that tests can load packed output back
-// through the game's loaders without linking the generator.
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <filesystem>
 #include <span>
 #include <string_view>
-#include <utility>
 #include <vector>
-
-#include "cmn/crc.h"
-#include "cmn/pack.h"
 
 namespace mkdata {
 
@@ -32,61 +24,17 @@ enum class MkPack : uint8_t {
 // Parses a packing name as used on the command line and in content files:
 // "none", "skwosh", "huff", "huffdelta", "huffdelta2", "pair", "run".
 // False for any other name.
-inline bool mk_pack_from_name(std::string_view name, MkPack& out);
+bool mk_pack_from_name(std::string_view name, MkPack& out);
 
 // The bytes as the file stores them. With trailer set the data get a "CRCF"
 // trailer before packing, so that the loader checks it on what it unpacked
 // (packed or not, the trailer is checked on the bytes the load hands out).
 // Empty only when the data are longer than a packed image can state
 // (16 MB - 1) and packing was asked for.
-inline std::vector<uint8_t> mk_pack(std::span<const uint8_t> data, MkPack pack, bool trailer);
+std::vector<uint8_t> mk_pack(std::span<const uint8_t> data, MkPack pack, bool trailer);
 
 // mk_pack, then mk_write_file; false after printing the reason.
 bool mk_write_packed(const std::filesystem::path& path, std::span<const uint8_t> data, MkPack pack,
                      bool trailer);
-
-namespace pack_detail {
-
-inline constexpr std::array<std::pair<std::string_view, MkPack>, 7> kPackNames{{
-    {"none", MkPack::none},
-    {"skwosh", MkPack::skwosh},
-    {"huff", MkPack::huff},
-    {"huffdelta", MkPack::huffdelta},
-    {"huffdelta2", MkPack::huffdelta2},
-    {"pair", MkPack::pair},
-    {"run", MkPack::run},
-}};
-
-inline uint8_t packkind(MkPack pack) {
-  switch (pack) {
-    case MkPack::skwosh: return PACKSKWOSH;
-    case MkPack::huff: return PACKHUFF;
-    case MkPack::huffdelta: return PACKHUFFDELTA;
-    case MkPack::huffdelta2: return PACKHUFFDELTA2;
-    case MkPack::pair: return PACKPAIR;
-    case MkPack::run: return PACKRUN;
-    case MkPack::none: break;
-  }
-  return 0;
-}
-
-}  // namespace pack_detail
-
-inline bool mk_pack_from_name(std::string_view name, MkPack& out) {
-  for (const auto& [n, p] : pack_detail::kPackNames) {
-    if (n == name) {
-      out = p;
-      return true;
-    }
-  }
-  return false;
-}
-
-inline std::vector<uint8_t> mk_pack(std::span<const uint8_t> data, MkPack pack, bool trailer) {
-  std::vector<uint8_t> plain(data.begin(), data.end());
-  if (trailer) crcfappend(plain);
-  if (pack == MkPack::none) return plain;
-  return packimage(pack_detail::packkind(pack), plain);
-}
 
 }  // namespace mkdata

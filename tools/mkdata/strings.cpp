@@ -1,6 +1,5 @@
 // The string files: FRONT.* and GAMETEXT.* of the four languages.
 #include <cstdio>
-#include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -13,11 +12,6 @@
 namespace mkdata {
 
 namespace fs = std::filesystem;
-
-fs::path mk_content_dir() {
-  if (const char* env = std::getenv("ZEBOR_CONTENT"); env && *env) return env;
-  return ZEBOR_CONTENT_DIR;
-}
 
 namespace {
 

@@ -1,4 +1,5 @@
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <system_error>
 
@@ -11,6 +12,13 @@ namespace fs = std::filesystem;
 
 MkContext mk_context(const fs::path& out) {
   return MkContext{out, out / kGamePart, out / kCdPart};
+}
+
+// ZEBOR_CONTENT_DIR is the source tree's content/ directory, compiled in by
+// the build, so that a build directory anywhere finds the sources.
+fs::path mk_content_dir() {
+  if (const char* env = std::getenv("ZEBOR_CONTENT"); env && *env) return env;
+  return ZEBOR_CONTENT_DIR;
 }
 
 fs::path mk_dir_path(const MkContext& ctx, int dir) {

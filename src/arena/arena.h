@@ -1,22 +1,27 @@
-// Stand-in for the presentation services the match engine calls: the glove
-// states of a player model, the puck flare, the presentation's copy of the
-// puck's last touch, and the replay playback flag.
+// The arena presentation services the match engine calls: player models
+// (gloves, controller markers), the puck flare and the presentation's copy of
+// the puck's last touch, the 3-D scene and its configuration, crowd and fade
+// palettes, points of the arena model, the camera heading, and drawing and
+// presenting a frame.
 //
-// The real arena presentation and replay player replace this file in place.
-// Until then calls are recorded (arenacalls()) so that match code and its
-// tests can see them.
+// This header is permanent. Until the arena presentation is built its bodies
+// are stand-ins (arena_standin.cpp): calls are recorded for tests
+// (arena/arena_testseam.h) and the few effects the callers rely on (the
+// scene's state, the arena's points, a presented frame letting a timer tick
+// pass) are carried out.
 #pragma once
 
-#include <array>
 #include <cstdint>
-#include <string>
-#include <vector>
 
 // A player model of the 3-D scene (owned by the scene; opaque to the match).
 struct PlayerModel;
 
 // Glove state of a hand (0 left, 1 right) of a model.
 void PMSetGloveState(PlayerModel* model, int hand, int state);
+// Controller indicator under a player's model.
+void PMSetMarkerColour(PlayerModel* model, int slot, int carrier);
+// Clears the per-model word of each of the 13 player models.
+void PMClearModelWords();
 
 // Draw, or stop drawing, the puck flare.
 void ARENAFlareOn();
@@ -24,11 +29,6 @@ void ARENAFlareOff();
 
 // The presentation's copy of the puck's last-touch value (-1 none).
 extern int32_t arenalasttouch;
-
-// True while a replay re-runs game ticks: statistics, the event log,
-// commentary, crowd and announcer calls do nothing then.
-bool RPInPlayback();
-void RPSetPlayback(bool on);
 
 // ---- the 3-D scene ------------------------------------------------------------
 
@@ -47,15 +47,11 @@ struct SceneConfig {
 };
 
 void RMSetSceneWord(int32_t value);
+// Builds the scene from the configuration (copied; the caller's may go).
 void RMInit3DScene(const SceneConfig* config);
 void RMShutdown3DScene();
 void RMOpenMainView();
 void RMSetViewMode(int32_t mode);
-// Clears the per-model word of each of the 13 player models.
-void PMClearModelWords();
-// The scene configuration last built (for the tear-down and tests).
-const SceneConfig& RMSceneConfig();
-bool RMSceneUp();
 
 // Crowd, board and flag palette ramps (16.16 factor); every palette range
 // faded to normal at once.
@@ -75,13 +71,9 @@ inline constexpr int kArenaBenchDoor = 3;
 inline constexpr ArenaPoint kArenaFarPoint = {-2280.0f, 0.0f, 19200.0f};
 ArenaPoint ARENAItemPos(int side, int item);
 
-// Controller indicator under a player's model.
-void PMSetMarkerColour(PlayerModel* model, int slot, int carrier);
-
 // The active camera's heading in radians (read by the controller sampler
 // to turn directions to the screen).
 float CAMGetHeading();
-void CAMSetHeading(float radians);
 
 // Frame drawing: the per-frame hook, drawing for a timer tick, and
 // presenting (which waits for the next display refresh: in stepped time
@@ -89,44 +81,3 @@ void CAMSetHeading(float radians);
 void SCNFrameHook();
 void SCNDrawFrame(int32_t tick);
 void SCNPresentFrame();
-int32_t SCNFramesPresented();
-
-// ---- replays --------------------------------------------------------------------
-
-struct TickInput;
-
-// Signature word of a highlight's game block.
-inline constexpr uint32_t kHighlightSignature = 0x484C4954;
-
-void RPInit();
-void RPRegisterGameState();
-void RPAllocRing(int32_t size, int32_t keyframestep);
-void RPFree();
-bool RPHasReplay();
-void RPEnterPlayback();
-void RPLeavePlayback();
-void RPUpdateTarget();
-// Next recorded tick input while playback has not reached its target.
-int RPFeedTick(TickInput* record);
-bool RPIsNormalSpeed();
-bool RPIsRecording();
-void RPStartRecording();
-void RPStopRecording();
-// Space for the event being recorded (at least 32 bytes), then the record.
-uint8_t* RPRecordBuffer();
-void RPRecordTick();
-// Events recorded since RPInit and the bytes of the last one.
-int32_t RPRecordedEvents();
-std::vector<uint8_t> RPLastEvent();
-// Saved games and highlights.
-int RPLoadHighlight(const char* path);
-int RPResumeGame(const char* path);
-// The replay menu.
-bool RPMIsOpen();
-int RPMOpen(intptr_t argument);
-// The replay camera key installed as the control layer's camera-key
-// operation.
-void RPCameraKey(int32_t key);
-
-// Recorded calls, oldest first, e.g. "PMSetGloveState 0x... 1 2".
-std::vector<std::string>& arenacalls();

@@ -1,20 +1,18 @@
-// Stand-in for the in-game menus the match calls: the pause menu and its
-// period-end screen, the line-change and coach pop-ups and the shootout
-// line-up screen.
+// The in-game menus and statistics services the match calls: the pause menu
+// and its period-end screen, the line-change and coach pop-ups and the
+// shootout line-up screen.
 //
-// The real in-game menus replace this file in place. Until then calls are
-// recorded (ingamecalls()). The period-end screen, which in the game waits
-// for the players to leave the match, ends the match at once (end state 2),
-// so that a match runs to its end without anyone at the controls.
+// This header is permanent. Until the in-game menus are built their bodies
+// are stand-ins (ingame_standin.cpp): calls are recorded for tests
+// (ingame/ingame_testseam.h), and the period-end screen, which in the game
+// waits for the players to leave the match, ends the match at once (end
+// state 2), so that a match runs to its end without anyone at the controls.
 #pragma once
 
 #include <cstdint>
-#include <string>
-#include <vector>
 
 // True while the pause menu or a screen opened from it is up.
 bool PAUSEIsActive();
-void PAUSESetActive(bool active);
 // In-game processes (return nonzero to stay in the list).
 int PAUSEOpen(intptr_t argument);
 int PAUSEPeriodEndTask(intptr_t argument);
@@ -34,5 +32,3 @@ int LCHGCoachPopup(intptr_t argument);
 // Shootout line-up screen.
 int32_t SOGetState();
 int SOScreen(intptr_t argument);
-
-std::vector<std::string>& ingamecalls();

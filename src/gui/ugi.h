@@ -1,8 +1,9 @@
-// Stand-in for the in-game GUI's process list: up to 16 processes, each an
-// operation with an argument, run once per frame.
+// The in-game GUI's process list: up to 16 processes, each an operation
+// with an argument, run once per frame.
 //
-// The real GUI toolkit replaces this file in place. The list is safe
-// against additions from the controller sampler's thread.
+// This header is permanent. Until the GUI toolkit is built its bodies are a
+// stand-in (ugi_standin.cpp) that keeps the list. The list is safe against
+// additions from the controller sampler's thread.
 #pragma once
 
 #include <cstdint>
@@ -20,5 +21,3 @@ void UGIRemoveProcess(UGIProcess operation, intptr_t argument);
 void UGIClearProcesses();
 // Runs every process once (in the order added).
 void UGIRunProcesses();
-int UGIProcessCount();
-bool UGIHasProcess(UGIProcess operation, intptr_t argument);

@@ -1,17 +1,16 @@
-// Stand-in for the animation player services the match engine calls: the
-// per-object motion record, the animation state handed to event hooks, and
-// the few starters and root-motion helpers the referee code uses.
+// The animation player services the match engine calls: the per-object
+// motion record, the animation state handed to event hooks, the starters and
+// root-motion helpers, the animation state pool, banks and clock, and the
+// per-tick animation and physics steps.
 //
-// The real animation player replaces this file in place. Until then each
-// call is recorded (animcalls()) so that match code and its tests can see
-// what was asked of the animation system, and the few effects the callers
-// rely on (root-motion reset, the busy bit) are carried out.
+// This header is permanent. Until the animation player is built its bodies
+// are stand-ins (anim_standin.cpp): each call is recorded for tests
+// (ai/anim_testseam.h) and the few effects the callers rely on (root-motion
+// reset, the busy bit, the clock) are carried out.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
-#include <string>
-#include <vector>
 
 struct GameObject;
 struct PlayerModel;
@@ -101,7 +100,6 @@ inline constexpr int32_t kAnimUnitsPerTick = 333;
 // ANShutdown frees it.
 void ANInit(int32_t states, int32_t statesize);
 void ANShutdown();
-bool ANPoolReady();
 void ANSetClock(int32_t value);
 void ANAdvanceClock(int32_t units);
 int32_t ANGetClock();
@@ -109,7 +107,6 @@ int32_t ANGetClock();
 void ANLLoadAll();
 void ANLFreeAll();
 void ANLLoadCup();
-bool ANLBanksLoaded();
 
 // Poses an object's model from its animation chain.
 void ANApplyToModel(ANIMSTAT** chainhead, PlayerModel* model);
@@ -121,7 +118,3 @@ void PAPhysicsStep(GameObject* object);
 // Display positions of the 16 objects, extrapolated by the lateness (timer
 // ticks).
 void PAPlaceModels(int32_t lateness);
-
-// Recorded calls, oldest first; each is the operation's name followed by its
-// arguments, e.g. "PAPlayAnim 12 3843 0 1 0 1 0".
-std::vector<std::string>& animcalls();

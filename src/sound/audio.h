@@ -1,0 +1,32 @@
+// The sound services the rest of the game calls: the sound driver (the
+// device probe, opening and closing the driver), the game's audio start and
+// stop around a match, the commentary queue and the organ.
+//
+// This header is permanent. Until the sound subsystem is built its bodies
+// are stand-ins: the driver (sound_standin.cpp) finds no device, so the game
+// runs without sound, and counts its calls; the match's audio
+// (audio_standin.cpp) records its calls. Tests see both through
+// sound/audio_testseam.h.
+#pragma once
+
+#include <cstdint>
+
+// ---- the sound driver -----------------------------------------------------------
+
+// Capability bits of the sound device (-1 any device); 0 when none answers.
+int32_t sndcaps(int32_t device);
+// Opens the sound driver with the format chosen by "Audio Quality".
+void AUDInit();
+// Stops everything and closes the sound driver.
+void AUDShutdown();
+
+// ---- the match's audio ------------------------------------------------------------
+
+// Starts and stops the game's sound for a match.
+void AUDGameStart();
+void AUDGameStop();
+// Streams the next queued commentary sample when due.
+void PBPServiceQueue();
+// Organ ditty of a kind; DITStop silences the organ.
+void DITPlay(int32_t kind);
+void DITStop();
