@@ -60,8 +60,6 @@ void ANLInitPlayerAnim(GameObject* object) {
 namespace {
 int32_t animclock = 0;
 bool poolready = false;
-bool banksloaded = false;
-bool cuploaded = false;
 }  // namespace
 
 void ANInit(int32_t states, int32_t statesize) {
@@ -82,25 +80,6 @@ void ANAdvanceClock(int32_t units) {
   animclock += units;
 }
 int32_t ANGetClock() { return animclock; }
-
-void ANLLoadAll() {
-  calls.push_back("ANLLoadAll");
-  banksloaded = true;
-}
-
-void ANLFreeAll() {
-  calls.push_back("ANLFreeAll");
-  banksloaded = false;
-  cuploaded = false;
-}
-
-void ANLLoadCup() {
-  if (cuploaded) return;
-  calls.push_back("ANLLoadCup");
-  cuploaded = true;
-}
-
-bool ANLBanksLoaded() { return banksloaded; }
 
 void ANApplyToModel(ANIMSTAT**, PlayerModel*) {}
 

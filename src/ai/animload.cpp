@@ -4,9 +4,15 @@
 #include <cstring>
 #include <string>
 
+#include "ai/anim.h"
+#include "ai/anim_testseam.h"
+#include "arena/arena.h"
+#include "cmn/abort.h"
 #include "cmn/archive.h"
 #include "cmn/maths.h"
+#include "cmn/monomem.h"
 #include "graphics/skeleton.h"
+#include "shell/resfile.h"
 
 std::array<AnimBank*, kAnimCategories> AnimCategoryTable{};
 std::array<int32_t, kAnimCategories> AnimCategoryBase{};
@@ -364,6 +370,56 @@ int32_t ANInfoCutFrame(int32_t id) {
   const int32_t global = ANGlobalIndex(id);
   if (global < 0 || !ANDescriptor(id)) return 0;
   return AnimCueFrame[static_cast<size_t>(global)];
+}
+
+// ---- the match's entry points -------------------------------------------------------------
+
+namespace {
+
+void fatal() {
+  abortfile = "animload";
+  abortline = __LINE__;
+  abortmsg("%s\n", ANLLoadError());
+}
+
+}  // namespace
+
+int32_t ANLLoadInstalled(const Skeleton* skeleton) {
+  const char* archive = RFSetBigByNameChecked("ANIMS.VIV");
+  const std::string path = archive ? archive : "";
+  setbigfile(nullptr);
+  if (!skeleton) {
+    ANLFreeBanks();
+    animloader.error = "animation banks: no player skeleton (player.4db in PLYRCOMN.VIV)";
+    return 0;
+  }
+  if (path.empty()) {
+    ANLFreeBanks();
+    animloader.error = "animation banks: ANIMS.VIV not found";
+    return 0;
+  }
+  return ANLLoadFrom(skeleton, path.c_str());
+}
+
+void ANLLoadAll() {
+  if (ANLLoadInstalled(PMModelSkeleton(0))) return;
+  monoprint("%s\n", ANLLoadError());
+  fatal();
+}
+
+void ANLFreeAll() { ANLFreeBanks(); }
+
+void ANLLoadCup() {
+  if (ANLLoadCupFrom(animloader.archive.c_str())) return;
+  monoprint("%s\n", ANLLoadError());
+  fatal();
+}
+
+bool ANLBanksLoaded() {
+  for (AnimBank* bank : AnimCategoryTable) {
+    if (!bank) return false;
+  }
+  return true;
 }
 
 // ---- the constant tables' look-ups ---------------------------------------------------

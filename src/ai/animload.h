@@ -91,6 +91,10 @@ int32_t ANLLoadFrom(const Skeleton* skeleton, const char* archivepath);
 // Returns 1 (also when it already was loaded), or 0 with the reason; the
 // other banks are left as they were.
 int32_t ANLLoadCupFrom(const char* archivepath);
+// ANLLoadFrom on the installed "ANIMS.VIV" (found through the resource-file
+// table) for the given skeleton: what ANLLoadAll does with the skeleton of
+// player model 0, without ending the program on failure.
+int32_t ANLLoadInstalled(const Skeleton* skeleton);
 // Frees every loaded bank, clears its slot and the derived tables.
 void ANLFreeBanks();
 // The reason of the last failed load ("" after a good one).

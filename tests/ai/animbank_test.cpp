@@ -97,6 +97,8 @@ TEST(AnimBankDecode, OutOfRangeFramesAndChannels) {
   EXPECT_EQ(out[0], 7.0f);
   std::vector<float> track(6, 0.0f);
   EXPECT_EQ(ANChannelTrack(walk, 4, track.data()), 0);
+  ASSERT_EQ(ANChannelTrack(walk, 0, track.data()), 2);
+  EXPECT_EQ(track, (std::vector<float>{60.0f, -4.0f, 17.0f, 80.0f, -4.0f, 0.0f}));
   ASSERT_EQ(ANChannelTrack(walk, 3, track.data()), 2);
   EXPECT_EQ(track, (std::vector<float>{27.0f, 1.0f, 69.0f, -99.0f, 255.0f, 8.0f}));
 }
@@ -180,6 +182,14 @@ TEST_F(AnimBankLoad, LoadsFromTheCurrentArchiveWithTheExtensionReplaced) {
   EXPECT_EQ(findblockbyname("walk.4da", MEM_VMM), nullptr);
 }
 
+TEST_F(AnimBankLoad, NoNameLoadsNothing) {
+  std::string error;
+  EXPECT_EQ(ANLoadBank(nullptr, 0, 6, &error), nullptr);
+  EXPECT_EQ(error, "no bank name");
+  EXPECT_EQ(ANLoadBank("", 0, 6, &error), nullptr);
+  EXPECT_EQ(error, "no bank name");
+}
+
 TEST_F(AnimBankLoad, AMissingBankIsReported) {
   writebanks({{"walk.4da", goodbank()}});
   std::string error;
@@ -211,6 +221,10 @@ const Damage kDamages[] = {
      6, "bit widths"},
     {"ValuesOutsideTheFile", nullptr, [](auto& b) { put32(b, 12 + 28, static_cast<uint32_t>(b.size() - 4)); }, 0,
      6, "channel values"},
+    // "walk" holds 11 values (a base per channel, a range for each of the
+    // five channels of non-zero width): the table one value short of them.
+    {"ValuesOneShort", nullptr, [](auto& b) { put32(b, 12 + 28, static_cast<uint32_t>(b.size() - 20)); }, 0, 6,
+     "channel values"},
     {"MoreThanEightyChannels", [](auto& e) { e[0].channels = 81; }, nullptr, 0, 81, "at most 80"},
     {"ChannelsOtherThanTheSkeletons", nullptr, nullptr, 0, 5, "skeleton of 5"},
     {"WidthAboveFifteen", [](auto& e) { e[0].widths[1] = 16; }, nullptr, 0, 6, "width 16"},

@@ -120,6 +120,9 @@ TEST_F(SkeletonLoad, FindBoneCountsCaseAndBoneByNameDoesNot) {
   EXPECT_EQ(skelbonebyname(s, "SHIN"), 1);
   EXPECT_EQ(skelbonebyname(s, "thigh"), 0);
   EXPECT_EQ(skelbonebyname(s, "calf"), -1);
+  // The bytes after the last bone name (the first bone's pivot offset, 12)
+  // are no name.
+  EXPECT_EQ(skelbonebyname(s, "\x0c"), -1);
   freeskeleton(s);
 }
 
