@@ -154,6 +154,13 @@ TEST_F(Content, TheSkeleton) {
     if (name[0] == 'r' && point(("l" + name.substr(1)).c_str()) >= 0) partner = "l" + name.substr(1);
     EXPECT_EQ(skelmirror(skeleton, i), point(partner.c_str())) << name;
   }
+  // Every point the player models look up, and their bone masks' bones.
+  for (const char* name : {"lhip", "rhip", "lknee", "rknee", "lankle", "rankle", "lshldr", "rshldr", "lelbow",
+                           "relbow", "lwrist", "rwrist", "back", "head", "stikbutt", "stikheel", "stiktip", "puck",
+                           "origin", "neck", "pelvis"}) {
+    EXPECT_GE(point(name), 0) << name;
+  }
+  for (const char* bone : {"lfoot", "rfoot", "stick"}) EXPECT_GE(skelbonebyname(skeleton, bone), 0) << bone;
   for (const char* self : {"stikbutt", "stikheel", "stiktip", "puck", "origin", "pelvis", "back", "neck"}) {
     EXPECT_EQ(skelmirror(skeleton, point(self)), point(self)) << self;
   }
