@@ -3,9 +3,10 @@
 // root-motion helpers, the animation state pool, banks and clock, and the
 // per-tick animation and physics steps.
 //
-// This header is permanent. The banks' loader is built (animload.cpp); until
-// the animation player is built the other bodies are stand-ins
-// (anim_standin.cpp): each call is recorded for tests
+// The folder's index of prefixes is in ai/ai.h. This header is permanent.
+// The banks' loader is built (animload.cpp); until the animation player is
+// built the other bodies are stand-ins (anim_standin.cpp): each call is
+// recorded for tests
 // (ai/anim_testseam.h) and the few effects the callers rely on (root-motion
 // reset, the busy bit, the clock) are carried out.
 #pragma once
@@ -124,3 +125,7 @@ void PAPhysicsStep(GameObject* object);
 // Display positions of the 16 objects, extrapolated by the lateness (timer
 // ticks).
 void PAPlaceModels(int32_t lateness);
+
+// Back to the state before any match: no pool, no banks, the clock at 0
+// (the match-wide reset calls it).
+void ANResetState();

@@ -1,5 +1,6 @@
 #include "ai/anim.h"
 #include "ai/anim_testseam.h"
+#include "ai/animload.h"
 
 #include "match/calltrace.h"
 #include "match/objects.h"
@@ -80,6 +81,14 @@ void ANAdvanceClock(int32_t units) {
   animclock += units;
 }
 int32_t ANGetClock() { return animclock; }
+
+void ANResetState() {
+  calls.clear();
+  animclock = 0;
+  poolready = false;
+  // The banks are the loader's (animload.cpp): freed with their tables.
+  ANLFreeBanks();
+}
 
 void ANApplyToModel(ANIMSTAT**, PlayerModel*) {}
 

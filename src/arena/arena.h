@@ -4,6 +4,19 @@
 // palettes, points of the arena model, the camera heading, and drawing and
 // presenting a frame.
 //
+// Where each prefix lives (files of src/arena/):
+//   PM*        player models: this header; stand-ins in arena_standin.cpp
+//   ARENA*     the arena: flare, palettes, points (and arenalasttouch): this
+//              header; arena_standin.cpp
+//   RM*        the 3-D scene manager: this header; arena_standin.cpp
+//   CAM*       cameras: this header; arena_standin.cpp
+//   SCN*       drawing and presenting a frame: this header; arena_standin.cpp
+//   RP*, RPM*  replays, highlights, saved games and the replay menu:
+//              replay.h; stand-ins in replay_standin.cpp
+//   INT*, MOV* the start-up intro and the movie player: intro.h; stand-ins in
+//              intro_standin.cpp
+//   Tests watch the stand-ins through arena_testseam.h.
+//
 // This header is permanent. Until the arena presentation is built its bodies
 // are stand-ins (arena_standin.cpp): calls are recorded for tests
 // (arena/arena_testseam.h) and the few effects the callers rely on (the
@@ -87,3 +100,7 @@ float CAMGetHeading();
 void SCNFrameHook();
 void SCNDrawFrame(int32_t tick);
 void SCNPresentFrame();
+
+// Back to the state before any match: no scene, the camera heading 0, no
+// last touch (the match-wide reset calls it).
+void ARENAResetState();

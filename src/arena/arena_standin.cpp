@@ -39,6 +39,17 @@ std::string number(intptr_t v) { return std::to_string(v); }
 
 std::vector<std::string>& arenacalls() { return arenalog; }
 
+void ARENAResetState() {
+  arenalog.clear();
+  arenalasttouch = -1;
+  sceneconfig = SceneConfig{};
+  sceneup = false;
+  freeskeleton(playerskeleton);
+  playerskeleton = nullptr;
+  camheading = 0.0f;
+  framespresented = 0;
+}
+
 void PMSetGloveState(PlayerModel* model, int hand, int state) {
   // Models are named by their address; tests compare against the model they
   // installed.

@@ -1,7 +1,8 @@
 // The presentation services the game's main function calls: the start-up
 // intro, its clean-up and the movie player (the trophy movie).
 //
-// This header is permanent. Until the intro and movie player are built
+// The folder's index of prefixes is in arena/arena.h. This header is
+// permanent. Until the intro and movie player are built
 // their bodies are stand-ins (intro_standin.cpp): there are no movies to
 // play, so the intro returns at once and a movie is only recorded for tests
 // (arena/arena_testseam.h).

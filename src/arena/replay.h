@@ -2,7 +2,8 @@
 // the replay ring, playing a replay back by re-running recorded ticks,
 // highlights and saved games, the replay menu and the replay camera key.
 //
-// This header is permanent. Until the replay player is built its bodies are
+// The folder's index of prefixes is in arena/arena.h. This header is
+// permanent. Until the replay player is built its bodies are
 // stand-ins (replay_standin.cpp): calls are recorded for tests
 // (arena/arena_testseam.h), the recording state is kept, the last recorded
 // event is kept whole, and playback ends at once (nothing can be re-run).
@@ -47,3 +48,7 @@ int RPMOpen(intptr_t argument);
 // The replay camera key installed as the control layer's camera-key
 // operation.
 void RPCameraKey(int32_t key);
+
+// Back to the state before any match: not recording, no replay, no
+// playback, the replay menu closed (the match-wide reset calls it).
+void RPResetState();

@@ -25,6 +25,16 @@ void note(std::string text) { arenacalls().push_back(std::move(text)); }
 
 }  // namespace
 
+void RPResetState() {
+  playback = false;
+  recording = false;
+  recordedevents = 0;
+  eventbuffer.fill(0);
+  lastevent.clear();
+  hasreplay = false;
+  replaymenuopen = false;
+}
+
 bool RPInPlayback() { return playback; }
 void RPSetPlayback(bool on) { playback = on; }
 

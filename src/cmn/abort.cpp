@@ -66,6 +66,20 @@ bool abortunderway() { return g_underway.load(); }
 
 void abortreset() { g_underway = false; }
 
+void abortresetall() {
+  abortfile = nullptr;
+  abortline = 0;
+  abortcallerfile = nullptr;
+  abortcallerline = 0;
+  abortshowfile = 1;
+  abortdebugger = 0;
+  aborthook = nullptr;
+  abortunlockhook = nullptr;
+  abortpreboxhook = nullptr;
+  abortexithook = nullptr;
+  abortreset();
+}
+
 void abortmsg(const char* fmt, ...) {
   if (g_underway.exchange(true)) return;
 

@@ -52,5 +52,9 @@ extern AbortExitHook abortexithook;
 
 // True once an abort has begun; it is never cleared except by abortreset.
 bool abortunderway();
-// Tests: forget a finished abort so that the next one runs again.
+// Tests: forget a finished abort so that the next one runs again (safe to
+// call from the exit hook: nothing else changes).
 void abortreset();
+// Tests: the whole module back to its state at load: no recorded positions,
+// abortshowfile 1, abortdebugger 0, every hook null, no abort under way.
+void abortresetall();

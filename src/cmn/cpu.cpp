@@ -23,9 +23,9 @@ int64_t cpuspeed;
 
 // ---------------------------------------------------------------- the processor
 
-namespace {
+namespace cpuinstr {
 
-int32_t real_hascpuid() {
+int32_t hascpuid() {
 #ifdef ZEBOR_X86
   return __get_cpuid_max(0, nullptr) != 0 ? 1 : 0;
 #else
@@ -33,7 +33,7 @@ int32_t real_hascpuid() {
 #endif
 }
 
-void real_cpuid(uint32_t regs[4], uint32_t leaf) {
+void cpuid(uint32_t regs[4], uint32_t leaf) {
   uint32_t a = 0, b = 0, c = 0, d = 0;
 #ifdef ZEBOR_X86
   __cpuid(leaf, a, b, c, d);
@@ -48,9 +48,9 @@ void real_cpuid(uint32_t regs[4], uint32_t leaf) {
 
 // The division-flag test tells 486-class Cyrix parts, which lack CPUID, from
 // others; nothing that runs this program lacks CPUID.
-int32_t real_cyrixtest() { return 0; }
+int32_t cyrixtest() { return 0; }
 
-uint64_t real_readtsc() {
+uint64_t readtsc() {
 #ifdef ZEBOR_X86
   return __rdtsc();
 #else
@@ -58,28 +58,31 @@ uint64_t real_readtsc() {
 #endif
 }
 
-CpuProbe g_probe = {real_hascpuid, real_cpuid, real_cyrixtest, real_readtsc};
+}  // namespace cpuinstr
 
-// Default tick source: microseconds of the monotonic clock. Waits spin on
-// the clock rather than sleep, so that a wait returns within a clock read of
-// its tick edge and a measurement pass of a hundredth of a second is timed
-// to a few parts in a million.
-constexpr int32_t kDefaultTickRate = 1'000'000;
+namespace cpumonotonic {
 
-uint32_t default_ticks() {
+int32_t frequency() { return 1'000'000; }
+
+uint32_t ticks() {
   using namespace std::chrono;
   // Differences of the low 32 bits stay right across a wrap (71 minutes).
   return static_cast<uint32_t>(duration_cast<microseconds>(steady_clock::now().time_since_epoch()).count());
 }
 
-int32_t default_frequency() { return kDefaultTickRate; }
-
-void default_waitticks(int32_t n) {
-  const uint32_t start = default_ticks();
-  while (static_cast<int32_t>(default_ticks() - start) < n) std::this_thread::yield();
+// Spins rather than sleeps: a sleep returns up to a scheduler slice late,
+// which is most of a pass of a hundredth of a second.
+void waitticks(int32_t n) {
+  const uint32_t start = ticks();
+  while (static_cast<int32_t>(ticks() - start) < n) std::this_thread::yield();
 }
 
-CpuTickSource g_ticks = {default_frequency, default_ticks, default_waitticks};
+}  // namespace cpumonotonic
+
+namespace {
+
+CpuProbe g_probe;
+CpuTickSource g_ticks;
 
 // The value the timing passes agree on: the first pass is discarded; of the
 // others the second smallest non-zero value, or the only non-zero one.
@@ -93,23 +96,9 @@ uint64_t second_smallest(std::array<uint64_t, 4> v) {
 
 }  // namespace
 
-void cpusetprobe(const CpuProbe* probe) {
-  const CpuProbe real = {real_hascpuid, real_cpuid, real_cyrixtest, real_readtsc};
-  g_probe = real;
-  if (probe == nullptr) return;
-  if (probe->hascpuid) g_probe.hascpuid = probe->hascpuid;
-  if (probe->cpuid) g_probe.cpuid = probe->cpuid;
-  if (probe->cyrixtest) g_probe.cyrixtest = probe->cyrixtest;
-  if (probe->readtsc) g_probe.readtsc = probe->readtsc;
-}
+void cpusetprobe(const CpuProbe* probe) { g_probe = probe != nullptr ? *probe : CpuProbe{}; }
 
-void cpusetticksource(const CpuTickSource* source) {
-  g_ticks = {default_frequency, default_ticks, default_waitticks};
-  if (source == nullptr) return;
-  if (source->frequency) g_ticks.frequency = source->frequency;
-  if (source->ticks) g_ticks.ticks = source->ticks;
-  if (source->waitticks) g_ticks.waitticks = source->waitticks;
-}
+void cpusetticksource(const CpuTickSource* source) { g_ticks = source != nullptr ? *source : CpuTickSource{}; }
 
 int32_t hascpuid() { return g_probe.hascpuid(); }
 

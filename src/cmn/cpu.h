@@ -44,31 +44,49 @@ void getcputype();
 // known), snaps it to a usual rate, stores it in cpuspeed and returns it (Hz).
 int64_t getcpuspeed();
 
-// Where getcputype and the measurement read the processor. Any null member
-// falls back to the real instruction.
+// The processor's own instructions: CPUID, the division-flag test and the
+// time-stamp counter. Off x86 there is no CPUID, and a monotonic nanosecond
+// count stands for the counter.
+namespace cpuinstr {
+int32_t hascpuid();
+void cpuid(uint32_t regs[4], uint32_t leaf);
+int32_t cyrixtest();
+uint64_t readtsc();
+}  // namespace cpuinstr
+
+// Where getcputype and the measurement read the processor: by default the
+// instructions themselves; tests put in a fake processor.
 struct CpuProbe {
-  int32_t (*hascpuid)();
-  void (*cpuid)(uint32_t regs[4], uint32_t leaf);
-  int32_t (*cyrixtest)();
-  uint64_t (*readtsc)();
+  int32_t (*hascpuid)() = cpuinstr::hascpuid;
+  void (*cpuid)(uint32_t regs[4], uint32_t leaf) = cpuinstr::cpuid;
+  int32_t (*cyrixtest)() = cpuinstr::cyrixtest;
+  uint64_t (*readtsc)() = cpuinstr::readtsc;
 };
-// nullptr restores the processor's own instructions.
+// The probe in use from now on; nullptr restores the instructions.
 void cpusetprobe(const CpuProbe* probe);
 
-// The tick counter the measurement times itself by. The default counts
-// microseconds of the system's monotonic clock and waits by spinning, so
-// that a pass starts and ends within a clock read of its tick edges.
+// The default tick counter of the measurement: microseconds of the system's
+// monotonic clock, waited for by spinning, so that a pass starts and ends
+// within a clock read of its tick edges.
+namespace cpumonotonic {
+int32_t frequency();  // 1,000,000
+uint32_t ticks();
+void waitticks(int32_t n);
+}  // namespace cpumonotonic
+
+// The tick counter the measurement times itself by.
 struct CpuTickSource {
-  int32_t (*frequency)();         // ticks per second
-  uint32_t (*ticks)();            // the running tick count
-  void (*waitticks)(int32_t n);   // returns once n ticks have passed since the call
+  int32_t (*frequency)() = cpumonotonic::frequency;  // ticks per second
+  uint32_t (*ticks)() = cpumonotonic::ticks;         // the running tick count
+  // Returns once n ticks have passed since the call.
+  void (*waitticks)(int32_t n) = cpumonotonic::waitticks;
 };
-// nullptr restores the default.
+// The source in use from now on; nullptr restores the monotonic clock.
 void cpusetticksource(const CpuTickSource* source);
 
-// A measurement pass lasts this fraction of a second (frequency / 100 ticks,
-// at least one). A fifth of a second per pass would cost a whole second of
-// every start; a hundredth is plenty against a microsecond clock.
+// A measurement pass lasts 1 / kCpuPassesPerSecond of a second (frequency /
+// 100 ticks, at least one). Passes of a fifth of a second cost a whole second
+// of every start; a hundredth is plenty against a microsecond clock.
 inline constexpr int32_t kCpuPassesPerSecond = 100;
 
 // The two measurements, in Hz before snapping: five timed passes, the first

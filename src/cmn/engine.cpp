@@ -25,22 +25,42 @@ void step(const char* name) {
 }
 
 void textstateexit() {
-  if (g_services.freeglyphrender) g_services.freeglyphrender();
-  if (g_services.cleartextstate) g_services.cleartextstate();
+  g_services.freeglyphrender();
+  g_services.cleartextstate();
 }
 
-uint32_t topixel(uint32_t argb) { return g_services.rgbtopixel ? g_services.rgbtopixel(argb) : argb; }
-
 }  // namespace
+
+// ---------------------------------------------------------------- stand-ins
+
+namespace enginestandin {
+int32_t setmode(int32_t, int32_t, int32_t) { return 0; }
+void setpalette(int32_t, int32_t, const uint32_t*) {}
+void setfont(const void*) {}
+uint32_t rgbtopixel(uint32_t argb) { return argb; }
+void settextcolour(uint32_t, uint32_t) {}
+void cleartextstate() {}
+void freeglyphrender() {}
+void setviewdegrees(int32_t, int32_t, int32_t, int32_t) {}
+void setview(int32_t, int32_t) {}
+const uint32_t defaultpalette[256] = {};
+}  // namespace enginestandin
+
+// ---------------------------------------------------------------- start-up
 
 void setengineservices(const EngineServices& services) { g_services = services; }
 const EngineServices& engineservices() { return g_services; }
 void setenginetrace(EngineTrace trace) { g_trace = trace; }
 
+void resetengine() {
+  g_services = EngineServices{};
+  g_trace = nullptr;
+}
+
 void inittextstate(int64_t) {
   if (g_textstate) return;
   g_textstate = true;
-  if (g_services.cleartextstate) g_services.cleartextstate();
+  g_services.cleartextstate();
   atexitfunc(textstateexit);
 }
 
@@ -51,7 +71,7 @@ void initengine() {
     step("initmem");
     initmem(200);
   }
-  if (displaystate.load() == 0 && g_services.setmode) {
+  if (displaystate.load() == 0) {
     step("setmode");
     g_services.setmode(displaymodewidth, displaymodeheight, displaymodedepth);
   }
@@ -62,7 +82,7 @@ void initengine() {
     return;
   }
   step("setpalette");
-  if (g_services.setpalette && g_services.defaultpalette) g_services.setpalette(0, 256, g_services.defaultpalette);
+  g_services.setpalette(0, 256, g_services.defaultpalette);
   step("inittimer");
   inittimer(timerfrequency.load() > 0 ? timerfrequency.load() : 120);
   step("getcputype");
@@ -71,9 +91,9 @@ void initengine() {
   step("inittextstate");
   inittextstate(speed);
   step("setfont");
-  if (g_services.setfont && g_services.builtinfont) g_services.setfont(g_services.builtinfont);
+  g_services.setfont(g_services.builtinfont);
   step("settextcolour");
-  if (g_services.settextcolour) g_services.settextcolour(topixel(0xFFFFFFFF), topixel(0xFF000000));
+  g_services.settextcolour(g_services.rgbtopixel(0xFFFFFFFF), g_services.rgbtopixel(0xFF000000));
   if (!mousepresent()) {
     step("initmouse");
     initmouse();
@@ -86,10 +106,8 @@ void initengine() {
   setkeyreader(keyreader);
   defaultkeybindings();
   step("postload");
-  if (g_services.installpostloadcheck) g_services.installpostloadcheck();
+  g_services.installcrcfcheck();
   step("view");
-  if (g_services.setviewdegrees) {
-    g_services.setviewdegrees(30, 20, displayrecord.width.load(), displayrecord.height.load());
-  }
-  if (g_services.setview) g_services.setview(0, 0);
+  g_services.setviewdegrees(30, 20, displayrecord.width.load(), displayrecord.height.load());
+  g_services.setview(0, 0);
 }

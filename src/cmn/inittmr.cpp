@@ -28,7 +28,7 @@ struct TimerState {
   std::atomic<int32_t> running{0};
 };
 
-TimerState ts;
+TimerState g_timer;
 std::atomic<int32_t> hold{0};
 
 // Serialises the one-shot callback with start and stop. Re-entrant: in
@@ -56,7 +56,7 @@ void count_tick() {
   timerticks.fetch_add(1, std::memory_order_acq_rel);
   taskticks.fetch_add(1, std::memory_order_acq_rel);
   std::lock_guard lock(list_mu);
-  for (auto& slot : ts.callbacks) {
+  for (auto& slot : g_timer.callbacks) {
     TimerFunc f = slot.load(std::memory_order_acquire);
     if (f == nullptr) break;
     f();
@@ -65,10 +65,10 @@ void count_tick() {
 
 void timer_thread_main() {
   for (;;) {
-    waitevent(ts.wake);
-    if (ts.running.load(std::memory_order_acquire) == 0) break;
+    waitevent(g_timer.wake);
+    if (g_timer.running.load(std::memory_order_acquire) == 0) break;
     for (int32_t n = pending_ticks.exchange(0); n > 0; --n) {
-      if (ts.running.load(std::memory_order_acquire) == 0) break;
+      if (g_timer.running.load(std::memory_order_acquire) == 0) break;
       count_tick();
     }
   }
@@ -79,10 +79,10 @@ std::atomic<bool> thread2_quit{false};
 
 void thread2_main() {
   for (;;) {
-    waitevent(ts.wake2);
+    waitevent(g_timer.wake2);
     if (thread2_quit.load(std::memory_order_acquire)) break;
     for (int32_t n = pending_ticks2.exchange(0); n > 0; --n) {
-      TimerFunc f = ts.thread2func.load(std::memory_order_acquire);
+      TimerFunc f = g_timer.thread2func.load(std::memory_order_acquire);
       if (f == nullptr || thread2_quit.load(std::memory_order_acquire)) break;
       f();
     }
@@ -91,19 +91,19 @@ void thread2_main() {
 
 // Empties the tick callbacks so that nothing runs behind an abort box.
 void clear_tick_callbacks() {
-  for (auto& slot : ts.callbacks) slot.store(nullptr, std::memory_order_release);
+  for (auto& slot : g_timer.callbacks) slot.store(nullptr, std::memory_order_release);
 }
 
 // Moves the due time on by one period (16.16 carry) and works out when to
 // fire next: on time, every millisecond while less than a second behind,
 // and from now on when further behind (the missed ticks are dropped).
 uint32_t next_fire_time(uint32_t now) {
-  ts.fraction += ts.period;
-  ts.nextdue += ts.fraction >> 16;
-  ts.fraction &= 0xFFFF;
-  int32_t delay = plat::clock_diff(ts.nextdue, now);
+  g_timer.fraction += g_timer.period;
+  g_timer.nextdue += g_timer.fraction >> 16;
+  g_timer.fraction &= 0xFFFF;
+  int32_t delay = plat::clock_diff(g_timer.nextdue, now);
   if (delay < -1000) {
-    ts.nextdue = now + 1;
+    g_timer.nextdue = now + 1;
     delay = 1;
   } else if (delay < 1) {
     delay = 1;
@@ -114,22 +114,22 @@ uint32_t next_fire_time(uint32_t now) {
 void oneshot(void*) {
   std::lock_guard lock(oneshot_mu);
   // A callback that fires after the timer stopped does nothing.
-  if (ts.running.load(std::memory_order_acquire) == 0) return;
-  ts.eventid = plat::clock_schedule(next_fire_time(plat::clock_ms()), oneshot, nullptr);
+  if (g_timer.running.load(std::memory_order_acquire) == 0) return;
+  g_timer.eventid = plat::clock_schedule(next_fire_time(plat::clock_ms()), oneshot, nullptr);
 
   const bool counting = hold.load(std::memory_order_acquire) == 0;
   if (timer_thread_live) {
     if (counting) {
       pending_ticks.fetch_add(1, std::memory_order_acq_rel);
-      setevent(ts.wake);
+      setevent(g_timer.wake);
     }
   } else if (counting) {
     count_tick();
   }
   if (thread2_live.load(std::memory_order_acquire)) {
     pending_ticks2.fetch_add(1, std::memory_order_acq_rel);
-    setevent(ts.wake2);
-  } else if (TimerFunc f = ts.thread2func.load(std::memory_order_acquire)) {
+    setevent(g_timer.wake2);
+  } else if (TimerFunc f = g_timer.thread2func.load(std::memory_order_acquire)) {
     f();
   }
   winsignaltimer();
@@ -142,22 +142,22 @@ void stoptimer() {
   bool join = false;
   {
     std::lock_guard lock(oneshot_mu);
-    if (ts.running.load() != 0) {
+    if (g_timer.running.load() != 0) {
       timerfrequency.store(0, std::memory_order_release);
-      ts.running.store(0, std::memory_order_release);
-      id = ts.eventid;
+      g_timer.running.store(0, std::memory_order_release);
+      id = g_timer.eventid;
       join = timer_thread_live;
       timer_thread_live = false;
     }
-    ts.fraction = 0;
-    ts.resolution = 0;
-    ts.eventid = 0;
+    g_timer.fraction = 0;
+    g_timer.resolution = 0;
+    g_timer.eventid = 0;
     hold.store(0);
   }
   if (id != 0) plat::clock_cancel(id);
-  if (join && isthread(&ts.thread) == 0) {
-    setevent(ts.wake);
-    jointhread(&ts.thread);
+  if (join && isthread(&g_timer.thread) == 0) {
+    setevent(g_timer.wake);
+    jointhread(&g_timer.thread);
   }
   pending_ticks.store(0);
   if (abortpreboxhook == clear_tick_callbacks) abortpreboxhook = nullptr;
@@ -172,26 +172,26 @@ void inittimer(int32_t frequency) {
     return;
   }
   std::unique_lock lock(oneshot_mu);
-  ts.fraction = 0;
-  ts.period = static_cast<uint32_t>(65536000 / frequency);
+  g_timer.fraction = 0;
+  g_timer.period = static_cast<uint32_t>(65536000 / frequency);
   timerticks.store(0, std::memory_order_release);
   // The platform clock has a millisecond resolution, so periods shorter
   // than a millisecond cannot be kept.
-  if (ts.period < 65536) {
+  if (g_timer.period < 65536) {
     lock.unlock();
     abort_at(406, "inittimer - MULTIMEDIA TIMER CANNOT SUPPORT THIS FREQUENCY.\n");
     return;
   }
-  ts.resolution = 1;
-  if (ts.wake == nullptr) ts.wake = newevent();
-  testevent(ts.wake);
+  g_timer.resolution = 1;
+  if (g_timer.wake == nullptr) g_timer.wake = newevent();
+  testevent(g_timer.wake);
   pending_ticks.store(0);
   // In stepped mode the tick is counted by the thread that advances the
   // clock; only real time needs the timer thread.
   if (plat::clock_mode() == plat::ClockMode::real) {
-    ts.running.store(frequency, std::memory_order_release);  // the thread loops while set
-    if (createthread(timer_thread_main, 0, THREAD_HIGHEST, &ts.thread) == 0) {
-      ts.running.store(0);
+    g_timer.running.store(frequency, std::memory_order_release);  // the thread loops while set
+    if (createthread(timer_thread_main, 0, THREAD_HIGHEST, &g_timer.thread) == 0) {
+      g_timer.running.store(0);
       lock.unlock();
       abort_at(415, "inittimer - FAILED TO CREATE TIMER THREAD.\n");
       return;
@@ -203,8 +203,8 @@ void inittimer(int32_t frequency) {
     atexitfunc(stoptimer);
   }
   timerfrequency.store(frequency, std::memory_order_release);
-  ts.running.store(frequency, std::memory_order_release);
-  ts.nextdue = plat::clock_ms();
+  g_timer.running.store(frequency, std::memory_order_release);
+  g_timer.nextdue = plat::clock_ms();
   lock.unlock();
   oneshot(nullptr);
 
@@ -229,10 +229,10 @@ void addtimer(TimerFunc function) {
   {
     std::lock_guard lock(list_mu);
     bool present = false;
-    for (auto& slot : ts.callbacks) present = present || slot.load() == function;
+    for (auto& slot : g_timer.callbacks) present = present || slot.load() == function;
     if (!present) {
       full = true;
-      for (auto& slot : ts.callbacks) {
+      for (auto& slot : g_timer.callbacks) {
         if (slot.load() == nullptr) {
           slot.store(function, std::memory_order_release);
           full = false;
@@ -255,10 +255,10 @@ void deltimer(TimerFunc function) {
   {
     std::lock_guard lock(list_mu);
     size_t i = 0;
-    while (i < ts.callbacks.size() && ts.callbacks[i].load() != function) ++i;
-    if (i < ts.callbacks.size()) {
-      for (; i + 1 < ts.callbacks.size(); ++i) ts.callbacks[i].store(ts.callbacks[i + 1].load());
-      ts.callbacks.back().store(nullptr);
+    while (i < g_timer.callbacks.size() && g_timer.callbacks[i].load() != function) ++i;
+    if (i < g_timer.callbacks.size()) {
+      for (; i + 1 < g_timer.callbacks.size(); ++i) g_timer.callbacks[i].store(g_timer.callbacks[i + 1].load());
+      g_timer.callbacks.back().store(nullptr);
     }
   }
   releasetimer();
@@ -266,7 +266,7 @@ void deltimer(TimerFunc function) {
 
 int32_t timercount() {
   int32_t n = 0;
-  for (auto& slot : ts.callbacks) {
+  for (auto& slot : g_timer.callbacks) {
     if (slot.load() == nullptr) break;
     ++n;
   }
@@ -287,30 +287,30 @@ void settimerthread2(TimerFunc function) {
     // The thread exists before the function is published, so a tick never
     // runs the function on the clock's own thread in real mode.
     if (!thread2_live.load() && plat::clock_mode() == plat::ClockMode::real) {
-      if (ts.wake2 == nullptr) ts.wake2 = newevent();
-      testevent(ts.wake2);
+      if (g_timer.wake2 == nullptr) g_timer.wake2 = newevent();
+      testevent(g_timer.wake2);
       pending_ticks2.store(0);
       thread2_quit.store(false);
-      if (createthread(thread2_main, 0, THREAD_HIGHEST, &ts.thread2) != 0) thread2_live.store(true);
+      if (createthread(thread2_main, 0, THREAD_HIGHEST, &g_timer.thread2) != 0) thread2_live.store(true);
     }
-    ts.thread2func.store(function, std::memory_order_release);
+    g_timer.thread2func.store(function, std::memory_order_release);
     return;
   }
-  ts.thread2func.store(nullptr, std::memory_order_release);
+  g_timer.thread2func.store(nullptr, std::memory_order_release);
   if (thread2_live.load()) {
     thread2_quit.store(true, std::memory_order_release);
-    setevent(ts.wake2);
-    if (isthread(&ts.thread2) == 0) jointhread(&ts.thread2);
+    setevent(g_timer.wake2);
+    if (isthread(&g_timer.thread2) == 0) jointhread(&g_timer.thread2);
     thread2_live.store(false);
   }
 }
 
 uint32_t timernextdue() {
   std::lock_guard lock(oneshot_mu);
-  return ts.nextdue;
+  return g_timer.nextdue;
 }
 
 uint32_t timerperiod() {
   std::lock_guard lock(oneshot_mu);
-  return ts.period;
+  return g_timer.period;
 }

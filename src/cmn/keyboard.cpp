@@ -421,6 +421,18 @@ void defaultkeybindings() {
 
 void resetkeybindings() { g_bind = Bindings{}; }
 
+void resetkeyboard() {
+  clearkeystate();
+  setkeyqueuesize(32);
+  rawkeymode.store(0);
+  capsflag.store(0);
+  ctrlescquit.store(1);
+  resetkeybindings();
+  setappkeyhandlers(nullptr, nullptr);
+  setkeyreader(nullptr);
+  setscantranslation(false);
+}
+
 int32_t setlockkey(int32_t which, int32_t on) {
   if (which < 0 || which > 2) return 0;
   bool want = on != 0;

@@ -72,6 +72,11 @@ void setappkeyhandlers(KeyHandler key16, KeyHandler key24);
 void defaultkeybindings();
 // Forgets every binding and slot (tests and a fresh start).
 void resetkeybindings();
+// The whole keyboard module back to its state at load: no key down or
+// queued (ring of 32), raw-key mode and the engine's Caps Lock off, Ctrl+Esc
+// quitting, no bindings, no application handlers, no key reader, no scan-code
+// translation. Tests call it between cases.
+void resetkeyboard();
 
 // ---- Lock keys and keyboard type -----------------------------------------------
 

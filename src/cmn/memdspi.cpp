@@ -244,7 +244,7 @@ void summaryline(const MemDisplayDevice& d, const MemDisplayList& list, bool hex
 }
 
 void draw(const MemDisplayDevice& d, const MemDisplayList& list, MemDisplayView& v, const char* status) {
-  if (d.clear) d.clear();
+  d.clear();
   int32_t columns = d.size(0), rows = d.size(1);
   int32_t row = 0;
   summaryline(d, list, v.hex != 0, columns, row);
@@ -254,10 +254,10 @@ void draw(const MemDisplayDevice& d, const MemDisplayList& list, MemDisplayView&
   if (v.selected >= v.first + listrows) v.first = v.selected - listrows + 1;
   for (int32_t i = v.first; i < list.count && i < v.first + listrows; ++i, ++row) {
     bool sel = i == v.selected;
-    if (d.setcolours) d.setcolours(sel ? 3 : 2, sel ? 14 : 1);
+    d.setcolours(sel ? 3 : 2, sel ? 14 : 1);
     d.text(0, row, memscreenline(list, i, v.columns, v.hex != 0).c_str());
   }
-  if (d.setcolours) d.setcolours(2, 1);
+  d.setcolours(2, 1);
   if (status) d.text(0, rows - 1, status);
 }
 
@@ -279,7 +279,7 @@ bool isshapefile(const MemDisplayEntry& e) {
 }  // namespace
 
 void memsizedisplay(const MemDisplayDevice& d) {
-  if (d.begin) d.begin();
+  d.begin();
   auto list = std::make_unique<MemDisplayList>();
   buildmemdisplaylist(memcurrentregion, *list);
   MemDisplayView& v = memdisplayview;
@@ -327,8 +327,31 @@ void memsizedisplay(const MemDisplayDevice& d) {
     }
     v.selected = std::clamp(v.selected, 0, std::max(0, list->count - 1));
   }
-  if (d.end) d.end();
+  d.end();
 }
+
+// ---- The null device -----------------------------------------------------------
+
+namespace memnulldevice {
+void begin() {}
+void end() {}
+int32_t size(int32_t type) {
+  switch (type) {
+    case 0: return 80;
+    case 1: return 24;
+    case 2: return 640;
+    case 3: return 480;
+    default: return 0;
+  }
+}
+void text(int32_t, int32_t, const char*) {}
+void echo(int32_t, int32_t, const char*) {}
+void showshape(const void*, int32_t, int32_t) {}
+int32_t readkey() { return 0x1B; }
+void clear() {}
+void fill(int32_t, int32_t, int32_t, int32_t, int32_t) {}
+void setcolours(int32_t, int32_t) {}
+}  // namespace memnulldevice
 
 // ---- The monochrome screen device -----------------------------------------------
 
@@ -336,7 +359,17 @@ namespace {
 
 int32_t g_monoattr = 7;
 
-void mono_nothing() {}
+// The debug screen's reverse attribute for the highlight colours.
+int32_t monoattrof(int32_t colour) {
+  return (colour == 3 || colour == 5 || colour == 6 || colour == 7 || colour == 10 || colour == 11 ||
+          colour == 13 || colour == 14)
+             ? 112
+             : 7;
+}
+
+void mono_begin() {}
+void mono_end() {}
+// 80 x 24 characters standing for 640 x 480 pixels.
 int32_t mono_size(int32_t type) {
   switch (type) {
     case 0: return 80;
@@ -348,30 +381,42 @@ int32_t mono_size(int32_t type) {
 }
 void mono_text(int32_t c, int32_t r, const char* t) { monoprintfat(c, r, "%s", t); }
 void mono_echo(int32_t, int32_t, const char*) {}
-void mono_shape(const void*, int32_t, int32_t) { monoclear(); }
+void mono_showshape(const void*, int32_t, int32_t) { monoclear(); }
 int32_t mono_readkey() {
   int32_t k = readkey();
   if (k >= 'a' && k <= 'z') k -= 0x20;
   return k;
 }
 void mono_fill(int32_t c, int32_t r, int32_t w, int32_t h, int32_t colour) {
-  int32_t attr = (colour == 3 || colour == 5 || colour == 6 || colour == 7 || colour == 10 || colour == 11 ||
-                  colour == 13 || colour == 14)
-                     ? 112
-                     : 7;
-  monosetattr(attr);
+  monosetattr(monoattrof(colour));
   std::string spaces(static_cast<size_t>(std::max(0, w)), ' ');
   for (int32_t y = 0; y < h; ++y) monoprintfat(c, r + y, "%s", spaces.c_str());
   monosetattr(g_monoattr);
 }
-void mono_colours(int32_t fg, int32_t) {
-  g_monoattr = (fg == 3 || fg == 5 || fg == 6 || fg == 7 || fg == 10 || fg == 11 || fg == 13 || fg == 14) ? 112 : 7;
+void mono_setcolours(int32_t fg, int32_t) {
+  g_monoattr = monoattrof(fg);
   monosetattr(g_monoattr);
 }
 
 }  // namespace
 
-const MemDisplayDevice monomemdevice = {mono_nothing, mono_nothing, mono_size,  mono_text,  mono_echo,
-                                        mono_shape,   mono_readkey, monoclear,  mono_fill,  mono_colours};
+const MemDisplayDevice monomemdevice = {
+    .begin = mono_begin,
+    .end = mono_end,
+    .size = mono_size,
+    .text = mono_text,
+    .echo = mono_echo,
+    .showshape = mono_showshape,
+    .readkey = mono_readkey,
+    .clear = monoclear,
+    .fill = mono_fill,
+    .setcolours = mono_setcolours,
+};
 
 void monomemdisplay() { memsizedisplay(monomemdevice); }
+
+void resetmemdisplay() {
+  memdisplayview = MemDisplayView{};
+  g_dumpdir.clear();
+  g_monoattr = 7;
+}

@@ -10,19 +10,39 @@
 
 #include "cmn/memory.h"
 
+// The null device: nothing is drawn, the screen is 80 x 24 characters of
+// 640 x 480 pixels, and every key read is Escape, so that a display on it
+// ends at once. Its operations are the defaults of every device field.
+namespace memnulldevice {
+void begin();
+void end();
+int32_t size(int32_t type);
+void text(int32_t column, int32_t row, const char* text);
+void echo(int32_t column, int32_t row, const char* text);
+void showshape(const void* shape, int32_t x, int32_t y);
+int32_t readkey();
+void clear();
+void fill(int32_t column, int32_t row, int32_t width, int32_t height, int32_t colour);
+void setcolours(int32_t foreground, int32_t background);
+}  // namespace memnulldevice
+
+// A device's drawing operations; a device fills the ones it has (the
+// monochrome screen's are mono_begin, mono_end, ... in memdspi.cpp).
 struct MemDisplayDevice {
-  void (*begin)();
-  void (*end)();
-  int32_t (*size)(int32_t type);  // 0 columns, 1 rows, 2 width, 3 height
-  void (*text)(int32_t column, int32_t row, const char* text);
-  void (*echo)(int32_t column, int32_t row, const char* text);
-  void (*showshape)(const void* shape, int32_t x, int32_t y);
-  int32_t (*readkey)();  // letters upper-cased; 0 when none is waiting
-  void (*clear)();
-  void (*fill)(int32_t column, int32_t row, int32_t width, int32_t height, int32_t colour);
-  void (*setcolours)(int32_t foreground, int32_t background);
+  void (*begin)() = memnulldevice::begin;
+  void (*end)() = memnulldevice::end;
+  int32_t (*size)(int32_t type) = memnulldevice::size;  // 0 columns, 1 rows, 2 width, 3 height
+  void (*text)(int32_t column, int32_t row, const char* text) = memnulldevice::text;
+  void (*echo)(int32_t column, int32_t row, const char* text) = memnulldevice::echo;
+  void (*showshape)(const void* shape, int32_t x, int32_t y) = memnulldevice::showshape;
+  int32_t (*readkey)() = memnulldevice::readkey;  // letters upper-cased; 0 when none is waiting
+  void (*clear)() = memnulldevice::clear;
+  void (*fill)(int32_t column, int32_t row, int32_t width, int32_t height,
+               int32_t colour) = memnulldevice::fill;
+  void (*setcolours)(int32_t foreground, int32_t background) = memnulldevice::setcolours;
 };
 
+// The monochrome debug screen (cmn/monomem.h).
 extern const MemDisplayDevice monomemdevice;
 
 enum class MemEntryType : uint8_t { region, block, gap };
@@ -76,3 +96,6 @@ void memsizedisplay(const MemDisplayDevice& device);
 void monomemdisplay();
 // Directory the P key dumps into (default: the working directory).
 void setmemdumpdir(const std::string& dir);
+// The module back to its state at load: the view's defaults, the dump
+// directory the working directory, the debug screen's colour plain.
+void resetmemdisplay();

@@ -3,6 +3,13 @@
 // the pre-game intro's done report, the saved-game scan and the match-up
 // screen's surfaces (used by the match set-up).
 //
+// Where each prefix lives (files of src/frontend/):
+//   FE*        the front end's main loop, exit flag and intro report: this
+//              header; stand-ins in frontend_standin.cpp
+//   FL*        load and save lists: this header; frontend_standin.cpp
+//   MU*        the match-up screen: this header; frontend_standin.cpp
+//   Tests script and watch the stand-ins through frontend_testseam.h.
+//
 // This header is permanent. Until the front-end screens are built their
 // bodies are a stand-in (frontend_standin.cpp): the front end has nothing to
 // show, so FEMain answers "quit" at once (after telling the user why on
@@ -25,3 +32,9 @@ extern int FEIntroDone;
 void FLScanSavedGames();
 // Frees the match-up screen's surfaces and buffers.
 void MUFreeScreen();
+
+// Back to the state of a program that has not run the front end: exit flag
+// 0, no intro done, the saved games not scanned. The match set-up does not
+// call it (the front end's report must reach the match); the match-wide
+// reset for tests does.
+void FEResetState();

@@ -27,6 +27,15 @@ bool toldnofrontend = false;
 
 std::vector<std::string>& frontendcalls() { return frontendlog; }
 
+void FEResetState() {
+  FEExitFlag = 0;
+  FEIntroDone = 0;
+  frontendlog.clear();
+  savedgamesscanned = false;
+  scriptedanswers.clear();
+  femaincalls = 0;
+}
+
 int32_t FEMain() {
   ++femaincalls;
   // One pass of the frame loop's periodic work, as the real loop would run.

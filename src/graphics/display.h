@@ -1,6 +1,15 @@
-// The display record: the graphics engine's one global record of the
-// display, of which the window layer, the mouse and the engine start-up use
-// the fields below. The graphics engine grows it with its own fields.
+// The graphics engine's display: its one global record of the display, of
+// which the window layer, the mouse and the engine start-up use the fields
+// below (the graphics engine grows it with its own fields), and the display
+// mode and font services the engine start-up and the game's main function
+// call.
+//
+// Where each name lives (files of src/graphics/):
+//   displayrecord, displaystate, displayconfig  the display record and its
+//              words: this header; display.cpp
+//   setmode, getmainwindow, setfont, currentfont, displayengineservices
+//              display modes, the main window and the current font: this
+//              header; stand-ins in display_standin.cpp
 #pragma once
 
 #include <atomic>

@@ -20,6 +20,8 @@ std::array<Entry, kUGIProcesses> processes{};
 
 void UGIInit() { UGIClearProcesses(); }
 
+void UGIResetState() { UGIClearProcesses(); }
+
 void UGIAddProcess(UGIProcess operation, intptr_t argument) {
   if (!operation) return;
   std::lock_guard guard(listlock);

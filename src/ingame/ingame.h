@@ -2,6 +2,14 @@
 // and its period-end screen, the line-change and coach pop-ups and the
 // shootout line-up screen.
 //
+// Where each prefix lives (files of src/ingame/):
+//   PAUSE*     the pause menu and its period-end screen: this header;
+//              stand-ins in ingame_standin.cpp
+//   LCHG*      line-change and coach pop-ups: this header; ingame_standin.cpp
+//   SO*        the shootout line-up screen: this header; ingame_standin.cpp
+//   ST*        the stat-token engine: this header; ingame_standin.cpp
+//   Tests watch the stand-ins through ingame_testseam.h.
+//
 // This header is permanent. Until the in-game menus are built their bodies
 // are stand-ins (ingame_standin.cpp): calls are recorded for tests
 // (ingame/ingame_testseam.h), and the period-end screen, which in the game
@@ -32,3 +40,14 @@ int LCHGCoachPopup(intptr_t argument);
 // Shootout line-up screen.
 int32_t SOGetState();
 int SOScreen(intptr_t argument);
+
+// Back to the state before any match: no menu or pop-up up or pending (the
+// match-wide reset calls it).
+void INGAMEResetState();
+
+// Stat-token engine: the penalty summary card of a penalty just called
+// (clock seconds left, period count, side, roster slot, stoppage type byte,
+// severity byte). The match calls it through its table
+// (match/matchparts.h).
+void STEmitPenaltySummary(int secondsleft, int periodcount, int side, int slot, int type,
+                          int severity);

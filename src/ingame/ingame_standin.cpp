@@ -12,6 +12,12 @@ uint8_t LCHGPendingPopups = 0;
 
 std::vector<std::string>& ingamecalls() { return calls; }
 
+void INGAMEResetState() {
+  calls.clear();
+  pauseactive = false;
+  LCHGPendingPopups = 0;
+}
+
 bool PAUSEIsActive() { return pauseactive; }
 void PAUSESetActive(bool active) { pauseactive = active; }
 
@@ -55,3 +61,6 @@ int SOScreen(intptr_t argument) {
   calls.push_back("SOScreen " + std::to_string(argument));
   return 0;
 }
+
+// No statistics cards are shown yet.
+void STEmitPenaltySummary(int, int, int, int, int, int) {}

@@ -8,10 +8,16 @@
 #include <string_view>
 #include <vector>
 
+struct GameObject;
+
 extern bool calltraceon;
 
 // Appends "name" or "name arg" while the trace is on.
 void CallTrace(std::string_view name);
 void CallTrace(std::string_view name, int arg);
+// Appends "name index" with the object's index (-1 for none).
+void CallTrace(std::string_view name, const GameObject* object);
 
 std::vector<std::string>& calltrace();
+// The trace off and empty.
+void CallTraceResetState();

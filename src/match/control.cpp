@@ -251,6 +251,20 @@ void CTRLInit() {
   }
 }
 
+void CTRLResetState() {
+  {
+    std::lock_guard guard(CTLLock());
+    usercount = 0;
+    users.fill(CtrlUser{});
+    popups[0] = popups[1] = 0;
+    popupkeys = 0;
+  }
+  for (auto& q : eventqueues) q.clear();
+  menuring.clear();
+  camerakey.store(nullptr);
+  published.store(0, std::memory_order_release);
+}
+
 void CTRLShutdown() {
   CTLInit();
   {
@@ -372,7 +386,7 @@ CtrlGameState CTRLPublishedState() {
 
 void CTRLPublishMatchState() {
   CtrlGameState s;
-  s.playlive = matchparts.gfisplaylive() != 0;
+  s.playlive = matchparts.GFIsPlayLive() != 0;
   s.puckflag = (gameobjects[kPuck].flags2 & 1) != 0;
   s.linechanges = RulesLineChanges(rulesoptions) != 0;
   s.shootout = PGGameMode() == kModeShootout;

@@ -43,8 +43,10 @@ struct CtrlUser {
 };
 
 // The device readers: each gives a user's 16-bit sample (controller word
-// bits 0-9). The keyboard, mouse and pad readers of the control layer plug
-// in here; the default reads nothing.
+// bits 0-9). A driver table: the null driver (ctrlnodevices) reads nothing
+// and sees no joystick and no key; the control layer's keyboard, mouse and
+// pad readers replace it as a whole, so the slots are named for the
+// operation. Every slot always holds an operation.
 struct CtrlDeviceOps {
   uint16_t (*read)(int user, const CtrlUser& record);
   void (*joypoll)();
@@ -67,6 +69,10 @@ inline constexpr int kScanRight = 0x4D;
 void CTRLInit();
 // Stops it: operations reset, users, queues and rings cleared.
 void CTRLShutdown();
+// Back to the state before any match: no user, queues and rings empty, no
+// camera key, nothing published (the match-wide reset calls it; the device
+// readers are left as they are plugged in).
+void CTRLResetState();
 
 // Adds a local user; his index, or -1 when 12 exist or the slot is bad.
 int CTRLAddUser(int side, int slot, int device);

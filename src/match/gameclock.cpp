@@ -1,6 +1,6 @@
 #include "match/gameclock.h"
 
-#include "match/matchcalls.h"
+#include "match/matchparts.h"
 #include "match/objects.h"
 
 namespace {
@@ -26,7 +26,7 @@ void GameClockTick() {
   // countdown.
   if (ms.penshotlive) {
     ms.penshotcountdown = static_cast<int16_t>(ms.penshotcountdown - 1);
-    if (ms.penshotcountdown <= 0 && matchcalls.penaltyshotend) matchcalls.penaltyshotend();
+    if (ms.penshotcountdown <= 0) matchparts.RULPenaltyShotEnd();
     return;
   }
 
@@ -38,13 +38,13 @@ void GameClockTick() {
   if (ms.secondsleft > 0) {
     ms.secondsleft = static_cast<int16_t>(ms.secondsleft - 1);
     ms.tickcountdown = kTicksPerGameSecond - 1;
-    if (matchcalls.clockcommentary) matchcalls.clockcommentary(ms.period, ms.secondsleft);
+    matchparts.EVClockCommentary(ms.period, ms.secondsleft);
   } else {
     ms.tickcountdown = 0;
   }
 
   const int s = ms.secondsleft;
-  if ((s == 120 || s <= 60) && matchcalls.timeleftcall) matchcalls.timeleftcall(ms.period, s);
-  if (matchcalls.setperiodprogress) matchcalls.setperiodprogress(0);
-  if (coachcheckdue(ms.period, s) && matchcalls.coachbyclock) matchcalls.coachbyclock(s / 60);
+  if (s == 120 || s <= 60) matchparts.EVTimeLeftCall(ms.period, s);
+  matchparts.LUSetPeriodProgress(0);
+  if (coachcheckdue(ms.period, s)) matchparts.LINECoachByClock(s / 60);
 }

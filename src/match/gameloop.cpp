@@ -6,6 +6,7 @@
 #include "ai/anim.h"
 #include "arena/arena.h"
 #include "arena/replay.h"
+#include "cmn/bytes.h"
 #include "cmn/cpu.h"
 #include "cmn/maths.h"
 #include "cmn/timer.h"
@@ -56,32 +57,22 @@ bool playstopped() { return (matchstate.playflags & kPlayStopped) != 0; }
 // Animation clock in timer ticks (4 timer ticks per 333 units).
 int32_t animticks() { return static_cast<int32_t>(static_cast<int64_t>(ANGetClock()) * 4 / kAnimUnitsPerTick); }
 
-void put32(uint8_t* p, uint32_t v) {
-  p[0] = static_cast<uint8_t>(v);
-  p[1] = static_cast<uint8_t>(v >> 8);
-  p[2] = static_cast<uint8_t>(v >> 16);
-  p[3] = static_cast<uint8_t>(v >> 24);
-}
-void put16(uint8_t* p, uint16_t v) {
-  p[0] = static_cast<uint8_t>(v);
-  p[1] = static_cast<uint8_t>(v >> 8);
-}
-
-// Header, word 0, word 1 and the active controller words in slot order.
+// Header, word 0, word 1 and the active controller words in slot order,
+// all little-endian.
 void writetickevent() {
   uint8_t* buffer = RPRecordBuffer();
   size_t at = 8;
   for (uint16_t word : glinput.ctrl) {
     if (!(word & kCtrlActive)) continue;
-    put16(buffer + at, word);
+    putmle(buffer + at, word, 2);
     at += 2;
   }
-  put32(buffer, kEventTickInput | (static_cast<uint32_t>(at) << 16));
-  put16(buffer + 4, glinput.word0);
-  put16(buffer + 6, glinput.word1);
+  putmle(buffer, kEventTickInput | (static_cast<uint32_t>(at) << 16), 4);
+  putmle(buffer + 4, glinput.word0, 2);
+  putmle(buffer + 6, glinput.word1, 2);
 }
 
-void writestoppedevent() { put32(RPRecordBuffer(), kEventPlayStopped | (4u << 16)); }
+void writestoppedevent() { putmle(RPRecordBuffer(), kEventPlayStopped | (4u << 16), 4); }
 
 void recordtick() {
   const bool live = (matchstate.situationflags & kSitDead) == 0;
@@ -161,11 +152,11 @@ void updateplayer(int n) {
   GameObject& o = gameobjects[n];
   const int side = n >= kAwayFirst ? 1 : 0;
   TeamInGame& team = teamingame[side];
-  matchparts.teamplayreact(&o);
+  matchparts.AITeamPlayReact(&o);
   puckdistances(o);
   if (o.position == 0) {
     team.goalie = static_cast<int16_t>(n);
-    o.crease = static_cast<uint8_t>(matchparts.creasetest(&o, (o.flags1 & kObjDefendsMinusZ) ? 1 : 0));
+    o.crease = static_cast<uint8_t>(matchparts.AICreaseTest(&o, (o.flags1 & kObjDefendsMinusZ) ? 1 : 0));
   } else {
     if (!(o.flags2 & 0x04) && !(o.flags1 & kObjBusy) && o.puckqdist < team.nearestqdist) {
       team.nearestqdist = o.puckqdist;
@@ -177,7 +168,7 @@ void updateplayer(int n) {
       st.flags29 = static_cast<uint8_t>(st.flags29 | 0x02);
     else if (topobjective(o) != kObjDeflector)
       st.flags29 = static_cast<uint8_t>(st.flags29 & ~0x02);
-    if (o.position > 0 && !(o.flags2 & 0x01)) matchparts.updatecreaseflag(&o);
+    if (o.position > 0 && !(o.flags2 & 0x01)) matchparts.AIUpdateCreaseFlag(&o);
   }
   timeonice(o, team, side);
 }
@@ -192,15 +183,15 @@ void updatepuckcarriage(GameObject& puck) {
     puck.iz = static_cast<int32_t>(std::lround(puck.z));
     puck.prevz = static_cast<int16_t>(ref.iz & 0xFFFF);
   } else if (carrier >= 0 && carrier < 12) {
-    matchparts.attachtostick();
+    matchparts.PKAttachToStick();
     puck.speed = gameobjects[carrier].speed;
     puck.direction = gameobjects[carrier].direction;
   } else {
     // Loose (-1); any other value is no carrier the puck can follow.
     PAPhysicsStep(&puck);
   }
-  if (topobjective(puck) == kObjPuckNormal) matchparts.puckcontacts(&puck);
-  matchparts.puckupdate();
+  if (topobjective(puck) == kObjPuckNormal) matchparts.AIPuckContacts(&puck);
+  matchparts.PKUpdate();
 }
 
 void updateobject(int n) {
@@ -216,7 +207,7 @@ void updateobject(int n) {
 
   if (o.position < 0 && n != kReferee) {
     if (n == kNetMinusZ || n == kNetPlusZ) {
-      if (playstopped()) matchparts.netslide(&o);
+      if (playstopped()) matchparts.COLNetSlide(&o);
     } else if (n < 12) {
       PATick(&o);
     }
@@ -225,11 +216,11 @@ void updateobject(int n) {
 
   if (o.countdown > 0) --o.countdown;
   if (o.shortcountdown > 0) o.shortcountdown = static_cast<int16_t>(o.shortcountdown - 1);
-  if (o.position > 0) matchparts.updatezonebits(&o);
+  if (o.position > 0) matchparts.AIUpdateZoneBits(&o);
   objsteering[n].flags29 = static_cast<uint8_t>(objsteering[n].flags29 & ~0x01);
   if (o.controller >= 0 && o.controller < 12) {
-    matchparts.readcontroller(o.controller);
-    matchparts.playerinput(&o, o.controller);
+    matchparts.CMAPReadController(o.controller);
+    matchparts.CTRLPlayerInput(&o, o.controller);
   } else {
     cmapinput = DecodedInput{};
   }
@@ -237,12 +228,12 @@ void updateobject(int n) {
   if (n == kPuck) updatepuckcarriage(o);
 
   if (n <= kReferee) PATick(&o);
-  else if ((n == kNetMinusZ || n == kNetPlusZ) && playstopped()) matchparts.netslide(&o);
+  else if ((n == kNetMinusZ || n == kNetPlusZ) && playstopped()) matchparts.COLNetSlide(&o);
 
-  matchparts.energydrain(&o);
+  matchparts.LINEEnergyDrain(&o);
 
   const int code = topobjective(o);
-  if (code != 0) matchparts.objective(&o, code);
+  if (code != 0) matchparts.AIRunObjective(&o, code);
 }
 
 void setteamai(int side, size_t offset, int32_t value) {
@@ -259,7 +250,7 @@ void linechangerequest(int side, int unit) {
   matchstate.linechangereq[2 + side] = static_cast<int16_t>(unit);
   if (side == 0) LCHGCloseHome();
   else LCHGCloseAway();
-  matchparts.requestchange(side, unit);
+  matchparts.LINERequestChange(side, unit);
 }
 
 void docommand(int side, int code) {
@@ -276,7 +267,7 @@ void docommand(int side, int code) {
   } else if (code >= kCmdLineChange0 && code <= kCmdLineChange0 + 3) {
     linechangerequest(side, code - kCmdLineChange0);
   } else if (code == kCmdGoaliePull) {
-    matchparts.togglegoalie(side);
+    matchparts.LINEToggleGoalie(side);
   } else if (code >= kCmdDefence0 && code <= kCmdDefence0 + 3) {
     setteamai(side, 26, code - kCmdDefence0);
   } else if (code >= kCmdOffence0 && code <= kCmdOffence0 + 3) {
@@ -295,6 +286,17 @@ void docommand(int side, int code) {
 }  // namespace
 
 void GLNullHook() {}
+
+void GLResetState() {
+  glinput = TickInput{};
+  glclockbase = 0;
+  gllateness = 0;
+  gllateframes = 0;
+  glrebaserequest = 0;
+  glrefereeidle = 0;
+  glcarrierstart = -1;
+  glticks = 0;
+}
 
 void GLResetClock() {
   glclockbase = tickdiff(timerticks.load(std::memory_order_acquire), animticks());
@@ -321,7 +323,9 @@ void GLRunFrame() {
     if (evannouncehold >= 0) evannouncehold -= glinput.word1;
     GLTick();
     if (!RPInPlayback() && matchstate.endstate != 2) {
-      if (matchparts.gfupdate() < 0) matchstate.endstate = 2;
+      // A negative answer of the game flow ends the match.
+      const int flow = matchparts.GFUpdate();
+      if (flow < 0) matchstate.endstate = 2;
     }
     if (!RPInPlayback()) recordtick();
     servicesystemtasks(0);
@@ -359,7 +363,7 @@ int GLNextTick() {
 void GLTick() {
   ++glticks;
   CallTrace("GLTick", glticks);
-  matchparts.assigncontrollers();
+  matchparts.CMAPAssignControllers();
   GLClearTickFlags();
   if (!playstopped()) {
     CallTrace("GameClockTick");
@@ -379,24 +383,24 @@ void GLClearTickFlags() {
 }
 
 void GLTickRules() {
-  matchparts.penaltytick();
+  matchparts.RULPenaltyTick();
   if (!playstopped() && matchstate.secondsleft == 0 && matchstate.tickcountdown == 0) {
     DITStop();
     DITPlay(kDittyPeriodEnd);
     PGPeriodOver();
   }
   if (matchstate.penaltystoppage == 0 && (matchstate.tickflags & kTickSecond)) {
-    matchparts.goaliepulltick();
-    if (RulesLineChanges(rulesoptions) != 0) matchparts.benchrecover();
+    matchparts.LINEGoaliePullTick();
+    if (RulesLineChanges(rulesoptions) != 0) matchparts.LINEBenchRecover();
   }
 }
 
 void GLUpdateObjects() {
-  matchparts.teamthink();
-  matchparts.deflectionplaytick();
+  matchparts.AITeamThink();
+  matchparts.AIDeflectionPlayTick();
   ANAdvanceClock(kAnimUnitsPerTick);
-  matchparts.depthsort();
-  matchparts.zonecue();
+  matchparts.COLDepthSort();
+  matchparts.EVZoneCue();
 
   const GameObject& referee = gameobjects[kReferee];
   glrefereeidle = playstopped() && !(matchstate.situationflags & 0x01) && matchstate.refsignalhold < 0 &&
@@ -412,16 +416,16 @@ void GLUpdateObjects() {
     team.nearest = -1;
   }
   glcarrierstart = gameobjects[kPuck].carrier;
-  matchparts.puckgoalmouthtest(&gameobjects[kPuck]);
+  matchparts.AIPuckGoalMouthTest(&gameobjects[kPuck]);
 
   for (int n = 0; n < 12; ++n) updateplayer(n);
   puckdistances(gameobjects[kReferee]);
 
   for (int n = 0; n < kNumAnimated; ++n) {
     objmotion[n].flags1 = static_cast<uint8_t>(objmotion[n].flags1 & ~kMotionTick38);
-    matchparts.boardproximity(&gameobjects[n]);
-    matchparts.netproximity(&gameobjects[n]);
-    matchparts.cornerzone(&gameobjects[n]);
+    matchparts.COLBoardProximity(&gameobjects[n]);
+    matchparts.COLNetProximity(&gameobjects[n]);
+    matchparts.COLCornerZone(&gameobjects[n]);
   }
 
   for (int n = 0; n < kNumObjects; ++n) updateobject(n);

@@ -43,3 +43,6 @@ void GLNullHook();
 
 // Ticks run since the match set-up (for the runner and tests).
 extern int32_t glticks;
+
+// Back to the state before any match (the match-wide reset calls it).
+void GLResetState();

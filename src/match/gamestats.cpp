@@ -1,7 +1,7 @@
 #include "match/gamestats.h"
 
 #include "arena/replay.h"
-#include "match/matchcalls.h"
+#include "match/matchparts.h"
 #include "match/objects.h"
 
 GameStatsPart* gamestats = nullptr;
@@ -48,6 +48,8 @@ GameEvent timed(int secondsleft, int periodcount, uint8_t kind) {
 }
 
 }  // namespace
+
+void EVResetState() { gamestats = nullptr; }
 
 int PGSShots(const PlayerGameStats& entry) { return static_cast<int>(entry.packed & kPGSShotsMask); }
 
@@ -124,7 +126,7 @@ void EVLogPenalty(GameObject* player, int type, int duration) {
     EVAddPenalty(ms.secondsleft, ms.periodcount, GOSide(*player), player->rosterslot,
                  EVPenaltyCode(type, duration), EVPenaltyFlags(type, duration));
 
-  if (matchcalls.setannouncementhold) matchcalls.setannouncementhold(800);
+  matchparts.EVSetAnnouncementHold(800);
 
   // The newest call in the whistle queue is the one being assessed.
   for (int i = 31; i >= 0; --i) {
@@ -133,9 +135,8 @@ void EVLogPenalty(GameObject* player, int type, int duration) {
     const int object = entry.object & 0x7F;
     if (object >= kNumObjects) return;
     const GameObject& penalised = gameobjects[object];
-    if (matchcalls.penaltysummary)
-      matchcalls.penaltysummary(ms.secondsleft, ms.periodcount, GOSide(penalised),
-                                penalised.rosterslot, entry.type, entry.severity);
+    matchparts.STEmitPenaltySummary(ms.secondsleft, ms.periodcount, GOSide(penalised),
+                                    penalised.rosterslot, entry.type, entry.severity);
     return;
   }
 }
@@ -145,10 +146,9 @@ void EVPenaltyStats(GameObject* player, int type, int minutes, int) {
   const int side = GOSide(*player);
   teamstats(side).penalties = plus(teamstats(side).penalties);
   teamstats(side).pim = plus(teamstats(side).pim, minutes);
-  if (matchcalls.srecpenaltyminutes) matchcalls.srecpenaltyminutes(side, minutes);
+  matchparts.SRECPenaltyMinutes(side, minutes);
   if (PlayerGameStats* e = entryof(*player)) e->pim = plus(e->pim, minutes);
-  if (type >= 14 && type <= 33 && type != 29 && matchcalls.announcepenalty)
-    matchcalls.announcepenalty(player, type);
+  if (type >= 14 && type <= 33 && type != 29) matchparts.EVPenaltyAnnounce(player, type);
 }
 
 void EVPowerPlayStart(TeamInGame* advantaged, TeamInGame* other) {
@@ -157,8 +157,8 @@ void EVPowerPlayStart(TeamInGame* advantaged, TeamInGame* other) {
   const int shortside = TeamSide(*other);
   teamstats(adv).ppopps = plus(teamstats(adv).ppopps);
   teamstats(shortside).timesshort = plus(teamstats(shortside).timesshort);
-  if (matchcalls.srecpowerplay) matchcalls.srecpowerplay(adv);
-  if (matchcalls.srecshorthanded) matchcalls.srecshorthanded(shortside);
+  matchparts.SRECPowerPlay(adv);
+  matchparts.SRECShortHanded(shortside);
 }
 
 void EVCountPowerPlayTime() {
@@ -196,7 +196,7 @@ void EVCountSetupPlay(GameObject* player) {
   if (!player || !recording()) return;
   TeamGameStats& t = teamstats(GOSide(*player));
   t.onetimers = plus(t.onetimers);
-  if (matchcalls.srecsetupplay) matchcalls.srecsetupplay(EVRecorderSlot(player));
+  matchparts.SRECSetupPlay(EVRecorderSlot(player));
 }
 
 void EVCountPassAttempt(GameObject* passer) {
@@ -217,7 +217,7 @@ void EVCountHit(GameObject* player) {
   TeamGameStats& t = teamstats(GOSide(*player));
   t.hits = plus(t.hits);
   if (player->position > 0 && player->rosterslot < 18) PGSAddHit(*entryof(*player));
-  if (matchcalls.srechit) matchcalls.srechit(EVRecorderSlot(player));
+  matchparts.SRECHit(EVRecorderSlot(player));
 }
 
 void EVEmptyNetGoal(int scoringside, int pulledgoalieslot) {

@@ -217,6 +217,9 @@ static_assert(kGameStatsOffset + kGameStatsBytes == 8836);
 // The statistics part of the game block being played; set when the match
 // is prepared. Every operation below does nothing while it is null.
 extern GameStatsPart* gamestats;
+// Back to the state before any match: no statistics part (the match-wide
+// reset calls it).
+void EVResetState();
 
 // Packed skater counters of offset 8: shots wrap at 16384, hits at 8192;
 // each update leaves the other bits alone.

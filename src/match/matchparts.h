@@ -1,21 +1,37 @@
-// The match services the frame loop, the game tick and the match set-up
-// call that are not built yet: controller binding, the rules, penalties,
-// lines and energy, physics and collisions, the game flow, the commentary
-// cues, the statistics recorder and the AI.
+// The match's table of services: everything the frame loop, the game tick,
+// the match set-up, the records, the clock and the statistics call in other
+// match modules and in the AI, other than through a module's own header.
 //
-// This table is where those services plug in: each module sets its entries
-// when it lands (and tests set entries to watch calls). Until then every
-// entry holds a stand-in that records its call in the call trace and does the
-// least the callers rely on:
-//  - the whistle stops play and records the stoppage type;
+// Each field is named after the function it holds, and the default table
+// (matchpartsdefaults, in matchparts.cpp) sets each field from the function
+// of the same name, so that one search for a name finds the call site, the
+// table entry and the body. The table is complete from the start and no
+// entry is ever null: where a module is not built yet its function is a
+// stand-in, in a *_standin.cpp file of the folder that will own it (the
+// prefixes and files are listed in match/match.h and ai/ai.h). A module
+// that lands deletes its stand-in bodies and defines the same functions;
+// the table does not change. Callers always call through the table, so that
+// tests can put their own entries in to watch the calls (and put the
+// defaults back through the match-wide reset).
+//
+// What the stand-ins do: each records its call in the call trace
+// (match/calltrace.h) and does the least the callers rely on:
+//  - the whistle stops play and records the stoppage type in the match
+//    state (the word the game flow reads);
 //  - the period start puts the objects in their starting places and starts
 //    the period clock;
 //  - the game flow drops the puck whenever play is stopped, runs the next
 //    period after a period-end whistle and, after the game-end whistle,
 //    starts the period-end screen, which ends the match;
 //  - pushing an objective pushes it onto the object's objective stack;
-//  - making the puck loose clears its carrier.
-// Everything else only records the call.
+//  - making the puck loose clears its carrier;
+//  - the controller slot and roster assignments set the object's fields.
+// The services called from the records, the clock and the statistics
+// (penalty box, penalty shot end, clock and penalty cues, period progress,
+// the line coach, the statistics recorder's counters, the stat tokens) are
+// called every game second or for every event, outside the fixed order of
+// the tick, so their stand-ins do not record a trace entry; they do nothing
+// except keep the announcement hold they are given.
 #pragma once
 
 #include <cstdint>
@@ -24,70 +40,100 @@ struct GameObject;
 
 struct MatchParts {
   // Controller binding and decoding.
-  void (*assigncontrollers)();                              // CMAPAssignControllers
-  void (*readcontroller)(int slot);                         // CMAPReadController
-  void (*playerinput)(GameObject* object, int slot);        // CTRLPlayerInput
-  void (*setslot)(GameObject* object, int slot);            // PCTLSetSlot
+  void (*CMAPAssignControllers)();
+  void (*CMAPReadController)(int slot);
+  void (*CTRLPlayerInput)(GameObject* object, int slot);
+  void (*PCTLSetSlot)(GameObject* object, int slot);
 
-  // Rules, penalties, lines and energy.
-  void (*penaltytick)();                                    // RULPenaltyTick
-  void (*whistle)(GameObject* player, int type, int severity);  // RULWhistle
-  void (*goaliepulltick)();                                 // LINEGoaliePullTick
-  void (*benchrecover)();                                   // LINEBenchRecover
-  void (*energydrain)(GameObject* player);                  // LINEEnergyDrain
-  void (*togglegoalie)(int side);                           // LINEToggleGoalie
-  int (*requestchange)(int side, int unit);                 // LINERequestChange
+  // Rules, penalties and the penalty box.
+  void (*RULPenaltyTick)();
+  void (*RULWhistle)(GameObject* player, int type, int severity);
+  void (*RULPenaltyShotEnd)();
+  void (*PBOXRemove)(GameObject* player);
 
-  // Team AI, positioning and crease tests.
-  void (*teamthink)();                                      // AITeamThink
-  void (*deflectionplaytick)();                             // AIDeflectionPlayTick
-  void (*teamplayreact)(GameObject* player);                // AITeamPlayReact
-  void (*puckgoalmouthtest)(GameObject* puck);              // AIPuckGoalMouthTest
-  int (*creasetest)(GameObject* player, int end);           // AICreaseTest
-  void (*updatecreaseflag)(GameObject* player);             // AIUpdateCreaseFlag
-  void (*updatezonebits)(GameObject* player);               // AIUpdateZoneBits
-  void (*objective)(GameObject* object, int code);          // the objective table's handler
-  void (*pushobjective)(GameObject* object, int code);      // AIPushObjective
+  // Lines, energy and the line coach.
+  void (*LINEGoaliePullTick)();
+  void (*LINEBenchRecover)();
+  void (*LINEEnergyDrain)(GameObject* player);
+  void (*LINEToggleGoalie)(int side);
+  int (*LINERequestChange)(int side, int unit);
+  void (*LINECoachByClock)(int minutesleft);
 
-  // Collisions, proximity and the puck.
-  void (*depthsort)();                                      // COLDepthSort
-  void (*boardproximity)(GameObject* object);               // COLBoardProximity
-  void (*netproximity)(GameObject* object);                 // COLNetProximity
-  void (*cornerzone)(GameObject* object);                   // COLCornerZone
-  void (*netslide)(GameObject* net);                        // COLNetSlide
-  void (*attachtostick)();                                  // PKAttachToStick
-  void (*puckcontacts)(GameObject* puck);                   // AIPuckContacts
-  void (*puckupdate)();                                     // PKUpdate
-  void (*puckloose)();                                      // the puck is made loose
+  // Team AI, objectives, crease tests and the puck's possession.
+  void (*AITeamThink)();
+  void (*AIDeflectionPlayTick)();
+  void (*AITeamPlayReact)(GameObject* player);
+  void (*AIPuckGoalMouthTest)(GameObject* puck);
+  int (*AICreaseTest)(GameObject* player, int end);
+  void (*AIUpdateCreaseFlag)(GameObject* player);
+  void (*AIUpdateZoneBits)(GameObject* player);
+  void (*AIRunObjective)(GameObject* object, int code);
+  void (*AIPushObjective)(GameObject* object, int code);
+  void (*AIPuckContacts)(GameObject* puck);
+  void (*PUCKMakeLoose)();
+
+  // Collisions, proximity and the puck's physics.
+  void (*COLDepthSort)();
+  void (*COLBoardProximity)(GameObject* object);
+  void (*COLNetProximity)(GameObject* object);
+  void (*COLCornerZone)(GameObject* object);
+  void (*COLNetSlide)(GameObject* net);
+  void (*PKAttachToStick)();
+  void (*PKUpdate)();
 
   // Match set-up on the ice.
-  void (*startperiod)();                                    // LUStartPeriod
-  void (*shootoutpositions)();                              // LUShootoutPositions
-  void (*assignroster)(GameObject* object, int slot);       // LUAssignRosterPlayer
+  void (*LUStartPeriod)();
+  void (*LUShootoutPositions)();
+  void (*LUAssignRosterPlayer)(GameObject* object, int slot);
+  void (*LUSetPeriodProgress)(int forced);
 
-  // Commentary cues.
-  void (*zonecue)();                                        // EVZoneCue
-  void (*periodendcue)(int period);                         // EVPeriodEnd
-  void (*intermissioncue)();                                // EVIntermission
-  void (*gameendcue)();                                     // EVGameEnd
+  // Commentary and crowd cues.
+  void (*EVZoneCue)();
+  void (*EVPeriodEnd)(int period);
+  void (*EVIntermission)();
+  void (*EVGameEnd)();
+  void (*EVClockCommentary)(int period, int secondsleft);
+  void (*EVTimeLeftCall)(int period, int secondsleft);
+  void (*EVSetAnnouncementHold)(int32_t ticks);
+  void (*EVPenaltyAnnounce)(GameObject* player, int type);
 
   // Game flow.
-  void (*gfinitgame)(int loadrequest);                      // GFInitGame
-  void (*gfstartpresentation)(int resumed);                 // GFStartPresentation
-  int (*gfupdate)();                                        // GFUpdate
-  void (*gffreematch)();                                    // GFFreeMatch
-  int (*gfisplaylive)();                                    // GFIsPlayLive
+  void (*GFInitGame)(int loadrequest);
+  void (*GFStartPresentation)(int resumed);
+  int (*GFUpdate)();
+  void (*GFFreeMatch)();
+  int (*GFIsPlayLive)();
 
-  // The camera key operation of the hot keys; the statistics recorder's
-  // end of game.
-  void (*camerakey)(int32_t key);                           // KEYCameraKey
-  void (*srecendofgame)();                                  // SRECEndOfGame
+  // Hot keys: the camera key operation.
+  void (*KEYCameraKey)(int32_t key);
+
+  // Statistics recorder (user records): side counters take the side (0, 1);
+  // slot counters the acting controller slot or -1/-2 for the computer of
+  // the home/away side.
+  void (*SRECEndOfGame)();
+  void (*SRECPenaltyMinutes)(int side, int minutes);
+  void (*SRECPowerPlay)(int side);
+  void (*SRECShortHanded)(int side);
+  void (*SRECSetupPlay)(int slot);
+  void (*SRECHit)(int slot);
+
+  // Stat-token engine's penalty summary: clock seconds left, period count,
+  // side, roster slot, stoppage type byte, severity byte.
+  void (*STEmitPenaltySummary)(int secondsleft, int periodcount, int side, int slot, int type,
+                               int severity);
 };
 
-// The table in use and the stand-ins it starts with.
+// The table in use, and the default table it starts with (and is reset to).
 extern MatchParts matchparts;
-extern const MatchParts matchpartsstandins;
+extern const MatchParts matchpartsdefaults;
 
+// ---- the match's functions the table holds -------------------------------------
+// (The AI's are declared in ai/ai.h, the stat tokens' in ingame/ingame.h.)
+
+// Controller mapping: binds controllers to players each tick, and decodes
+// the controller of the object being updated into cmapinput.
+void CMAPAssignControllers();
+void CMAPReadController(int slot);
 // The four decoded input words of the controller being read for the object
 // being updated (reset to 0 for an object without a controller).
 struct DecodedInput {
@@ -98,10 +144,86 @@ struct DecodedInput {
 };
 extern DecodedInput cmapinput;
 
-// The commentary's announcement hold countdown in timer ticks (negative:
-// none).
-extern int32_t evannouncehold;
+// Controller-to-player assignment: the object's controller slot (-1 none).
+void PCTLSetSlot(GameObject* object, int slot);
 
-// The stoppage kind recorded by the stand-in whistle (0 none).
-int32_t StandinStoppage();
-void StandinResetFlow();
+// Rules: the penalty clocks every tick; the whistle (stoppage type and
+// severity; player null for a whistle of the clock); the end of a penalty
+// shot.
+void RULPenaltyTick();
+void RULWhistle(GameObject* player, int type, int severity);
+void RULPenaltyShotEnd();
+// Penalty box: releases the player's penalty-box place (nothing when he
+// holds none).
+void PBOXRemove(GameObject* player);
+
+// Lines: the goalie pull and bench recovery once per game second, the energy
+// drain of every object each tick, the goalie toggle and line-change
+// commands, and the computer coach's check by the clock (minutes left).
+void LINEGoaliePullTick();
+void LINEBenchRecover();
+void LINEEnergyDrain(GameObject* player);
+void LINEToggleGoalie(int side);
+int LINERequestChange(int side, int unit);
+void LINECoachByClock(int minutesleft);
+
+// Collisions and proximity of the tick; the nets sliding back while play is
+// stopped.
+void COLDepthSort();
+void COLBoardProximity(GameObject* object);
+void COLNetProximity(GameObject* object);
+void COLCornerZone(GameObject* object);
+void COLNetSlide(GameObject* net);
+// The puck: placed at its carrier's stick; its physics and goal tests.
+void PKAttachToStick();
+void PKUpdate();
+
+// Match set-up on the ice: the start of a period, the shootout's places, a
+// roster player put on an object, the period progress for the presentation.
+// (LUClearObjects and LUInitObjects are in match/objects.h.)
+void LUStartPeriod();
+void LUShootoutPositions();
+void LUAssignRosterPlayer(GameObject* object, int slot);
+void LUSetPeriodProgress(int forced);
+
+// Commentary and crowd cues: the zone cue each tick, the period and game
+// ends, the clock's cues every game second, the announcement hold
+// (evannouncehold, timer ticks) and the announcer's penalty call. The
+// statistics' event log (also EV*) is match/gamestats.h.
+void EVZoneCue();
+void EVPeriodEnd(int period);
+void EVIntermission();
+void EVGameEnd();
+void EVClockCommentary(int period, int secondsleft);
+void EVTimeLeftCall(int period, int secondsleft);
+void EVSetAnnouncementHold(int32_t ticks);
+void EVPenaltyAnnounce(GameObject* player, int type);
+// The commentary's announcement hold countdown in timer ticks (negative:
+// none); the frame loop counts it down.
+extern int32_t evannouncehold;
+// Back to the state before any match: no announcement hold (the match-wide
+// reset calls it).
+void EVCueResetState();
+
+// Game flow: started once per match with the load request, the opening
+// presentation (resumed or not), one update per tick (negative: the match
+// ends), the match's resources freed at the tear-down, the play-live flag.
+void GFInitGame(int loadrequest);
+void GFStartPresentation(int resumed);
+int GFUpdate();
+void GFFreeMatch();
+int GFIsPlayLive();
+// Back to the state before any match (the match-wide reset calls it).
+void GFResetState();
+
+// Hot keys: the camera key operation (a camera code).
+void KEYCameraKey(int32_t key);
+
+// Statistics recorder: the end of the game (credits the result and writes
+// the user records) and the counters the statistics feed it.
+void SRECEndOfGame();
+void SRECPenaltyMinutes(int side, int minutes);
+void SRECPowerPlay(int side);
+void SRECShortHanded(int side);
+void SRECSetupPlay(int slot);
+void SRECHit(int slot);

@@ -2,7 +2,7 @@
 
 #include "ai/anim.h"
 #include "arena/arena.h"
-#include "match/matchcalls.h"
+#include "match/matchparts.h"
 
 #include <cstring>
 #include <functional>
@@ -72,6 +72,19 @@ void MatchStateReset() {
   matchstate.startseed = seed;
 }
 
+void MatchRecordsResetState() {
+  std::memset(gameobjects, 0, sizeof gameobjects);
+  std::memset(objsteering, 0, sizeof objsteering);
+  std::memset(teamingame, 0, sizeof teamingame);
+  std::memset(&matchstate, 0, sizeof matchstate);
+  std::memset(objmotion, 0, sizeof objmotion);
+  rulesoptions = 0;
+  for (ANIMSTAT*& cell : animchaincells) cell = nullptr;
+  for (PlayerModel*& model : playermodels) model = nullptr;
+  for (ObjectLinks& links : objectlinks) links = ObjectLinks{};
+  for (TeamLinks& links : teamlinks) links = TeamLinks{};
+}
+
 void TeamInGameReset(uint8_t* hometeamblock, uint8_t* awayteamblock) {
   uint8_t* blocks[2] = {hometeamblock, awayteamblock};
   for (int side = 0; side < 2; ++side) {
@@ -103,10 +116,8 @@ void TeamInGameReset(uint8_t* hometeamblock, uint8_t* awayteamblock) {
 }
 
 void LUClearObjects() {
-  if (matchcalls.boxrelease) {
-    for (int n = 0; n < 12; ++n)
-      if (gameobjects[n].position < 0) matchcalls.boxrelease(&gameobjects[n]);
-  }
+  for (int n = 0; n < 12; ++n)
+    if (gameobjects[n].position < 0) matchparts.PBOXRemove(&gameobjects[n]);
   std::memset(gameobjects, 0, sizeof gameobjects);
   std::memset(objsteering, 0, sizeof objsteering);
 }

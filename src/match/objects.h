@@ -581,6 +581,10 @@ inline constexpr size_t kTeamBlockPlayers = 172;
 inline constexpr size_t kDressedPlayerBytes = 56;
 inline constexpr size_t kDressedStatus = 42;
 
+// Every record, link, model and animation chain cell cleared (all zero,
+// null links): the state before any match (the match-wide reset calls it).
+void MatchRecordsResetState();
+
 // Clears the match state except the random state, sets the words whose
 // reset value is -1 or 255 and records the random state as the starting
 // seed.

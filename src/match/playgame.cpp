@@ -13,6 +13,7 @@
 #include "match/control.h"
 #include "match/gameloop.h"
 #include "match/gamestats.h"
+#include "match/match.h"
 #include "match/matchparts.h"
 #include "match/objects.h"
 #include "match/random.h"
@@ -26,11 +27,6 @@ PlaySettings playsettings;
 bool pgheadless = false;
 
 namespace {
-
-int loadstats(db::GameInfo* block) { return DB_loadConstructedGame(block) != nullptr ? 1 : 0; }
-int nouser(int) { return 0; }
-void nothing() {}
-int noleague() { return -1; }
 
 // Objectives pushed at the end of a period or game.
 constexpr int kObjScore = 24;
@@ -70,7 +66,7 @@ void settopobjective(GameObject& o, int code) { o.objcodes[o.objindex & 7] = sta
 
 void releasecontrollers() {
   for (int16_t& object : matchstate.ctrlobject) object = -1;
-  for (int n = 0; n < 12; ++n) matchparts.setslot(&gameobjects[n], -1);
+  for (int n = 0; n < 12; ++n) matchparts.PCTLSetSlot(&gameobjects[n], -1);
 }
 
 // Brings an object that is off the ice back from the side's waiting list:
@@ -83,7 +79,7 @@ void bringback(GameObject& o, int side, bool first) {
   // else is no player to bring back.
   if (head < 0 || head >= 20) return;
   o.position = static_cast<int16_t>(first ? 5 : 3);
-  matchparts.assignroster(&o, head);
+  matchparts.LUAssignRosterPlayer(&o, head);
   std::memmove(list, list + 1, 19);
   list[19] = 255;
 }
@@ -143,7 +139,14 @@ SceneConfig sceneconfig;
 
 }  // namespace
 
-const PlayGameOps playgamedefaultops = {loadstats, nouser, nothing, DB_shutdown, noleague, nothing};
+const PlayGameOps playgamedefaultops = {
+    .DB_loadConstructedGame = DB_loadConstructedGame,
+    .PGReadUser = PGReadUser,
+    .PGFreeLeague = PGFreeLeague,
+    .DB_shutdown = DB_shutdown,
+    .PGLeagueFlags = PGLeagueFlags,
+    .PGSaveSettings = PGSaveSettings,
+};
 PlayGameOps playgameops = playgamedefaultops;
 
 const std::array<UniformRow, kUniformTeams> pguniformtable = [] {
@@ -161,6 +164,25 @@ const std::array<UniformRow, kUniformTeams> pguniformtable = [] {
   }
   return t;
 }();
+
+void PGResetState() {
+  savedmode = 0;
+  savedleague = 0;
+  highlightplaying = false;
+  netwaiting = false;
+  framelooprunning = false;
+  loadfilename[0] = 0;
+  democameranext = 0;
+  democameraindex = 0;
+  sceneconfig = SceneConfig{};
+}
+
+void PGResetSettings() {
+  pggame = nullptr;
+  playsettings = PlaySettings{};
+  pgheadless = false;
+  playgameops = playgamedefaultops;
+}
 
 int PGGameMode() { return playsettings.currentmode; }
 
@@ -181,7 +203,7 @@ int PGChooseUniform(int side, int team) {
 bool PGIsPlayoffGame() {
   const int mode = PGGameMode();
   if (mode < kModeSeason || mode > kModeTournamentPair) return false;
-  const int flags = playgameops.leagueflags();
+  const int flags = playgameops.PGLeagueFlags();
   if (flags >= 0) return (flags & 0x10) != 0;
   return pggame && pggame->game.gameKind >= 2;
 }
@@ -203,20 +225,22 @@ int PGCupDecider(int side) {
 }
 
 void PGPrepareGame() {
+  // Nothing of an earlier match is carried into this one.
+  MatchReset();
   if (!pggame) return;
   db::ConstructedGame& g = pggame->game;
   matchstate.randomstate = g.seed;
   gamestats = &pggame->stats;
   const int request = loadrequest();
   if (request == kLoadNone) {
-    playgameops.loadconstructedgame(pggame);
+    playgameops.DB_loadConstructedGame(pggame);
     for (int side = 0; side < 2; ++side) {
       for (int slot = 0; slot < 6; ++slot) {
         matchstate.ctrlslotstate[side * 6 + slot] = 0;
         if (g.users[side][slot] == 0) continue;
         matchstate.ctrlslotstate[side * 6 + slot] = static_cast<int16_t>(side + 1);
         if (static_cast<uint16_t>(g.owner[side][slot]) != static_cast<uint16_t>(g.localMachine)) continue;
-        if (!playgameops.readuser(g.users[side][slot])) g.users[side][slot] = 1;
+        if (!playgameops.PGReadUser(g.users[side][slot])) g.users[side][slot] = 1;
       }
     }
   } else if (hashighlightsignature()) {
@@ -225,8 +249,8 @@ void PGPrepareGame() {
     playsettings.currentmode = g.mode;
     playsettings.currentleague = g.leagueFile;
   }
-  playgameops.freeleague();
-  playgameops.dbshutdown();
+  playgameops.PGFreeLeague();
+  playgameops.DB_shutdown();
 }
 
 int PGPlayGame() {
@@ -265,17 +289,17 @@ int PGPlayGame() {
   playsettings.reversecam = 0;
   MUFreeScreen();
 
-  matchparts.gfinitgame(request);
+  matchparts.GFInitGame(request);
   if (request == kLoadHighlight) {
     RPLoadHighlight(loadfilename);
     highlightplaying = true;
   } else if (request == kLoadSavedGame) {
     RPResumeGame(loadfilename);
-    matchparts.gfstartpresentation(1);
+    matchparts.GFStartPresentation(1);
   } else if (PGGameMode() == kModeShootout) {
-    matchparts.shootoutpositions();
+    matchparts.LUShootoutPositions();
   } else {
-    matchparts.gfstartpresentation(0);
+    matchparts.GFStartPresentation(0);
   }
 
   UGIInit();
@@ -285,7 +309,7 @@ int PGPlayGame() {
   if (g.netRole == 3) NGCStart();
   else netwaiting = false;
 
-  matchparts.gfupdate();
+  matchparts.GFUpdate();
   ctlops.start();
   if (request == kLoadHighlight) CTRLPushEvent(0, 7, kCmdReplay);
   else if (request == kLoadSavedGame) CTRLPushEvent(0, 7, kCmdPause);
@@ -298,7 +322,7 @@ int PGPlayGame() {
   CTLRemoveTimer();
   if (g.netRole == 3 || g.netRole == 4) NGCStop();
   netwaiting = false;
-  matchparts.gffreematch();
+  matchparts.GFFreeMatch();
   RPFree();
   AUDGameStop();
   ANShutdown();
@@ -316,9 +340,9 @@ int PGPlayGame() {
   if (hashighlightsignature()) {
     playsettings.currentmode = savedmode;
     playsettings.currentleague = savedleague;
-    playgameops.cfgsave();
+    playgameops.PGSaveSettings();
   } else if (request == kLoadNone) {
-    matchparts.srecendofgame();
+    matchparts.SRECEndOfGame();
   }
   highlightplaying = false;
   return 1;
@@ -326,32 +350,32 @@ int PGPlayGame() {
 
 void PGPeriodOver() {
   GameObject& puck = gameobjects[kPuck];
-  matchparts.pushobjective(&puck, kObjPuckNormal);
+  matchparts.AIPushObjective(&puck, kObjPuckNormal);
 
   const int index = matchstate.period;
   const bool equal = teamingame[0].score == teamingame[1].score;
   const bool playoff = PGIsPlayoffGame();
 
   if (index < 2 || (equal && index != 3) || (equal && index == 3 && playoff)) {
-    matchparts.whistle(nullptr, kStopPeriodEnd, 0);
-    matchparts.periodendcue(index);
+    matchparts.RULWhistle(nullptr, kStopPeriodEnd, 0);
+    matchparts.EVPeriodEnd(index);
     return;
   }
 
   if (equal && index == 3) {
     // A regular-season game tied after overtime.
-    matchparts.puckloose();
+    matchparts.PUCKMakeLoose();
     releasecontrollers();
     matchstate.playflags = static_cast<uint8_t>(matchstate.playflags | kPlayGameOver);
-    matchparts.whistle(nullptr, kStopGameEnd, 0);
-    matchparts.intermissioncue();
+    matchparts.RULWhistle(nullptr, kStopGameEnd, 0);
+    matchparts.EVIntermission();
     return;
   }
 
   // The game ends with a winner.
   settopobjective(puck, kObjNothing);
   evannouncehold = 1000;
-  matchparts.puckloose();
+  matchparts.PUCKMakeLoose();
   releasecontrollers();
   matchstate.lastshooter = -1;
   const int winner = teamingame[1].score > teamingame[0].score ? 1 : 0;
@@ -363,7 +387,7 @@ void PGPeriodOver() {
         bringback(o, side, first);
         first = false;
       }
-      matchparts.pushobjective(&o, side == winner ? kObjScore : kObjBenchWait);
+      matchparts.AIPushObjective(&o, side == winner ? kObjScore : kObjBenchWait);
     }
   }
   if (PGCupDecider(winner) >= 0) {
@@ -371,9 +395,9 @@ void PGPeriodOver() {
     settopobjective(puck, kObjPuckCupControl);
     matchstate.lastshooter = -2;
   }
-  matchparts.gameendcue();
+  matchparts.EVGameEnd();
   matchstate.playflags = static_cast<uint8_t>(matchstate.playflags | kPlayGameOver);
-  matchparts.whistle(nullptr, kStopGameEnd, 0);
+  matchparts.RULWhistle(nullptr, kStopGameEnd, 0);
 }
 
 void PGNextPeriod() {
@@ -388,7 +412,7 @@ void PGNextPeriod() {
     if (matchstate.period > 3) matchstate.period = playoff ? 3 : 4;
     if (matchstate.period >= 3 && teamingame[0].score != teamingame[1].score) matchstate.period = 4;
   }
-  matchparts.startperiod();
+  matchparts.LUStartPeriod();
 }
 
 void PGResetDemoCamera() {
@@ -399,8 +423,9 @@ void PGResetDemoCamera() {
 int PGDemoCameraProcess(intptr_t) {
   const int32_t now = timerticks.load(std::memory_order_acquire);
   if (tickdiff(now, democameranext) <= 0) return 1;
-  if (matchparts.gfisplaylive()) {
-    matchparts.camerakey(kDemoCameraCycle[democameraindex]);
+  const bool playlive = matchparts.GFIsPlayLive() != 0;
+  if (playlive) {
+    matchparts.KEYCameraKey(kDemoCameraCycle[democameraindex]);
     democameraindex = (democameraindex + 1) % kDemoCameraCycle.size();
     democameranext = now + 960;
   } else {

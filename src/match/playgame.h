@@ -43,27 +43,36 @@ struct PlaySettings {
 };
 extern PlaySettings playsettings;
 
-// Services of the shell that the preparation and tear-down use; the
-// database and user log plug in here. Defaults: the database's statistics
-// loader and shut-down; no user record can be read (the user log is not
-// read yet), no league caches to free, no league loaded.
+// Services of the shell that the preparation and tear-down use, each field
+// named after the function it holds (the default table, playgamedefaultops,
+// sets each from the function of the same name; no entry is ever null).
+// The database's own functions are held directly; the others are the
+// match's view of a shell service, stand-ins (playgame_standin.cpp) until
+// the shell provides them: no user record can be read (the user log is not
+// read yet), no league caches are freed, no league is loaded, the settings
+// are not written.
 struct PlayGameOps {
-  // Fills the statistics part of the constructed game; nonzero on success.
-  int (*loadconstructedgame)(db::GameInfo* block);
+  // Fills the statistics part of the constructed game (null on failure).
+  db::GameInfo* (*DB_loadConstructedGame)(db::GameInfo* block);
   // Reads user n's record from the user log (and frees the copy); nonzero
   // when it could be read.
-  int (*readuser)(int user);
+  int (*PGReadUser)(int user);
   // Frees the league caches; shuts the database down.
-  void (*freeleague)();
-  void (*dbshutdown)();
+  void (*PGFreeLeague)();
+  void (*DB_shutdown)();
   // The loaded league's header flags (bit 0x10 playoffs under way); -1
   // when no league is loaded.
-  int (*leagueflags)();
+  int (*PGLeagueFlags)();
   // Writes the settings.
-  void (*cfgsave)();
+  void (*PGSaveSettings)();
 };
 extern PlayGameOps playgameops;
 extern const PlayGameOps playgamedefaultops;
+
+int PGReadUser(int user);
+void PGFreeLeague();
+int PGLeagueFlags();
+void PGSaveSettings();
 
 // Headless runs (tests, the match runner) do not wait for the front end's
 // intro report. Otherwise the wait ends after this many timer ticks.
@@ -71,6 +80,15 @@ extern bool pgheadless;
 inline constexpr int32_t kPGIntroWaitLimit = 1200;  // 10 s
 
 int PGGameMode();
+
+// Back to the state before any match: no highlight playing, no load file,
+// the demo camera at its start (the match-wide reset calls it). What the
+// match is handed (the game block, the settings, the headless switch, the
+// shell's services) is left as it is.
+void PGResetState();
+// What the match is handed back to a fresh program's: no game block,
+// default settings, not headless, the default shell services.
+void PGResetSettings();
 
 // Seeds the match, sets up the human controller slots and closes the
 // league database.

@@ -41,6 +41,26 @@ ControlTimerOps ctlops = ctldefaultops;
 
 std::recursive_mutex& CTLLock() { return ctllock; }
 
+void CTLResetState() {
+  // The callback leaves the secondary timer thread first (it takes ctllock,
+  // which must not be held while calling into the timer).
+  CTLRemoveTimer();
+  std::lock_guard guard(ctllock);
+  running.store(false, std::memory_order_release);
+  live.store(false, std::memory_order_release);
+  ring.fill(TickInput{});
+  writeindex.store(0, std::memory_order_release);
+  readindex.store(0, std::memory_order_release);
+  fillslot = 1;
+  period = kCtlDefaultPeriod;
+  countdown = 0;
+  samplers.fill(nullptr);
+  samplercount = 0;
+  firstsample = true;
+  lastsampletick = 0;
+  ctlops = ctldefaultops;
+}
+
 void CTLInit() {
   std::lock_guard guard(ctllock);
   samplers.fill(nullptr);

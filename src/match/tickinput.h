@@ -96,7 +96,11 @@ inline constexpr int32_t kCtlDefaultPeriod = 4;  // timer ticks per sample
 using CTLSampler = void (*)(TickInput* record);
 
 // The control-timer operations (slot 0 start, 1 halt, 2 next tick input:
-// fills the record and returns 1, or 0 when none is due).
+// fills the record and returns 1, or 0 when none is due). Two drivers fill
+// this table, the local control timer (ctldefaultops: CTLStart, CTLHalt,
+// CTLGetSample) and the network client while it runs (net/netclient.h), so
+// its slots are named for the operation rather than for one driver's
+// functions. Every slot always holds an operation.
 struct ControlTimerOps {
   void (*start)();
   void (*halt)();
@@ -109,6 +113,10 @@ extern const ControlTimerOps ctldefaultops;
 
 // Clears the sampler list and installs the default operations.
 void CTLInit();
+// Back to the state before any match: the callback removed from the
+// secondary timer thread, sampling stopped, the ring empty, the default
+// period and operations, no sampler (the match-wide reset calls it).
+void CTLResetState();
 void CTLAddSampler(CTLSampler sampler);
 void CTLRemoveSampler(CTLSampler sampler);
 

@@ -2,6 +2,11 @@
 // operations replace the control timer's (start and halt do nothing, the
 // next tick input is the next network frame).
 //
+// Where each prefix lives (files of src/net/):
+//   NGC*       the in-game network client: this header; stand-ins in
+//              netclient_standin.cpp (tests feed it frames through
+//              netclient_testseam.h)
+//
 // This header is permanent. Until network play is built its bodies are a
 // stand-in (netclient_standin.cpp): frames come only from a queue that
 // tests fill (net/netclient_testseam.h), and calls are recorded.
@@ -17,3 +22,7 @@ void NGCStop();
 int NGCReadFrame(TickInput* record);
 // Stops consuming frames and clears the frame queue.
 void NGCReset();
+
+// Back to the state before any network play: stopped, no frame queued (the
+// match-wide reset calls it).
+void NGCResetState();

@@ -1,3 +1,5 @@
+// Stand-in for the in-game network client behind net/netclient.h: frames
+// come only from the queue tests fill (net/netclient_testseam.h).
 #include "net/netclient.h"
 #include "net/netclient_testseam.h"
 
@@ -17,6 +19,14 @@ void nethalt() {}
 }  // namespace
 
 std::vector<std::string>& netcalls() { return calls; }
+
+void NGCResetState() {
+  // The control timer's operations are the control timer's to reset.
+  running = false;
+  calls.clear();
+  std::lock_guard guard(framelock);
+  frames.clear();
+}
 
 void NGCStart() {
   calls.push_back("NGCStart");

@@ -1,5 +1,19 @@
 // Choice of the platform backend: a real window with sound (SDL2) or the
 // deterministic in-memory headless backend.
+//
+// Where the platform layer (platform/, namespace plat, snake_case) keeps
+// what, by name prefix:
+//   backend_*          backend.h: which backend runs
+//   clock_*            clock.h: the monotonic clock, the stepped mode, timers
+//   window_*, cursor_*, screen*, instance_lock*, joystick_*, lock_key*, key
+//   codes (vk_*, key_lparam), headless_* input   window.h; shared window code
+//                      in window.cpp, the backends in headless/ and sdl/
+//                      behind window_backend.h (hl_*, sdl_*)
+//   files_*, file_*, translate_path, path_drive_letter, free_space_kb,
+//   wildcard_match, search_directory, AtomicWriter, replace_file
+//                      files.h: paths, queries, open files, atomic replace
+//   settings_*         settings.h: the settings store
+//   message_box*       msgbox.h;  sys_*  sysmem.h: whole-page memory
 #pragma once
 
 #include <cstdint>

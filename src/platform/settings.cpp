@@ -13,6 +13,8 @@
 #include <filesystem>
 #include <mutex>
 
+#include "platform/files.h"
+
 namespace plat {
 namespace {
 
@@ -217,33 +219,13 @@ void put_value(SettingsKey& k, SettingsValue v) {
 
 // ---- file I/O --------------------------------------------------------------
 
-bool write_all(int fd, std::string_view data) {
-  while (!data.empty()) {
-    ssize_t n = ::write(fd, data.data(), data.size());
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    if (n == 0) return false;
-    data.remove_prefix(static_cast<size_t>(n));
-  }
-  return true;
-}
-
-void sync_directory(const std::filesystem::path& dir) {
-  int fd = ::open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd >= 0) {
-    ::fsync(fd);  // best effort: the rename is already done
-    ::close(fd);
-  }
-}
-
-// Writes data to path through a temporary file in the same directory.
-bool replace_file(const std::string& path, std::string_view data) {
+// The file a save replaces: what a symbolic link points at (so that the link
+// stays a link), in a directory created when missing. Empty when the path
+// names something other than a plain file, or its directory cannot be made.
+std::string save_target(const std::string& path) {
   namespace fs = std::filesystem;
   std::error_code ec;
   fs::path target(path);
-  // Replace what a symbolic link points at, not the link itself.
   if (fs::is_symlink(target, ec)) {
     fs::path resolved = fs::weakly_canonical(target, ec);
     if (!ec) target = resolved;
@@ -251,27 +233,21 @@ bool replace_file(const std::string& path, std::string_view data) {
   fs::path dir = target.parent_path();
   if (!dir.empty()) {
     fs::create_directories(dir, ec);
-    if (ec) return false;
+    if (ec) return {};
   }
-  mode_t mode = 0644;
   struct stat st;
-  if (::stat(target.c_str(), &st) == 0) {
-    if (!S_ISREG(st.st_mode)) return false;
-    mode = st.st_mode & 07777;
-  }
-  std::string tmp = (dir / ("." + target.filename().string() + ".XXXXXX")).string();
-  int fd = ::mkstemp(tmp.data());
-  if (fd < 0) return false;
-  bool ok = !g_fail_next_write.exchange(false) && write_all(fd, data);
-  ok = ok && ::fchmod(fd, mode) == 0 && ::fsync(fd) == 0;
-  if (::close(fd) != 0) ok = false;
-  if (ok && ::rename(tmp.c_str(), target.c_str()) != 0) ok = false;
-  if (!ok) {
-    ::unlink(tmp.c_str());
-    return false;
-  }
-  sync_directory(dir);
-  return true;
+  if (::stat(target.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) return {};
+  return target.string();
+}
+
+// Writes data to path with the file layer's atomic replace.
+bool save_file(const std::string& path, std::string_view data) {
+  const std::string target = save_target(path);
+  if (target.empty()) return false;
+  AtomicWriter writer;
+  if (!writer.open(target)) return false;
+  if (g_fail_next_write.exchange(false)) writer.mark_failed();
+  return writer.write(data) && writer.commit();
 }
 
 enum class ReadResult : uint8_t { ok, missing, failed };
@@ -392,7 +368,7 @@ std::string settings_format(const SettingsStore& store) {
 
 bool settings_save(const SettingsStore& store) {
   if (store.load_failed || store.path.empty()) return false;
-  return replace_file(store.path, settings_format(store));
+  return save_file(store.path, settings_format(store));
 }
 
 bool settings_get_dword(const SettingsStore& store, std::string_view key, std::string_view name,

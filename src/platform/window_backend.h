@@ -8,6 +8,10 @@
 
 namespace plat::detail {
 
+// One table per backend (headless_window_ops, sdl_window_ops), each entry set
+// from the backend's function of the same name with its prefix (hl_create,
+// sdl_create, ...). Every entry is filled: the table is built with designated
+// initialisers, so a missing one fails the build.
 struct WindowBackendOps {
   // Makes the platform side of a window whose record exists already.
   bool (*create)(WindowHandle hwnd, const WindowParams& params);

@@ -8,6 +8,7 @@
 
 #include "shell/config.h"
 #include "shell/dbio.h"
+#include "shell/leaguecache.h"
 
 using namespace db;
 
@@ -38,10 +39,10 @@ struct DBState {
   bool directoriesSet = false;
 };
 
-DBState S;
+DBState g_db;
 int g_blocksInUse = 0;  // DB_allocBlock minus DB_freeBlock
 
-bool slotUsed(int n) { return S.headers && n >= 0 && n < kDBSlots && S.headers[n].fileSize != 0; }
+bool slotUsed(int n) { return g_db.headers && n >= 0 && n < kDBSlots && g_db.headers[n].fileSize != 0; }
 
 // Copies at most size-1 characters of a possibly unterminated source and
 // always terminates; the rest of the field is zero-filled.
@@ -104,16 +105,16 @@ bool readLayout(const std::string& path, DBHeader* h, DBDirectory* d) {
 }
 
 DBDirectory* dirForFile(int n) {
-  if (n == 0) return S.dirStatic;
-  if (n == 1) return S.dirExhib;
-  if (n >= 2 && n < kDBSlots && n == S.loadedLeague) return S.dirLeague;
+  if (n == 0) return g_db.dirStatic;
+  if (n == 1) return g_db.dirExhib;
+  if (n >= 2 && n < kDBSlots && n == g_db.loadedLeague) return g_db.dirLeague;
   return nullptr;
 }
 
 int findEntryIndex(int file, uint32_t type) {
   const DBDirectory* d = dirForFile(file);
   if (!d || !slotUsed(file)) return -1;
-  const uint32_t count = std::min<uint32_t>(S.headers[file].chunkCount, kMaxChunks);
+  const uint32_t count = std::min<uint32_t>(g_db.headers[file].chunkCount, kMaxChunks);
   for (uint32_t i = 0; i < count; ++i)
     if (d->entry[i].type == type) return static_cast<int>(i);
   return -1;
@@ -125,13 +126,13 @@ DBChunkEntry* findEntry(uint32_t type, bool skipStatic, int* file) {
     int i = findEntryIndex(0, type);
     if (i >= 0) {
       *file = 0;
-      return &S.dirStatic->entry[i];
+      return &g_db.dirStatic->entry[i];
     }
   }
-  int i = findEntryIndex(S.current, type);
+  int i = findEntryIndex(g_db.current, type);
   if (i >= 0) {
-    *file = S.current;
-    return &dirForFile(S.current)->entry[i];
+    *file = g_db.current;
+    return &dirForFile(g_db.current)->entry[i];
   }
   return nullptr;
 }
@@ -226,7 +227,7 @@ bool writeLayout(dbio::File& f, const DBHeader& h, const DBDirectory& d) {
 int rewriteFile(int file, int idx, const void* data, uint32_t size, uint32_t count) {
   DBDirectory* memDir = dirForFile(file);
   if (!memDir || !slotUsed(file)) return DB_ERROR;
-  DBHeader h = S.headers[file];
+  DBHeader h = g_db.headers[file];
   const DBDirectory oldDir = *memDir;
   DBDirectory d = oldDir;
   const uint32_t chunks = std::min<uint32_t>(h.chunkCount, kMaxChunks);
@@ -269,7 +270,7 @@ int rewriteFile(int file, int idx, const void* data, uint32_t size, uint32_t cou
     ok = ok ? dst.commit() : (dst.discard(), false);
   }
   if (!ok) return DB_ERROR;
-  S.headers[file] = h;
+  g_db.headers[file] = h;
   *memDir = d;
   return DB_OK;
 }
@@ -282,14 +283,14 @@ int writeAtFile(int file, uint64_t pos, const void* data, uint64_t size) {
 }
 
 void freeAll() {
-  DB_freeBlock(reinterpret_cast<void**>(&S.headers));
-  DB_freeBlock(reinterpret_cast<void**>(&S.dirStatic));
-  DB_freeBlock(reinterpret_cast<void**>(&S.dirExhib));
-  DB_freeBlock(reinterpret_cast<void**>(&S.dirLeague));
-  S.loadedLeague = 0;
-  S.current = 1;
-  S.findSlot = -1;
-  std::fill(std::begin(S.damaged), std::end(S.damaged), false);
+  DB_freeBlock(reinterpret_cast<void**>(&g_db.headers));
+  DB_freeBlock(reinterpret_cast<void**>(&g_db.dirStatic));
+  DB_freeBlock(reinterpret_cast<void**>(&g_db.dirExhib));
+  DB_freeBlock(reinterpret_cast<void**>(&g_db.dirLeague));
+  g_db.loadedLeague = 0;
+  g_db.current = 1;
+  g_db.findSlot = -1;
+  std::fill(std::begin(g_db.damaged), std::end(g_db.damaged), false);
 }
 
 // Number of a "ZEBORnnn.DBF" name (three digits before the extension), or -1.
@@ -306,9 +307,9 @@ int numberOfName(const std::string& name) {
 // The base directory ends in a separator; unless set explicitly it is the
 // settings' "Game Directory" or "CD Directory".
 std::string dbDirectory() {
-  if (!S.directoriesSet)
-    return std::string(S.useCD ? gSettings.cd_directory : gSettings.game_directory) + "DB";
-  return (S.useCD ? S.cdDir : S.gameDir) + "DB";
+  if (!g_db.directoriesSet)
+    return std::string(g_db.useCD ? gSettings.cd_directory : gSettings.game_directory) + "DB";
+  return (g_db.useCD ? g_db.cdDir : g_db.gameDir) + "DB";
 }
 
 // File 100 is the temporary file of the older way of rewriting a league:
@@ -349,16 +350,16 @@ static std::string withSeparator(const std::string& dir) {
 }
 
 void DB_setDirectories(const std::string& gameDir, const std::string& cdDir) {
-  S.gameDir = withSeparator(gameDir);
-  S.cdDir = withSeparator(cdDir);
-  S.directoriesSet = true;
+  g_db.gameDir = withSeparator(gameDir);
+  g_db.cdDir = withSeparator(cdDir);
+  g_db.directoriesSet = true;
 }
 
-void DB_useCDDirectory(bool cd) { S.useCD = cd; }
+void DB_useCDDirectory(bool cd) { g_db.useCD = cd; }
 
 void DB_bindSettings(int32_t* currentMode, int32_t* currentLeague) {
-  S.currentMode = currentMode ? currentMode : &gSettings.current_mode;
-  S.currentLeague = currentLeague ? currentLeague : &gSettings.current_league;
+  g_db.currentMode = currentMode ? currentMode : &gSettings.current_mode;
+  g_db.currentLeague = currentLeague ? currentLeague : &gSettings.current_league;
 }
 
 void* DB_allocBlock(const char* /*tag*/, uint32_t size) {
@@ -376,31 +377,31 @@ void DB_freeBlock(void** block) {
 
 int DB_blocksInUse() { return g_blocksInUse; }
 
-bool DB_initialised() { return S.initialised; }
+bool DB_initialised() { return g_db.initialised; }
 
-int32_t DB_currentMode() { return S.currentMode ? *S.currentMode : 0; }
+int32_t DB_currentMode() { return g_db.currentMode ? *g_db.currentMode : 0; }
 
 int DB_readExhibSettings(ExhibSettings* out) {
-  if (!S.initialised || !out) return DB_ERROR;
-  const int saved = S.current;
-  S.current = 1;
+  if (!g_db.initialised || !out) return DB_ERROR;
+  const int saved = g_db.current;
+  g_db.current = 1;
   uint32_t size = 0;
   void* r = DB_readChunkInto(kChunkExhibSettings, &size, nullptr, out, sizeof(*out));
-  S.current = saved;
+  g_db.current = saved;
   return r && size >= sizeof(*out) ? DB_OK : DB_ERROR;
 }
 
 int DB_writeExhibSettings(const ExhibSettings& in) {
-  if (!S.initialised) return DB_ERROR;
-  const int saved = S.current;
-  S.current = 1;
+  if (!g_db.initialised) return DB_ERROR;
+  const int saved = g_db.current;
+  g_db.current = 1;
   int file = 0;
   const DBChunkEntry* e = findEntry(kChunkExhibSettings, false, &file);
   const int r = e ? writeAtFile(file, e->offset, &in, sizeof(in)) : DB_ERROR;
-  S.current = saved;
+  g_db.current = saved;
   return r;
 }
-int DB_currentFile() { return S.current; }
+int DB_currentFile() { return g_db.current; }
 
 const char* DB_fileName(int number) {
   char name[16];
@@ -408,19 +409,19 @@ const char* DB_fileName(int number) {
     std::snprintf(name, sizeof(name), "ZEBOR*.DBF");
   else
     std::snprintf(name, sizeof(name), "ZEBOR%03d.DBF", number % 1000);
-  S.path = dbDirectory() + "\\" + name;
-  return S.path.c_str();
+  g_db.path = dbDirectory() + "\\" + name;
+  return g_db.path.c_str();
 }
 
 // ---------------------------------------------------------------------------
 // Start-up and shut-down.
 
 int DB_init() {
-  if (S.initialised) return DB_OK;
-  S.useCD = false;
-  S.current = 1;
-  S.loadedLeague = 0;
-  g_dbCaches = DBLeagueCaches{};
+  if (g_db.initialised) return DB_OK;
+  g_db.useCD = false;
+  g_db.current = 1;
+  g_db.loadedLeague = 0;
+  DB_freeLeague();
 
   // Temporary files of rewrites cut short by a crash: the rename that ends a
   // rewrite is atomic, so the league file itself is whole and they can go.
@@ -432,55 +433,55 @@ int DB_init() {
   if (files.empty()) return DB_ERROR;
 
   freeAll();
-  S.headers = static_cast<DBHeader*>(DB_allocBlock("DB headers", sizeof(DBHeader) * kDBSlots));
-  if (!S.headers) return DB_ERROR;
+  g_db.headers = static_cast<DBHeader*>(DB_allocBlock("DB headers", sizeof(DBHeader) * kDBSlots));
+  if (!g_db.headers) return DB_ERROR;
   int result = DB_OK;
   for (const std::string& name : files) {
     const int n = numberOfName(name);
     if (n < 0 || n >= kDBSlots) continue;
     if (DB_readHeader(n, (dbDirectory() + "\\" + name).c_str()) != DB_OK) {
       // A damaged league is skipped; only files 0 and 1 are required.
-      S.damaged[n] = true;
+      g_db.damaged[n] = true;
       if (n <= 1) result = DB_ERROR;
     }
   }
   if (result == DB_OK) {
-    if (slotUsed(0)) S.dirStatic = DB_readDirectory(nullptr, 0);
-    if (slotUsed(1)) S.dirExhib = DB_readDirectory(nullptr, 1);
-    if (!S.dirStatic || !S.dirExhib) result = DB_ERROR;
+    if (slotUsed(0)) g_db.dirStatic = DB_readDirectory(nullptr, 0);
+    if (slotUsed(1)) g_db.dirExhib = DB_readDirectory(nullptr, 1);
+    if (!g_db.dirStatic || !g_db.dirExhib) result = DB_ERROR;
   }
-  if (result == DB_OK && S.currentMode && *S.currentMode >= 3) {
-    const int league = S.currentLeague ? (*S.currentLeague & 0xFF) : 0;
+  if (result == DB_OK && g_db.currentMode && *g_db.currentMode >= 3) {
+    const int league = g_db.currentLeague ? (*g_db.currentLeague & 0xFF) : 0;
     DBDirectory* d = nullptr;
     if (league >= 2 && league < kDBSlots && slotUsed(league)) d = DB_readDirectory(nullptr, league);
     if (d) {
-      S.dirLeague = d;
-      S.loadedLeague = league;
+      g_db.dirLeague = d;
+      g_db.loadedLeague = league;
     } else {
-      *S.currentMode = 0;
+      *g_db.currentMode = 0;
     }
   }
   if (result != DB_OK) {
     freeAll();
     return result;
   }
-  S.initialised = true;
+  g_db.initialised = true;
   return DB_OK;
 }
 
 void DB_shutdown() {
   DB_leaveCDExhibition();
+  DB_freeLeague();
   freeAll();
-  g_dbCaches = DBLeagueCaches{};
-  S.initialised = false;
+  g_db.initialised = false;
 }
 
 int DB_readHeader(int slot, const char* path) {
-  if (!S.headers || slot < 0 || slot >= kDBSlots || !path) return DB_ERROR;
+  if (!g_db.headers || slot < 0 || slot >= kDBSlots || !path) return DB_ERROR;
   DBHeader h{};
   DBDirectory d{};
   if (!readLayout(path, &h, &d)) return DB_ERROR;
-  S.headers[slot] = h;
+  g_db.headers[slot] = h;
   return DB_OK;
 }
 
@@ -495,7 +496,7 @@ DBDirectory* DB_readDirectory(DBDirectory* buffer, int number) {
   if (!buffer) buffer = static_cast<DBDirectory*>(DB_allocBlock("DB chunk", sizeof(DBDirectory)));
   if (!buffer) return nullptr;
   *buffer = d;
-  S.headers[number] = h;
+  g_db.headers[number] = h;
   return buffer;
 }
 
@@ -503,17 +504,17 @@ DBDirectory* DB_readDirectory(DBDirectory* buffer, int number) {
 // Files.
 
 int DB_findLeague(const char** name, int* number) {
-  if (!S.initialised || !number) return DB_ERROR;
+  if (!g_db.initialised || !number) return DB_ERROR;
   const char* want = name ? *name : nullptr;
   int found = -1;
   if (*number != 0) {
     const int n = *number;
     if (n >= 1 && n < kDBSlots && slotUsed(n) &&
-        (!want || std::strncmp(want, S.headers[n].name, sizeof(S.headers[n].name)) == 0))
+        (!want || std::strncmp(want, g_db.headers[n].name, sizeof(g_db.headers[n].name)) == 0))
       found = n;
   } else if (want) {
     for (int n = 1; n < kDBSlots && found < 0; ++n)
-      if (slotUsed(n) && std::strncmp(want, S.headers[n].name, sizeof(S.headers[n].name)) == 0)
+      if (slotUsed(n) && std::strncmp(want, g_db.headers[n].name, sizeof(g_db.headers[n].name)) == 0)
         found = n;
   } else {
     for (int n = 1; n < kDBSlots && found < 0; ++n)
@@ -521,51 +522,51 @@ int DB_findLeague(const char** name, int* number) {
   }
   if (found < 0) return DB_NOT_FOUND;
   *number = found;
-  if (name && !*name) *name = S.headers[found].name;
-  S.findSlot = found;
+  if (name && !*name) *name = g_db.headers[found].name;
+  g_db.findSlot = found;
   return DB_OK;
 }
 
 int DB_nextLeague(const char** name, int* number) {
-  if (!S.initialised) return DB_ERROR;
-  if (S.findSlot < 0) return DB_NO_EARLIER_FIND;
-  for (int n = S.findSlot + 1; n < kDBSlots; ++n) {
+  if (!g_db.initialised) return DB_ERROR;
+  if (g_db.findSlot < 0) return DB_NO_EARLIER_FIND;
+  for (int n = g_db.findSlot + 1; n < kDBSlots; ++n) {
     if (!slotUsed(n)) continue;
-    S.findSlot = n;
+    g_db.findSlot = n;
     if (number) *number = n;
-    if (name) *name = S.headers[n].name;
+    if (name) *name = g_db.headers[n].name;
     return DB_OK;
   }
   return DB_NOT_FOUND;
 }
 
 int DB_setCurrentFile(const char* name, int number) {
-  if (!S.initialised) return DB_ERROR;
+  if (!g_db.initialised) return DB_ERROR;
   const char* nm = name;
   int n = number;
   const int r = DB_findLeague(&nm, &n);
   if (r != DB_OK) return r;
-  if (n >= 2 && n != S.loadedLeague) {
-    DBDirectory* d = DB_readDirectory(S.dirLeague, n);
+  if (n >= 2 && n != g_db.loadedLeague) {
+    DBDirectory* d = DB_readDirectory(g_db.dirLeague, n);
     if (!d) {
       // DB_readDirectory freed the old buffer on failure.
-      S.dirLeague = nullptr;
-      S.loadedLeague = 0;
-      S.current = 1;
+      g_db.dirLeague = nullptr;
+      g_db.loadedLeague = 0;
+      g_db.current = 1;
       return DB_ERROR;
     }
-    S.dirLeague = d;
-    S.loadedLeague = n;
+    g_db.dirLeague = d;
+    g_db.loadedLeague = n;
   }
-  S.current = n;
+  g_db.current = n;
   return DB_OK;
 }
 
 int DB_createFile(const char* name, int* number) {
-  if (!S.initialised || !number) return DB_ERROR;
+  if (!g_db.initialised || !number) return DB_ERROR;
   int n = -1;
   for (int i = 2; i < kDBSlots && n < 0; ++i)
-    if (!slotUsed(i) && !S.damaged[i] && !dbio::exists(DB_fileName(i))) n = i;
+    if (!slotUsed(i) && !g_db.damaged[i] && !dbio::exists(DB_fileName(i))) n = i;
   if (n < 0) return DB_NO_FREE_SLOT;
   DBHeader h{};
   h.fileSize = kDataOffset;
@@ -581,35 +582,35 @@ int DB_createFile(const char* name, int* number) {
     dbio::remove(path);
     return DB_ERROR;
   }
-  S.headers[n] = h;
+  g_db.headers[n] = h;
   *number = n;
   return DB_OK;
 }
 
 int DB_deleteFile(const char* name, int number) {
-  if (!S.initialised) return DB_ERROR;
+  if (!g_db.initialised) return DB_ERROR;
   const char* nm = name;
   int n = number;
   const int r = DB_findLeague(&nm, &n);
   if (r != DB_OK) return r;
   if (n < 2) return DB_NOT_FOUND;
   if (!dbio::remove(DB_fileName(n))) return DB_ERROR;
-  S.headers[n] = DBHeader{};
-  if (S.current == n) S.current = 1;
-  if (S.loadedLeague == n) {
-    DB_freeBlock(reinterpret_cast<void**>(&S.dirLeague));
-    S.loadedLeague = 0;
+  g_db.headers[n] = DBHeader{};
+  if (g_db.current == n) g_db.current = 1;
+  if (g_db.loadedLeague == n) {
+    DB_freeBlock(reinterpret_cast<void**>(&g_db.dirLeague));
+    g_db.loadedLeague = 0;
   }
   return DB_OK;
 }
 
 const char* DB_currentLeagueName(int* number) {
-  if (number) *number = S.current;
-  if (!slotUsed(S.current)) return "";
-  return S.headers[S.current].name;
+  if (number) *number = g_db.current;
+  if (!slotUsed(g_db.current)) return "";
+  return g_db.headers[g_db.current].name;
 }
 
-const DBHeader* DB_headerOf(int number) { return slotUsed(number) ? &S.headers[number] : nullptr; }
+const DBHeader* DB_headerOf(int number) { return slotUsed(number) ? &g_db.headers[number] : nullptr; }
 
 const DBDirectory* DB_directoryOf(int number) { return dirForFile(number); }
 
@@ -617,14 +618,14 @@ const DBDirectory* DB_directoryOf(int number) { return dirForFile(number); }
 // Records and chunks.
 
 int32_t DB_chunkRecordCount(uint32_t type) {
-  if (!S.initialised) return -2;
+  if (!g_db.initialised) return -2;
   int file = 0;
   const DBChunkEntry* e = findEntry(type, false, &file);
   return e ? static_cast<int32_t>(e->count) : -1;
 }
 
 const DBChunkEntry* DB_findChunk(uint32_t type, int* file) {
-  if (!S.initialised) return nullptr;
+  if (!g_db.initialised) return nullptr;
   int f = 0;
   const DBChunkEntry* e = findEntry(type, false, &f);
   if (file) *file = f;
@@ -632,7 +633,7 @@ const DBChunkEntry* DB_findChunk(uint32_t type, int* file) {
 }
 
 void* DB_readRecord(uint32_t type, uint32_t index, void* buffer) {
-  if (!S.initialised) return nullptr;
+  if (!g_db.initialised) return nullptr;
   if (type == kChunkExhibSettings || type == kChunkLeagueHeader || type == kChunkInjuries ||
       type >= static_cast<uint32_t>(kChunkTypes))
     return nullptr;
@@ -693,7 +694,7 @@ bool teamRecordType(uint32_t type, uint32_t* readType, uint32_t* size) {
 void* DB_readTeamRecords(uint32_t type, const TeamRecord* team, void* buffer) {
   uint32_t readType = 0;
   uint32_t size = 0;
-  if (!S.initialised || !team || !teamRecordType(type, &readType, &size)) return nullptr;
+  if (!g_db.initialised || !team || !teamRecordType(type, &readType, &size)) return nullptr;
   const bool allocated = buffer == nullptr;
   if (allocated) buffer = DB_allocBlock("DB records", size * kRosterSlots);
   if (!buffer) return nullptr;
@@ -715,7 +716,7 @@ void* DB_readTeamRecords(uint32_t type, const TeamRecord* team, void* buffer) {
 
 void* DB_readChunkInto(uint32_t type, uint32_t* size, uint32_t* count, void* buffer,
                        uint32_t capacity) {
-  if (!S.initialised || type >= static_cast<uint32_t>(kChunkTypes)) return nullptr;
+  if (!g_db.initialised || type >= static_cast<uint32_t>(kChunkTypes)) return nullptr;
   int file = 0;
   const DBChunkEntry* e = findEntry(type, false, &file);
   if (!e) return nullptr;
@@ -738,7 +739,7 @@ void* DB_readChunk(uint32_t type, uint32_t* size, uint32_t* count) {
 }
 
 int DB_writeRecord(uint32_t type, uint32_t index, const void* record) {
-  if (!S.initialised || !record) return DB_ERROR;
+  if (!g_db.initialised || !record) return DB_ERROR;
   bool skipStatic = false;
   redirectCreated(&type, &index, &skipStatic);
   if (type == kChunkRawTeams || type == kChunkRawPlayers || type == kChunkExhibSettings ||
@@ -768,7 +769,7 @@ int DB_writeRecord(uint32_t type, uint32_t index, const void* record) {
 }
 
 int DB_writeTeamRecords(uint32_t type, const TeamRecord* team, const void* records) {
-  if (!S.initialised) return DB_OK;
+  if (!g_db.initialised) return DB_OK;
   uint32_t writeType = 0;
   uint32_t size = 0;
   if (!team || !records || type == 1 || !teamRecordType(type, &writeType, &size)) return DB_ERROR;
@@ -786,7 +787,7 @@ int DB_writeTeamRecords(uint32_t type, const TeamRecord* team, const void* recor
 }
 
 int DB_writeChunk(uint32_t type, const void* data, uint32_t size, uint32_t count) {
-  if (!S.initialised || (!data && size != 0) || type >= static_cast<uint32_t>(kChunkTypes))
+  if (!g_db.initialised || (!data && size != 0) || type >= static_cast<uint32_t>(kChunkTypes))
     return DB_ERROR;
   if (static_cast<uint64_t>(count) * kRecordSize[type] > size) return DB_ERROR;
   std::vector<uint8_t> created;
@@ -799,8 +800,8 @@ int DB_writeChunk(uint32_t type, const void* data, uint32_t size, uint32_t count
   if (type == kChunkInjuries && size != kInjuryChunkSize) return DB_ERROR;
 
   // The exhibition settings live in the exhibition file whatever is current.
-  const int savedCurrent = S.current;
-  if (type == kChunkExhibSettings) S.current = 1;
+  const int savedCurrent = g_db.current;
+  if (type == kChunkExhibSettings) g_db.current = 1;
   int result = DB_ERROR;
   int file = 0;
   DBChunkEntry* e = findEntry(type, type >= 4 && type <= 6, &file);
@@ -812,17 +813,17 @@ int DB_writeChunk(uint32_t type, const void* data, uint32_t size, uint32_t count
       result = rewriteFile(file, idx, data, size, count);
     }
   }
-  S.current = savedCurrent;
+  g_db.current = savedCurrent;
   return result;
 }
 
 int DB_appendChunk(int file, uint32_t type, const void* data, uint32_t count, uint32_t recordSize,
                    uint32_t size) {
-  if (!S.initialised || file < 2 || file >= kDBSlots || !slotUsed(file)) return DB_ERROR;
+  if (!g_db.initialised || file < 2 || file >= kDBSlots || !slotUsed(file)) return DB_ERROR;
   if (type >= static_cast<uint32_t>(kChunkTypes) || recordSize != kRecordSize[type] ||
       static_cast<uint64_t>(count) * recordSize > size || (!data && size != 0))
     return DB_ERROR;
-  DBHeader h = S.headers[file];
+  DBHeader h = g_db.headers[file];
   if (h.chunkCount >= static_cast<uint32_t>(kMaxChunks)) return DB_ERROR;
   DBDirectory d{};
   DBHeader onDisk{};
@@ -853,13 +854,13 @@ int DB_appendChunk(int file, uint32_t type, const void* data, uint32_t count, ui
             f.sync() && writeLayout(f, h, d) && f.sync();
   ok = f.close() && ok;
   if (!ok) return DB_ERROR;
-  S.headers[file] = h;
+  g_db.headers[file] = h;
   if (DBDirectory* mem = dirForFile(file)) *mem = d;
   return DB_OK;
 }
 
 int DB_createLeague(const char* name, int* number, const LeagueHeader* header) {
-  if (!S.initialised || !header || !number) return DB_ERROR;
+  if (!g_db.initialised || !header || !number) return DB_ERROR;
   int result = DB_createFile(name, number);
   if (result != DB_OK) return result;
   const int n = *number;
@@ -953,21 +954,21 @@ int DB_createLeague(const char* name, int* number, const LeagueHeader* header) {
 }
 
 int DB_writeGameRecord(int playoff, const SGD* record, uint32_t index) {
-  if (!S.initialised || !record || S.current < 2 || S.current != S.loadedLeague) return DB_ERROR;
-  const int file = S.current;
+  if (!g_db.initialised || !record || g_db.current < 2 || g_db.current != g_db.loadedLeague) return DB_ERROR;
+  const int file = g_db.current;
   const uint32_t type = playoff ? kChunkPlayoffGames : kChunkSeasonGames;
   // The record index is a schedule index; anything past the schedule is refused.
   const int sched = findEntryIndex(file, playoff ? kChunkPlayoffSchedule : kChunkSeasonSchedule);
-  if (sched < 0 || index >= S.dirLeague->entry[sched].count) return DB_ERROR;
+  if (sched < 0 || index >= g_db.dirLeague->entry[sched].count) return DB_ERROR;
   const int idx = findEntryIndex(file, type);
   if (idx < 0) return DB_ERROR;
-  DBChunkEntry e = S.dirLeague->entry[idx];
+  DBChunkEntry e = g_db.dirLeague->entry[idx];
 
   if (index < e.count)
     return writeAtFile(file, static_cast<uint64_t>(e.offset) + 608ull * index, record, sizeof(SGD));
 
-  DBHeader h = S.headers[file];
-  DBDirectory d = *S.dirLeague;
+  DBHeader h = g_db.headers[file];
+  DBDirectory d = *g_db.dirLeague;
   const uint32_t chunks = std::min<uint32_t>(h.chunkCount, kMaxChunks);
   bool laterData = false;
   for (uint32_t j = static_cast<uint32_t>(idx) + 1; j < chunks; ++j)
@@ -1004,8 +1005,8 @@ int DB_writeGameRecord(int playoff, const SGD* record, uint32_t index) {
             f.sync() && writeLayout(f, h, d) && f.sync();
   ok = f.close() && ok;
   if (!ok) return DB_ERROR;
-  S.headers[file] = h;
-  *S.dirLeague = d;
+  g_db.headers[file] = h;
+  *g_db.dirLeague = d;
   return DB_OK;
 }
 
@@ -1027,7 +1028,7 @@ CDSwitch g_cd;
 }  // namespace
 
 int DB_enterCDExhibition() {
-  if (!S.initialised || g_cd.active || !slotUsed(0)) return DB_ERROR;
+  if (!g_db.initialised || g_cd.active || !slotUsed(0)) return DB_ERROR;
   auto* headers = static_cast<DBHeader*>(DB_allocBlock("DB headers", sizeof(DBHeader) * kDBSlots));
   auto* dir = static_cast<DBDirectory*>(DB_allocBlock("DB chunk", sizeof(DBDirectory)));
   if (!headers || !dir) {
@@ -1035,34 +1036,34 @@ int DB_enterCDExhibition() {
     DB_freeBlock(reinterpret_cast<void**>(&dir));
     return DB_ERROR;
   }
-  const bool savedCD = S.useCD;
-  S.useCD = true;
+  const bool savedCD = g_db.useCD;
+  g_db.useCD = true;
   DBHeader h{};
   if (!readLayout(DB_fileName(1), &h, dir)) {
-    S.useCD = savedCD;
+    g_db.useCD = savedCD;
     DB_freeBlock(reinterpret_cast<void**>(&headers));
     DB_freeBlock(reinterpret_cast<void**>(&dir));
     return DB_ERROR;
   }
-  headers[0] = S.headers[0];
+  headers[0] = g_db.headers[0];
   headers[1] = h;
-  g_cd = CDSwitch{true, S.headers, S.dirExhib, S.current, S.slotCount, savedCD};
-  S.headers = headers;
-  S.dirExhib = dir;
-  S.current = 1;
-  S.slotCount = 2;
+  g_cd = CDSwitch{true, g_db.headers, g_db.dirExhib, g_db.current, g_db.slotCount, savedCD};
+  g_db.headers = headers;
+  g_db.dirExhib = dir;
+  g_db.current = 1;
+  g_db.slotCount = 2;
   return DB_OK;
 }
 
 void DB_leaveCDExhibition() {
   if (!g_cd.active) return;
-  DB_freeBlock(reinterpret_cast<void**>(&S.headers));
-  DB_freeBlock(reinterpret_cast<void**>(&S.dirExhib));
-  S.headers = g_cd.headers;
-  S.dirExhib = g_cd.dirExhib;
-  S.current = g_cd.current;
-  S.slotCount = g_cd.slotCount;
-  S.useCD = g_cd.useCD;
+  DB_freeBlock(reinterpret_cast<void**>(&g_db.headers));
+  DB_freeBlock(reinterpret_cast<void**>(&g_db.dirExhib));
+  g_db.headers = g_cd.headers;
+  g_db.dirExhib = g_cd.dirExhib;
+  g_db.current = g_cd.current;
+  g_db.slotCount = g_cd.slotCount;
+  g_db.useCD = g_cd.useCD;
   g_cd = CDSwitch{};
 }
 

@@ -33,9 +33,10 @@ inline constexpr int DB_NO_FREE_SLOT = 4;
 inline constexpr int kDBSlots = 100;
 inline constexpr int kDBTempFile = 100;
 
-// Pointers to the league caches (owned by the league cache code). The
-// database layer reads through them when they are set and falls back to the
-// files otherwise; DB_init and DB_shutdown clear them.
+// Pointers to the league caches (owned by the league cache code, which sets
+// and clears them). The database layer reads through them when they are set
+// and falls back to the files otherwise. DB_init and DB_shutdown free the
+// caches (DB_freeLeague), which clears them.
 struct DBLeagueCaches {
   db::LeagueHeader* header = nullptr;
   db::TeamRecord* teams = nullptr;      // 50 records

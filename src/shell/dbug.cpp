@@ -1,37 +1,18 @@
 #include "shell/dbug.h"
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstring>
 
 #include "cmn/monomem.h"
-#include "cmn/timer.h"
-
-#if defined(__x86_64__) || defined(__i386__)
-#include <x86intrin.h>
-#endif
 
 DBStatic gDBStatic;
 DBDynamic gDBDynamic;
 
 namespace {
 
-uint64_t default_counter() {
-#if defined(__x86_64__) || defined(__i386__)
-  return __rdtsc();
-#else
-  return static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::nanoseconds>(
-                                   std::chrono::steady_clock::now().time_since_epoch())
-                                   .count());
-#endif
-}
-int32_t default_ticks() { return timerticks.load(std::memory_order_acquire); }
-void default_waitticks(int32_t n) { waittickstasks(n); }
-
-constexpr DBClock kDefaultClock = {default_counter, default_ticks, default_waitticks};
-DBClock g_clock = kDefaultClock;
-DBDrawOps g_draw{};
+DBClock g_clock;
+DBDrawOps g_draw;
 
 // Default region colours: a ramp the graph's stacked bars can be told apart by.
 constexpr std::array<uint32_t, kDBStaticRegions> kColours = {
@@ -71,48 +52,56 @@ int32_t ring_index(int32_t back) {
 }
 
 void print_box(int32_t x, int32_t y, const char* text) {
-  if (g_draw.printfatbox) g_draw.printfatbox(nullptr, x, y, text);
+  g_draw.printfatbox(nullptr, x, y, text);
 }
 
 }  // namespace
 
-void DBSetClock(const DBClock* clock) {
-  g_clock = kDefaultClock;
-  if (clock == nullptr) return;
-  if (clock->counter) g_clock.counter = clock->counter;
-  if (clock->ticks) g_clock.ticks = clock->ticks;
-  if (clock->waitticks) g_clock.waitticks = clock->waitticks;
-}
+void DBSetClock(const DBClock* clock) { g_clock = clock != nullptr ? *clock : DBClock{}; }
 
 void DBSetDrawOps(const DBDrawOps* ops) { g_draw = ops != nullptr ? *ops : DBDrawOps{}; }
 
 void DBReset() {
   init_static();
   gDBDynamic = DBDynamic{};
+  g_clock = DBClock{};
+  g_draw = DBDrawOps{};
 }
+
+// ---------------------------------------------------------------- stand-ins
+
+namespace dbnodraw {
+void fillrect(int32_t, int32_t, int32_t, int32_t, uint32_t) {}
+void drawline(int32_t, int32_t, int32_t, int32_t, uint32_t) {}
+void putpixel(int32_t, int32_t, uint32_t) {}
+void printfatbox(void*, int32_t, int32_t, const char*) {}
+void selectfont() {}
+int32_t waitkey() { return 27; }
+void memsizedisplay() {}
+}  // namespace dbnodraw
 
 // ---------------------------------------------------------------- static profiler
 
 void DBProfilerStart() {
   // Time 12 ticks (a tenth of a second at 120 Hz) from a tick edge.
-  g_clock.waitticks(1);
-  const uint64_t a = g_clock.counter();
-  g_clock.waitticks(12);
-  const uint64_t b = g_clock.counter();
+  g_clock.waittickstasks(1);
+  const uint64_t a = g_clock.readtsc();
+  g_clock.waittickstasks(12);
+  const uint64_t b = g_clock.readtsc();
   gDBStatic.frequency = static_cast<int64_t>((b - a) * 10);
   monoprint("CPU frequency is %lld hz\n", static_cast<long long>(gDBStatic.frequency));
   // What a measurement costs itself: the least of a few back-to-back reads.
   uint64_t least = ~uint64_t{0};
   for (int i = 0; i < 8; ++i) {
-    const uint64_t t0 = g_clock.counter();
-    const uint64_t t1 = g_clock.counter();
+    const uint64_t t0 = g_clock.readtsc();
+    const uint64_t t1 = g_clock.readtsc();
     least = std::min(least, t1 - t0);
   }
   gDBStatic.overhead = least;
   gDBStatic.current = -1;
   gDBStatic.cycles.fill(0);
-  gDBStatic.framestart = g_clock.counter();
-  gDBStatic.frameticks = g_clock.ticks();
+  gDBStatic.framestart = g_clock.readtsc();
+  gDBStatic.frameticks = g_clock.getticks();
 }
 
 void BREnter(int32_t region) {
@@ -124,7 +113,7 @@ void BREnter(int32_t region) {
     return;
   }
   gDBStatic.current = region;
-  gDBStatic.entered = g_clock.counter();
+  gDBStatic.entered = g_clock.readtsc();
 }
 
 void BRExit(int32_t region) {
@@ -133,15 +122,15 @@ void BRExit(int32_t region) {
               static_cast<int>(gDBStatic.current));
     return;
   }
-  const uint64_t spent = g_clock.counter() - gDBStatic.entered;
+  const uint64_t spent = g_clock.readtsc() - gDBStatic.entered;
   gDBStatic.cycles[static_cast<size_t>(region)] += spent > gDBStatic.overhead ? spent - gDBStatic.overhead : 0;
   gDBStatic.current = -1;
 }
 
 void DBProfilerFrame() {
   if (gDBStatic.current >= 0) BRExit(gDBStatic.current);
-  const uint64_t now = g_clock.counter();
-  const int32_t ticks = g_clock.ticks();
+  const uint64_t now = g_clock.readtsc();
+  const int32_t ticks = g_clock.getticks();
   DBFrame& f = gDBStatic.ring[static_cast<size_t>(gDBStatic.pos)];
   f.length = now - gDBStatic.framestart;
   const int32_t gameticks = tickdiff(ticks, gDBStatic.frameticks) / 4;
@@ -170,7 +159,7 @@ const DBFrame& DBRingFrame(int32_t back) {
 void DBProfilerGraph(int32_t x, int32_t y) {
   const int32_t px = gDBStatic.scale + 1;
   const int32_t height = static_cast<int32_t>(kDBShareUnits);
-  if (g_draw.fillrect) g_draw.fillrect(x, y, kDBRingFrames * px, height * px, kGrey);
+  g_draw.fillrect(x, y, kDBRingFrames * px, height * px, kGrey);
   const int32_t base = y + height * px;  // the graph's bottom edge
   // Oldest frame on the left, newest on the right.
   for (int32_t col = 0; col < kDBRingFrames; ++col) {
@@ -183,21 +172,15 @@ void DBProfilerGraph(int32_t x, int32_t y) {
       const int32_t from = static_cast<int32_t>(stacked * static_cast<float>(px));
       stacked = std::min(stacked + share, kDBShareUnits);
       const int32_t to = static_cast<int32_t>(stacked * static_cast<float>(px));
-      if (to > from && g_draw.fillrect) {
-        g_draw.fillrect(cx, base - to, px, to - from, gDBStatic.colours[static_cast<size_t>(r)]);
-      }
+      if (to > from) g_draw.fillrect(cx, base - to, px, to - from, gDBStatic.colours[static_cast<size_t>(r)]);
     }
-    if (g_draw.putpixel) {
-      const int32_t rate = std::clamp(f.rate, 0, height - 1);
-      const int32_t fps = std::clamp(f.fps, 0, height - 1);
-      g_draw.putpixel(cx, base - 1 - rate * px, kRateColour);
-      g_draw.putpixel(cx, base - 1 - fps * px, kFpsColour);
-    }
+    const int32_t rate = std::clamp(f.rate, 0, height - 1);
+    const int32_t fps = std::clamp(f.fps, 0, height - 1);
+    g_draw.putpixel(cx, base - 1 - rate * px, kRateColour);
+    g_draw.putpixel(cx, base - 1 - fps * px, kFpsColour);
   }
-  if (g_draw.drawline) {
-    for (int32_t level : {10, 20}) {
-      g_draw.drawline(x, base - level * px, x + kDBRingFrames * px - 1, base - level * px, kBlack);
-    }
+  for (int32_t level : {10, 20}) {
+    g_draw.drawline(x, base - level * px, x + kDBRingFrames * px - 1, base - level * px, kBlack);
   }
 }
 
@@ -209,11 +192,11 @@ void DBProfilerName(int32_t region, const char* text) {
 void DBProfilerScale(int32_t n) { gDBStatic.scale = std::clamp(n, 0, 1); }
 
 void DBShowProfile() {
-  if (g_draw.selectfont) g_draw.selectfont();
+  g_draw.selectfont();
   int32_t back = 0;
   for (;;) {
     const DBFrame& f = DBRingFrame(back);
-    if (g_draw.fillrect) g_draw.fillrect(10, 100, 200, 160, kBlack);
+    g_draw.fillrect(10, 100, 200, 160, kBlack);
     char line[64];
     int32_t y = 102;
     std::snprintf(line, sizeof line, "Frame: %d  Rate: %5.2f", static_cast<int>(back), static_cast<double>(f.fps));
@@ -230,12 +213,12 @@ void DBShowProfile() {
     std::snprintf(line, sizeof line, "??: %-16s %5.2f", "unaccounted", static_cast<double>(kDBShareUnits - total));
     print_box(12, y += 8, line);
 
-    if (g_draw.waitkey == nullptr) return;
+    // Without a keyboard the stand-in answers Escape: one page, then back.
     const int32_t key = g_draw.waitkey();
     if (key == 27) return;
     if (key == ']') back = std::max(back - 1, 0);
     if (key == '[') back = std::min(back + 1, kDBRingFrames - 2);
-    if (key == 'm' && g_draw.memsizedisplay) g_draw.memsizedisplay();
+    if (key == 'm') g_draw.memsizedisplay();
   }
 }
 
@@ -314,12 +297,12 @@ void DBDefineRegion(int32_t region, int32_t parent, const char* name) {
     *link = region;
   }
   fix_depths(region, parent >= 0 ? gDBDynamic.regions[static_cast<size_t>(parent)].depth + 1 : 0);
-  r.start = g_clock.counter();
+  r.start = g_clock.readtsc();
   r.measuring = 1;
 }
 
 void DBRegionSwitch(int32_t from, int32_t to) {
-  const uint64_t now = g_clock.counter();
+  const uint64_t now = g_clock.readtsc();
   if (valid_dynamic(from)) {
     DBRegion& r = gDBDynamic.regions[static_cast<size_t>(from)];
     if (r.measuring) r.cycles += now - r.start;
@@ -333,7 +316,7 @@ void DBRegionSwitch(int32_t from, int32_t to) {
 }
 
 void DBProfilerReport() {
-  const uint64_t now = g_clock.counter();
+  const uint64_t now = g_clock.readtsc();
   uint64_t whole = 0;
   for (DBRegion& r : gDBDynamic.regions) {
     if (!r.defined) continue;
@@ -356,7 +339,7 @@ void DBProfilerReport() {
 }
 
 void DBFrameRate() {
-  const int32_t now = g_clock.ticks();
+  const int32_t now = g_clock.getticks();
   // The first call marks where the counting starts.
   if (!gDBDynamic.counting) {
     gDBDynamic.counting = 1;
@@ -372,7 +355,7 @@ void DBFrameRate() {
     char text[32];
     std::snprintf(text, sizeof text, "FR: %d.%d   ", static_cast<int>(gDBDynamic.framerate / 10),
                   static_cast<int>(gDBDynamic.framerate % 10));
-    if (g_draw.printfatbox) g_draw.printfatbox(gDBDynamic.target, 0, 0, text);
+    g_draw.printfatbox(gDBDynamic.target, 0, 0, text);
     monoprint("FR: %d.%d", static_cast<int>(gDBDynamic.framerate / 10), static_cast<int>(gDBDynamic.framerate % 10));
   }
 }

@@ -9,11 +9,14 @@
 //
 // Diagnostics go to the debug screen (monoprint), which shows them only at
 // debug level 2 or more. Drawing goes through DBDrawOps, which the graphics
-// engine fills in; with no operations nothing is drawn.
+// engine fills in; until it does nothing is drawn.
 #pragma once
 
 #include <array>
 #include <cstdint>
+
+#include "cmn/cpu.h"
+#include "cmn/timer.h"
 
 inline constexpr int32_t kDBStaticRegions = 16;
 inline constexpr int32_t kDBFirstRegion = 2;  // regions 0 and 1 are not entered
@@ -76,32 +79,48 @@ struct DBDynamic {
 extern DBStatic gDBStatic;
 extern DBDynamic gDBDynamic;
 
-// Where the profiler reads time. Defaults: the processor's time-stamp
-// counter, the engine's timer ticks and its tick wait.
+// Where the profiler reads time, each field named after the engine function
+// it holds by default: the processor's time-stamp counter, the timer's tick
+// count and its tick wait. Tests put in a counter they move by hand.
 struct DBClock {
-  uint64_t (*counter)();
-  int32_t (*ticks)();
-  void (*waitticks)(int32_t n);
+  uint64_t (*readtsc)() = cpuinstr::readtsc;
+  int32_t (*getticks)() = ::getticks;
+  int32_t (*waittickstasks)(int32_t n) = ::waittickstasks;
 };
-// Null restores the defaults.
+// The clock in use from now on; null restores the defaults.
 void DBSetClock(const DBClock* clock);
 
-// Drawing operations of the graphics engine; any may be null (nothing is
-// drawn). Pixels are 0xRRGGBB colours.
+// The profiler's drawing without a graphics engine: nothing is drawn, and the
+// key wait answers Escape (the viewer shows one page and returns).
+namespace dbnodraw {
+void fillrect(int32_t x, int32_t y, int32_t w, int32_t h, uint32_t colour);
+void drawline(int32_t x1, int32_t y1, int32_t x2, int32_t y2, uint32_t colour);
+void putpixel(int32_t x, int32_t y, uint32_t colour);
+void printfatbox(void* target, int32_t x, int32_t y, const char* text);
+void selectfont();
+int32_t waitkey();
+void memsizedisplay();
+}  // namespace dbnodraw
+
+// Drawing operations of the graphics engine, which fills in the ones it has;
+// the others stay those of dbnodraw. Pixels are 0xRRGGBB colours.
 struct DBDrawOps {
-  void (*fillrect)(int32_t x, int32_t y, int32_t w, int32_t h, uint32_t colour);
-  void (*drawline)(int32_t x1, int32_t y1, int32_t x2, int32_t y2, uint32_t colour);
-  void (*putpixel)(int32_t x, int32_t y, uint32_t colour);
+  void (*fillrect)(int32_t x, int32_t y, int32_t w, int32_t h, uint32_t colour) = dbnodraw::fillrect;
+  void (*drawline)(int32_t x1, int32_t y1, int32_t x2, int32_t y2, uint32_t colour) = dbnodraw::drawline;
+  void (*putpixel)(int32_t x, int32_t y, uint32_t colour) = dbnodraw::putpixel;
   // Text over a box of the background colour; target null is the front page.
-  void (*printfatbox)(void* target, int32_t x, int32_t y, const char* text);
-  void (*selectfont)();
-  // Waits for a key and returns its character (27 Escape); null: no keyboard.
-  int32_t (*waitkey)();
-  void (*memsizedisplay)();
+  void (*printfatbox)(void* target, int32_t x, int32_t y, const char* text) = dbnodraw::printfatbox;
+  void (*selectfont)() = dbnodraw::selectfont;
+  // Waits for a key and returns its character (27 Escape).
+  int32_t (*waitkey)() = dbnodraw::waitkey;
+  // The memory display on the graphics screen.
+  void (*memsizedisplay)() = dbnodraw::memsizedisplay;
 };
+// The operations in use from now on; null restores dbnodraw's.
 void DBSetDrawOps(const DBDrawOps* ops);
 
-// Back to the state at load (tests).
+// The profiler back to its state at load (tests): both profilers cleared,
+// the default clock, no drawing operations.
 void DBReset();
 
 // ---- static profiler

@@ -74,7 +74,7 @@ const char* MAINNotInstalledText(int32_t language) {
 
 namespace {
 
-void local_time(int32_t* seconds, int32_t* minutes) {
+void readlocaltime(int32_t* seconds, int32_t* minutes) {
   std::time_t now = std::time(nullptr);
   std::tm tm{};
   localtime_r(&now, &tm);
@@ -82,7 +82,7 @@ void local_time(int32_t* seconds, int32_t* minutes) {
   *minutes = tm.tm_min;
 }
 
-void count_users(const db::GameInfo&, int32_t users[2]) {
+void countusers(const db::GameInfo&, int32_t users[2]) {
   int home = 0, away = 0;
   CTRLCountUsers(&home, &away);
   users[0] = home;
@@ -109,94 +109,91 @@ void settings_from_match() {
   gSettings.interlacing = playsettings.interlacing;
   gSettings.reverse_cam = playsettings.reversecam;
 }
-void prepare_game(int32_t, int32_t) {
+void preparegame(int32_t, int32_t) {
   // The match takes no team overrides: the game block names the teams.
   settings_to_match();
   PGPrepareGame();
 }
-void set_frame_hook() { GLNullHook(); }
-int32_t play_game(int32_t) {
+int32_t playgame(int32_t) {
   const int32_t r = PGPlayGame();
   settings_from_match();
   return r;
 }
-db::GameInfo* game_block() { return pggame; }
+db::GameInfo* gameblock() { return pggame; }
 
-void set_frontend_exit_flag_clear() { FEExitFlag = 0; }
-void db_shutdown() { DB_shutdown(); }
-
-int32_t take_instance(const char* title) {
-  // Ends this process (code 0, no box) when another copy holds the lock.
-  return singleinstance(title);
-}
-void start_engine() {
-  setengineservices(displayengineservices());
-  initengine();
-}
-int32_t display_up() { return displaystate.load() != 0 ? 1 : 0; }
-void set_display_config(uint8_t config) { displayconfig.store(config); }
-void clear_ctrlescquit() { ctrlescquit.store(0); }
-void key_hook_on(int32_t altmode) { installkeyhook(altmode, nullptr); }
-void key_hook_off() { removekeyhook(); }
-void free_league() { DB_freeLeague(); }
-void raise_main_window() {
+void clearfeexitflag() { FEExitFlag = 0; }
+int32_t displayup() { return displaystate.load() != 0 ? 1 : 0; }
+void setdisplayconfig(uint8_t config) { displayconfig.store(config); }
+void clearctrlescquit() { ctrlescquit.store(0); }
+void raisemainwindow() {
   if (plat::WindowHandle w = getmainwindow(); w != 0) plat::window_raise(w);
 }
 
 // ---- STAND-INS: services of other subsystems still being built ------------
-// Each is replaced by the real call once it has landed; none of them decides
-// anything the real service would.
+// Each is replaced by the real function of the same name once it has landed
+// (delete the stand-in; the table below then names the real one); none of
+// them decides anything the real service would.
 
 // Joysticks of the match hot keys.
-void standin_joysetup() {}
-// The asynchronous load table's start reports nothing to main.
-void rf_async_init(int32_t slots) { RFAsyncInit(slots); }
+void JOYSetup() {}
 // ---- end of stand-ins ------------------------------------------------------
 
-MainServices g_services = MAINDefaultServices();
+// Every field is named: the build fails (missing initialiser) when a field
+// is added to MainServices without a default here.
+constexpr MainServices kDefaultServices = {
+    .readlocaltime = readlocaltime,
+    .singleinstance = singleinstance,
+    .SYSFreeDiskKB = SYSFreeDiskKB,
+    .initengine = initengine,
+    .displayup = displayup,
+    .setmode = setmode,
+    .setdisplayconfig = setdisplayconfig,
+    .clearctrlescquit = clearctrlescquit,
+    .sndcaps = sndcaps,
+    .JOYSetup = JOYSetup,
+    .RFAsyncInit = RFAsyncInit,
+    .RFAsyncShutdown = RFAsyncShutdown,
+    .installkeyhook = installkeyhook,
+    .removekeyhook = removekeyhook,
+    .INTPlayIntro = INTPlayIntro,
+    .INTCleanup = INTCleanup,
+    .FEMain = FEMain,
+    .clearfeexitflag = clearfeexitflag,
+    .preparegame = preparegame,
+    .GLNullHook = GLNullHook,
+    .playgame = playgame,
+    .gameblock = gameblock,
+    .countusers = countusers,
+    .setfont = setfont,
+    .AUDInit = AUDInit,
+    .AUDShutdown = AUDShutdown,
+    .MOVPlay = MOVPlay,
+    .DB_freeLeague = DB_freeLeague,
+    .DB_shutdown = DB_shutdown,
+    .raisemainwindow = raisemainwindow,
+    .closemainwindow = closemainwindow,
+};
+
+MainServices g_services = kDefaultServices;
 
 }  // namespace
 
-MainServices MAINDefaultServices() {
-  MainServices s{};
-  s.localtime = local_time;
-  s.singleinstance = take_instance;
-  s.freediskkb = SYSFreeDiskKB;
-  s.initengine = start_engine;
-  s.displayup = display_up;
-  s.setmode = setmode;
-  s.setdisplayconfig = set_display_config;
-  s.clearctrlescquit = clear_ctrlescquit;
-  s.sndcaps = sndcaps;
-  s.joysetup = standin_joysetup;
-  s.rfasyncinit = rf_async_init;
-  s.rfasyncshutdown = RFAsyncShutdown;
-  s.installkeyhook = key_hook_on;
-  s.removekeyhook = key_hook_off;
-  s.playintro = INTPlayIntro;
-  s.introcleanup = INTCleanup;
-  s.femain = FEMain;
-  s.clearfeexitflag = set_frontend_exit_flag_clear;
-  s.preparegame = prepare_game;
-  s.setframehook = set_frame_hook;
-  s.playgame = play_game;
-  s.gameblock = game_block;
-  s.countusers = count_users;
-  s.setfont = setfont;
-  s.audinit = AUDInit;
-  s.audshutdown = AUDShutdown;
-  s.movplay = MOVPlay;
-  s.freeleague = free_league;
-  s.dbshutdown = db_shutdown;
-  s.bringtofront = raise_main_window;
-  s.closedisplay = closemainwindow;
-  return s;
-}
+MainServices MAINDefaultServices() { return kDefaultServices; }
 
 const MainServices& MAINServices() { return g_services; }
 
 void MAINSetServices(const MainServices* services) {
-  g_services = services != nullptr ? *services : MAINDefaultServices();
+  g_services = services != nullptr ? *services : kDefaultServices;
+}
+
+void MAINReset() {
+  MAINHomeOverride = -1;
+  MAINAwayOverride = -1;
+  MAINSceneOption = 0;
+  PBPLoadOption = 0;
+  nosoundflag = 0;
+  MAINGameFont = nullptr;
+  g_services = kDefaultServices;
 }
 
 // ---------------------------------------------------------------- small operations
@@ -227,7 +224,7 @@ void MAINSet3DOn() {
   MAINSaveSettings();
 }
 
-void MAINBringToFront() { g_services.bringtofront(); }
+void MAINBringToFront() { g_services.raisemainwindow(); }
 
 void MAINKey16Handler() {}
 void MAINKey24Handler() {}
@@ -258,7 +255,7 @@ int32_t MAINPlayMatch() {
   load_game_font();
   if (MAINGameFont != nullptr) g_services.setfont(MAINGameFont);
   g_services.preparegame(MAINHomeOverride, MAINAwayOverride);
-  g_services.setframehook();
+  g_services.GLNullHook();
   g_services.playgame(0);
   return 0;
 }
@@ -302,7 +299,7 @@ int32_t GameMain(int argc, char** argv) {
   const MainServices& s = g_services;
 
   int32_t seconds = 0, minutes = 0;
-  s.localtime(&seconds, &minutes);
+  s.readlocaltime(&seconds, &minutes);
   std::srand(static_cast<unsigned>(seconds * minutes));
 
   // Another copy keeps the screen; this one ends quietly.
@@ -313,7 +310,7 @@ int32_t GameMain(int argc, char** argv) {
   memdefaultflags = kMainDefaultAllocFlags;
   MAINDefaults(argc, argv);
 
-  const uint64_t freekb = s.freediskkb('C');
+  const uint64_t freekb = s.SYSFreeDiskKB('C');
   // The generator's seed is 32 bits: the low 32 bits of the product.
   seedrandom(static_cast<uint32_t>((freekb + 100u) * static_cast<uint64_t>(minutes)));
   if (!MAINEnoughSpace(freekb)) {
@@ -341,44 +338,46 @@ int32_t GameMain(int argc, char** argv) {
 
   inittimer(kMainTimerHz);
   setappkeyhandlers(MAINKey16Handler, MAINKey24Handler);
+  // The engine start-up reaches the display through its services.
+  setengineservices(displayengineservices());
   s.initengine();
   if (s.sndcaps(-1) == 0) nosoundflag = 1;
 
   // Without a display there is nothing to play on: say so and fail.
   if (s.displayup() == 0) {
     std::fputs("zebor: the display could not be opened.\n", stderr);
-    s.closedisplay();
+    s.closemainwindow();
     return MAIN_EXIT_NO_DISPLAY;
   }
 
   s.clearctrlescquit();
   RFReadInstallDirs();
   MAINReadCPUClock();
-  s.joysetup();
-  s.rfasyncinit(kMainAsyncSlots);
+  s.JOYSetup();
+  s.RFAsyncInit(kMainAsyncSlots);
 
-  s.installkeyhook(1);
-  s.playintro();
+  s.installkeyhook(1, nullptr);
+  s.INTPlayIntro();
   s.removekeyhook();
 
-  while (s.femain() == 1) {
+  while (s.FEMain() == 1) {
     s.clearfeexitflag();
-    s.installkeyhook(1);
+    s.installkeyhook(1, nullptr);
     MAINPlayMatch();
     s.setmode(640, 480, 16);
     if (MAINTrophyDue() == 1) {
-      s.audinit();
-      s.movplay(kMainTrophyRow, 1, 3, -1, -1);
-      s.audshutdown();
+      s.AUDInit();
+      s.MOVPlay(kMainTrophyRow, 1, 3, -1, -1);
+      s.AUDShutdown();
     }
     s.removekeyhook();
   }
 
-  s.freeleague();
-  s.dbshutdown();
-  s.rfasyncshutdown();
-  s.introcleanup();
+  s.DB_freeLeague();
+  s.DB_shutdown();
+  s.RFAsyncShutdown();
+  s.INTCleanup();
   if (CFGSave(gSettings) == 0) std::fputs("zebor: the settings could not be saved.\n", stderr);
-  s.closedisplay();
+  s.closemainwindow();
   return MAIN_EXIT_OK;
 }

@@ -13,9 +13,24 @@
 // loop and the shut-down.
 //
 // Everything main calls that lives in another subsystem goes through one
-// table of operations (MainServices) so that tests can replace a piece (the
-// free-space query, the front end's answers) and so that services still
+// table of operations (MainServices) so that tests can replace one service
+// (the free-space query, the front end's answers) and so that services still
 // being built elsewhere are reached through one clearly marked place.
+//
+// Where the shell (shell/) keeps what, by name prefix (header and .cpp of the
+// same name unless noted):
+//   MAIN*        gamemain.h (also GameMain, nosoundflag, PBPLoadOption)
+//   CFG*, REG*   config.h: the settings record; REG* the settings store
+//   RF*          resfile.h the resource-file table; rfload.h RFLoad*ById;
+//                rfasync.h RFAsync*, RFLoadPhoto; rffile.h file* host wrappers
+//   STR*         strings.h;  UL*  userlog.h;  MEM*  memalloc.h
+//   SYS*         survey.h (also GetTimeMS)
+//   DB_*         the league database, by topic: dbfile.h files, chunks and
+//                records; dbdate.h dates; leaguecache.h the caches, created
+//                players and the post-game update; leaguestats.h statistics;
+//                gameinfo.h the game block; attributes.h ratings. Records in
+//                dbrecords.h (namespace db), file access in dbio.h (dbio::)
+//   DB*, BR*     dbug.h: the profiler (no underscore after DB)
 #pragma once
 
 #include <cstdint>
@@ -68,18 +83,20 @@ const char* MAINNotInstalledText(int32_t language);
 
 // ---------------------------------------------------------------- services
 
-// What main calls in other subsystems. Every member has a default (the real
-// service, or a marked stand-in while that service is being built); tests
-// replace single members.
+// What main calls in other subsystems, each field named after the function
+// it holds. Every field has a default: the real service, or a marked
+// stand-in (in gamemain.cpp) while that service is being built. The table is
+// always complete; tests replace single fields.
 struct MainServices {
   // Local time for the seeds: seconds and minutes.
-  void (*localtime)(int32_t* seconds, int32_t* minutes);
+  void (*readlocaltime)(int32_t* seconds, int32_t* minutes);
   // Takes the single-instance lock of the title. 0 when this is the only
   // copy; non-zero when another copy runs (that copy has been raised).
   int32_t (*singleinstance)(const char* title);
   // Free space of a drive in KB (0 when the query cannot tell).
-  uint64_t (*freediskkb)(char drive);
-  // Engine start-up (threads, display, palette, keyboard, mouse, fonts).
+  uint64_t (*SYSFreeDiskKB)(char drive);
+  // Engine start-up (threads, display, palette, timer, CPU clock, keyboard,
+  // mouse, fonts), over the engine services of the display.
   void (*initengine)();
   // 1 when the display came up.
   int32_t (*displayup)();
@@ -91,35 +108,40 @@ struct MainServices {
   void (*clearctrlescquit)();
   // Sound device probe: capability bits, 0 when no device answers.
   int32_t (*sndcaps)(int32_t device);
-  void (*joysetup)();
-  void (*rfasyncinit)(int32_t slots);
-  void (*rfasyncshutdown)();
-  void (*installkeyhook)(int32_t altmode);
+  // The joysticks of the match hot keys.
+  void (*JOYSetup)();
+  // The asynchronous load table: its slot count, 0 when it cannot start.
+  int32_t (*RFAsyncInit)(int32_t slots);
+  void (*RFAsyncShutdown)();
+  // The keyboard hook (alternative mode; callback as cmn/window.h's
+  // KeyHookCallback, or null).
+  void (*installkeyhook)(int32_t altmode, int32_t (*callback)(int32_t modifier, int32_t key, int32_t pressed));
   void (*removekeyhook)();
-  void (*playintro)();
-  void (*introcleanup)();
+  void (*INTPlayIntro)();
+  void (*INTCleanup)();
   // The front end: 1 play a match, 0 quit.
-  int32_t (*femain)();
+  int32_t (*FEMain)();
   void (*clearfeexitflag)();
   // One match: preparation with the team overrides, the frame loop's hook,
   // the match itself.
   void (*preparegame)(int32_t home, int32_t away);
-  void (*setframehook)();
+  void (*GLNullHook)();
   int32_t (*playgame)(int32_t mode);
   // The game block of the match just played (null when none).
   db::GameInfo* (*gameblock)();
   // Local human users of each side of the game block.
   void (*countusers)(const db::GameInfo& game, int32_t users[2]);
   void (*setfont)(const void* font);
-  void (*audinit)();
-  void (*audshutdown)();
-  void (*movplay)(int32_t row, int32_t a, int32_t b, int32_t c, int32_t d);
-  void (*freeleague)();
-  void (*dbshutdown)();
-  void (*bringtofront)();
+  void (*AUDInit)();
+  void (*AUDShutdown)();
+  void (*MOVPlay)(int32_t row, int32_t a, int32_t b, int32_t c, int32_t d);
+  void (*DB_freeLeague)();
+  void (*DB_shutdown)();
+  // Brings the main window to the front.
+  void (*raisemainwindow)();
   // Ends the window thread before the program leaves, so that nothing of
   // the window layer runs while the program's statics are torn down.
-  void (*closedisplay)();
+  void (*closemainwindow)();
 };
 
 // The services in use (the defaults until replaced).
@@ -128,6 +150,9 @@ const MainServices& MAINServices();
 void MAINSetServices(const MainServices* services);
 // The defaults.
 MainServices MAINDefaultServices();
+// Tests: the values above at their load values (no game font: tests free the
+// memory it lives in) and the default services.
+void MAINReset();
 
 // ---------------------------------------------------------------- operations
 

@@ -35,7 +35,7 @@ struct CacheState {
   InjuryChunk* injuries = nullptr;
 };
 
-CacheState C;
+CacheState g_cache;
 DBLineupOps g_lineup;
 
 template <typename T>
@@ -47,16 +47,16 @@ void freeCache(T*& p) {
 
 // Publishes the caches to the database layer's readers.
 void publish() {
-  g_dbCaches.header = C.header;
-  g_dbCaches.teams = C.teams;
-  g_dbCaches.rawTeams = C.rawTeams;
-  g_dbCaches.aiRecs = C.aiRecs;
-  g_dbCaches.injuries = C.injuries;
+  g_dbCaches.header = g_cache.header;
+  g_dbCaches.teams = g_cache.teams;
+  g_dbCaches.rawTeams = g_cache.rawTeams;
+  g_dbCaches.aiRecs = g_cache.aiRecs;
+  g_dbCaches.injuries = g_cache.injuries;
 }
 
-// The caches count as loaded only while the database layer still points at
-// them: its start-up and shut-down clear the pointers.
-bool cachesLive() { return C.rawTeams != nullptr && g_dbCaches.rawTeams == C.rawTeams; }
+// The caches are loaded once the raw teams are; DB_freeLeague (also called by
+// the database's start-up and shut-down) forgets them.
+bool cachesLive() { return g_cache.rawTeams != nullptr; }
 
 // Reads a whole chunk into a new block of exactly 'want' bytes (zero-filled
 // beyond the chunk); null when the chunk is missing or larger.
@@ -124,8 +124,8 @@ bool recovered(const InjuryChunk& inj, uint32_t player, uint16_t day) {
 // The created players' raw records: from the cache when loaded, else from
 // chunk 4. False when neither is available.
 bool createdPlayers(RawPlayer out[kCreatedPlayers]) {
-  if (cachesLive() && C.rawPlayers) {
-    std::copy(C.rawPlayers + kStaticPlayers, C.rawPlayers + kPlayerNumbers, out);
+  if (cachesLive() && g_cache.rawPlayers) {
+    std::copy(g_cache.rawPlayers + kStaticPlayers, g_cache.rawPlayers + kPlayerNumbers, out);
     return true;
   }
   uint32_t size = 0;
@@ -175,18 +175,18 @@ uint8_t clampByte(int v) { return static_cast<uint8_t>(std::clamp(v, 0, 255)); }
 // ---------------------------------------------------------------------------
 // Loading and saving.
 
-db::RawPlayer* DB_cachedRawPlayers() { return cachesLive() ? C.rawPlayers : nullptr; }
+db::RawPlayer* DB_cachedRawPlayers() { return cachesLive() ? g_cache.rawPlayers : nullptr; }
 
 db::SchedGame* DB_cachedSchedule(int playoff, uint32_t* count) {
   if (!cachesLive()) {
     if (count) *count = 0;
     return nullptr;
   }
-  if (count) *count = playoff ? C.playoffCount : C.seasonCount;
-  return playoff ? C.playoff : C.season;
+  if (count) *count = playoff ? g_cache.playoffCount : g_cache.seasonCount;
+  return playoff ? g_cache.playoff : g_cache.season;
 }
 
-int DB_loadedLeagueFile() { return cachesLive() ? C.loadedFile : -1; }
+int DB_loadedLeagueFile() { return cachesLive() ? g_cache.loadedFile : -1; }
 
 RawPlayer* DB_loadCreatedPlayerNames(uint32_t* size, uint32_t* count) {
   uint32_t sz = 0;
@@ -262,76 +262,72 @@ AIRec* DB_loadAIRecs(uint32_t* count) {
 }
 
 void DB_freeLeague() {
-  if (g_dbCaches.header == C.header) g_dbCaches.header = nullptr;
-  if (g_dbCaches.teams == C.teams) g_dbCaches.teams = nullptr;
-  if (g_dbCaches.rawTeams == C.rawTeams) g_dbCaches.rawTeams = nullptr;
-  if (g_dbCaches.aiRecs == C.aiRecs) g_dbCaches.aiRecs = nullptr;
-  if (g_dbCaches.injuries == C.injuries) g_dbCaches.injuries = nullptr;
-  freeCache(C.header);
-  freeCache(C.teams);
-  freeCache(C.season);
-  freeCache(C.playoff);
-  freeCache(C.rawTeams);
-  freeCache(C.rawPlayers);
-  freeCache(C.aiRecs);
-  freeCache(C.injuries);
-  C = CacheState{};
+  g_dbCaches = DBLeagueCaches{};
+  freeCache(g_cache.header);
+  freeCache(g_cache.teams);
+  freeCache(g_cache.season);
+  freeCache(g_cache.playoff);
+  freeCache(g_cache.rawTeams);
+  freeCache(g_cache.rawPlayers);
+  freeCache(g_cache.aiRecs);
+  freeCache(g_cache.injuries);
+  g_cache = CacheState{};
 }
 
 int DB_loadLeague() {
   if (!DB_initialised()) return DB_ERROR;
   const int file = DB_currentFile();
-  if (cachesLive() && C.loadedFile == file) return DB_OK;
-  C.loadedFile = -1;
+  if (cachesLive() && g_cache.loadedFile == file) return DB_OK;
+  g_cache.loadedFile = -1;
 
-  freeCache(C.header);
-  C.header = readChunkBlock<LeagueHeader>(kChunkLeagueHeader, sizeof(LeagueHeader), nullptr);
+  freeCache(g_cache.header);
+  g_cache.header = readChunkBlock<LeagueHeader>(kChunkLeagueHeader, sizeof(LeagueHeader), nullptr);
 
-  freeCache(C.rawTeams);
-  C.rawTeams = static_cast<RawTeam*>(DB_allocBlock("League Teams", sizeof(RawTeam) * kRawTeams));
-  if (C.rawTeams) {
+  freeCache(g_cache.rawTeams);
+  g_cache.rawTeams = static_cast<RawTeam*>(DB_allocBlock("League Teams", sizeof(RawTeam) * kRawTeams));
+  if (g_cache.rawTeams) {
     for (int t = 0; t < kRawTeams; ++t)
-      if (!DB_readRecord(kChunkRawTeams, static_cast<uint32_t>(t), &C.rawTeams[t]))
-        C.rawTeams[t] = RawTeam{};
+      if (!DB_readRecord(kChunkRawTeams, static_cast<uint32_t>(t), &g_cache.rawTeams[t]))
+        g_cache.rawTeams[t] = RawTeam{};
   }
 
-  freeCache(C.teams);
-  C.teams = readChunkBlock<TeamRecord>(kChunkTeamRecords, sizeof(TeamRecord) * kTeamRecords, nullptr);
+  freeCache(g_cache.teams);
+  g_cache.teams = readChunkBlock<TeamRecord>(kChunkTeamRecords, sizeof(TeamRecord) * kTeamRecords, nullptr);
 
-  freeCache(C.season);
-  C.seasonCount = 0;
-  C.season = readChunkBlock<SchedGame>(kChunkSeasonSchedule, sizeof(SchedGame) * kSeasonSchedule,
-                                       &C.seasonCount);
-  freeCache(C.playoff);
-  C.playoffCount = 0;
-  C.playoff = readChunkBlock<SchedGame>(kChunkPlayoffSchedule, sizeof(SchedGame) * kPlayoffSchedule,
-                                        &C.playoffCount);
+  freeCache(g_cache.season);
+  g_cache.seasonCount = 0;
+  g_cache.season = readChunkBlock<SchedGame>(kChunkSeasonSchedule, sizeof(SchedGame) * kSeasonSchedule,
+                                       &g_cache.seasonCount);
+  freeCache(g_cache.playoff);
+  g_cache.playoffCount = 0;
+  g_cache.playoff = readChunkBlock<SchedGame>(kChunkPlayoffSchedule, sizeof(SchedGame) * kPlayoffSchedule,
+                                        &g_cache.playoffCount);
 
-  freeCache(C.aiRecs);
-  C.aiRecs = DB_loadAIRecs(&C.aiCount);
-  freeCache(C.rawPlayers);
-  C.rawPlayers = DB_loadRawPlayers(&C.rawPlayerCount);
+  freeCache(g_cache.aiRecs);
+  g_cache.aiRecs = DB_loadAIRecs(&g_cache.aiCount);
+  freeCache(g_cache.rawPlayers);
+  g_cache.rawPlayers = DB_loadRawPlayers(&g_cache.rawPlayerCount);
 
-  freeCache(C.injuries);
-  C.injuries = readChunkBlock<InjuryChunk>(kChunkInjuries, sizeof(InjuryChunk), nullptr);
+  freeCache(g_cache.injuries);
+  g_cache.injuries = readChunkBlock<InjuryChunk>(kChunkInjuries, sizeof(InjuryChunk), nullptr);
 
   publish();
-  if (!C.rawTeams) return DB_ERROR;
-  C.loadedFile = file;
+  if (!g_cache.rawTeams) return DB_ERROR;
+  g_cache.loadedFile = file;
   return DB_OK;
 }
 
 int DB_saveLeague() {
-  if (!cachesLive() || C.loadedFile != DB_currentFile()) return DB_ERROR;
+  if (!cachesLive() || g_cache.loadedFile != DB_currentFile()) return DB_ERROR;
   int result = DB_OK;
   auto write = [&](uint32_t type, const void* data, uint32_t size, uint32_t count) {
     if (data && DB_writeChunk(type, data, size, count) != DB_OK) result = DB_ERROR;
   };
-  write(kChunkLeagueHeader, C.header, sizeof(LeagueHeader), 1);
-  write(kChunkTeamRecords, C.teams, sizeof(TeamRecord) * kTeamRecords, kTeamRecords);
-  write(kChunkSeasonSchedule, C.season, C.seasonCount * sizeof(SchedGame), C.seasonCount);
-  write(kChunkPlayoffSchedule, C.playoff, C.playoffCount * sizeof(SchedGame), C.playoffCount);
-  write(kChunkInjuries, C.injuries, sizeof(InjuryChunk), 1);
+  write(kChunkLeagueHeader, g_cache.header, sizeof(LeagueHeader), 1);
+  write(kChunkTeamRecords, g_cache.teams, sizeof(TeamRecord) * kTeamRecords, kTeamRecords);
+  write(kChunkSeasonSchedule, g_cache.season, g_cache.seasonCount * sizeof(SchedGame), g_cache.seasonCount);
+  write(kChunkPlayoffSchedule, g_cache.playoff, g_cache.playoffCount * sizeof(SchedGame), g_cache.playoffCount);
+  write(kChunkInjuries, g_cache.injuries, sizeof(InjuryChunk), 1);
   return result;
 }
 
@@ -369,8 +365,8 @@ int DB_addCreatedPlayer(RawPlayer* raw, const AIRec* ai, const PlayerRecord* pla
   // nothing.
   PoolRecord local{};
   PoolRecord* poolRec = nullptr;
-  if (cachesLive() && C.teams)
-    poolRec = reinterpret_cast<PoolRecord*>(&C.teams[team]);
+  if (cachesLive() && g_cache.teams)
+    poolRec = reinterpret_cast<PoolRecord*>(&g_cache.teams[team]);
   else if (DB_readFreeAgents(pool, &local))
     poolRec = &local;
   if (!poolRec) return DB_ERROR;
@@ -392,8 +388,8 @@ int DB_addCreatedPlayer(RawPlayer* raw, const AIRec* ai, const PlayerRecord* pla
   // reset after a reload puts the player back into the same pool.
   if (pool != '0') raw->word0 |= kCreatedPoolBit;
   int result = DB_writeRecord(kChunkCreatedRaw, static_cast<uint32_t>(slot), raw);
-  if (cachesLive() && C.rawPlayers) {
-    RawPlayer& r = C.rawPlayers[pn];
+  if (cachesLive() && g_cache.rawPlayers) {
+    RawPlayer& r = g_cache.rawPlayers[pn];
     r.word0 = raw->word0;
     r.word1 = raw->word1;
     copyName(r.firstName, raw->firstName, sizeof(r.firstName));
@@ -401,7 +397,7 @@ int DB_addCreatedPlayer(RawPlayer* raw, const AIRec* ai, const PlayerRecord* pla
   }
 
   result |= DB_writeRecord(kChunkCreatedAI, static_cast<uint32_t>(slot), ai);
-  if (cachesLive() && C.aiRecs) C.aiRecs[pn] = *ai;
+  if (cachesLive() && g_cache.aiRecs) g_cache.aiRecs[pn] = *ai;
   result |= DB_writeRecord(kChunkCreatedPlayerRecs, static_cast<uint32_t>(slot), player);
   const SeasonStats zeroSeason{};
   const CareerStats zeroCareer{};
@@ -423,8 +419,8 @@ int DB_removeCreatedPlayer(uint32_t playerNumber, char pool) {
   const int team = poolIndex(pool);
   PoolRecord local{};
   PoolRecord* poolRec = nullptr;
-  if (team >= 0 && cachesLive() && C.teams)
-    poolRec = reinterpret_cast<PoolRecord*>(&C.teams[team]);
+  if (team >= 0 && cachesLive() && g_cache.teams)
+    poolRec = reinterpret_cast<PoolRecord*>(&g_cache.teams[team]);
   else if (team >= 0 && DB_readFreeAgents(pool, &local))
     poolRec = &local;
   if (!poolRec) {
@@ -439,7 +435,7 @@ int DB_removeCreatedPlayer(uint32_t playerNumber, char pool) {
       }
     }
   }
-  if (cachesLive() && C.rawPlayers) C.rawPlayers[playerNumber].word1 &= ~7u;
+  if (cachesLive() && g_cache.rawPlayers) g_cache.rawPlayers[playerNumber].word1 &= ~7u;
   RawPlayer empty{};
   empty.word0 = playerNumber & 0xFFFu;
   result |= DB_writeRecord(kChunkCreatedRaw, playerNumber - kStaticPlayers, &empty);
@@ -451,7 +447,7 @@ int DB_removeCreatedPlayer(uint32_t playerNumber, char pool) {
 
 int DB_resetRosters() {
   if (!DB_initialised()) return DB_ERROR;
-  TeamRecord* teams = cachesLive() ? C.teams : nullptr;
+  TeamRecord* teams = cachesLive() ? g_cache.teams : nullptr;
   void* own = nullptr;
   if (!teams) {
     teams = readChunkBlock<TeamRecord>(kChunkTeamRecords, sizeof(TeamRecord) * kTeamRecords, nullptr);
@@ -491,21 +487,21 @@ int DB_loadOriginalLeague() {
   RawPlayer created[kCreatedPlayers];
   const bool haveCreated = createdPlayers(created);
   if (DB_enterCDExhibition() != DB_OK) return DB_ERROR;
-  C.loadedFile = -1;
+  g_cache.loadedFile = -1;
   int result = DB_loadLeague();
   DB_leaveCDExhibition();
   // The caches now hold the CD's data and belong to no file on disk; the
   // created players stay the current file's, as a new league copies them.
-  C.loadedFile = -1;
+  g_cache.loadedFile = -1;
   if (cachesLive()) {
-    freeCache(C.rawPlayers);
-    C.rawPlayers = DB_loadRawPlayers(&C.rawPlayerCount);
-    freeCache(C.aiRecs);
-    C.aiRecs = DB_loadAIRecs(&C.aiCount);
+    freeCache(g_cache.rawPlayers);
+    g_cache.rawPlayers = DB_loadRawPlayers(&g_cache.rawPlayerCount);
+    freeCache(g_cache.aiRecs);
+    g_cache.aiRecs = DB_loadAIRecs(&g_cache.aiCount);
     publish();
   }
   if (!haveCreated) result |= DB_ERROR;
-  if (C.teams && haveCreated) rebuildPools(C.teams, created);
+  if (g_cache.teams && haveCreated) rebuildPools(g_cache.teams, created);
   return result;
 }
 
@@ -513,6 +509,12 @@ int DB_loadOriginalLeague() {
 // The post-game update.
 
 void DB_setLineupOps(const DBLineupOps& ops) { g_lineup = ops; }
+
+namespace lineupstandin {
+int LINEUPClear(TeamRecord*) { return 0; }
+void LINEUPNormalizeFlags(TeamRecord*) {}
+int LINEUPAuto(TeamRecord*) { return 0; }
+}  // namespace lineupstandin
 
 void DB_markInjuriesHappened(uint32_t player, uint16_t day) {
   if (g_dbCaches.injuries) markInjuriesHappened(*g_dbCaches.injuries, player, day);
@@ -579,8 +581,8 @@ int DB_postGameUpdate(const GameInfo* game, SGD* record) {
   }
   record->present = 1;
 
-  TeamRecord* teams = cachesLive() ? C.teams : nullptr;
-  InjuryChunk* injuries = cachesLive() ? C.injuries : nullptr;
+  TeamRecord* teams = cachesLive() ? g_cache.teams : nullptr;
+  InjuryChunk* injuries = cachesLive() ? g_cache.injuries : nullptr;
   bool newInjuries[2] = {false, false};
   for (int s = 0; s < 2; ++s) {
     for (int i = 0; i < kSkaters; ++i) {
@@ -617,9 +619,9 @@ int DB_postGameUpdate(const GameInfo* game, SGD* record) {
     for (int s = 0; s < 2; ++s) {
       TeamRecord* t = &teams[teamOf[s]];
       if (!newInjuries[s] && !recoveries[s]) continue;
-      if (g_lineup.clear) g_lineup.clear(t);
-      if (newInjuries[s] && g_lineup.normalizeFlags) g_lineup.normalizeFlags(t);
-      if (g_lineup.autoLineup) g_lineup.autoLineup(t);
+      g_lineup.LINEUPClear(t);
+      if (newInjuries[s]) g_lineup.LINEUPNormalizeFlags(t);
+      g_lineup.LINEUPAuto(t);
     }
   }
   return DB_OK;

@@ -23,7 +23,8 @@ int DB_loadLeague();
 // Writes back the header, team records, both schedules and the injuries;
 // 0, or 2 when a write failed (or nothing is loaded).
 int DB_saveLeague();
-// Frees every cache and forgets the loaded file.
+// Frees every cache, clears the database layer's pointers to them
+// (g_dbCaches) and forgets the loaded file. DB_init and DB_shutdown call it.
 void DB_freeLeague();
 // Number of the file whose caches are loaded, -1 none.
 int DB_loadedLeagueFile();
@@ -75,13 +76,22 @@ int DB_postGameUpdate(const db::GameInfo* game, db::SGD* record);
 // happened in a played game (nothing when no injuries are cached).
 void DB_markInjuriesHappened(uint32_t player, uint16_t day);
 
+// Stand-ins for the line-up operations until the line-up code lands: they
+// leave the team record as it is (and return 0).
+namespace lineupstandin {
+int LINEUPClear(db::TeamRecord* team);
+void LINEUPNormalizeFlags(db::TeamRecord* team);
+int LINEUPAuto(db::TeamRecord* team);
+}  // namespace lineupstandin
+
 // The line-up operations the post-game update needs on a changed team
-// (clear the line table, normalise the slot states, build automatic lines).
-// They belong to the match's line-up code, which installs them; while they
-// are missing the line tables are left as they are.
+// (clear the line table, normalise the slot states, build automatic lines),
+// each field named after the function it holds. They belong to the line-up
+// code, which installs them; until then the stand-ins leave the line tables
+// as they are.
 struct DBLineupOps {
-  int (*clear)(db::TeamRecord*) = nullptr;
-  void (*normalizeFlags)(db::TeamRecord*) = nullptr;
-  int (*autoLineup)(db::TeamRecord*) = nullptr;
+  int (*LINEUPClear)(db::TeamRecord* team) = lineupstandin::LINEUPClear;
+  void (*LINEUPNormalizeFlags)(db::TeamRecord* team) = lineupstandin::LINEUPNormalizeFlags;
+  int (*LINEUPAuto)(db::TeamRecord* team) = lineupstandin::LINEUPAuto;
 };
 void DB_setLineupOps(const DBLineupOps& ops);

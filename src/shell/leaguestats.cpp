@@ -6,6 +6,7 @@
 #include <numeric>
 #include <vector>
 
+#include "cmn/bytes.h"
 #include "shell/dbdate.h"
 #include "shell/dbfile.h"
 #include "shell/leaguecache.h"
@@ -48,16 +49,9 @@ int16_t int16Of(int64_t v) {
   return static_cast<int16_t>(std::clamp<int64_t>(v, INT16_MIN, INT16_MAX));
 }
 
-int16_t le16(const uint8_t* p) {
-  int16_t v;
-  std::memcpy(&v, p, 2);
-  return v;
-}
-uint32_t le32(const uint8_t* p) {
-  uint32_t v;
-  std::memcpy(&v, p, 4);
-  return v;
-}
+// Game entries and stored records hold little-endian numbers.
+int16_t le16(const uint8_t* p) { return static_cast<int16_t>(getmle(p, 2)); }
+uint32_t le32(const uint8_t* p) { return getmle(p, 4); }
 
 // A skater's game entry.
 struct SkaterEntry {
@@ -125,7 +119,7 @@ void addGoalieBlock(GoalieStatBlock& b, const GoalieEntry& e, int outcome, bool 
 int outcomeOf(int own, int opp) { return own > opp ? 1 : own < opp ? -1 : 0; }
 
 void careerRank(CareerStats& c, int index, int16_t v) {
-  std::memcpy(c.bytes + 2 * index, &v, 2);
+  putmle(c.bytes + 2 * index, static_cast<uint16_t>(v), 2);
 }
 
 int16_t seasonColumn(const SeasonStats& s, int column) {

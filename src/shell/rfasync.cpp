@@ -16,12 +16,12 @@
 #include "shell/memalloc.h"
 #include "shell/resfile.h"
 
-namespace {
-
 // ---------------------------------------------------------------- the engine's reader
 //
 // Requests complete through the reader's dispatch task, whose callback
 // records how each one ended; the poll then collects them.
+
+namespace {
 
 std::map<int32_t, int32_t> g_finished;  // request id -> 1 done, -1 failed
 
@@ -29,46 +29,59 @@ void on_finished(int32_t id, AsyncRequest* request) {
   g_finished[id] = request && request->kind.load() != ASYNC_FAILED ? 1 : -1;
 }
 
-const RFAsyncReader kEngineReader = {
-    [](int32_t requests) {
-      g_finished.clear();
-      return initasync(requests, memdefaultflags) != nullptr;
-    },
-    [] {
-      closeasync();
-      g_finished.clear();
-    },
-    [](const char* path, uint32_t flags) -> int32_t {
-      int32_t id = asyncloadcb(path, flags, on_finished);
-      return id != 0 ? id : -1;
-    },
-    [](const char* path) { return asyncopen(path) == 1; },
-    [](int32_t offset, void* buffer, int32_t count) -> int32_t {
-      int32_t id = asyncreadcb(offset, buffer, count, on_finished);
-      return id != 0 ? id : -1;
-    },
-    [](int32_t id) -> void* {
-      auto it = g_finished.find(id);
-      if (it == g_finished.end() || it->second != 1) return nullptr;
-      g_finished.erase(it);
-      return blockaddress(asyncdone(id));
-    },
-    [](int32_t id) {
-      auto it = g_finished.find(id);
-      if (it == g_finished.end()) return 0;
-      int32_t status = it->second;
-      g_finished.erase(it);
-      return status;
-    },
-    [](int32_t id) {
-      asynccancel(id);
-      g_finished.erase(id);
-    },
-};
+}  // namespace
+
+namespace rfenginereader {
+
+bool initasync(int32_t requests) {
+  g_finished.clear();
+  return ::initasync(requests, memdefaultflags) != nullptr;
+}
+
+void closeasync() {
+  ::closeasync();
+  g_finished.clear();
+}
+
+int32_t asyncload(const char* path, uint32_t flags) {
+  const int32_t id = asyncloadcb(path, flags, on_finished);
+  return id != 0 ? id : -1;
+}
+
+bool asyncopen(const char* path) { return ::asyncopen(path) == 1; }
+
+int32_t asyncread(int32_t offset, void* buffer, int32_t count) {
+  const int32_t id = asyncreadcb(offset, buffer, count, on_finished);
+  return id != 0 ? id : -1;
+}
+
+void* asyncdone(int32_t id) {
+  auto it = g_finished.find(id);
+  if (it == g_finished.end() || it->second != 1) return nullptr;
+  g_finished.erase(it);
+  return blockaddress(::asyncdone(id));
+}
+
+int32_t asyncstatus(int32_t id) {
+  auto it = g_finished.find(id);
+  if (it == g_finished.end()) return 0;
+  const int32_t status = it->second;
+  g_finished.erase(it);
+  return status;
+}
+
+void asynccancel(int32_t id) {
+  ::asynccancel(id);
+  g_finished.erase(id);
+}
+
+}  // namespace rfenginereader
+
+namespace {
 
 // ---------------------------------------------------------------- the table
 
-const RFAsyncReader* g_reader = &kEngineReader;
+RFAsyncReader g_reader;
 LoadTableEntry* g_table = nullptr;
 int32_t g_slots = 0;
 int32_t g_count = 0;
@@ -115,7 +128,7 @@ int32_t queue_entry(const char* archive, const char* name, const char* tag, uint
   void* block = MEMAlloc(tag, static_cast<int32_t>(length), flags);
   if (!block) return -1;
   int32_t id = -1;
-  if (g_reader->open(archive)) id = g_reader->read(static_cast<int32_t>(offset), block, static_cast<int32_t>(length));
+  if (g_reader.asyncopen(archive)) id = g_reader.asyncread(static_cast<int32_t>(offset), block, static_cast<int32_t>(length));
   if (id < 0) {
     freeblock(block);
     return -1;
@@ -129,7 +142,7 @@ int32_t queue_entry(const char* archive, const char* name, const char* tag, uint
 int32_t queue_whole(const char* path, void** out, uint32_t flags, RFLoadCallback callback) {
   int32_t slot = free_slot();
   if (slot < 0) return -1;
-  int32_t id = g_reader->load(path, flags);
+  int32_t id = g_reader.asyncload(path, flags);
   if (id < 0) return -1;
   g_table[slot] = LoadTableEntry{id, out, callback, RFLOAD_WHOLE, nullptr, 0};
   RFAsyncCount(1);
@@ -146,7 +159,7 @@ void fail_slot(LoadTableEntry& e) {
 
 }  // namespace
 
-void RFAsyncSetReader(const RFAsyncReader* reader) { g_reader = reader ? reader : &kEngineReader; }
+void RFAsyncSetReader(const RFAsyncReader* reader) { g_reader = reader ? *reader : RFAsyncReader{}; }
 
 const LoadTableEntry* RFAsyncTable() { return g_table; }
 int32_t RFAsyncTableSize() { return g_slots; }
@@ -154,11 +167,11 @@ int32_t RFAsyncTableSize() { return g_slots; }
 int32_t RFAsyncInit(int32_t slots) {
   if (g_table) return g_slots;
   if (slots <= 0 || slots > 1024) return 0;
-  if (!g_reader->init(slots * 2)) return 0;
+  if (!g_reader.initasync(slots * 2)) return 0;
   g_table = static_cast<LoadTableEntry*>(
       MEMAlloc("LOAD TABLE", static_cast<int32_t>(sizeof(LoadTableEntry)) * slots, memdefaultflags));
   if (!g_table) {
-    g_reader->close();
+    g_reader.closeasync();
     return 0;
   }
   for (int32_t i = 0; i < slots; ++i) g_table[i] = LoadTableEntry{-1, nullptr, nullptr, 0, nullptr, 0};
@@ -171,7 +184,7 @@ void RFAsyncShutdown() {
   if (g_table) {
     for (int32_t i = 0; i < g_slots; ++i) {
       if (g_table[i].request != -1) {
-        g_reader->cancel(g_table[i].request);
+        g_reader.asynccancel(g_table[i].request);
         if (g_table[i].block) freeblock(g_table[i].block);
         if (g_table[i].out) *g_table[i].out = nullptr;
       }
@@ -180,7 +193,7 @@ void RFAsyncShutdown() {
   }
   g_table = nullptr;
   g_slots = 0;
-  g_reader->close();
+  g_reader.closeasync();
 }
 
 int32_t RFAsyncCount(int32_t change) {
@@ -228,13 +241,13 @@ int32_t RFAsyncOpenById(int32_t row) {
   char archive[kRFPathSize];
   int32_t kind = RFResolveA(name, row, archive);
   if (kind < 0 || row == 0) return 0;
-  return g_reader->open(kind == 1 ? archive : name) ? 1 : 0;
+  return g_reader.asyncopen(kind == 1 ? archive : name) ? 1 : 0;
 }
 
 int32_t RFAsyncCancel(int32_t slot) {
   // Every slot of the table can hold a load, whatever the count says.
   if (!g_table || slot < 0 || slot >= g_slots || g_table[slot].request == -1) return 0;
-  g_reader->cancel(g_table[slot].request);
+  g_reader.asynccancel(g_table[slot].request);
   fail_slot(g_table[slot]);
   return 1;
 }
@@ -245,18 +258,18 @@ int32_t RFAsyncPoll(int32_t, int32_t) {
     LoadTableEntry& e = g_table[i];
     if (e.request == -1) continue;
     if (e.mode == RFLOAD_WHOLE) {
-      void* data = g_reader->done(e.request);
+      void* data = g_reader.asyncdone(e.request);
       if (data) {
         LoadTableEntry done = e;
         if (done.out) *done.out = data;
         release(e);
         if (done.callback) done.callback(1, nullptr);
-      } else if (g_reader->status(e.request) < 0) {
+      } else if (g_reader.asyncstatus(e.request) < 0) {
         fail_slot(e);
       }
       continue;
     }
-    int32_t status = g_reader->status(e.request);
+    int32_t status = g_reader.asyncstatus(e.request);
     if (status < 0) {
       fail_slot(e);
       continue;

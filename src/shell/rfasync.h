@@ -27,20 +27,37 @@ struct LoadTableEntry {
   int32_t length;   // modes 1 and 2: the bytes read
 };
 
+// The engine's asynchronous reader (cmn/asyncio.h) in the form the table
+// needs, each named after the engine function it calls. Its dispatch task (a
+// system task) completes the requests.
+namespace rfenginereader {
+bool initasync(int32_t requests);
+void closeasync();
+int32_t asyncload(const char* path, uint32_t flags);
+bool asyncopen(const char* path);
+int32_t asyncread(int32_t offset, void* buffer, int32_t count);
+void* asyncdone(int32_t id);
+int32_t asyncstatus(int32_t id);
+void asynccancel(int32_t id);
+}  // namespace rfenginereader
+
 // What the table needs of an asynchronous reader. Request ids are 0 or more;
 // -1 is a refusal.
 struct RFAsyncReader {
-  bool (*init)(int32_t requests);
-  void (*close)();
-  int32_t (*load)(const char* path, uint32_t flags);  // whole file into a new block
-  bool (*open)(const char* path);                     // the file later reads come from
-  int32_t (*read)(int32_t offset, void* buffer, int32_t count);
-  void* (*done)(int32_t id);     // loads: the data once finished (then forgotten), else null
-  int32_t (*status)(int32_t id); // 1 finished, 0 pending, -1 failed or unknown
-  void (*cancel)(int32_t id);
+  bool (*initasync)(int32_t requests) = rfenginereader::initasync;
+  void (*closeasync)() = rfenginereader::closeasync;
+  // Whole file into a new block.
+  int32_t (*asyncload)(const char* path, uint32_t flags) = rfenginereader::asyncload;
+  // The file later reads come from.
+  bool (*asyncopen)(const char* path) = rfenginereader::asyncopen;
+  int32_t (*asyncread)(int32_t offset, void* buffer, int32_t count) = rfenginereader::asyncread;
+  // Loads: the data once finished (then forgotten), else null.
+  void* (*asyncdone)(int32_t id) = rfenginereader::asyncdone;
+  // 1 finished, 0 pending, -1 failed or unknown.
+  int32_t (*asyncstatus)(int32_t id) = rfenginereader::asyncstatus;
+  void (*asynccancel)(int32_t id) = rfenginereader::asynccancel;
 };
-// nullptr restores the engine's asynchronous reader, whose dispatch task
-// (a system task) completes requests.
+// The reader in use from now on; nullptr restores the engine's.
 void RFAsyncSetReader(const RFAsyncReader* reader);
 
 // Starts the reader with twice as many requests and allocates the "LOAD

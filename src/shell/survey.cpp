@@ -13,31 +13,33 @@
 #include "platform/clock.h"
 #include "platform/files.h"
 
+namespace sysjoysticks {
+
+bool joystickname(int32_t i, char* out, int32_t cap) {
+  std::string name;
+  int32_t buttons = 0, axes = 0;
+  if (!::joystickname(i, &name, &buttons, &axes) || cap <= 0) return false;
+  std::snprintf(out, static_cast<size_t>(cap), "%s", name.c_str());
+  return true;
+}
+
+uint32_t joystickbuttons(int32_t i) {
+  std::string name;
+  int32_t buttons = 0, axes = 0;
+  return ::joystickname(i, &name, &buttons, &axes) ? static_cast<uint32_t>(buttons) : 0u;
+}
+
+uint32_t joystickaxes(int32_t i) {
+  std::string name;
+  int32_t buttons = 0, axes = 0;
+  return ::joystickname(i, &name, &buttons, &axes) ? static_cast<uint32_t>(axes) : 0u;
+}
+
+}  // namespace sysjoysticks
+
 namespace {
 
-// The engine's joysticks, as the input layer lists them.
-const SysJoystickSource kEngineJoysticks = {
-    [] { return joystickcount(); },
-    [](int32_t i, char* out, int32_t cap) {
-      std::string name;
-      int32_t buttons = 0, axes = 0;
-      if (!joystickname(i, &name, &buttons, &axes) || cap <= 0) return false;
-      std::snprintf(out, static_cast<size_t>(cap), "%s", name.c_str());
-      return true;
-    },
-    [](int32_t i) {
-      std::string name;
-      int32_t buttons = 0, axes = 0;
-      return joystickname(i, &name, &buttons, &axes) ? static_cast<uint32_t>(buttons) : 0u;
-    },
-    [](int32_t i) {
-      std::string name;
-      int32_t buttons = 0, axes = 0;
-      return joystickname(i, &name, &buttons, &axes) ? static_cast<uint32_t>(axes) : 0u;
-    },
-};
-
-const SysJoystickSource* g_joysticks = &kEngineJoysticks;
+SysJoystickSource g_joysticks;
 
 // The host directory standing for a drive letter.
 std::string drive_dir(char drive) {
@@ -49,7 +51,7 @@ bool host_of(const char* path, std::string& host) { return path && plat::transla
 
 }  // namespace
 
-void SYSSetJoystickSource(const SysJoystickSource* source) { g_joysticks = source ? source : &kEngineJoysticks; }
+void SYSSetJoystickSource(const SysJoystickSource* source) { g_joysticks = source ? *source : SysJoystickSource{}; }
 
 uint64_t SYSFreeKB(uint64_t clusters, uint64_t sectors_per_cluster, uint64_t bytes_per_sector) {
   // Divide first where possible so that the product cannot wrap.
@@ -122,17 +124,17 @@ int32_t SYSCapabilities(uint32_t* flags) {
 int32_t SYSListJoysticks(JoystickInfo* table) {
   std::memset(table, 0, sizeof(JoystickInfo) * kSYSJoysticks);
   for (int32_t i = 0; i < kSYSJoysticks; ++i) table[i].index = -1;
-  int32_t count = g_joysticks && g_joysticks->count ? g_joysticks->count() : 0;
+  const int32_t count = g_joysticks.joystickcount();
   if (count <= 0) return -1;
   for (int32_t i = 0; i < count && i < kSYSJoysticks; ++i) {
     JoystickInfo& e = table[i];
     char name[sizeof e.name] = {};
-    if (!g_joysticks->name || !g_joysticks->name(i, name, static_cast<int32_t>(sizeof name))) continue;
+    if (!g_joysticks.joystickname(i, name, static_cast<int32_t>(sizeof name))) continue;
     name[sizeof name - 1] = 0;
     e.index = static_cast<int16_t>(i);
     std::memcpy(e.name, name, sizeof name);
-    e.buttons = g_joysticks->buttons ? g_joysticks->buttons(i) : 0;
-    e.axes = g_joysticks->axes ? g_joysticks->axes(i) : 0;
+    e.buttons = g_joysticks.joystickbuttons(i);
+    e.axes = g_joysticks.joystickaxes(i);
   }
   return 0;
 }

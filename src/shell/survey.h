@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+#include "cmn/joystick.h"
+
 // Operating-system families. The Windows families the game knew are 3 (the
 // 95 family) and 4 (NT); this system reports its own family.
 constexpr int32_t SYS_OS_WIN95 = 3;
@@ -23,17 +25,24 @@ struct JoystickInfo {
 #pragma pack(pop)
 static_assert(sizeof(JoystickInfo) == 42);
 
+// The engine's joysticks (cmn/joystick.h) in the form the list needs.
+namespace sysjoysticks {
+bool joystickname(int32_t i, char* out, int32_t cap);
+uint32_t joystickbuttons(int32_t i);
+uint32_t joystickaxes(int32_t i);
+}  // namespace sysjoysticks
+
 // Where the joystick list comes from: the engine's joysticks unless a test
 // installs its own.
 struct SysJoystickSource {
-  int32_t (*count)();
+  int32_t (*joystickcount)() = ::joystickcount;
   // Writes the name of joystick i (terminated, at most cap bytes); false when
   // it cannot be read.
-  bool (*name)(int32_t i, char* out, int32_t cap);
-  uint32_t (*buttons)(int32_t i);
-  uint32_t (*axes)(int32_t i);
+  bool (*joystickname)(int32_t i, char* out, int32_t cap) = sysjoysticks::joystickname;
+  uint32_t (*joystickbuttons)(int32_t i) = sysjoysticks::joystickbuttons;
+  uint32_t (*joystickaxes)(int32_t i) = sysjoysticks::joystickaxes;
 };
-// nullptr: the engine's joysticks.
+// The source in use from now on; nullptr: the engine's joysticks.
 void SYSSetJoystickSource(const SysJoystickSource* source);
 
 // Free space of the drive in KB (the drive's mapped directory; an unmapped

@@ -2,6 +2,15 @@
 // device probe, opening and closing the driver), the game's audio start and
 // stop around a match, the commentary queue and the organ.
 //
+// Where each prefix lives (files of src/sound/):
+//   sndcaps, AUDInit, AUDShutdown  the sound driver: this header; stand-ins
+//              in sound_standin.cpp
+//   AUDGame*, AUDResetState  the match's audio: this header; stand-ins in
+//              audio_standin.cpp
+//   PBP*       play-by-play commentary queue: this header; audio_standin.cpp
+//   DIT*       organ ditties: this header; audio_standin.cpp
+//   Tests watch the stand-ins through audio_testseam.h.
+//
 // This header is permanent. Until the sound subsystem is built its bodies
 // are stand-ins: the driver (sound_standin.cpp) finds no device, so the game
 // runs without sound, and counts its calls; the match's audio
@@ -30,3 +39,7 @@ void PBPServiceQueue();
 // Organ ditty of a kind; DITStop silences the organ.
 void DITPlay(int32_t kind);
 void DITStop();
+
+// Back to the state before any match: no game audio running (the
+// match-wide reset calls it).
+void AUDResetState();

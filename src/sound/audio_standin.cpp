@@ -1,3 +1,5 @@
+// Stand-in for the match's audio behind sound/audio.h: calls are recorded
+// (sound/audio_testseam.h); nothing is heard.
 #include "sound/audio.h"
 #include "sound/audio_testseam.h"
 
@@ -9,6 +11,11 @@ bool running = false;
 }  // namespace
 
 std::vector<std::string>& audiocalls() { return calls; }
+
+void AUDResetState() {
+  calls.clear();
+  running = false;
+}
 
 void AUDGameStart() {
   calls.push_back("AUDGameStart");

@@ -26,25 +26,14 @@ void record_exit(int32_t code) { g_exit_codes.push_back(code); }
 class AbortInProcess : public ::testing::Test {
  protected:
   void SetUp() override {
-    abortreset();
+    abortresetall();
     g_exit_codes.clear();
     abortexithook = record_exit;
     plat::message_box_capture(&boxes_);
-    abortfile = nullptr;
-    abortline = 0;
-    abortcallerfile = nullptr;
-    abortcallerline = 0;
-    abortshowfile = 1;
   }
   void TearDown() override {
     plat::message_box_capture(nullptr);
-    abortexithook = nullptr;
-    aborthook = nullptr;
-    abortunlockhook = nullptr;
-    abortpreboxhook = nullptr;
-    abortfile = nullptr;
-    abortcallerfile = nullptr;
-    abortreset();
+    abortresetall();
   }
   std::string boxes_;
 };

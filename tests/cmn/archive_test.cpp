@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "cmn/archive_form_print.h"
 #include "mkdata/archive_writer.h"
 
 namespace {

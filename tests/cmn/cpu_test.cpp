@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstring>
 #include <numeric>
 #include <vector>
@@ -230,6 +231,51 @@ TEST_F(Cpu, LoopMeasurementScalesByTheReferenceProcessor) {
   const int64_t want = static_cast<int64_t>(runs * 100 * 33 / 565068 * 1000000.0);
   EXPECT_NEAR(static_cast<double>(hz), static_cast<double>(want), 1.0);
   EXPECT_GT(hz, 0);
+}
+
+TEST_F(Cpu, LoopMeasurementReferenceOfEachProcessorClass) {
+  struct Case {
+    const char* what;
+    const char* vendor;
+    uint32_t family;
+    double mhz, runs;  // the reference pair: a processor of mhz MHz runs the loop runs times a second
+  };
+  const Case cases[] = {
+      {"Pentium Pro class", "GenuineIntel", 6, 233, 5635911},
+      {"Pentium class", "GenuineIntel", 5, 90, 1566759},
+      {"Cyrix", "CyrixInstead", 4, 166, 2897084},
+      {"other", "SomeOtherOne", 4, 33, 565068},
+  };
+  for (const Case& c : cases) {
+    g_cpu.leaf1_a = leaf1(c.family, 0, 0);
+    g_cpu.vendor = c.vendor;
+    getcputype();
+    g_clock = FakeClock{};
+    g_clock.reads_per_tick = {7, 3000, 3000, 3000, 3000};
+    const double rate = (120.0 * 3000 - 1) * 100;
+    const int64_t want = static_cast<int64_t>(rate * c.mhz / c.runs * 1000000.0);
+    EXPECT_NEAR(static_cast<double>(cpumeasureloop()), static_cast<double>(want), 1.0) << c.what;
+  }
+}
+
+// The default tick source against the processor's counter replaced by the
+// same monotonic clock in nanoseconds: the measurement gives that clock's
+// rate. A pass can only last longer than its hundredth of a second, never
+// shorter, so the lower bound holds however busy the machine is; the upper
+// bound catches a tick of the wrong unit.
+TEST(CpuClock, DefaultTickSourceTimesPassesInMicroseconds) {
+  CpuProbe nanoseconds;
+  nanoseconds.readtsc = [] {
+    return static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::nanoseconds>(
+                                     std::chrono::steady_clock::now().time_since_epoch())
+                                     .count());
+  };
+  cpusetprobe(&nanoseconds);
+  cpusetticksource(nullptr);
+  const int64_t hz = cpumeasuretsc();
+  cpusetprobe(nullptr);
+  EXPECT_GE(hz, 999'000'000);  // a tick read rounds down by under a microsecond
+  EXPECT_LT(hz, int64_t{100} * 1'000'000'000);
 }
 
 // ---------------------------------------------------------------- memory status

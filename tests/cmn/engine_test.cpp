@@ -10,6 +10,7 @@
 #include "cmn/mouse.h"
 #include "cmn/threads.h"
 #include "cmn/timer.h"
+#include "cmn/wholefile.h"
 #include "graphics/display.h"
 #include "platform/backend.h"
 #include "platform/clock.h"
@@ -63,19 +64,13 @@ class EngineStartup : public ::testing::Test {
     displaystate = 0;
     setenginetrace(trace);
     resetmouse();
-    resetkeybindings();
-    setkeyreader(nullptr);
-    rawkeymode = 0;
+    resetkeyboard();
     setappkeyhandlers(keyp, nullptr);
   }
   void TearDown() override {
-    setenginetrace(nullptr);
-    setengineservices(EngineServices{});
-    setappkeyhandlers(nullptr, nullptr);
-    resetkeybindings();
-    setkeyreader(nullptr);
-    flushkeys();
-    clearkeystate();
+    resetengine();
+    setpostloadhook(nullptr);
+    resetkeyboard();
     resetmouse();
     displaystate = 0;
     stoptimer();
@@ -84,9 +79,11 @@ class EngineStartup : public ::testing::Test {
 };
 
 TEST_F(EngineStartup, WithoutADisplayStopsAfterTheModeStep) {
+  // The default services have no display: their mode never opens.
   initengine();
   std::vector<std::string> want = {"initthreads"};
   if (g_trace.size() > 1 && g_trace[1] == "initmem") want.push_back("initmem");
+  want.push_back("setmode");
   want.push_back("nodisplay");
   EXPECT_EQ(g_trace, want);
   EXPECT_NE(lowmemadr, nullptr) << "memory is started before the display";
@@ -104,7 +101,7 @@ TEST_F(EngineStartup, RunsItsStepsInOrder) {
   s.builtinfont = kFont;
   s.rgbtopixel = fake_rgb;
   s.settextcolour = fake_textcolour;
-  s.installpostloadcheck = fake_postload;
+  s.installcrcfcheck = fake_postload;
   s.setviewdegrees = fake_viewdegrees;
   s.setview = fake_setview;
   setengineservices(s);
@@ -132,6 +129,20 @@ TEST_F(EngineStartup, RunsItsStepsInOrder) {
   EXPECT_EQ(readkey(), 0);
   EXPECT_EQ(g_p, 1);
   keymessage(plat::wm::keyup, 0x11, plat::key_lparam(0x1D, false, false));
+}
+
+// Services a display fills only in part: the rest are the defaults, and the
+// loaders' trailer check is installed by the default itself.
+TEST_F(EngineStartup, PartialServicesStartWithTheDefaults) {
+  EngineServices s;
+  s.setmode = fake_setmode;
+  setengineservices(s);
+  setpostloadhook(nullptr);
+  initengine();
+  EXPECT_EQ(getpostloadhook(), crcfcheck);
+  EXPECT_EQ(g_trace.back(), "view");
+  EXPECT_EQ(engineservices().rgbtopixel(0xFF123456), 0xFF123456u);
+  for (int i = 0; i < 256; ++i) EXPECT_EQ(engineservices().defaultpalette[i], 0u) << i;
 }
 
 TEST_F(EngineStartup, AMouseAlreadySetUpIsKept) {

@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "cmn/file_fixture.h"
+#include "cmn/archive_form_print.h"
 #include "mkdata/archive_writer.h"
 
 namespace {

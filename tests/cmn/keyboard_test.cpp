@@ -20,21 +20,11 @@ void release(uint8_t scan, bool ext = false) {
 class Keyboard : public ::testing::Test {
  protected:
   void SetUp() override {
+    resetkeyboard();
     initkeyboard();
-    setkeyqueuesize(32);
-    capsflag = 0;
-    resetkeybindings();
     setkeyreader(keyreader);
-    setscantranslation(false);
   }
-  void TearDown() override {
-    clearkeystate();
-    flushkeys();
-    rawkeymode = 0;
-    capsflag = 0;
-    resetkeybindings();
-    setkeyreader(nullptr);
-  }
+  void TearDown() override { resetkeyboard(); }
   // The key code of one press of `scan` with `mods` held; the modifiers'
   // own entries give no key and are dropped by the reader.
   int32_t code_of(std::vector<uint8_t> mods, uint8_t scan, bool ext = false) {

@@ -27,12 +27,14 @@ class MemDisplay : public ::testing::Test {
  protected:
   void SetUp() override {
     plat::clock_init(plat::ClockMode::stepped);
+    resetmemdisplay();
     ASSERT_GT(initmemman(1400, 1 << 20, 0), 0);
     dir = fs::path(::testing::TempDir()) / ("memmap_" + std::to_string(::getpid()) + "_" +
                                             ::testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::create_directories(dir);
   }
   void TearDown() override {
+    resetmemdisplay();
     restorememman();
     fs::remove_all(dir);
     plat::clock_shutdown();
@@ -121,7 +123,7 @@ int32_t d_key() {
   return k == -1 ? 0x4800 : k;
 }
 void d_clear() {}
-const MemDisplayDevice kDevice = {nullptr, nullptr, d_size, d_text, nullptr, nullptr, d_key, d_clear, nullptr, nullptr};
+const MemDisplayDevice kDevice = {.size = d_size, .text = d_text, .readkey = d_key, .clear = d_clear};
 
 std::vector<std::string> run(std::vector<int32_t> keys) {
   g_keys = std::move(keys);
@@ -130,9 +132,18 @@ std::vector<std::string> run(std::vector<int32_t> keys) {
   return g_screen;
 }
 
+// The null device draws nothing and answers Escape: the display ends after
+// its first screen, and the view is left as it was.
+TEST_F(MemDisplay, NullDeviceEndsAtOnce) {
+  allocblock("alpha", 100, 0);
+  memdisplayview.selected = 1;
+  memsizedisplay(MemDisplayDevice{});
+  EXPECT_EQ(memdisplayview.selected, 1);
+  EXPECT_EQ(memdisplayview.hex, 1);
+}
+
 TEST_F(MemDisplay, HexSwitchTwiceShowsTheSameNumbers) {
   allocblock("alpha", 100, 0);
-  memdisplayview = MemDisplayView{};
   std::vector<std::string> first = run({});
   std::vector<std::string> twice = run({'H', 'H'});
   // The last screen drawn before Esc after two switches equals the first.
@@ -142,14 +153,12 @@ TEST_F(MemDisplay, HexSwitchTwiceShowsTheSameNumbers) {
   std::vector<std::string> once = run({'H'});
   std::vector<std::string> tail1(once.end() - static_cast<long>(first.size()), once.end());
   EXPECT_NE(tail1, first);
-  memdisplayview = MemDisplayView{};
 }
 
 TEST_F(MemDisplay, SpaceOnAGapOrAPlainBlockDoesNothingAndPDumps) {
   void* a = allocblock("alpha", 100, 0);
   allocblock("beta", 10, 0);
   freeblock(a);
-  memdisplayview = MemDisplayView{};
   memdisplayview.selected = 2;  // the gap after the LOW sentinel
   setmemdumpdir(dir.string());
   std::vector<std::string> s = run({' ', 0x5000, ' ', 'P'});
@@ -163,8 +172,6 @@ TEST_F(MemDisplay, SpaceOnAGapOrAPlainBlockDoesNothingAndPDumps) {
   bool shown = false;
   for (const std::string& line : s) shown = shown || line.find("oh no! it didn't dump") != std::string::npos;
   EXPECT_TRUE(shown);
-  setmemdumpdir("");
-  memdisplayview = MemDisplayView{};
 }
 
 TEST_F(MemDisplay, SortOrdersBlocksBySizeKeepingTheRegionLineFirst) {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "cmn/timer.h"
+#include "fixtures/case_name.h"
 
 namespace {
 
@@ -157,12 +158,7 @@ INSTANTIATE_TEST_SUITE_P(
         // Header with three extra bytes (0x11FB).
         FormCase{"extra header", Bytes{0x11, 0xFB, 9, 9, 9, 0x00, 0x00, 0x02, 0xFE, 'o', 'k'},
                  Bytes{'o', 'k'}}),
-    [](const ::testing::TestParamInfo<FormCase>& i) {
-      std::string n = i.param.name;
-      for (char& ch : n)
-        if (ch == ' ') ch = '_';
-      return n;
-    });
+    [](const ::testing::TestParamInfo<FormCase>& i) { return testutil::case_name(i.param.name); });
 
 TEST(Skwosh, FourByteFormReachesPast64K) {
   // The 4-byte form's bit 4 adds 65536 to the distance.
@@ -222,6 +218,96 @@ TEST(Skwosh, EncoderKeepsTheNearerOfTwoEqualGainsAndFindsCopyStarts) {
                       // the end with "Kqr"
                       0xFF, 'K', 'q', 'r'};
   EXPECT_EQ(out, want);
+}
+
+// A farther match wins only when it saves more bytes than the nearer one:
+// 69 bytes in a 4-byte command save 65, one more than 67 bytes in a 3-byte
+// command; 1028 bytes save one more than 1027 (both 4-byte commands), and
+// the walk along the chain goes on until it reaches a match of 1028.
+TEST(Skwosh, AFartherMatchWinsOnlyBySavingMore) {
+  Bytes block;
+  for (int i = 0; i < 69; ++i) block.push_back(static_cast<uint8_t>(0x80 + i));
+  Bytes data = block;
+  data.insert(data.end(), {'X', 'a', 'b', 'c', 'd', 'e', 'f', 'g', 'h'});
+  data.insert(data.end(), block.begin(), block.begin() + 67);
+  data.insert(data.end(), {'Y', 'k', 'l', 'm', 'n', 'o', 'p', 'q', 'r'});
+  data.insert(data.end(), block.begin(), block.end());
+  data.push_back('Z');
+  Bytes out = encode(data);
+  ASSERT_EQ(out.size(), 103u);
+  EXPECT_EQ(decode(out, data.size()), data);
+  // 76 literals, then "gh" and 67 from 78 back, then "Yklmnopq", then "r"
+  // and 69 from 154 back, then the end with "Z".
+  EXPECT_EQ(Bytes(out.begin() + 82, out.end()),
+            (Bytes{0xBF, 0x80, 0x4D, 'g', 'h', 0xE1, 'Y', 'k', 'l', 'm', 'n', 'o', 'p', 'q',
+                   0xC1, 0x00, 0x99, 0x40, 'r', 0xFD, 'Z'}));
+
+  const Bytes longest = noise(1028, 77);
+  data = longest;
+  data.push_back('X');
+  data.insert(data.end(), longest.begin(), longest.begin() + 1027);
+  data.push_back('Y');
+  data.insert(data.end(), longest.begin(), longest.end());
+  data.push_back('Z');
+  out = encode(data);
+  ASSERT_EQ(out.size(), 1055u);
+  EXPECT_EQ(decode(out, data.size()), data);
+  // "X" and 1027 from 1029 back; "Y" and 1028 from 2057 back; the end.
+  EXPECT_EQ(Bytes(out.end() - 12, out.end()),
+            (Bytes{0xCD, 0x04, 0x04, 0xFE, 'X', 0xCD, 0x08, 0x08, 0xFF, 'Y', 0xFD, 'Z'}));
+}
+
+// Without the insert-first-only flag every position a copy covers enters the
+// chains, so a later match may start inside an earlier copy: the last
+// "efghij" is copied from 6 back (inside the second "abcdefghij") instead of
+// from 32 back.
+TEST(Skwosh, FullInsertionFindsMatchesInsideEarlierCopies) {
+  const std::string s = "abcdefghij" "0123456789ABCDEF" "abcdefghij" "efghij" "!";
+  const Bytes data(s.begin(), s.end());
+  auto core = [&](int insertfirstonly) {
+    Bytes out(SKWEncodeBound(data.size()));
+    const int32_t n = SKWEncodeCore(data, out, 0, insertfirstonly);
+    out.resize(static_cast<size_t>(n > 0 ? n : 0));
+    return out;
+  };
+  // 24 literals in runs, "DE" and 10 from 26 back, then the last copy and
+  // the end with "!".
+  Bytes head{0xE5};
+  head.insert(head.end(), data.begin(), data.begin() + 24);
+  head.insert(head.end(), {0x1E, 0x19, 'E', 'F', 0x0C});
+  Bytes first = head, full = head;
+  first.insert(first.end(), {0x1F, 0xFD, '!'});
+  full.insert(full.end(), {0x05, 0xFD, '!'});
+  EXPECT_EQ(core(1), first);
+  EXPECT_EQ(core(0), full);
+}
+
+// The largest input the 24-bit size field can state is encoded; one byte
+// more is refused.
+TEST(Skwosh, EncoderTakesUpToTheLargestStatedSize) {
+  Bytes data(SKWMAXSIZE, 0);
+  Bytes out(80000);
+  const int32_t n = SKWEncode(data, out);
+  ASSERT_GT(n, 0);
+  out.resize(static_cast<size_t>(n));
+  EXPECT_EQ(Bytes(out.begin(), out.begin() + 5), (Bytes{0x10, 0xFB, 0xFF, 0xFF, 0xFF}));
+  Bytes back(SKWMAXSIZE, 0xEE);
+  ASSERT_EQ(SKWDecodeImage(out, back, 1), static_cast<int32_t>(SKWMAXSIZE));
+  EXPECT_EQ(back, data);
+  data.push_back(0);
+  EXPECT_EQ(SKWEncode(data, out), 0);
+}
+
+// A copy never runs past the end of the input, whatever lies beyond it.
+TEST(Skwosh, EncoderStopsAtTheEndOfItsInput) {
+  const Bytes zeros(300, 0);
+  const Bytes alone = encode(Bytes(100, 0));
+  Bytes out(SKWEncodeBound(100));
+  const int32_t n = SKWEncode(std::span(zeros).first(100), out);
+  ASSERT_GT(n, 0);
+  out.resize(static_cast<size_t>(n));
+  EXPECT_EQ(out, alone);
+  EXPECT_EQ(decode(out, 100), Bytes(100, 0));
 }
 
 Bytes fromhex(std::string_view hex) {
@@ -337,7 +423,7 @@ INSTANTIATE_TEST_SUITE_P(
                                   b.insert(b.end(), a.begin(), a.end());
                                   return b;
                                 }()}),
-    [](const ::testing::TestParamInfo<RoundCase>& i) { return std::string(i.param.name); });
+    [](const ::testing::TestParamInfo<RoundCase>& i) { return testutil::case_name(i.param.name); });
 
 TEST(Skwosh, TextCompresses) {
   const Bytes d = text(30000);
@@ -388,12 +474,7 @@ INSTANTIATE_TEST_SUITE_P(
                       BadCase{"copy past capacity", withheader(11, {0x1D, 0x00, 'A', 0xFC}), 8},
                       BadCase{"literals past size", withheader(2, {0xFF, 1, 2, 3}), 16},
                       BadCase{"ends short", withheader(9, {0xFF, 1, 2, 3}), 16}),
-    [](const ::testing::TestParamInfo<BadCase>& i) {
-      std::string n = i.param.name;
-      for (char& ch : n)
-        if (ch == ' ') ch = '_';
-      return n;
-    });
+    [](const ::testing::TestParamInfo<BadCase>& i) { return testutil::case_name(i.param.name); });
 
 TEST(Skwosh, SizeOnlyWithoutDecoding) {
   const Bytes s = withheader(0x123456, {});

@@ -472,36 +472,74 @@ TEST(TimerDeath, FrequencyZeroEndsTheProgramWithTheMessage) {
       "Abort message:.*inittimer - BAD TIMER FREQUENCY SPECIFIED 0\n.*FILE inittmr LINE 378");
 }
 
+// Most ticks that can have fallen due in the first elapsed milliseconds
+// after the timer started: tick k is due (k - 1) x period after the start
+// (the period in 16.16 milliseconds), and a late timer never brings a tick
+// forward.
+int32_t ticks_due_within(uint32_t elapsed, uint32_t period) {
+  return static_cast<int32_t>(((uint64_t{elapsed} + 1) * 65536 + period - 1) / period);
+}
+
+// Real clock: waits until done() holds; false when a minute passed first
+// (something is broken, not merely slow).
+template <class Done>
+bool wait_real(Done done) {
+  const uint32_t start = plat::clock_ms();
+  while (!done()) {
+    if (plat::clock_diff(plat::clock_ms(), start) > 60000) return false;
+    plat::clock_sleep(1);
+  }
+  return true;
+}
+
 // Real time: the timer thread, the second timer thread and the secondary
-// timer thread each run once per elapsed tick.
+// timer thread each run once per elapsed tick. On a busy machine any thread
+// may run late by any amount, so only what holds under every delay is
+// checked: a wait of n ticks lasts at least n ticks, no tick is counted
+// before it is due, every thread runs, and none runs more often than ticks
+// have fallen due. (The exact once-per-tick counts are checked on the
+// stepped clock above.)
 TEST(RealTimer, ThreadsRunOncePerTick) {
   plat::clock_init(plat::ClockMode::real);
   static std::atomic<int> second{0}, secondary{0}, tick{0};
   second = secondary = tick = 0;
   inittimer(120);
-  inittimer(120);  // a restart replaces the running timer
+  const uint32_t started = plat::clock_ms();
+  inittimer(120);  // a restart replaces the running timer and counts from 0
   EXPECT_EQ(timerfrequency.load(), 120);
+  const uint32_t period = timerperiod();
+  EXPECT_EQ(period, 65536000u / 120);
   EXPECT_GE(timerticks.load(), 1);
+  const int32_t before_add = timerticks.load();
   addtimer([] { tick.fetch_add(1); });
   settimerthread2([] { second.fetch_add(1); });
   winaddtimer([] { secondary.fetch_add(1); });
-  int32_t start = timerticks.load();
-  uint32_t ms = plat::clock_ms();
-  int32_t over = waittickstasks(24);
-  EXPECT_EQ(over, tickdiff(timerticks.load(), start) - 24);
-  EXPECT_GE(plat::clock_diff(plat::clock_ms(), ms), 150);
+
+  const int32_t start = timerticks.load();
+  const int32_t over = waittickstasks(24);
+  const int32_t after = timerticks.load();
+  const uint32_t elapsed = static_cast<uint32_t>(plat::clock_diff(plat::clock_ms(), started));
+  // The wait returned once 24 ticks had passed; more may have passed since.
+  EXPECT_GE(over, 0);
+  EXPECT_LE(24 + over, tickdiff(after, start));
+  // Paced by real time, however late the threads ran.
+  EXPECT_LE(after, ticks_due_within(elapsed, period));
+
+  ASSERT_TRUE(wait_real([] { return tick.load() > 0 && second.load() > 0 && secondary.load() > 0; }));
   stoptimer();
-  int32_t ticks = tickdiff(timerticks.load(), start);
+  const int32_t ticks = timerticks.load();
   settimerthread2(nullptr);
   winstoptimer();
+  const uint32_t stopped = static_cast<uint32_t>(plat::clock_diff(plat::clock_ms(), started));
   EXPECT_EQ(timerfrequency.load(), 0);
-  // Real threads on a loaded machine may be any number of ticks behind when
-  // the timer stops (the once-per-tick count itself is checked on the stepped
-  // clock above); here every thread must have run, and never more often than
-  // ticks were counted.
+  // The tick callbacks run on counted ticks only (one of them may have been
+  // under way when the callback was added); the other two threads run once
+  // per timer event, and no more events than ticks fell due.
+  EXPECT_LE(tick.load(), tickdiff(ticks, before_add) + 1);
+  const int32_t due = ticks_due_within(stopped, period);
   for (int runs : {tick.load(), second.load(), secondary.load()}) {
-    EXPECT_LE(runs, ticks + 2);
     EXPECT_GE(runs, 1);
+    EXPECT_LE(runs, due);
   }
   plat::clock_shutdown();
 }

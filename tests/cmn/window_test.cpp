@@ -18,6 +18,11 @@
 
 namespace {
 
+// The window thread runs in real time: a wait for it to go idle gives up
+// only after a minute, a bound for a broken thread that no busy machine
+// reaches.
+constexpr uint32_t kIdleLimitMs = 60000;
+
 // The engine's window in the headless backend, with the tick timer running
 // on the stepped clock.
 class EngineWindow : public ::testing::Test {
@@ -28,9 +33,9 @@ class EngineWindow : public ::testing::Test {
     plat::clock_init(plat::ClockMode::stepped);
     initthreads();
     inittimer(120);
+    resetkeyboard();
     initkeyboard();
     setkeyreader(keyreader);
-    resetkeybindings();
     hwnd = initwindow(640, 480, 0);
     ASSERT_NE(hwnd, 0u);
   }
@@ -38,8 +43,7 @@ class EngineWindow : public ::testing::Test {
     closemainwindow();
     EXPECT_EQ(displayrecord.window.load(), 0u);
     EXPECT_FALSE(windowthreadrunning());
-    flushkeys();
-    clearkeystate();
+    resetkeyboard();
     resetmouse();
     plat::headless_joystick_clear();
     stoptimer();
@@ -47,11 +51,11 @@ class EngineWindow : public ::testing::Test {
   }
   void tap(uint8_t scan, bool ext = false) {
     ASSERT_TRUE(plat::headless_key_tap(scan, ext));
-    ASSERT_TRUE(windowidle());
+    ASSERT_TRUE(windowidle(kIdleLimitMs));
   }
   void key(uint8_t scan, bool down) {
     ASSERT_TRUE(plat::headless_key(scan, false, down));
-    ASSERT_TRUE(windowidle());
+    ASSERT_TRUE(windowidle(kIdleLimitMs));
   }
   plat::WindowHandle hwnd = 0;
 };
@@ -89,7 +93,7 @@ TEST_F(EngineWindow, RingOverflowKeepsTheNewestKeys) {
                              0x2D, 0x2E, 0x2F, 0x30, 0x31, 0x32, 0x02, 0x03, 0x04, 0x05,
                              0x06, 0x07, 0x08, 0x09, 0x0A, 0x0B, 0x0C, 0x0D, 0x1A, 0x1B};
   for (uint8_t s : scans) ASSERT_TRUE(plat::headless_key_tap(s));
-  ASSERT_TRUE(windowidle());
+  ASSERT_TRUE(windowidle(kIdleLimitMs));
   std::vector<int32_t> got;
   while (int32_t k = readkey()) got.push_back(k);
   ASSERT_EQ(got.size(), 31u);
@@ -116,13 +120,13 @@ TEST_F(EngineWindow, FocusLossClearsTheKeyStateTable) {
   key(0x11, true);
   EXPECT_EQ(keydown(0x11), 1);
   ASSERT_TRUE(plat::headless_window_event(plat::wm::killfocus));
-  ASSERT_TRUE(windowidle());
+  ASSERT_TRUE(windowidle(kIdleLimitMs));
   EXPECT_EQ(keydown(0x11), 0);
   ASSERT_TRUE(plat::headless_window_event(plat::wm::activateapp, 0));
-  ASSERT_TRUE(windowidle());
+  ASSERT_TRUE(windowidle(kIdleLimitMs));
   EXPECT_EQ(windowthreadready(), 0);
   ASSERT_TRUE(plat::headless_window_event(plat::wm::activateapp, 1));
-  ASSERT_TRUE(windowidle());
+  ASSERT_TRUE(windowidle(kIdleLimitMs));
   EXPECT_EQ(windowthreadready(), 1);
 }
 
@@ -200,7 +204,7 @@ TEST_F(EngineWindow, CloseEndsTheProgramFromASystemTaskOnTheMainThread) {
                        tickdiff(taskticks.load(), closedat));
         });
         plat::headless_window_event(plat::wm::close);
-        windowidle();  // the close and the quit message it posts are handled
+        if (!windowidle(kIdleLimitMs)) std::exit(3);  // the close and the quit message it posts are handled
         closedat = taskticks.load();
         for (int i = 0; i < 100000; ++i) waitsystemtasks(1);
         std::exit(5);
@@ -215,7 +219,7 @@ TEST_F(EngineWindow, MouseIsClampedToItsLimits) {
   pressed = 0;
   setmousebuttoncallback([](int32_t b) { pressed = b; });
   ASSERT_TRUE(plat::headless_mouse(700, 500, 0));
-  ASSERT_TRUE(windowidle());
+  ASSERT_TRUE(windowidle(kIdleLimitMs));
   int32_t b = -1, x = -1, y = -1;
   getmouse(&b, &x, &y);
   EXPECT_EQ(x, 639);
@@ -228,13 +232,13 @@ TEST_F(EngineWindow, MouseIsClampedToItsLimits) {
   EXPECT_EQ(mousecallback(), 0);
   EXPECT_EQ(mousex, 639);
   ASSERT_TRUE(plat::headless_mouse(-5, 100, plat::mk_rbutton));
-  ASSERT_TRUE(windowidle());
+  ASSERT_TRUE(windowidle(kIdleLimitMs));
   EXPECT_EQ(pressed, 2);
   EXPECT_EQ(mousecallback(), 2);
   EXPECT_EQ(mousex, 0);
   EXPECT_EQ(mousey, 100);
   ASSERT_TRUE(plat::headless_mouse(10, 10, plat::mk_mbutton));
-  ASSERT_TRUE(windowidle());
+  ASSERT_TRUE(windowidle(kIdleLimitMs));
   EXPECT_EQ(pressed, 4);
   getmouse(nullptr, nullptr, nullptr);
   setmouselimits(100, 100, 200, 200);
@@ -248,7 +252,7 @@ TEST_F(EngineWindow, MouseIsClampedToItsLimits) {
 
 TEST_F(EngineWindow, MouseEventsBeforeInitmouseAreIgnored) {
   ASSERT_TRUE(plat::headless_mouse(50, 60, 0));
-  ASSERT_TRUE(windowidle());
+  ASSERT_TRUE(windowidle(kIdleLimitMs));
   int32_t x = -1;
   getmouse(nullptr, &x, nullptr);
   EXPECT_EQ(x, 0);
@@ -310,7 +314,7 @@ TEST_F(EngineWindow, PaintAndMoveRaiseTheRepaintCounter) {
   int32_t before = repaintcount.load();
   ASSERT_TRUE(plat::headless_window_event(plat::wm::paint));
   ASSERT_TRUE(plat::headless_window_event(plat::wm::move));
-  ASSERT_TRUE(windowidle());
+  ASSERT_TRUE(windowidle(kIdleLimitMs));
   EXPECT_EQ(repaintcount.load(), before + 2);
   EXPECT_EQ(windowproc(hwnd, plat::wm::paint, 0, 0), 1);
 }

@@ -18,11 +18,11 @@ class GameClock : public MatchTest {
   void SetUp() override {
     MatchTest::SetUp();
     seen = Seen{};
-    matchcalls.clockcommentary = [](int p, int s) { seen.commentary.push_back({p, s}); };
-    matchcalls.timeleftcall = [](int p, int s) { seen.timeleft.push_back({p, s}); };
-    matchcalls.coachbyclock = [](int m) { seen.coach.push_back(m); };
-    matchcalls.setperiodprogress = [](int forced) { seen.progress.push_back(forced); };
-    matchcalls.penaltyshotend = [] { ++seen.shotends; };
+    matchparts.EVClockCommentary = [](int p, int s) { seen.commentary.push_back({p, s}); };
+    matchparts.EVTimeLeftCall = [](int p, int s) { seen.timeleft.push_back({p, s}); };
+    matchparts.LINECoachByClock = [](int m) { seen.coach.push_back(m); };
+    matchparts.LUSetPeriodProgress = [](int forced) { seen.progress.push_back(forced); };
+    matchparts.RULPenaltyShotEnd = [] { ++seen.shotends; };
   }
 
   // A period clock as the period start leaves it.
@@ -117,8 +117,8 @@ TEST_F(GameClock, PenaltyShotStopsThePeriodClock) {
   EXPECT_TRUE(seen.progress.empty());
 }
 
-TEST_F(GameClock, WorksWithoutAnyCueInstalled) {
-  matchcalls = MatchCalls{};
+TEST_F(GameClock, RunsOnTheDefaultCues) {
+  matchparts = matchpartsdefaults;
   startperiod(2, 300);
   EXPECT_EQ(runperiod(), 300 * 16);
 }

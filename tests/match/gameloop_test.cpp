@@ -59,10 +59,10 @@ class GameLoopTest : public PlayTest {
     ctlops = ControlTimerOps{fakestart, fakehalt, fakenext};
     PGPrepareGame();
     rulesoptions = pggame->game.rules;
-    matchparts.gfinitgame(0);
+    matchparts.GFInitGame(0);
     ctlops = ControlTimerOps{fakestart, fakehalt, fakenext};
     // Face-off: play is live.
-    matchparts.gfupdate();
+    matchparts.GFUpdate();
     calltrace().clear();
   }
 
@@ -241,7 +241,7 @@ TEST_F(GameLoopTest, TheLoopEndsOnTheAbortWord) {
 }
 
 TEST_F(GameLoopTest, AnEndReportedByTheFlowStillRunsTheFramesDueTicks) {
-  matchparts.gfupdate = gfendsat;
+  matchparts.GFUpdate = gfendsat;
   ticksperframe = 3;
   const int32_t ticks = glticks;
   GLPlay();
@@ -326,7 +326,7 @@ TEST_F(GameLoopTest, LivePlayIsRecordedTickByTick) {
   EXPECT_EQ(RPLastEvent(), want);
   matchstate.situationflags |= kSitDead;
   matchstate.playflags |= kPlayStopped;
-  matchparts.gfupdate = [] { return 0; };
+  matchparts.GFUpdate = [] { return 0; };
   GLRunFrame();
   EXPECT_FALSE(RPIsRecording());
   EXPECT_EQ(RPLastEvent(), (std::vector<uint8_t>{4, 0, 4, 0}));

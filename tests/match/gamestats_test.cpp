@@ -17,22 +17,22 @@ class GameStats : public MatchTest {
     MatchTest::SetUp();
     calls.clear();
     LUInitObjects();
-    matchcalls.setannouncementhold = [](int32_t t) { note("hold " + std::to_string(t)); };
-    matchcalls.announcepenalty = [](GameObject* p, int type) {
+    matchparts.EVSetAnnouncementHold = [](int32_t t) { note("hold " + std::to_string(t)); };
+    matchparts.EVPenaltyAnnounce = [](GameObject* p, int type) {
       note("announce " + std::to_string(p->index) + " " + std::to_string(type));
     };
-    matchcalls.penaltysummary = [](int secs, int period, int side, int slot, int type, int sev) {
+    matchparts.STEmitPenaltySummary = [](int secs, int period, int side, int slot, int type, int sev) {
       note("summary " + std::to_string(secs) + " " + std::to_string(period) + " " +
            std::to_string(side) + " " + std::to_string(slot) + " " + std::to_string(type) + " " +
            std::to_string(sev));
     };
-    matchcalls.srecpenaltyminutes = [](int side, int m) {
+    matchparts.SRECPenaltyMinutes = [](int side, int m) {
       note("srecpim " + std::to_string(side) + " " + std::to_string(m));
     };
-    matchcalls.srecpowerplay = [](int side) { note("srecpp " + std::to_string(side)); };
-    matchcalls.srecshorthanded = [](int side) { note("srecsh " + std::to_string(side)); };
-    matchcalls.srecsetupplay = [](int slot) { note("srecsetup " + std::to_string(slot)); };
-    matchcalls.srechit = [](int slot) { note("srechit " + std::to_string(slot)); };
+    matchparts.SRECPowerPlay = [](int side) { note("srecpp " + std::to_string(side)); };
+    matchparts.SRECShortHanded = [](int side) { note("srecsh " + std::to_string(side)); };
+    matchparts.SRECSetupPlay = [](int slot) { note("srecsetup " + std::to_string(slot)); };
+    matchparts.SRECHit = [](int slot) { note("srechit " + std::to_string(slot)); };
   }
 
   const uint8_t* raw() const { return reinterpret_cast<const uint8_t*>(&stats); }

@@ -1,4 +1,5 @@
-// Puts every match record and stand-in back to a known empty state.
+// Puts every match record and stand-in back to a known empty state, with a
+// statistics part of its own to count into.
 #pragma once
 
 #include "ai/anim.h"
@@ -7,7 +8,8 @@
 #include "arena/arena_testseam.h"
 #include "arena/replay.h"
 #include "match/gamestats.h"
-#include "match/matchcalls.h"
+#include "match/match.h"
+#include "match/matchparts.h"
 #include "match/objects.h"
 
 #include <gtest/gtest.h>
@@ -24,27 +26,12 @@ T v(T x) {
 class MatchTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::memset(gameobjects, 0, sizeof gameobjects);
-    std::memset(objsteering, 0, sizeof objsteering);
-    std::memset(teamingame, 0, sizeof teamingame);
-    std::memset(&matchstate, 0, sizeof matchstate);
-    std::memset(objmotion, 0, sizeof objmotion);
-    rulesoptions = 0;
-    for (auto& c : animchaincells) c = nullptr;
-    for (auto& m : playermodels) m = nullptr;
-    matchcalls = MatchCalls{};
-    animcalls().clear();
-    arenacalls().clear();
-    RPSetPlayback(false);
-    arenalasttouch = 0;
-    std::memset(&stats, 0, sizeof stats);
+    MatchResetAll();
+    stats = GameStatsPart{};
     gamestats = &stats;
   }
-  void TearDown() override {
-    gamestats = nullptr;
-    matchcalls = MatchCalls{};
-    RPSetPlayback(false);
-  }
+  // Puts the default service tables back for the next case.
+  void TearDown() override { MatchResetAll(); }
 
   GameStatsPart stats{};
 };

@@ -82,50 +82,21 @@ class PlayTest : public MatchTest {
     plat::files_reset();
     RFSetupRoots();
     plat::clock_init(plat::ClockMode::stepped);
+    // The engine's tick counter starts every case at 0.
+    timerticks.store(0);
     block = std::make_unique<db::GameInfo>();
     PGBuildPlainGame(*block, 2, 3, kShortRules, 12345);
     pggame = block.get();
-    playsettings = PlaySettings{};
-    playgameops = playgamedefaultops;
     pgheadless = true;
-    matchparts = matchpartsstandins;
-    StandinResetFlow();
-    ctrldevices = ctrlnodevices;
-    CTLInit();
-    CTLSetPeriod(kCtlDefaultPeriod);
-    CTRLShutdown();
-    UGIClearProcesses();
-    calltraceon = false;
-    calltrace().clear();
-    glinput = TickInput{};
-    glrebaserequest = 0;
-    gllateframes = 0;
-    evannouncehold = -1;
-    LCHGPendingPopups = 0;
-    PAUSESetActive(false);
-    FEIntroDone = 0;
-    CAMSetHeading(0.0f);
-    ANSetClock(0);
-    timerticks.store(0);
-    glticks = 0;
-    glclockbase = 0;
-    RPInit();
-    ANLFreeAll();
-    frontendcalls().clear();
   }
 
   void TearDown() override {
-    CTLHalt();
-    CTLRemoveTimer();
+    // The match-wide reset takes the control timer's callback off the
+    // secondary timer before the timers stop.
+    MatchResetAll();
     winstoptimer();
     stoptimer();
     plat::clock_shutdown();
-    ctlops = ctldefaultops;
-    matchparts = matchpartsstandins;
-    ctrldevices = ctrlnodevices;
-    playgameops = playgamedefaultops;
-    calltraceon = false;
-    pggame = nullptr;
     MatchTest::TearDown();
   }
 

@@ -91,8 +91,8 @@ TEST_F(PlayGameTest, PeriodEndOutcomes) {
   for (const PeriodCase& c : cases) {
     playsettings.currentmode = c.playoff ? kModePlayoffs : kModeExhibition;
     block->game.gameKind = c.playoff ? 2 : 0;
-    matchparts.gfinitgame(0);
-    matchparts.gfupdate();
+    matchparts.GFInitGame(0);
+    matchparts.GFUpdate();
     matchstate.period = static_cast<int16_t>(c.period);
     teamingame[0].score = static_cast<int16_t>(c.home);
     teamingame[1].score = static_cast<int16_t>(c.away);
@@ -102,7 +102,7 @@ TEST_F(PlayGameTest, PeriodEndOutcomes) {
     calltraceon = false;
     const auto& t = calltrace();
     EXPECT_EQ(t.front(), "AIPushObjective 13") << c.period;
-    EXPECT_EQ(StandinStoppage(), c.whistle) << c.period << " " << c.home << "-" << c.away;
+    EXPECT_EQ(v(matchstate.stoppagetype), c.whistle) << c.period << " " << c.home << "-" << c.away;
     EXPECT_EQ((matchstate.playflags & kPlayGameOver) != 0, c.gameover) << c.period;
     EXPECT_NE(std::find(t.begin(), t.end(), c.cue), t.end()) << c.period << " " << c.cue;
     if (c.gameover) {
@@ -113,7 +113,7 @@ TEST_F(PlayGameTest, PeriodEndOutcomes) {
 }
 
 TEST_F(PlayGameTest, AWinnerCelebratesAndTheLoserWaitsOnTheBench) {
-  matchparts.gfinitgame(0);
+  matchparts.GFInitGame(0);
   matchstate.period = 2;
   teamingame[0].score = 1;
   teamingame[1].score = 4;
@@ -143,7 +143,7 @@ TEST_F(PlayGameTest, AWinThatDecidesTheCupStartsTheTrophy) {
   AnimCategoryTable[ANCAT_CUP] = nullptr;
 
   block->game.side[0].strategy |= 2u << 14;
-  matchparts.gfinitgame(0);
+  matchparts.GFInitGame(0);
   matchstate.period = 2;
   teamingame[0].score = 2;
   EXPECT_EQ(PGCupDecider(0), 0);
@@ -172,7 +172,7 @@ TEST_F(PlayGameTest, NextPeriodStep) {
   for (const auto& c : cases) {
     playsettings.currentmode = c.playoff ? kModeSeason : kModeExhibition;
     block->game.gameKind = c.playoff ? 3 : 0;
-    matchparts.gfinitgame(0);
+    matchparts.GFInitGame(0);
     matchstate.period = static_cast<int16_t>(c.period);
     matchstate.periodcount = static_cast<int16_t>(c.period);
     matchstate.commandhold = c.hold;
@@ -197,7 +197,7 @@ TEST_F(PlayGameTest, PlayoffTestAndPeriodLengths) {
       {kModeShootout, 3, 0x10, false},
   };
   static int flags;
-  playgameops.leagueflags = [] { return flags; };
+  playgameops.PGLeagueFlags = [] { return flags; };
   for (const Case& c : cases) {
     playsettings.currentmode = c.mode;
     block->game.gameKind = static_cast<uint8_t>(c.kind);
@@ -246,7 +246,7 @@ class MatchRun : public PlayTest {
   void SetUp() override {
     PlayTest::SetUp();
     endofgames = 0;
-    matchparts.srecendofgame = countendofgame;
+    matchparts.SRECEndOfGame = countendofgame;
     starttimer();
   }
   void play() {
@@ -334,7 +334,7 @@ TEST_F(MatchRun, TheAttractDemoRunsItsCameraAndEndsAtTheIntermission) {
   playsettings.currentmode = kModeDemo;
   static std::vector<int32_t> keys;
   keys.clear();
-  matchparts.camerakey = [](int32_t key) { keys.push_back(key); };
+  matchparts.KEYCameraKey = [](int32_t key) { keys.push_back(key); };
   play();
   EXPECT_EQ(v(matchstate.endstate), 2);
   EXPECT_EQ(v(matchstate.period), 0);
@@ -355,9 +355,9 @@ TEST_F(MatchRun, AHighlightRestoresTheModeAndWritesTheSettings) {
   playsettings.currentleague = 3;
   static int saves;
   saves = 0;
-  playgameops.cfgsave = [] { ++saves; };
+  playgameops.PGSaveSettings = [] { ++saves; };
   static int modeduring;
-  matchparts.gfinitgame = [](int) {
+  matchparts.GFInitGame = [](int) {
     modeduring = PGGameMode();
     matchstate.abort = 1;
   };
@@ -376,7 +376,7 @@ TEST_F(MatchRun, AHighlightRestoresTheModeAndWritesTheSettings) {
 
 TEST_F(MatchRun, TheWaitForTheIntroHasALimitAndHeadlessRunsSkipIt) {
   playsettings.rush = 1;
-  matchparts.gfinitgame = [](int) { matchstate.abort = 1; };
+  matchparts.GFInitGame = [](int) { matchstate.abort = 1; };
   pgheadless = true;
   int32_t start = timerticks.load();
   play();

@@ -240,6 +240,9 @@ TEST_F(Records, ObjectsStartFromTheTemplateTable) {
       {14, 0, 0, -4272, 0, 0x02, 0.0f},      {15, 0, 0, 4272, 0, 0x02, 0.0f},
   };
   for (const auto& c : cases) gameobjects[c.object].startx = 5.0f;  // cleared by the init
+  // Last touches to be forgotten.
+  arenalasttouch = 5;
+  matchstate.lasttouch = 5;
   LUInitObjects();
   for (const auto& c : cases) {
     SCOPED_TRACE(c.object);
@@ -309,7 +312,7 @@ TEST_F(Records, ClearingReleasesBoxPlacesOfPlayersOffTheIce) {
   gameobjects[9].position = -5;
   gameobjects[kReferee].position = -1;  // the referee holds no box place
   released.clear();
-  matchcalls.boxrelease = recordrelease;
+  matchparts.PBOXRemove = recordrelease;
   LUInitObjects();
   EXPECT_EQ(released, (std::vector<int>{2, 9}));
 }

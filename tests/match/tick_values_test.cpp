@@ -65,6 +65,10 @@ class TickValues : public PlayTest {
   static void stopplay() { matchstate.playflags = static_cast<uint8_t>(matchstate.playflags | kPlayStopped); }
   static int seconds(int side, int slot) { return gamestats->players[side][slot].seconds; }
 
+  static bool traced(const std::string& call) {
+    const auto& trace = calltrace();
+    return std::find(trace.begin(), trace.end(), call) != trace.end();
+  }
   static bool played(const std::string& call) {
     const auto& calls = audiocalls();
     return std::find(calls.begin(), calls.end(), call) != calls.end();
@@ -268,10 +272,162 @@ TEST_F(TickValues, ACarriedPuckTakesTheCarriersSpeedAndDirection) {
   puck.carrier = 4;
   puck.speed = 1.0f;
   puck.direction = 0;
+  calltraceon = true;
   GLTick();
+  calltraceon = false;
   EXPECT_EQ(v(puck.speed), 7.5f);
   EXPECT_EQ(v(puck.direction), 0x1234);
   EXPECT_EQ(v(glcarrierstart), 4);
+  // Placed at his stick, not moved by its own physics.
+  EXPECT_TRUE(traced("PKAttachToStick"));
+  EXPECT_FALSE(traced("PAPhysicsStep 13"));
+}
+
+TEST_F(TickValues, EveryObjectStartsTheTickFromWhereItIs) {
+  struct Case {
+    int n;
+    int16_t position;
+  } const cases[] = {{2, 2}, {5, -1}, {kReferee, 0}, {kPuck, 0}, {kNetPlusZ, 0}};
+  for (const Case& c : cases) {
+    GameObject& o = gameobjects[c.n];
+    o.position = c.position;
+    o.x = 10.5f + c.n;
+    o.y = 2.25f;
+    o.z = -30.75f - c.n;
+    o.vx = 1.5f;
+    o.vz = -0.5f;
+    o.facing = static_cast<int16_t>(0x4000 + c.n);
+    o.startx = o.starty = o.startz = o.startvx = o.startvz = o.startfacing = -999.0f;
+    objsteering[c.n].tickclear = 0xFF;
+    objsteering[c.n].flags29 = 0x03;
+  }
+  GLTick();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.n);
+    const GameObject& o = gameobjects[c.n];
+    EXPECT_EQ(v(o.startx), 10.5f + c.n);
+    EXPECT_EQ(v(o.starty), 2.25f);
+    EXPECT_EQ(v(o.startz), -30.75f - c.n);
+    EXPECT_EQ(v(o.startvx), 1.5f);
+    EXPECT_EQ(v(o.startvz), -0.5f);
+    EXPECT_EQ(v(o.startfacing), static_cast<float>(0x4000 + c.n));
+    EXPECT_EQ(v(objsteering[c.n].tickclear), 0);
+    // Bit 0 of steering byte 29 is cleared for objects on the ice only.
+    EXPECT_EQ(objsteering[c.n].flags29 & 0x01, c.position < 0 ? 0x01 : 0x00);
+  }
+}
+
+// The decoded input belongs to the object whose controller was read: an
+// object without a controller sees none, also right after a human player.
+TEST_F(TickValues, AComputerPlayerSeesNoInputOfTheHumanBeforeHim) {
+  static std::vector<DecodedInput> seen;
+  seen.assign(kNumObjects, DecodedInput{-1, -1, -1, -1});
+  matchparts.CMAPReadController = [](int) { cmapinput = DecodedInput{1, 2, 3, 4}; };
+  matchparts.AIRunObjective = [](GameObject* o, int) { seen[o->index] = cmapinput; };
+  gameobjects[2].controller = 2;
+  for (int n : {2, 3}) settop(n, kChase);
+  GLTick();
+  EXPECT_EQ(seen[2].input, 1);
+  EXPECT_EQ(seen[2].held, 4);
+  EXPECT_EQ(seen[3].input, 0);
+  EXPECT_EQ(seen[3].pressed, 0);
+  EXPECT_EQ(seen[3].changed, 0);
+  EXPECT_EQ(seen[3].held, 0);
+}
+
+TEST_F(TickValues, NetsSlideOnlyWhilePlayIsStopped) {
+  calltraceon = true;
+  GLTick();
+  EXPECT_FALSE(traced("COLNetSlide 14"));
+  EXPECT_FALSE(traced("COLNetSlide 15"));
+  calltrace().clear();
+  stopplay();
+  GLTick();
+  calltraceon = false;
+  EXPECT_TRUE(traced("COLNetSlide 14"));
+  EXPECT_TRUE(traced("COLNetSlide 15"));
+  EXPECT_FALSE(traced("COLNetSlide 13"));
+}
+
+// Once a game second, unless a penalty stoppage is served: the goalie-pull
+// tick, and with line changes on bench recovery.
+TEST_F(TickValues, GoaliePullAndBenchRecoveryOnceAGameSecond) {
+  struct Case {
+    bool second;
+    int32_t stoppage;
+    uint32_t rules;
+    bool pull, recover;
+  } const cases[] = {
+      {false, 0, 1u << 9, false, false}, {true, 0, 0, true, false},   {true, 0, 1u << 9, true, true},
+      {true, 0, 2u << 9, true, true},    {true, 1, 1u << 9, false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "second " << c.second << " stoppage " << c.stoppage << " rules " << c.rules);
+    matchstate.tickflags = c.second ? kTickSecond : 0;
+    matchstate.penaltystoppage = static_cast<int16_t>(c.stoppage);
+    rulesoptions = c.rules;
+    calltrace().clear();
+    calltraceon = true;
+    GLTickRules();
+    calltraceon = false;
+    EXPECT_EQ(traced("LINEGoaliePullTick"), c.pull);
+    EXPECT_EQ(traced("LINEBenchRecover"), c.recover);
+  }
+}
+
+// The referee is idle while play is stopped and nothing is pending for him.
+TEST_F(TickValues, RefereeIdleOnlyWhenNothingIsPending) {
+  constexpr int8_t kCallPenalty = 54, kPointGoal = 55, kPickUp = 52;
+  struct Case {
+    const char* what;
+    bool stopped;
+    uint8_t situation;
+    int16_t signalhold;
+    uint8_t whistle;
+    int8_t objective;
+    int32_t idle;
+  } const cases[] = {
+      {"nothing pending", true, 0, -1, 0, kPickUp, 1},
+      {"play live", false, 0, -1, 0, kPickUp, 0},
+      {"situation bit 0", true, 0x01, -1, 0, kPickUp, 0},
+      {"other situation bits", true, 0xFE, -1, 0, kPickUp, 1},
+      {"signal hold 0", true, 0, 0, 0, kPickUp, 0},
+      {"signal hold running", true, 0, 25, 0, kPickUp, 0},
+      {"a call queued", true, 0, -1, 16, kPickUp, 0},
+      {"calling a penalty", true, 0, -1, 0, kCallPenalty, 0},
+      {"pointing at the goal", true, 0, -1, 0, kPointGoal, 0},
+  };
+  for (const Case& c : cases) {
+    matchstate.playflags = c.stopped ? kPlayStopped : 0;
+    matchstate.situationflags = c.situation;
+    matchstate.refsignalhold = c.signalhold;
+    matchstate.whistlequeue[0].type = c.whistle;
+    settop(kReferee, c.objective);
+    glrefereeidle = -1;
+    GLUpdateObjects();
+    EXPECT_EQ(glrefereeidle, c.idle) << c.what;
+  }
+}
+
+// The controller sampler runs on another thread and reads a published copy
+// of the match state: a frame publishes it again after every tick.
+TEST_F(TickValues, TheStateIsPublishedAfterEveryTick) {
+  static bool live = false;
+  static int due = 0;
+  live = false;
+  due = 1;
+  ctlops = ControlTimerOps{[] {}, [] {},
+                           [](TickInput* in) {
+                             *in = TickInput{};
+                             return due > 0 ? (--due, 1) : 0;
+                           }};
+  matchparts.GFUpdate = [] {
+    live = true;
+    return 0;
+  };
+  matchparts.GFIsPlayLive = [] { return live ? 1 : 0; };
+  GLRunFrame();
+  EXPECT_TRUE(CTRLPublishedState().playlive);
 }
 
 TEST_F(TickValues, TheTickThatReachesZeroEndsThePeriodWithItsDitty) {
@@ -279,7 +435,7 @@ TEST_F(TickValues, TheTickThatReachesZeroEndsThePeriodWithItsDitty) {
   matchstate.tickcountdown = 2;
   GLTick();  // 0:00 and one tick
   EXPECT_FALSE(played("DITPlay " + std::to_string(kPeriodEndDitty)));
-  EXPECT_EQ(StandinStoppage(), 0);
+  EXPECT_EQ(v(matchstate.stoppagetype), 0);
 
   calltraceon = true;
   GLTick();  // reaches 0:00
@@ -291,7 +447,7 @@ TEST_F(TickValues, TheTickThatReachesZeroEndsThePeriodWithItsDitty) {
   ASSERT_NE(stop, trace.end());
   ASSERT_NE(stop + 1, trace.end());
   EXPECT_EQ(*(stop + 1), "DITPlay " + std::to_string(kPeriodEndDitty));  // silence first
-  EXPECT_EQ(StandinStoppage(), kPeriodEndStoppage);
+  EXPECT_EQ(v(matchstate.stoppagetype), kPeriodEndStoppage);
   EXPECT_TRUE(matchstate.playflags & kPlayStopped);
 
   // At 0:00 with play stopped nothing more happens.

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -110,13 +111,32 @@ TEST(ClockCompare, WrapSafe) {
   EXPECT_EQ(plat::clock_diff(0x10u, 0xFFFFFFF0u), 0x20);
 }
 
+// Real time: however late the timer thread runs on a busy machine, a
+// callback runs once, on that thread, never before its due time.
+struct RealRun {
+  std::atomic<int> count{0};
+  std::atomic<uint32_t> at{0};
+  std::thread::id thread;
+};
+
 TEST(RealClock, ScheduledCallbackRunsOnTimerThread) {
   plat::clock_init(plat::ClockMode::real);
-  std::atomic<int> count{0};
-  auto cb = [](void* u) { static_cast<std::atomic<int>*>(u)->fetch_add(1); };
-  plat::clock_schedule(plat::clock_ms() + 2, cb, &count);
-  for (int i = 0; i < 2000 && count.load() == 0; ++i) plat::clock_sleep(1);
-  EXPECT_EQ(count.load(), 1);
+  RealRun run;
+  auto cb = [](void* u) {
+    auto* r = static_cast<RealRun*>(u);
+    r->thread = std::this_thread::get_id();
+    r->at = plat::clock_ms();
+    r->count.fetch_add(1);
+  };
+  const uint32_t due = plat::clock_ms() + 2;
+  plat::clock_schedule(due, cb, &run);
+  // A minute is a bound for a broken clock, not for a slow machine.
+  const uint32_t start = plat::clock_ms();
+  while (run.count.load() == 0 && plat::clock_diff(plat::clock_ms(), start) < 60000) plat::clock_sleep(1);
+  plat::clock_sleep(5);
+  EXPECT_EQ(run.count.load(), 1);
+  EXPECT_FALSE(plat::clock_before(run.at.load(), due));
+  EXPECT_NE(run.thread, std::this_thread::get_id());
   plat::clock_shutdown();
 }
 

@@ -10,6 +10,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <string>
 
@@ -92,9 +93,12 @@ class SdlWindow : public ::testing::Test {
     xvfb_.stop();
   }
   // Waits for the first message of a kind, skipping the window's own
-  // notifications (focus, paint, move).
+  // notifications (focus, paint, move). The display and the window thread
+  // run in real time: the wait gives up only after a minute, a bound for a
+  // message that never comes, not for a busy machine.
   bool wait_for(plat::WindowHandle h, uint32_t message, plat::WindowMsg& out) {
-    for (int i = 0; i < 200; ++i) {
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (std::chrono::steady_clock::now() < limit) {
       if (!plat::window_get_message_timeout(h, out, 50)) continue;
       if (out.message == message) return true;
     }

@@ -4,7 +4,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cctype>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -12,6 +11,7 @@
 #include <sstream>
 #include <string>
 
+#include "fixtures/case_name.h"
 #include "fixtures/temp_dir.h"
 
 namespace fs = std::filesystem;
@@ -87,6 +87,8 @@ const ReadCase kReadCases[] = {
     {"unparseable number", kSample, kKey, "Big", false, 0, false, 0, nullptr},
 };
 
+void PrintTo(const ReadCase& c, std::ostream* os) { *os << c.label; }
+
 class SettingsRead : public ::testing::TestWithParam<ReadCase> {};
 
 TEST_P(SettingsRead, Case) {
@@ -117,11 +119,7 @@ TEST_P(SettingsRead, Case) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, SettingsRead, ::testing::ValuesIn(kReadCases),
                          [](const ::testing::TestParamInfo<ReadCase>& info) {
-                           std::string s;
-                           for (const char* p = info.param.label; *p; ++p) {
-                             s += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
-                           }
-                           return s;
+                           return testutil::case_name(info.param.label);
                          });
 
 // ---- writes ------------------------------------------------------------------

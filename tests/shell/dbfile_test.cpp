@@ -439,12 +439,17 @@ TEST_F(DBFileTest, ReadDirectoryFreesTheBufferOnFailure) {
     EXPECT_EQ(DB_readDirectory(static_cast<db::DBDirectory*>(buffer), c.number), nullptr) << c.what;
     EXPECT_EQ(DB_blocksInUse(), held - 1) << c.what;
   }
-  // Success keeps the buffer and fills it.
+  // Success keeps the buffer, fills it and takes the file's header as it is
+  // on disk now.
+  auto exhibition = readFile(dir.file(1));
+  exhibition[offsetof(db::DBHeader, name)] = 'E';
+  writeFile(dir.file(1), exhibition);
   Block ok(DB_allocBlock("DB chunk", sizeof(db::DBDirectory)));
   const int held = DB_blocksInUse();
   EXPECT_EQ(DB_readDirectory(static_cast<db::DBDirectory*>(ok.get()), 1), ok.get());
   EXPECT_EQ(DB_blocksInUse(), held);
   EXPECT_EQ(std::memcmp(ok.get(), DB_directoryOf(1), sizeof(db::DBDirectory)), 0);
+  EXPECT_STREQ(DB_headerOf(1)->name, "Exhibition");
 }
 
 // The older way of rewriting a league deletes the league file and then

@@ -20,9 +20,10 @@ constexpr uint64_t kPerTick = 1000;
 
 uint64_t counter() { return g_counter; }
 int32_t ticks() { return g_ticks; }
-void waitticks(int32_t n) {
+int32_t waitticks(int32_t n) {
   g_ticks += n;
   g_counter += kPerTick * static_cast<uint64_t>(n);
+  return n;
 }
 
 struct Rect {
@@ -35,18 +36,15 @@ std::vector<int32_t> g_keys;
 int32_t g_memdisplays = 0;
 
 const DBDrawOps kRecorder = {
-    [](int32_t x, int32_t y, int32_t w, int32_t h, uint32_t c) { g_rects.push_back({x, y, w, h, c}); },
-    [](int32_t, int32_t, int32_t, int32_t, uint32_t) {},
-    [](int32_t, int32_t, uint32_t) {},
-    [](void*, int32_t, int32_t, const char* text) { g_texts.emplace_back(text); },
-    [] {},
-    []() -> int32_t {
+    .fillrect = [](int32_t x, int32_t y, int32_t w, int32_t h, uint32_t c) { g_rects.push_back({x, y, w, h, c}); },
+    .printfatbox = [](void*, int32_t, int32_t, const char* text) { g_texts.emplace_back(text); },
+    .waitkey = []() -> int32_t {
       if (g_keys.empty()) return 27;
       const int32_t k = g_keys.front();
       g_keys.erase(g_keys.begin());
       return k;
     },
-    [] { ++g_memdisplays; },
+    .memsizedisplay = [] { ++g_memdisplays; },
 };
 
 // The debug screen's characters, row after row (a text that wraps at the
@@ -70,10 +68,10 @@ class Profiler : public ::testing::Test {
     g_texts.clear();
     g_keys.clear();
     g_memdisplays = 0;
-    const DBClock clock = {counter, ticks, waitticks};
+    DBReset();
+    const DBClock clock = {.readtsc = counter, .getticks = ticks, .waittickstasks = waitticks};
     DBSetClock(&clock);
     DBSetDrawOps(&kRecorder);
-    DBReset();
     monoreset();
     saved_level_ = debuglevel.load();
     saved_mirror_ = monomirror.load();
@@ -81,8 +79,6 @@ class Profiler : public ::testing::Test {
     monomirror = 0;
   }
   void TearDown() override {
-    DBSetClock(nullptr);
-    DBSetDrawOps(nullptr);
     DBReset();
     debuglevel = saved_level_;
     monomirror = saved_mirror_;
@@ -270,6 +266,20 @@ TEST_F(Profiler, ViewerGoesNoFurtherBackThan58Frames) {
   g_keys.push_back(27);
   DBShowProfile();
   EXPECT_EQ(g_texts[g_texts.size() - 19], "Frame: 58  Rate:  0.00");
+}
+
+// A graphics engine that draws only boxes: the drawing it leaves out stays
+// that of the stand-in, whose key wait answers Escape after one page.
+TEST_F(Profiler, ViewerWithPartialDrawingShowsOnePage) {
+  DBDrawOps boxes;
+  boxes.fillrect = kRecorder.fillrect;
+  DBSetDrawOps(&boxes);
+  g_keys = {'[', '['};
+  DBShowProfile();
+  ASSERT_EQ(g_rects.size(), 1u);
+  EXPECT_EQ(g_rects[0].w, 200);
+  EXPECT_TRUE(g_texts.empty());
+  EXPECT_EQ(g_keys.size(), 2u) << "the recorder's keys were not read";
 }
 
 // ---------------------------------------------------------------- dynamic profiler

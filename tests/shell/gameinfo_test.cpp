@@ -9,6 +9,7 @@
 #include "shell/dbfile.h"
 #include "shell/dbfixture.h"
 #include "shell/league_testdb.h"
+#include "shell/leaguecache.h"
 
 using namespace db;
 
@@ -31,7 +32,7 @@ class ConstructGame : public ::testing::Test {
     DB_setGameSources(fixedSeed, fixedToday);
   }
   void TearDown() override {
-    g_dbCaches = DBLeagueCaches{};
+    DB_freeLeague();  // drops the cache pointers the tests set
     DB_setGameSources(nullptr, nullptr);
     DB_freeBlock(reinterpret_cast<void**>(&block));
   }

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,7 @@
 #include "cmn/memory.h"
 #include "cmn/monomem.h"
 #include "cmn/random.h"
+#include "fixtures/case_name.h"
 #include "frontend/frontend.h"
 #include "frontend/frontend_testseam.h"
 #include "platform/files.h"
@@ -43,7 +45,7 @@ void trace(const std::string& s) { g_trace.push_back(s); }
 
 MainServices test_services() {
   MainServices s = MAINDefaultServices();
-  s.localtime = [](int32_t* sec, int32_t* min) {
+  s.readlocaltime = [](int32_t* sec, int32_t* min) {
     *sec = 7;
     *min = g_minutes;
   };
@@ -51,7 +53,7 @@ MainServices test_services() {
     trace(std::string("singleinstance ") + title);
     return 0;
   };
-  s.freediskkb = [](char drive) {
+  s.SYSFreeDiskKB = [](char drive) {
     trace(std::string("freediskkb ") + drive);
     return g_freekb;
   };
@@ -67,14 +69,19 @@ MainServices test_services() {
     trace("sndcaps " + std::to_string(device));
     return g_sndcaps;
   };
-  s.joysetup = [] { trace("joysetup"); };
-  s.rfasyncinit = [](int32_t n) { trace("rfasyncinit " + std::to_string(n)); };
-  s.rfasyncshutdown = [] { trace("rfasyncshutdown"); };
-  s.installkeyhook = [](int32_t alt) { trace("keyhook on " + std::to_string(alt)); };
+  s.JOYSetup = [] { trace("joysetup"); };
+  s.RFAsyncInit = [](int32_t n) {
+    trace("rfasyncinit " + std::to_string(n));
+    return n;
+  };
+  s.RFAsyncShutdown = [] { trace("rfasyncshutdown"); };
+  s.installkeyhook = [](int32_t alt, int32_t (*)(int32_t, int32_t, int32_t)) {
+    trace("keyhook on " + std::to_string(alt));
+  };
   s.removekeyhook = [] { trace("keyhook off"); };
-  s.playintro = [] { trace("intro"); };
-  s.introcleanup = [] { trace("introcleanup"); };
-  s.femain = [] {
+  s.INTPlayIntro = [] { trace("intro"); };
+  s.INTCleanup = [] { trace("introcleanup"); };
+  s.FEMain = [] {
     trace("femain");
     return FEMain();
   };
@@ -83,7 +90,7 @@ MainServices test_services() {
     FEExitFlag = 0;
   };
   s.preparegame = [](int32_t h, int32_t a) { trace("prepare " + std::to_string(h) + " " + std::to_string(a)); };
-  s.setframehook = [] { trace("framehook"); };
+  s.GLNullHook = [] { trace("framehook"); };
   s.playgame = [](int32_t m) {
     trace("play " + std::to_string(m));
     return 0;
@@ -100,15 +107,15 @@ MainServices test_services() {
       }
     }
   };
-  s.audinit = [] { trace("audinit"); };
-  s.audshutdown = [] { trace("audshutdown"); };
-  s.movplay = [](int32_t row, int32_t a, int32_t b, int32_t c, int32_t d) {
+  s.AUDInit = [] { trace("audinit"); };
+  s.AUDShutdown = [] { trace("audshutdown"); };
+  s.MOVPlay = [](int32_t row, int32_t a, int32_t b, int32_t c, int32_t d) {
     trace("movplay " + std::to_string(row) + " " + std::to_string(a) + " " + std::to_string(b) + " " +
           std::to_string(c) + " " + std::to_string(d));
   };
-  s.freeleague = [] { trace("freeleague"); };
-  s.dbshutdown = [] { trace("dbshutdown"); };
-  s.closedisplay = [] { trace("closedisplay"); };
+  s.DB_freeLeague = [] { trace("freeleague"); };
+  s.DB_shutdown = [] { trace("dbshutdown"); };
+  s.closemainwindow = [] { trace("closedisplay"); };
   return s;
 }
 
@@ -140,7 +147,7 @@ class GameMainTest : public ::testing::Test {
     g_sndcaps = 0;
     g_have_block = false;
     g_minutes = 9;
-    nosoundflag = 0;
+    MAINReset();
     introcalls().clear();
     FEStandinScript({});
     game_ = tmp_.path() / "game";
@@ -154,14 +161,13 @@ class GameMainTest : public ::testing::Test {
     std::snprintf(s.cd_directory, sizeof s.cd_directory, "%s/", tmp_.path().c_str());
     ASSERT_NE(CFGSave(s), 0);
     plat::files_reset();
-    MAINSetServices(nullptr);
     MainServices services = test_services();
     MAINSetServices(&services);
     plat::message_box_capture(&boxes_);
   }
   void TearDown() override {
     plat::message_box_capture(nullptr);
-    MAINSetServices(nullptr);
+    MAINReset();
     REGSetStore(nullptr);
     plat::files_reset();
     restorememman();
@@ -202,6 +208,9 @@ struct SpaceCase {
   bool runs;
 };
 
+std::string label(const SpaceCase& c) { return std::to_string(c.kb) + (c.runs ? " KB runs" : " KB stops"); }
+void PrintTo(const SpaceCase& c, std::ostream* os) { *os << label(c); }
+
 class FreeSpace : public GameMainTest, public ::testing::WithParamInterface<SpaceCase> {};
 
 TEST_P(FreeSpace, ThresholdDecidesWhetherTheGameStarts) {
@@ -223,7 +232,8 @@ TEST_P(FreeSpace, ThresholdDecidesWhetherTheGameStarts) {
 INSTANTIATE_TEST_SUITE_P(Cases, FreeSpace,
                          ::testing::Values(SpaceCase{0, true}, SpaceCase{30720, true}, SpaceCase{30719, false},
                                            SpaceCase{1, false}, SpaceCase{5242880, true},
-                                           SpaceCase{(uint64_t{1} << 32) + 5, true}));
+                                           SpaceCase{(uint64_t{1} << 32) + 5, true}),
+                         [](const ::testing::TestParamInfo<SpaceCase>& i) { return testutil::case_name(label(i.param)); });
 
 TEST_F(GameMainTest, FreeSpaceMessageSpeaksAllFourLanguages) {
   const std::string text = kMainNoSpaceText;
@@ -275,6 +285,9 @@ struct RangeCase {
   int32_t in_memory;
 };
 
+std::string label(const RangeCase& c) { return std::string(c.name) + " " + std::to_string(c.stored); }
+void PrintTo(const RangeCase& c, std::ostream* os) { *os << label(c) << " reads " << c.in_memory; }
+
 class RangeRules : public GameMainTest, public ::testing::WithParamInterface<RangeCase> {};
 
 TEST_P(RangeRules, BroughtIntoRangeInMemoryOnly) {
@@ -302,7 +315,8 @@ INSTANTIATE_TEST_SUITE_P(
                       RangeCase{"Player Detail", 2, &Settings::player_detail, 0},
                       RangeCase{"3D Accelerator", 3, &Settings::accelerator_3d, 1},
                       RangeCase{"GFX Mode", 9, &Settings::gfx_mode, 9},
-                      RangeCase{"Sound Volume", 500, &Settings::sound_volume, 500}));
+                      RangeCase{"Sound Volume", 500, &Settings::sound_volume, 500}),
+    [](const ::testing::TestParamInfo<RangeCase>& i) { return testutil::case_name(label(i.param)); });
 
 TEST_F(GameMainTest, WrongVersionResetsTheSettingsBeforeTheChecks) {
   set_dword("Version", 2);
@@ -326,7 +340,11 @@ TEST_P(InstallCheck, ReadOnlyDatabaseFailsInTheConfiguredLanguage) {
   EXPECT_FALSE(traced("initengine"));
 }
 
-INSTANTIATE_TEST_SUITE_P(Languages, InstallCheck, ::testing::Values(0, 1, 2, 3, 4, -1));
+INSTANTIATE_TEST_SUITE_P(Languages, InstallCheck, ::testing::Values(0, 1, 2, 3, 4, -1),
+                         [](const ::testing::TestParamInfo<int32_t>& i) {
+                           return i.param < 0 ? "LanguageMinus" + std::to_string(-i.param)
+                                              : "Language" + std::to_string(i.param);
+                         });
 
 TEST_F(GameMainTest, InstallationMessagesAreTheFourTexts) {
   EXPECT_STREQ(MAINNotInstalledText(0),
@@ -480,6 +498,8 @@ struct TrophyCase {
   int32_t due;
 };
 
+void PrintTo(const TrophyCase& c, std::ostream* os) { *os << c.what; }
+
 class Trophy : public ::testing::TestWithParam<TrophyCase> {};
 
 TEST_P(Trophy, OnlyAWonFinalWithALocalUser) {
@@ -512,11 +532,12 @@ INSTANTIATE_TEST_SUITE_P(
                      u[0] = 0;
                      u[1] = 2;
                    },
-                   1}));
+                   1}),
+    [](const ::testing::TestParamInfo<TrophyCase>& i) { return testutil::case_name(i.param.what); });
 
 TEST(GameMainSmall, MatchWithoutAGameBlockIsSafe) {
   // With no game block the match code has nothing to prepare or play.
-  MAINSetServices(nullptr);
+  MAINReset();
   EXPECT_EQ(MAINPlayMatch(), 0);
   EXPECT_EQ(MAINTrophyDue(), 0);
 }

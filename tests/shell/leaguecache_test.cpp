@@ -150,6 +150,28 @@ TEST_F(LeagueTest, FullPoolRefusesAndWritesNothing) {
   EXPECT_EQ(db::rawPosition(DB_cachedRawPlayers()[1208].word1), 0u);
 }
 
+// The database's shut-down frees the league caches itself: nothing of a
+// loaded league outlives it, and a later start-up begins with no caches.
+TEST_F(LeagueTest, ShutdownFreesTheCaches) {
+  DB_shutdown();
+  const int idle = DB_blocksInUse();
+  ASSERT_EQ(DB_init(), DB_OK);
+  makeLeague();
+  ASSERT_NE(DB_cachedRawPlayers(), nullptr);
+  DB_shutdown();
+  EXPECT_EQ(DB_blocksInUse(), idle);
+  EXPECT_EQ(DB_loadedLeagueFile(), -1);
+  EXPECT_EQ(DB_cachedRawPlayers(), nullptr);
+  EXPECT_EQ(DB_cachedSchedule(0, nullptr), nullptr);
+  EXPECT_EQ(g_dbCaches.header, nullptr);
+  EXPECT_EQ(g_dbCaches.teams, nullptr);
+  EXPECT_EQ(g_dbCaches.rawTeams, nullptr);
+  EXPECT_EQ(g_dbCaches.aiRecs, nullptr);
+  EXPECT_EQ(g_dbCaches.injuries, nullptr);
+  ASSERT_EQ(DB_init(), DB_OK);
+  EXPECT_EQ(DB_loadedLeagueFile(), -1);
+}
+
 TEST_F(LeagueTest, FullCreatedTableRefusesAndWritesNothing) {
   dbtest::writeFile(dir.file(1), exhibitionFile(90));
   DB_shutdown();
@@ -395,12 +417,12 @@ TEST_F(LeagueTest, InjuriesBeginAndHealOnTheirDays) {
   normalised = 0;
   rebuilt = 0;
   DBLineupOps ops;
-  ops.clear = [](db::TeamRecord* t) {
+  ops.LINEUPClear = [](db::TeamRecord* t) {
     std::memset(t->lines, 255, sizeof(t->lines));
     return 0;
   };
-  ops.normalizeFlags = [](db::TeamRecord*) { ++normalised; };
-  ops.autoLineup = [](db::TeamRecord*) {
+  ops.LINEUPNormalizeFlags = [](db::TeamRecord*) { ++normalised; };
+  ops.LINEUPAuto = [](db::TeamRecord*) {
     ++rebuilt;
     return 0;
   };

@@ -19,6 +19,10 @@
 
 namespace {
 
+// How long a wait for the reader thread may last before the test gives up on
+// it: a bound for a broken reader, never reached by a slow machine.
+constexpr auto kReaderLimit = std::chrono::seconds(60);
+
 struct Completion {
   int32_t calls = 0;
   int32_t status = 0;
@@ -40,22 +44,24 @@ struct Pending {
 Pending g_pending;
 
 const RFAsyncReader kPendingReader = {
-    [](int32_t) { return true; },
-    [] { g_pending = Pending{}; },
-    [](const char*, uint32_t) -> int32_t {
+    .initasync = [](int32_t) { return true; },
+    .closeasync = [] { g_pending = Pending{}; },
+    .asyncload = [](const char*, uint32_t) -> int32_t {
       if (g_pending.refuse) return -1;
       g_pending.status.push_back(0);
       return static_cast<int32_t>(g_pending.status.size() - 1);
     },
-    [](const char*) { return true; },
-    [](int32_t, void*, int32_t) -> int32_t {
+    .asyncopen = [](const char*) { return true; },
+    .asyncread = [](int32_t, void*, int32_t) -> int32_t {
       if (g_pending.refuse) return -1;
       g_pending.status.push_back(0);
       return static_cast<int32_t>(g_pending.status.size() - 1);
     },
-    [](int32_t) -> void* { return nullptr; },
-    [](int32_t id) { return id >= 0 && id < static_cast<int32_t>(g_pending.status.size()) ? g_pending.status[static_cast<size_t>(id)] : -1; },
-    [](int32_t id) {
+    .asyncdone = [](int32_t) -> void* { return nullptr; },
+    .asyncstatus = [](int32_t id) {
+      return id >= 0 && id < static_cast<int32_t>(g_pending.status.size()) ? g_pending.status[static_cast<size_t>(id)] : -1;
+    },
+    .asynccancel = [](int32_t id) {
       if (id >= 0 && id < static_cast<int32_t>(g_pending.status.size())) g_pending.status[static_cast<size_t>(id)] = -1;
     },
 };
@@ -81,10 +87,11 @@ class AsyncTable : public shelltest::GameDirs {
   }
 
   // Runs the reader's dispatch and the poll until the callback came (or a
-  // few seconds passed).
+  // minute passed: the reader is broken, not merely slow).
   static void pump() {
-    int32_t calls = g_done.calls;
-    for (int i = 0; i < 5000 && g_done.calls == calls; ++i) {
+    const int32_t calls = g_done.calls;
+    const auto limit = std::chrono::steady_clock::now() + kReaderLimit;
+    while (g_done.calls == calls && std::chrono::steady_clock::now() < limit) {
       asyncdispatch(0, 0);
       RFAsyncPoll(0, 0);
       if (g_done.calls == calls) std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -200,7 +207,8 @@ TEST_F(AsyncTable, OpenByRowThenReadAsynchronously) {
   int32_t id = asyncread(1, buf, 3);
   ASSERT_NE(id, 0);
   int32_t status = 0;
-  for (int i = 0; i < 5000 && status == 0; ++i) {
+  const auto limit = std::chrono::steady_clock::now() + kReaderLimit;
+  while (status == 0 && std::chrono::steady_clock::now() < limit) {
     status = asyncstatus(id);
     if (status == 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }

@@ -31,7 +31,7 @@ class Strings : public ::testing::Test {
  protected:
   void TearDown() override {
     for (int32_t s = 0; s < kSTRSlotCount; ++s) STRFreeTable(s);
-    gSettings.language = 0;
+    CFGSetDefaults(gSettings);
   }
 };
 

@@ -111,14 +111,14 @@ TEST_F(Survey, FilesDrivesAndSpace) {
 
 int32_t g_joy_count = 0;
 const SysJoystickSource kJoysticks = {
-    [] { return g_joy_count; },
-    [](int32_t i, char* out, int32_t cap) {
+    .joystickcount = [] { return g_joy_count; },
+    .joystickname = [](int32_t i, char* out, int32_t cap) {
       if (i == 1) return false;  // this one's name cannot be read
       std::snprintf(out, static_cast<size_t>(cap), "Stick %d with a name far longer than thirty-one", i);
       return true;
     },
-    [](int32_t i) { return static_cast<uint32_t>(4 + i); },
-    [](int32_t) { return 3u; },
+    .joystickbuttons = [](int32_t i) { return static_cast<uint32_t>(4 + i); },
+    .joystickaxes = [](int32_t) { return 3u; },
 };
 
 TEST_F(Survey, JoystickList) {

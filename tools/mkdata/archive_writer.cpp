@@ -1,17 +1,18 @@
 #include "mkdata/archive_writer.h"
 
+#include "cmn/bytes.h"
 #include "platform/files.h"
 
 namespace mkdata {
 
 namespace {
 
+// Appends value as a big-endian number of the given width (archive headers
+// and directories are big-endian).
 void put_be(std::vector<uint8_t>& out, uint32_t value, int bytes) {
-  for (int i = bytes - 1; i >= 0; --i) out.push_back(static_cast<uint8_t>(value >> (8 * i)));
-}
-
-void set_be(std::vector<uint8_t>& out, size_t at, uint32_t value, int bytes) {
-  for (int i = 0; i < bytes; ++i) out[at + static_cast<size_t>(i)] = static_cast<uint8_t>(value >> (8 * (bytes - 1 - i)));
+  const size_t at = out.size();
+  out.resize(at + static_cast<size_t>(bytes));
+  putmbe(out.data() + at, value, bytes);
 }
 
 }  // namespace
@@ -59,7 +60,7 @@ bool build_archive(ArchiveForm form, std::span<const ArchiveEntry> entries, std:
     offset += e.data.size();
   }
   for (const auto& e : entries) image.insert(image.end(), e.data.begin(), e.data.end());
-  if (!old) set_be(image, 4, static_cast<uint32_t>(image.size()), 4);
+  if (!old) putmbe(image.data() + 4, static_cast<uint32_t>(image.size()), 4);
   out = std::move(image);
   return true;
 }

@@ -12,10 +12,13 @@
 #include <set>
 #include <sstream>
 
+#include "shell/attributes.h"
 #include "shell/dbdate.h"
 #include "shell/dbimage.h"
 #include "shell/dbrecords.h"
+#include "shell/leaguestats.h"
 #include "mkdata/writers.h"
+#include "platform/files.h"
 
 namespace mkdata {
 
@@ -57,28 +60,14 @@ constexpr uint64_t kSeed = 0x5A45424F52444231ull;  // fixed: the data set is rep
 
 int clampi(int v, int lo, int hi) { return std::max(lo, std::min(hi, v)); }
 
-// ---------------------------------------------------------------------------
-// Attribute fields of the rating record: word and first bit of each of the
-// 19 attributes, for skaters and for goalies.
-
-struct Field {
-  uint8_t word;
-  uint8_t bit;
-};
-constexpr Field kSkaterField[19] = {{0, 0},  {0, 12}, {2, 20}, {0, 16}, {0, 28}, {1, 20}, {1, 24},
-                                    {1, 28}, {2, 0},  {0, 24}, {2, 24}, {2, 16}, {2, 4},  {0, 20},
-                                    {2, 28}, {0, 8},  {0, 4},  {2, 8},  {2, 12}};
-constexpr Field kGoalieField[19] = {{0, 0},  {0, 12}, {2, 24}, {0, 16}, {0, 28}, {1, 16}, {2, 4},
-                                    {2, 28}, {2, 16}, {0, 24}, {2, 0},  {2, 20}, {0, 20}, {1, 20},
-                                    {0, 8},  {1, 24}, {0, 4},  {2, 8},  {2, 12}};
+// Player attributes through the game's own accessor table, so that the
+// writer and the game agree on where each attribute lives.
 
 void setAttr(AIRec& r, bool goalie, int a, int v) {
-  const Field f = goalie ? kGoalieField[a] : kSkaterField[a];
-  r.word[f.word] = (r.word[f.word] & ~(0xFu << f.bit)) | ((static_cast<uint32_t>(v) & 0xFu) << f.bit);
+  (goalie ? AttrAccessors.goalieSet : AttrAccessors.skaterSet)[a](&r, v);
 }
 int getAttr(const AIRec& r, bool goalie, int a) {
-  const Field f = goalie ? kGoalieField[a] : kSkaterField[a];
-  return static_cast<int>((r.word[f.word] >> f.bit) & 0xFu);
+  return (goalie ? AttrAccessors.goalieGet : AttrAccessors.skaterGet)[a](&r);
 }
 
 // ---------------------------------------------------------------------------
@@ -212,10 +201,7 @@ struct League {
 };
 
 // Conference of a club (8 first, 4 second) from the division table.
-constexpr uint8_t kDivision[26] = {0x1a, 0x46, 0x46, 0x19, 0x46, 0x2a, 0x1a, 0x2a, 0x2a,
-                                   0x19, 0x86, 0x1a, 0x45, 0x86, 0x86, 0x86, 0x45, 0x86,
-                                   0x2a, 0x46, 0x2a, 0x1a, 0x86, 0x29, 0x19, 0x86};
-int conference(int club) { return kDivision[club] & 0x0C; }
+int conference(int club) { return kDivisionGroup[club] & 0x0C; }
 
 // National teams' strength: the stronger hockey nations play better players.
 int nationalBase(int team) {
@@ -226,20 +212,6 @@ int nationalBase(int team) {
     default: return 6;
   }
 }
-
-// Fixed team ratings of the teams numbered 26..47 (categories 0..5).
-constexpr int16_t kFixedRatings[22][6] = {
-    {2565, 1738, 1747, 785, 300, 1429}, {2565, 1738, 1747, 785, 300, 1429},
-    {1039, 1062, 935, 529, 105, 693},   {840, 1025, 876, 503, 95, 491},
-    {1920, 1337, 1223, 755, 300, 1000}, {1212, 1144, 921, 730, 150, 750},
-    {675, 964, 847, 435, 65, 554},      {1061, 1077, 909, 644, 132, 701},
-    {739, 1052, 949, 473, 90, 625},     {842, 1206, 1061, 515, 107, 706},
-    {679, 987, 890, 465, 70, 586},      {641, 979, 910, 420, 68, 558},
-    {938, 1074, 851, 488, 106, 652},    {1052, 1039, 895, 499, 120, 679},
-    {694, 1044, 933, 494, 80, 477},     {1204, 1210, 914, 720, 169, 759},
-    {1099, 1080, 1007, 690, 110, 724},  {1058, 1145, 1086, 700, 132, 748},
-    {900, 970, 925, 515, 107, 645},     {1924, 1325, 1142, 785, 255, 980},
-    {1206, 1206, 1087, 680, 168, 765},  {1206, 1206, 1087, 680, 168, 765}};
 
 class Generator {
  public:
@@ -967,7 +939,7 @@ class Generator {
     for (int id = 0; id < kRawTeams; ++id) {
       Team& t = lg_.teams[id];
       if (id >= 26) {
-        for (int k = 0; k < 6; ++k) t.category[k] = kFixedRatings[id - 26][k];
+        for (int k = 0; k < 6; ++k) t.category[k] = kFixedTeamRatings[id - 26][k];
       } else {
         auto weighted = [&](auto key, auto value, int third) {
           std::vector<std::pair<int, int>> v;
@@ -1246,21 +1218,13 @@ std::vector<uint8_t> exhibitionImage(const League& lg) {
   return buildFileImage(1, "ZEBOR exhibition", chunks);
 }
 
+// Replaces path atomically, so that a league file is never seen half written
+// (tests and installers write into a game directory the game may read).
 bool writeBytes(const std::filesystem::path& path, const std::vector<uint8_t>& bytes, std::string* error) {
   std::error_code ec;
   std::filesystem::create_directories(path.parent_path(), ec);
-  const std::filesystem::path tmp = path.string() + ".tmp";
-  {
-    std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    if (!out) {
-      *error = "cannot write " + tmp.string();
-      return false;
-    }
-  }
-  std::filesystem::rename(tmp, path, ec);
-  if (ec) {
-    *error = "cannot rename " + tmp.string();
+  if (!plat::replace_file(path.string(), bytes)) {
+    *error = "cannot write " + path.string();
     return false;
   }
   return true;

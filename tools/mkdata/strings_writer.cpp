@@ -1,5 +1,7 @@
 #include "mkdata/strings_writer.h"
 
+#include "cmn/bytes.h"
+
 namespace mkdata {
 
 namespace {
@@ -93,10 +95,8 @@ bool build_string_file(const StringSource& strings, std::vector<uint8_t>& out, s
   }
   const size_t count = static_cast<size_t>(strings.rbegin()->first) + 1;
   std::vector<uint8_t> file(4 * count, 0);
-  auto set_entry = [&](size_t n, size_t offset) {
-    file[4 * n] = static_cast<uint8_t>(offset);
-    file[4 * n + 1] = static_cast<uint8_t>(offset >> 8);
-  };
+  // The offset fills the low 16 bits of the little-endian entry.
+  auto set_entry = [&](size_t n, size_t offset) { putmle(&file[4 * n], static_cast<uint32_t>(offset), 2); };
   const size_t empty_at = file.size();
   file.push_back(0);  // the shared empty text
   for (size_t n = 0; n < count; ++n) {

@@ -30,14 +30,20 @@ void hl_screen_size(int32_t& w, int32_t& h) {
 }
 bool hl_set_cursor_pos(WindowHandle, int32_t, int32_t) { return true; }
 void hl_cursor_show(bool) {}
-void hl_screensaver(bool) {}
+void hl_screensaver_enable(bool) {}
 void hl_joystick_refresh() {}
 
-constexpr detail::WindowBackendOps kOps{hl_create,         hl_destroy,
-                                        hl_set_rect,       hl_raise,
-                                        hl_screen_size,    hl_set_cursor_pos,
-                                        hl_cursor_show,    hl_screensaver,
-                                        hl_joystick_refresh};
+constexpr detail::WindowBackendOps kOps{
+    .create = hl_create,
+    .destroy = hl_destroy,
+    .set_rect = hl_set_rect,
+    .raise = hl_raise,
+    .screen_size = hl_screen_size,
+    .set_cursor_pos = hl_set_cursor_pos,
+    .cursor_show = hl_cursor_show,
+    .screensaver_enable = hl_screensaver_enable,
+    .joystick_refresh = hl_joystick_refresh,
+};
 
 struct Scripted {
   uint32_t message, wparam, lparam;

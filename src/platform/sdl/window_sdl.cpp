@@ -515,7 +515,7 @@ void sdl_cursor_show(bool shown) {
   on_video([&] { SDL_ShowCursor(shown ? SDL_ENABLE : SDL_DISABLE); });
 }
 
-void sdl_screensaver(bool enabled) {
+void sdl_screensaver_enable(bool enabled) {
   on_video([&] {
     if (enabled) {
       SDL_EnableScreenSaver();
@@ -528,9 +528,17 @@ void sdl_screensaver(bool enabled) {
 // The video thread keeps the snapshots current; starting it is enough.
 void sdl_joystick_refresh() { start_video(); }
 
-constexpr detail::WindowBackendOps kOps{sdl_create,         sdl_destroy,        sdl_set_rect,
-                                        sdl_raise,          sdl_screen_size,    sdl_set_cursor_pos,
-                                        sdl_cursor_show,    sdl_screensaver,    sdl_joystick_refresh};
+constexpr detail::WindowBackendOps kOps{
+    .create = sdl_create,
+    .destroy = sdl_destroy,
+    .set_rect = sdl_set_rect,
+    .raise = sdl_raise,
+    .screen_size = sdl_screen_size,
+    .set_cursor_pos = sdl_set_cursor_pos,
+    .cursor_show = sdl_cursor_show,
+    .screensaver_enable = sdl_screensaver_enable,
+    .joystick_refresh = sdl_joystick_refresh,
+};
 
 }  // namespace
 

@@ -1,0 +1,61 @@
+// AI, player actions and animation. This header holds the AI services the
+// match calls through its table (match/matchparts.h): the team AI, the
+// objective stack and table, the crease and zone tests, the puck's
+// possession and the input of controlled players.
+//
+// Where each prefix lives (files of src/ai/):
+//   AI*        team AI, objectives, crease and zone tests, puck contacts:
+//              this header; stand-ins in ai_standin.cpp
+//   PUCK*      the puck's possession: this header; ai_standin.cpp
+//   CTRLPlayerInput  input of controlled players: this header;
+//              ai_standin.cpp (every other CTRL* is the match's control
+//              layer, match/control.h)
+//   AN*, ANL*, PA*  the animation player, banks, clock and the per-tick
+//              animation and physics steps; MotionRecord, ANIMSTAT: anim.h;
+//              stand-ins in anim_standin.cpp, except the banks' loading
+//              (ANLLoadAll, ANLFreeAll, ANLLoadCup), built in animload.cpp
+//   AN* of one bank (ANLoadBank, ANFindByName, ANFramePosition, ...):
+//              animbank.h; the loading steps and derived tables (ANL*,
+//              AnimInfo, AnimCueFrame, SaveCatchTable, ANInfo*): animload.h
+//   setbitbuf .. putbits, quantiserange: the bit stream, bitstream.h
+//   the built-in animation tables (categories, AnimPropTable,
+//              SaveAnimTable, stride keys): animtables.h
+//   ACT*       player and referee actions: the referee's starters and hooks
+//              (ACTRef*, ACTMotion*) meanwhile in match/referee.h
+//   Tests watch the stand-ins through anim_testseam.h.
+//
+// This header is permanent. Until the AI is built these are stand-ins
+// (ai_standin.cpp) that record their call in the call trace
+// (match/calltrace.h); pushing an objective pushes it onto the object's
+// objective stack and making the puck loose clears its carrier.
+#pragma once
+
+struct GameObject;
+
+// Team AI once per tick; the deflection play's tick; a player's reaction to
+// his team's play.
+void AITeamThink();
+void AIDeflectionPlayTick();
+void AITeamPlayReact(GameObject* player);
+
+// Objectives: runs the handler of the object's top objective code from the
+// objective table; pushes an objective (a code already on top is only
+// restarted).
+void AIRunObjective(GameObject* object, int code);
+void AIPushObjective(GameObject* object, int code);
+
+// Crease and zone tests: the puck in the goal mouth, a goalie's crease (end
+// 0 the -z goal, 1 the +z goal), a skater's crease flag, a skater's zone
+// bits.
+void AIPuckGoalMouthTest(GameObject* puck);
+int AICreaseTest(GameObject* player, int end);
+void AIUpdateCreaseFlag(GameObject* player);
+void AIUpdateZoneBits(GameObject* player);
+
+// The puck's possession: the contacts of a puck in play; the puck made
+// loose (no carrier).
+void AIPuckContacts(GameObject* puck);
+void PUCKMakeLoose();
+
+// Input of a controlled player from his controller's decoded words.
+void CTRLPlayerInput(GameObject* object, int slot);

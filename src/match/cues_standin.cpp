@@ -1,0 +1,18 @@
+// Stand-ins for the commentary and crowd cues (EV* cues,
+// match/matchparts.h): the tick's cues are traced; nothing is said; the
+// announcement hold is kept.
+#include "match/calltrace.h"
+#include "match/matchparts.h"
+
+int32_t evannouncehold = -1;
+
+void EVCueResetState() { evannouncehold = -1; }
+
+void EVZoneCue() { CallTrace("EVZoneCue"); }
+void EVPeriodEnd(int period) { CallTrace("EVPeriodEnd", period); }
+void EVIntermission() { CallTrace("EVIntermission"); }
+void EVGameEnd() { CallTrace("EVGameEnd"); }
+void EVClockCommentary(int, int) {}
+void EVTimeLeftCall(int, int) {}
+void EVSetAnnouncementHold(int32_t ticks) { evannouncehold = ticks; }
+void EVPenaltyAnnounce(GameObject*, int) {}

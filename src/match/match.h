@@ -1,0 +1,56 @@
+// The match engine: playing one match (set-up, frame loop, tear-down), its
+// records, tick input and control layer, game clock and statistics, and the
+// table through which it calls the services of other modules.
+//
+// Where each prefix lives (files of src/match/):
+//   PG*        playing one match: playgame.h (PGBuildPlainGame: plaingame.h;
+//              the shell services PGReadUser ... PGSaveSettings meanwhile
+//              stand-ins in playgame_standin.cpp)
+//   GL*        frame loop and game tick: gameloop.h
+//   GameClock* game clock: gameclock.h
+//   GM*        match random numbers and the octant: random.h
+//   CTL*       tick input, the sample ring and the control timer: tickinput.h
+//   CTRL*      in-game control layer (users, event queues, menu commands,
+//              the sampler): control.h; CTRLPlayerInput is the AI's (ai/ai.h)
+//   GO*, Team*, Match*, Rules*  the match's records, their links, resets and
+//              stored blocks: objects.h
+//   LU*        match set-up on the ice: stand-ins in setup_standin.cpp;
+//              LUClearObjects and LUInitObjects meanwhile in objects.h
+//   EV*        two modules: the statistics' event log and counters (EVAdd*,
+//              EVLogPenalty, EVCount*, ...) with AddGoalEvent and the PGS*
+//              counters in gamestats.h; the commentary and crowd cues
+//              (EVZoneCue, EVPeriodEnd, EVClockCommentary, ...) and
+//              evannouncehold meanwhile stand-ins in cues_standin.cpp
+//   ACTRef*    referee animation starters and hooks: referee.h
+//   GF*        game flow: stand-in in gameflow_standin.cpp
+//   RUL*       rules and whistles: stand-ins in rules_standin.cpp
+//   PBOX*      penalty box: stand-in in penaltybox_standin.cpp
+//   LINE*      lines, energy and the line coach: stand-ins in lines_standin.cpp
+//   COL*       collisions and proximity: stand-ins in collisions_standin.cpp
+//   PK*        puck physics and goal tests: stand-ins in puck_standin.cpp
+//   CMAP*      controller mapping (and cmapinput): stand-ins in
+//              controllermap_standin.cpp
+//   PCTL*      controller-to-player assignment: playercontrol_standin.cpp
+//   KEY*       in-game hot keys: stand-in in hotkeys_standin.cpp
+//   SREC*      statistics recorder: stand-ins in statsrecorder_standin.cpp
+//   matchparts the table of services (each field named after its function):
+//              matchparts.h; the stand-ins' functions are declared there
+//   CallTrace  the call trace of the stand-ins and the tick: calltrace.h
+//   Match*Reset*  the match-wide resets: this header
+#pragma once
+
+// Match-wide reset: every match module and every stand-in of a service the
+// match drives (animation, arena, replay, in-game menus, in-game GUI,
+// network client, the match's audio) back to its state before any match,
+// each through its own reset. The match set-up calls it first thing
+// (PGPrepareGame), so that nothing of one match leaks into the next. What
+// the match is handed from outside is left as it is: the game block, the
+// play settings and the headless switch, the front end's intro report, the
+// service tables and the control layer's device readers.
+void MatchReset();
+
+// MatchReset, and also what the match is handed, back to a fresh program's:
+// no game block, default settings, the front end's state, the call trace off
+// and empty, and every service table of the match back to its defaults.
+// Tests call this before and after each case.
+void MatchResetAll();

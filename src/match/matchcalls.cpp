@@ -1,3 +1,0 @@
-#include "match/matchcalls.h"
-
-MatchCalls matchcalls;
