@@ -12,7 +12,14 @@
 //              layer, match/control.h)
 //   AN*, ANL*, PA*  the animation player, banks, clock and the per-tick
 //              animation and physics steps; MotionRecord, ANIMSTAT: anim.h;
-//              stand-ins in anim_standin.cpp
+//              stand-ins in anim_standin.cpp, except the banks' loading
+//              (ANLLoadAll, ANLFreeAll, ANLLoadCup), built in animload.cpp
+//   AN* of one bank (ANLoadBank, ANFindByName, ANFramePosition, ...):
+//              animbank.h; the loading steps and derived tables (ANL*,
+//              AnimInfo, AnimCueFrame, SaveCatchTable, ANInfo*): animload.h
+//   setbitbuf .. putbits, quantiserange: the bit stream, bitstream.h
+//   the built-in animation tables (categories, AnimPropTable,
+//              SaveAnimTable, stride keys): animtables.h
 //   ACT*       player and referee actions: the referee's starters and hooks
 //              (ACTRef*, ACTMotion*) meanwhile in match/referee.h
 //   Tests watch the stand-ins through anim_testseam.h.

@@ -3,8 +3,10 @@
 // root-motion helpers, the animation state pool, banks and clock, and the
 // per-tick animation and physics steps.
 //
-// The folder's index of prefixes is in ai/ai.h. This header is permanent. Until the animation player is built its bodies
-// are stand-ins (anim_standin.cpp): each call is recorded for tests
+// The folder's index of prefixes is in ai/ai.h. This header is permanent.
+// The banks' loader is built (animload.cpp); until the animation player is
+// built the other bodies are stand-ins (anim_standin.cpp): each call is
+// recorded for tests
 // (ai/anim_testseam.h) and the few effects the callers rely on (root-motion
 // reset, the busy bit, the clock) are carried out.
 #pragma once
@@ -103,7 +105,12 @@ void ANShutdown();
 void ANSetClock(int32_t value);
 void ANAdvanceClock(int32_t units);
 int32_t ANGetClock();
-// Loads, or frees, every animation bank; the trophy ceremony's bank once.
+// Loads every animation bank of "ANIMS.VIV" for the skeleton of player
+// model 0 (so after the scene is up) and builds the tables derived from them
+// (ai/animload.h). A bank or the skeleton missing or bad is a fatal error:
+// abortmsg names the file and the fault. ANLFreeAll frees them all;
+// ANLLoadCup loads the trophy ceremony's bank when it is not loaded yet
+// (ANLLoadAll loads it too), fatal as well when it cannot.
 void ANLLoadAll();
 void ANLFreeAll();
 void ANLLoadCup();

@@ -1,5 +1,6 @@
 #include "ai/anim.h"
 #include "ai/anim_testseam.h"
+#include "ai/animload.h"
 
 #include "match/calltrace.h"
 #include "match/objects.h"
@@ -60,8 +61,6 @@ void ANLInitPlayerAnim(GameObject* object) {
 namespace {
 int32_t animclock = 0;
 bool poolready = false;
-bool banksloaded = false;
-bool cuploaded = false;
 }  // namespace
 
 void ANInit(int32_t states, int32_t statesize) {
@@ -83,31 +82,12 @@ void ANAdvanceClock(int32_t units) {
 }
 int32_t ANGetClock() { return animclock; }
 
-void ANLLoadAll() {
-  calls.push_back("ANLLoadAll");
-  banksloaded = true;
-}
-
-void ANLFreeAll() {
-  calls.push_back("ANLFreeAll");
-  banksloaded = false;
-  cuploaded = false;
-}
-
-void ANLLoadCup() {
-  if (cuploaded) return;
-  calls.push_back("ANLLoadCup");
-  cuploaded = true;
-}
-
-bool ANLBanksLoaded() { return banksloaded; }
-
 void ANResetState() {
   calls.clear();
   animclock = 0;
   poolready = false;
-  banksloaded = false;
-  cuploaded = false;
+  // The banks are the loader's (animload.cpp): freed with their tables.
+  ANLFreeBanks();
 }
 
 void ANApplyToModel(ANIMSTAT**, PlayerModel*) {}

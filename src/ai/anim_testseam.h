@@ -11,5 +11,6 @@
 std::vector<std::string>& animcalls();
 // True between ANInit and ANShutdown.
 bool ANPoolReady();
-// True between ANLLoadAll and ANLFreeAll.
+// True while every bank is loaded: between ANLLoadAll and ANLFreeAll (the
+// loader's own answer, animload.cpp).
 bool ANLBanksLoaded();

@@ -28,6 +28,7 @@
 
 // A player model of the 3-D scene (owned by the scene; opaque to the match).
 struct PlayerModel;
+struct Skeleton;
 
 // Glove state of a hand (0 left, 1 right) of a model.
 void PMSetGloveState(PlayerModel* model, int hand, int state);
@@ -61,8 +62,13 @@ struct SceneConfig {
 
 void RMSetSceneWord(int32_t value);
 // Builds the scene from the configuration (copied; the caller's may go).
+// The player models share the skeleton "player.4db" of "PLYRCOMN.VIV",
+// loaded here; the shut-down frees it.
 void RMInit3DScene(const SceneConfig* config);
 void RMShutdown3DScene();
+// The skeleton of player model n (all models share one); null while the
+// scene is down or when the skeleton could not be loaded.
+const Skeleton* PMModelSkeleton(int32_t model);
 void RMOpenMainView();
 void RMSetViewMode(int32_t mode);
 

@@ -6,8 +6,12 @@
 
 #include <cstdint>
 
+#include "cmn/archive.h"
+#include "cmn/memory.h"
 #include "cmn/timer.h"
+#include "graphics/skeleton.h"
 #include "match/calltrace.h"
+#include "shell/resfile.h"
 
 int32_t arenalasttouch = -1;
 
@@ -16,6 +20,7 @@ namespace {
 std::vector<std::string> arenalog;
 SceneConfig sceneconfig;
 bool sceneup = false;
+Skeleton* playerskeleton = nullptr;
 float camheading = 0.0f;
 int32_t framespresented = 0;
 
@@ -39,6 +44,8 @@ void ARENAResetState() {
   arenalasttouch = -1;
   sceneconfig = SceneConfig{};
   sceneup = false;
+  freeskeleton(playerskeleton);
+  playerskeleton = nullptr;
   camheading = 0.0f;
   framespresented = 0;
 }
@@ -63,18 +70,28 @@ void RMSetSceneWord(int32_t value) { arenalog.push_back("RMSetSceneWord " + numb
 void RMInit3DScene(const SceneConfig* config) {
   if (config) sceneconfig = *config;
   sceneup = true;
+  // The player models' skeleton; the models themselves are not built yet.
+  freeskeleton(playerskeleton);
+  playerskeleton = nullptr;
+  if (RFSetBigByNameChecked("PLYRCOMN.VIV")) playerskeleton = loadskeleton("player", MEM_VMM);
+  setbigfile(nullptr);
   arenalog.push_back("RMInit3DScene " + number(sceneconfig.uniform[0]) + " " +
                      number(sceneconfig.uniform[1]) + " " + number(sceneconfig.arena));
 }
 
 void RMShutdown3DScene() {
   sceneup = false;
+  freeskeleton(playerskeleton);
+  playerskeleton = nullptr;
   arenalog.push_back("RMShutdown3DScene");
 }
 
 void RMOpenMainView() { arenalog.push_back("RMOpenMainView"); }
 void RMSetViewMode(int32_t mode) { arenalog.push_back("RMSetViewMode " + number(mode)); }
 const SceneConfig& RMSceneConfig() { return sceneconfig; }
+const Skeleton* PMModelSkeleton(int32_t model) {
+  return sceneup && model >= 0 && model < 15 ? playerskeleton : nullptr;
+}
 bool RMSceneUp() { return sceneup; }
 
 void ARENACrowdPalettes(int32_t factor) { arenalog.push_back("ARENACrowdPalettes " + number(factor)); }

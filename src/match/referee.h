@@ -13,8 +13,10 @@ struct GameObject;
 inline constexpr int32_t kAnimRefPointGoal = 3585;
 inline constexpr int32_t kAnimRefFaceoff = 3329;
 inline constexpr int32_t kAnimRefHoldPuck = 3841;
-inline constexpr int32_t kAnimRefPickup = 3842;
-inline constexpr int32_t kAnimRefNewPuck = 3843;
+// Fetching a new puck plays 3842, whose callback class (49) is the new-puck
+// hook; picking the puck up plays 3843, class 50, the pick-up hook.
+inline constexpr int32_t kAnimRefNewPuck = 3842;
+inline constexpr int32_t kAnimRefPickup = 3843;
 
 // Signal animation of each stoppage type 0-34 (-1 no signal).
 extern const std::array<int16_t, 35> refsignaltable;

@@ -1,5 +1,6 @@
 // A match ready to be played headless on the stepped clock: a game block of
-// two plain rosters, every stand-in and shared record back to its start.
+// two plain rosters, every stand-in and shared record back to its start, and
+// the animation banks and player skeleton the match set-up loads.
 #pragma once
 
 #include "match_fixture.h"
@@ -28,16 +29,58 @@
 #include "platform/clock.h"
 #include "sound/audio.h"
 #include "sound/audio_testseam.h"
+#include "cmn/memory.h"
+#include "cmn/threads.h"
+#include "mkdata/anim_writer.h"
+#include "mkdata/archive_writer.h"
+#include "platform/files.h"
+#include "shell/config.h"
+#include "shell/resfile.h"
+#include "fixtures/temp_dir.h"
+
+#include <cstdio>
+#include <filesystem>
 
 #include <memory>
 
 // Rules of a short game: 300-second periods, line changes off.
 inline constexpr uint32_t kShortRules = 0;
 
+// A game directory holding GAMEDATA\ANIMS.VIV and GAMEDATA\PLYRCOMN.VIV as
+// the data set writes them, generated once per test program.
+inline const std::filesystem::path& matchanimdir() {
+  static testutil::TempDir dir;
+  static bool written = false;
+  if (!written) {
+    mkdata::AnimSet set;
+    std::string error;
+    EXPECT_TRUE(mkdata::make_anim_set(mkdata::mk_content_dir(), set, error)) << error;
+    std::vector<mkdata::ArchiveEntry> banks;
+    for (auto& [name, bytes] : set.banks) banks.push_back({name, bytes});
+    const std::filesystem::path gamedata = dir.path() / "GAMEDATA";
+    std::filesystem::create_directories(gamedata);
+    EXPECT_TRUE(mkdata::write_archive((gamedata / "ANIMS.VIV").string(), mkdata::ArchiveForm::form2, banks));
+    EXPECT_TRUE(mkdata::write_archive((gamedata / "PLYRCOMN.VIV").string(), mkdata::ArchiveForm::form2,
+                                      {{mkdata::ArchiveEntry{"player.4db", set.skeleton}}}));
+    written = true;
+  }
+  return dir.path();
+}
+
 class PlayTest : public MatchTest {
  protected:
   void SetUp() override {
     MatchTest::SetUp();
+    // The engine's memory and files, with the game directory holding the
+    // animation data.
+    initthreads();
+    if (lowmemadr == nullptr) {
+      ASSERT_GT(initmemman(700, 4 << 20, 0), 0);
+    }
+    std::snprintf(gSettings.game_directory, sizeof gSettings.game_directory, "%s/", matchanimdir().c_str());
+    gSettings.install_type = 0;
+    plat::files_reset();
+    RFSetupRoots();
     plat::clock_init(plat::ClockMode::stepped);
     // The engine's tick counter starts every case at 0.
     timerticks.store(0);

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "ai/animload.h"
 #include "match/random.h"
 
 namespace {
@@ -134,6 +135,13 @@ TEST_F(PlayGameTest, AWinnerCelebratesAndTheLoserWaitsOnTheBench) {
 }
 
 TEST_F(PlayGameTest, AWinThatDecidesTheCupStartsTheTrophy) {
+  // The banks of a match, without the trophy ceremony's.
+  RMInit3DScene(nullptr);
+  ANLLoadAll();
+  ASSERT_TRUE(ANLBanksLoaded());
+  ANFreeBank(AnimCategoryTable[ANCAT_CUP]);
+  AnimCategoryTable[ANCAT_CUP] = nullptr;
+
   block->game.side[0].strategy |= 2u << 14;
   matchparts.GFInitGame(0);
   matchstate.period = 2;
@@ -143,7 +151,9 @@ TEST_F(PlayGameTest, AWinThatDecidesTheCupStartsTheTrophy) {
   PGPeriodOver();
   EXPECT_EQ(gameobjects[kPuck].objcodes[gameobjects[kPuck].objindex & 7], 68);
   EXPECT_EQ(v(matchstate.lastshooter), -2);
-  EXPECT_EQ(animcalls().back(), "ANLLoadCup");
+  EXPECT_NE(AnimCategoryTable[ANCAT_CUP], nullptr) << "the trophy ceremony's bank is loaded";
+  ANLFreeAll();
+  RMShutdown3DScene();
 }
 
 TEST_F(PlayGameTest, NextPeriodStep) {

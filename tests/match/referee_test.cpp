@@ -1,5 +1,7 @@
 #include "match/referee.h"
 
+#include "ai/animtables.h"
+
 #include "match_fixture.h"
 
 #include <string>
@@ -65,8 +67,20 @@ TEST_F(Referee, StartersUseTheirAnimationsFlagsAndBusyBit) {
   ACTRefPickupAnim(ref);
   EXPECT_NE(v(ref->flags1 & kObjBusy), 0);
   ACTRefPointGoalAnim(ref);
-  EXPECT_EQ(animcalls(), (std::vector<std::string>{play(3329, 32, 0, 1), play(3842, 0, 1, 0),
+  EXPECT_EQ(animcalls(), (std::vector<std::string>{play(3329, 32, 0, 1), play(3843, 0, 1, 0),
                                                     play(3585, 0x1000, 1, 0)}));
+}
+
+TEST_F(Referee, StartersPlayTheAnimationsOfTheirHooks) {
+  // The property table gives each animation the hook that handles it: the
+  // new-puck hook (class 49) and the pick-up hook (class 50).
+  ASSERT_NE(ANPropRow(kAnimRefNewPuck), nullptr);
+  ASSERT_NE(ANPropRow(kAnimRefPickup), nullptr);
+  EXPECT_EQ(ANPropRow(kAnimRefNewPuck)->callback, 49);
+  EXPECT_EQ(ANPropRow(kAnimRefPickup)->callback, 50);
+  EXPECT_EQ(ANPropRow(kAnimRefNewPuck)->motion, 28);
+  EXPECT_EQ(ANPropRow(kAnimRefHoldPuck)->callback, 48);
+  EXPECT_EQ(ANPropRow(kAnimRefPointGoal)->callback, 47);
 }
 
 TEST_F(Referee, HoldPuckSetsBothGloves) {
@@ -100,7 +114,7 @@ TEST_F(Referee, NewPuckTurnsTowardsAQuarterTurn) {
     EXPECT_EQ(arenalasttouch, -1);
     EXPECT_EQ(arenacalls(), (std::vector<std::string>{"ARENAFlareOff"}));
   }
-  EXPECT_EQ(animcalls().back(), play(3843, 0, 1, 0));
+  EXPECT_EQ(animcalls().back(), play(3842, 0, 1, 0));
 }
 
 TEST_F(Referee, PuckHandOpensAtFrameFiveAndClosesAtForty) {
@@ -166,10 +180,10 @@ TEST_F(Referee, PickupHoldsThePuckAndGoesToTheFaceoff) {
 
   ref->flags1 = 0xFF;
   state.flags = kAnimFinished;
-  state.animid = 3842;
+  state.animid = 3843;
   ACTRefPickupEvent(&state);
   EXPECT_EQ(v(ref->flags1), 0xFB);
-  EXPECT_EQ(animcalls().back(), "PAResumeLocomotion 3842");
+  EXPECT_EQ(animcalls().back(), "PAResumeLocomotion 3843");
 }
 
 TEST_F(Referee, NewPuckEventHoldsThePuckAndClearsTheTrackers) {

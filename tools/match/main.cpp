@@ -1,12 +1,16 @@
 // zebor-match: plays one match headless and prints its result.
 //
 // The game block comes from the league database of an installed game
-// (--data) or, without one, from two plain rosters. The match runs on the
-// stepped clock, as fast as the CPU allows and the same every time for the
-// same seed. Services of the match that are not built yet (the AI, the rules
+// (--data) or, without one, from two plain rosters. The match loads the
+// animation banks and the player skeleton of the installed game; without
+// one they are generated for the run from the content sources, as the data
+// set's writer makes them. Missing or bad banks end the run before the match
+// with the loader's reason. The match runs on the stepped clock, as fast as
+// the CPU allows and the same every time for the same seed. Services of the match that are not built yet (the AI, the rules
 // and the game flow's presentation) are stand-ins: the clock runs, periods
 // end and the game ends, but nobody scores yet.
 #include <charconv>
+#include <cstdlib>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
@@ -15,15 +19,25 @@
 #include <string_view>
 #include <system_error>
 
+#include "ai/animload.h"
+#include "cmn/archive.h"
+#include "cmn/memory.h"
+#include "cmn/threads.h"
 #include "cmn/timer.h"
+#include "graphics/skeleton.h"
 #include "match/gameloop.h"
 #include "match/objects.h"
 #include "match/plaingame.h"
 #include "match/playgame.h"
 #include "platform/clock.h"
 #include "platform/files.h"
+#include "mkdata/anim_writer.h"
+#include "mkdata/archive_writer.h"
+#include "shell/config.h"
 #include "shell/dbfile.h"
 #include "shell/gameinfo.h"
+#include "shell/gamemain.h"
+#include "shell/resfile.h"
 
 namespace {
 
@@ -143,6 +157,65 @@ bool construct_from_database(const MatchOptions& opt, db::GameInfo& block, std::
   return true;
 }
 
+// The resource-file table finds the installed game's files: drives C (the
+// game part) and D (the CD part) as files_use_install mapped them, the
+// directories laid out as the installer lays them.
+void use_installed_files() {
+  std::snprintf(gSettings.game_directory, sizeof gSettings.game_directory, "C:\\");
+  std::snprintf(gSettings.cd_directory, sizeof gSettings.cd_directory, "D:\\");
+  gSettings.install_type = 1;
+  for (DirEntry& d : gRFDirs) d.on_hard_disk = RFAlwaysOnHardDisk(d.index) ? 1 : 0;
+}
+
+// Without an installed game: the animation data generated into a scratch
+// game directory (removed when the program ends).
+class GeneratedAnimations {
+ public:
+  ~GeneratedAnimations() {
+    std::error_code ec;
+    if (!dir_.empty()) std::filesystem::remove_all(dir_, ec);
+  }
+  bool make(std::string& why) {
+    std::string tmpl = (std::filesystem::temp_directory_path() / "zebor-match-XXXXXX").string();
+    if (!::mkdtemp(tmpl.data())) {
+      why = "no scratch directory for the animation data";
+      return false;
+    }
+    dir_ = tmpl;
+    mkdata::AnimSet set;
+    if (!mkdata::make_anim_set(mkdata::mk_content_dir(), set, why)) return false;
+    std::vector<mkdata::ArchiveEntry> banks;
+    for (auto& [name, bytes] : set.banks) banks.push_back({name, std::move(bytes)});
+    const std::filesystem::path gamedata = dir_ / "GAMEDATA";
+    std::error_code ec;
+    std::filesystem::create_directories(gamedata, ec);
+    if (!mkdata::write_archive((gamedata / "ANIMS.VIV").string(), mkdata::ArchiveForm::form2, banks, &why) ||
+        !mkdata::write_archive((gamedata / "PLYRCOMN.VIV").string(), mkdata::ArchiveForm::form2,
+                               {{mkdata::ArchiveEntry{"player.4db", set.skeleton}}}, &why)) {
+      return false;
+    }
+    std::snprintf(gSettings.game_directory, sizeof gSettings.game_directory, "%s/", dir_.c_str());
+    gSettings.install_type = 0;
+    RFSetupRoots();
+    return true;
+  }
+
+ private:
+  std::filesystem::path dir_;
+};
+
+// Loads the player skeleton and the banks the way the match set-up will, and
+// frees them again: false with the loader's reason when they would fail.
+bool check_animations(std::string& why) {
+  Skeleton* skeleton = RFSetBigByNameChecked("PLYRCOMN.VIV") ? loadskeleton("player", MEM_VMM) : nullptr;
+  setbigfile(nullptr);
+  const bool good = ANLLoadInstalled(skeleton) != 0;
+  if (!good) why = ANLLoadError();
+  ANLFreeBanks();
+  freeskeleton(skeleton);
+  return good;
+}
+
 int write_result(const MatchOptions& opt, const std::string& text) {
   if (opt.output.empty()) {
     std::fputs(text.c_str(), stdout);
@@ -167,20 +240,38 @@ int main(int argc, char** argv) {
     return 0;
   }
 
+  // The engine's memory and threads: the match loads its animation data.
+  initthreads();
+  if (initmemdefault(kMainMemNodes, kMainMemLimit) == 0) {
+    std::fprintf(stderr, "zebor-match: no memory for the match\n");
+    return 1;
+  }
+  memdefaultflags = MEM_VMM;
+
   static db::GameInfo block;
+  GeneratedAnimations generated;
   const uint32_t rules = opt.rules.value_or(0);
+  std::string why;
   if (!opt.data_dir.empty()) {
-    std::string why;
     if (!construct_from_database(opt, block, why)) {
       std::fprintf(stderr, "zebor-match: %s; no match was played.\n", why.c_str());
       return 1;
     }
+    use_installed_files();
     block.game.seed = opt.seed;
     if (opt.rules) block.game.rules = *opt.rules;
   } else {
     std::fprintf(stderr, "zebor-match: no --data given: playing two plain rosters.\n");
+    if (!generated.make(why)) {
+      std::fprintf(stderr, "zebor-match: animation data: %s; no match was played.\n", why.c_str());
+      return 1;
+    }
     PGBuildPlainGame(block, static_cast<int>(opt.home_team), static_cast<int>(opt.away_team), rules,
                      opt.seed);
+  }
+  if (!check_animations(why)) {
+    std::fprintf(stderr, "zebor-match: %s; no match was played.\n", why.c_str());
+    return 1;
   }
 
   plat::clock_init(plat::ClockMode::stepped);

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <string_view>
 
+#include "mkdata/anim_writer.h"
 #include "mkdata/install.h"
 #include "mkdata/league_writer.h"
 #include "mkdata/writers.h"
@@ -38,6 +39,7 @@ constexpr Writer kWriters[] = {
     {"directory tree", mkdata::write_tree},
     {"string files", mkdata::write_strings},
     {"league databases", mkdata::write_league},
+    {"animations", mkdata::write_anims},
     // Last: fills every row of the resource table the writers above left.
     {"resource rows", mkdata::write_rows},
 };
