@@ -20,10 +20,10 @@ class GameStatsValues : public MatchTest {
     MatchTest::SetUp();
     heard.clear();
     LUInitObjects();
-    matchcalls.announcepenalty = [](GameObject* p, int type) {
+    matchparts.EVPenaltyAnnounce = [](GameObject* p, int type) {
       heard.push_back("announce " + std::to_string(p->index) + " " + std::to_string(type));
     };
-    matchcalls.penaltysummary = [](int, int, int side, int slot, int type, int) {
+    matchparts.STEmitPenaltySummary = [](int, int, int side, int slot, int type, int) {
       heard.push_back("summary " + std::to_string(side) + " " + std::to_string(slot) + " " +
                       std::to_string(type));
     };
