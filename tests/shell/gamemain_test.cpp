@@ -462,7 +462,7 @@ TEST_F(GameMainTest, AnotherCopyEndsQuietly) {
   EXPECT_TRUE(g_trace.empty());
 }
 
-TEST_F(GameMainTest, CpuClockIsTheEngineStartsMeasurementNotASecondOne) {
+TEST_F(GameMainTest, CpuClockComesFromTheEngineStartNotASecondMeasurement) {
   install_database();
   // The engine start-up measures the clock; main only reads the value.
   MainServices s = MAINServices();
