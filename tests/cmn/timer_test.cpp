@@ -318,7 +318,27 @@ TEST_F(SteppedTimer, AFullSecondaryTimerTableRefusesMoreAndKeepsEveryEntry) {
   ASSERT_GT(ticks, 0);
   for (int n = 0; n < WIN_TIMER_CALLBACKS; ++n) EXPECT_EQ(secondary_runs[n].load(), ticks) << n;
   EXPECT_EQ(secondary_runs[WIN_TIMER_CALLBACKS].load(), 0);
+  // Removing a callback that is not in the table changes nothing.
+  windeltimer(fs[WIN_TIMER_CALLBACKS]);
+  EXPECT_EQ(wintimercount(), WIN_TIMER_CALLBACKS);
   winstoptimer();
+}
+
+// A task due every tick (interval 0) still runs once a tick, however often
+// the tasks are serviced within it.
+TEST_F(SteppedTimer, ATaskWithoutIntervalRunsOncePerTick) {
+  static int runs = 0;
+  runs = 0;
+  auto t = [](int32_t, int32_t) -> int32_t { return ++runs, 4; };
+  addsystemtask(t, 0, 0);
+  plat::clock_sleep(9);
+  EXPECT_EQ(servicesystemtasks(0), 4);
+  for (int i = 0; i < 100; ++i) EXPECT_EQ(servicesystemtasks(0), 0);
+  EXPECT_EQ(runs, 1);
+  plat::clock_sleep(9);
+  EXPECT_EQ(servicesystemtasks(0), 4);
+  EXPECT_EQ(runs, 2);
+  delsystemtask(t);
 }
 
 TEST_F(SteppedTimer, ATaskMayRemoveItself) {
@@ -542,6 +562,59 @@ TEST(RealTimer, ThreadsRunOncePerTick) {
     EXPECT_LE(runs, due);
   }
   plat::clock_shutdown();
+}
+
+// Real time: the tick callbacks, the second timer thread's callback and the
+// secondary timer's callbacks each run on a thread of their own, none of
+// them the clock's or the main thread. A secondary callback that stops its
+// own timer leaves its thread, and the next start makes a new one. Every
+// wait is for an event, however late it comes.
+struct ThreadSeen {
+  std::atomic<int> runs{0};
+  std::thread::id id;
+  void saw() {
+    if (runs.load() == 0) id = std::this_thread::get_id();
+    runs.fetch_add(1);
+  }
+};
+ThreadSeen clock_seen, tick_seen, second_seen, secondary_seen, restarted_seen;
+
+TEST(RealTimer, EachKindOfCallbackRunsOnItsOwnThreadAndTheSecondaryTimerRestarts) {
+  for (ThreadSeen* t : {&clock_seen, &tick_seen, &second_seen, &secondary_seen, &restarted_seen}) t->runs = 0;
+  plat::clock_init(plat::ClockMode::real);
+  winstoptimer();
+  inittimer(120);
+  plat::clock_schedule(plat::clock_ms(), [](void*) { clock_seen.saw(); }, nullptr);
+  const TimerFunc tick = [] { tick_seen.saw(); };
+  addtimer(tick);
+  settimerthread2([] { second_seen.saw(); });
+  static TimerFunc stopper = nullptr;
+  stopper = [] {
+    secondary_seen.saw();
+    winstoptimer();  // from its own thread: it cannot wait for itself
+  };
+  winaddtimer(stopper);
+  ASSERT_TRUE(wait_real([] {
+    return clock_seen.runs.load() > 0 && tick_seen.runs.load() > 0 && second_seen.runs.load() > 0 &&
+           secondary_seen.runs.load() > 0;
+  }));
+  EXPECT_EQ(wintimercount(), 0);
+  // Started again: a new thread (the old one joined) runs the new callback.
+  winaddtimer([] { restarted_seen.saw(); });
+  ASSERT_TRUE(wait_real([] { return restarted_seen.runs.load() > 0; }));
+  stoptimer();
+  deltimer(tick);
+  settimerthread2(nullptr);
+  winstoptimer();
+  plat::clock_shutdown();
+
+  EXPECT_EQ(secondary_seen.runs.load(), 1);
+  const std::thread::id ids[] = {std::this_thread::get_id(), clock_seen.id, tick_seen.id, second_seen.id,
+                                 secondary_seen.id};
+  for (size_t i = 0; i < std::size(ids); ++i)
+    for (size_t j = i + 1; j < std::size(ids); ++j) EXPECT_NE(ids[i], ids[j]) << i << " " << j;
+  EXPECT_NE(restarted_seen.id, clock_seen.id);
+  EXPECT_NE(restarted_seen.id, std::this_thread::get_id());
 }
 
 }  // namespace

@@ -1,11 +1,16 @@
 // The values one game tick computes, on a small scene arranged by hand: the
 // distances to the puck, the nearest skater of each side, the near-puck bit
-// with its two thresholds, time on ice, the object countdowns, the puck in
-// the referee's hand or on a stick, and the period end with its ditty.
+// with its two thresholds, time on ice, the object countdowns and
+// start-of-tick copies, the puck in the referee's hand or on a stick, the
+// once-a-second rules, the referee-idle flag, the coach's clock checks and
+// the period end with its ditty.
 #include "play_fixture.h"
+
+#include "match/gameclock.h"
 
 #include <algorithm>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -428,6 +433,27 @@ TEST_F(TickValues, TheStateIsPublishedAfterEveryTick) {
   matchparts.GFIsPlayLive = [] { return live ? 1 : 0; };
   GLRunFrame();
   EXPECT_TRUE(CTRLPublishedState().playlive);
+}
+
+// The computer coach reviews strategy when the clock reaches these seconds:
+// in the third period at 10, 5, 3, 2 and 1 minutes, in the second at 10.
+TEST_F(TickValues, TheCoachChecksAtItsExactSeconds) {
+  static std::vector<int> at;
+  matchparts.LINECoachByClock = [](int minutes) {
+    at.push_back(matchstate.secondsleft);
+    EXPECT_EQ(minutes, matchstate.secondsleft / 60);
+  };
+  const std::pair<int, std::vector<int>> cases[] = {
+      {0, {}}, {1, {600}}, {2, {600, 300, 180, 120, 60}}, {3, {}}};
+  for (const auto& [period, seconds] : cases) {
+    SCOPED_TRACE(period);
+    at.clear();
+    matchstate.period = static_cast<int16_t>(period);
+    matchstate.secondsleft = 1200;
+    matchstate.tickcountdown = 0;
+    while (!GameClockPeriodOver()) GameClockTick();
+    EXPECT_EQ(at, seconds);
+  }
 }
 
 TEST_F(TickValues, TheTickThatReachesZeroEndsThePeriodWithItsDitty) {
