@@ -348,6 +348,7 @@ TEST_F(AnimLoad, NoSkeletonOrArchiveFails) {
   expectnothingloaded();
   // "cup" alone cannot load before the others: it needs their skeleton.
   EXPECT_EQ(ANLLoadCupFrom("ANIMS.VIV"), 0);
+  EXPECT_NE(std::string(ANLLoadError()).find("needs the other banks"), std::string::npos) << ANLLoadError();
   EXPECT_EQ(AnimCategoryTable[ANCAT_CUP], nullptr);
 }
 
@@ -382,6 +383,8 @@ TEST_F(AnimLoad, FreeingClearsEverySlotAndTable) {
   expectnothingloaded();
   EXPECT_EQ(AnimInfoTable[7].summedstep, 0.0f);
   EXPECT_EQ(FallContactFrame[1], 0);
+  EXPECT_EQ(InterferContactFrame[3], 0);
+  EXPECT_EQ(FallMaxStep[1], 0.0f);
   EXPECT_EQ(SaveCatchTable.latestframe[0], -1);
   EXPECT_EQ(SaveCatchTable.records[0].frame, 0);
   EXPECT_EQ(SaveCatchTable.records[0].point[0], 0.0f);

@@ -77,8 +77,9 @@ class MatchResetTest : public PlayTest {
     CTRLSetCameraKey(RPCameraKey);
     ANInit(62, 768);
     ANSetClock(1234);
-    ANLLoadAll();
+    // The banks load for the scene's player skeleton, as in the set-up.
     RMInit3DScene(nullptr);
+    ANLLoadAll();
     CAMSetHeading(1.5f);
     arenalasttouch = 4;
     RPStartRecording();
