@@ -284,6 +284,31 @@ TEST(Settings, SaveIntoUnwritableDirectoryFails) {
   EXPECT_EQ(read_text(file), "[K]\n\"A\"=dword:00000001\n");
 }
 
+// A save that cannot put a plain file in place fails and leaves what is
+// there: a directory that took the file's place after the load, or a name
+// that leaves no room for a temporary file beside it.
+TEST(Settings, SaveFailsWhereNoPlainFileCanBePut) {
+  TempDir dir;
+  const fs::path taken = dir.path() / "settings.reg";
+  const fs::path long_name = dir.path() / std::string(250, 's');
+  for (const fs::path& file : {taken, long_name}) {
+    plat::SettingsStore store;
+    ASSERT_EQ(plat::settings_load(store, file.string()), plat::SettingsLoad::missing) << file;
+    ASSERT_TRUE(plat::settings_set_dword(store, kKey, "Version", 3));
+    if (file == taken) fs::create_directory(taken);
+    EXPECT_FALSE(plat::settings_save(store)) << file;
+    EXPECT_EQ(fs::exists(file), file == taken) << file;
+  }
+  EXPECT_TRUE(fs::is_directory(taken));
+  EXPECT_TRUE(fs::is_empty(taken));
+  int entries = 0;
+  for (const auto& e : fs::directory_iterator(dir.path())) {
+    (void)e;
+    ++entries;
+  }
+  EXPECT_EQ(entries, 1);  // the directory alone: no temporary file left
+}
+
 TEST(Settings, UnreadableFileIsNeverReplaced) {
   TempDir dir;
   // A directory where the file should be cannot be read as settings.

@@ -157,7 +157,6 @@ void drawScore(StatsGen& g, GameSheet& gs) {
 void drawSpecialTeams(StatsGen& g, GameSheet& gs) {
   for (int s = 0; s < 2; ++s) {
     gs.ppo[s] = g.rng.range(2, 7);
-    gs.ppg[s] = 0;
     for (int i = 0; i < gs.ppo[s] && gs.ppg[s] < gs.goals[s]; ++i) gs.ppg[s] += g.rng.chance(180) ? 1 : 0;
     gs.shg[s] = (gs.goals[s] > gs.ppg[s] && g.rng.chance(35)) ? 1 : 0;
     gs.shots[s] = gs.goals[s] + g.rng.range(18, 30);
