@@ -203,7 +203,12 @@ int32_t shapefilevalid(const uint8_t* data, int32_t size) {
 MemBlock* loadshapefilecore(const char* name, uint32_t flags, int32_t report) {
   char path[SHAPE_NAMEMAX + 5];
   if (!shapefilename(name, path)) return nullptr;
-  if (MemBlock* cached = restoreblock(path)) return cached;
+  if (MemBlock* cached = restoreblock(path)) {
+    // A cached block of the name may have come through another loader.
+    if (shapefilevalid(static_cast<const uint8_t*>(blockaddress(cached)), blocknodesize(cached)) != 0) return cached;
+    cacheblock(cached, 0);
+    return nullptr;
+  }
   MemBlock* block = loadfilepackcore(path, flags, report);
   if (block == nullptr) return nullptr;
   if (shapefilevalid(static_cast<const uint8_t*>(blockaddress(block)), blocknodesize(block)) == 0) {
