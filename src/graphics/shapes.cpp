@@ -1,5 +1,6 @@
 #include "graphics/shapes.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <cstring>
@@ -44,6 +45,8 @@ constexpr int32_t kMaxChain = 64;
 uint32_t le32(const uint8_t* p) { return p[0] | p[1] << 8 | p[2] << 16 | static_cast<uint32_t>(p[3]) << 24; }
 int32_t le16s(const uint8_t* p) { return static_cast<int16_t>(p[0] | p[1] << 8); }
 
+bool ispalette(uint8_t type) { return type >= CLUT_RGB6 && type <= CLUT_ARGB2 && kBits[type] != 0; }
+
 // Bytes of a block's header: hot spots and comments have a first word and
 // four unread bytes before their data, everything else a full shape header.
 int32_t headerbytes(uint8_t type) {
@@ -56,12 +59,20 @@ bool blockfits(const uint8_t* data, int64_t size, int64_t off) {
   if (off < 0 || off + 4 > size) return false;
   const uint8_t type = data[off];
   if (off + headerbytes(type) > size) return false;
-  if ((type & SHAPE_PACKED) != 0 || kBits[type] == 0) return true;
   const uint8_t* b = data + off;
+  if (type == ATTACH_COMMENT) {
+    // The text is read as a string: it must end inside the block.
+    return std::memchr(b + 8, 0, static_cast<size_t>(size - off - 8)) != nullptr;
+  }
+  if ((type & SHAPE_PACKED) != 0 || kBits[type] == 0) return true;
   const int32_t width = shapewidth(b);
   const int32_t height = shapeheight(b);
   if (width < 0 || height < 0) return false;
-  const int64_t rows = static_cast<int64_t>(shaperowbytesof(type, width)) * height;
+  int64_t rows = static_cast<int64_t>(shaperowbytesof(type, width)) * height;
+  if (ispalette(type)) {
+    // The converters read the entry count of the header, whatever the height.
+    rows = std::max<int64_t>(rows, static_cast<int64_t>(clutcount(b)) * (shapestoredbits(type) / 8));
+  }
   return off + SHAPE_HEADER + rows <= size;
 }
 

@@ -263,6 +263,12 @@ const Damage kDamages[] = {
     {"PaletteEntriesPastTheEnd", [](std::vector<uint8_t>& b) { b[56 + 4] = 200; }},
     {"LinkOutOfTheFile", [](std::vector<uint8_t>& b) { b[32 + 2] = 0x10; }},
     {"LinkBeforeTheFile", [](std::vector<uint8_t>& b) { b[32 + 3] = 0xFF; }},
+    {"PaletteOfHeightZeroStillCounted", [](std::vector<uint8_t>& b) { b[56 + 6] = 0; b[56 + 4] = 20; }},
+    {"CommentWithoutEnd",
+     [](std::vector<uint8_t>& b) {
+       put32(b, 88, ATTACH_COMMENT);  // BBBB becomes a comment running to the end
+       std::fill(b.begin() + 96, b.end(), 'x');
+     }},
     {"LinkLoops", [](std::vector<uint8_t>& b) { put32(b, 56, CLUT_ARGB | static_cast<uint32_t>(-24) << 8); }},
 };
 
