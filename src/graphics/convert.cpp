@@ -443,6 +443,7 @@ uint8_t* convshp(const uint8_t* shape, uint8_t target, int32_t remap, int32_t ke
   for (int32_t step = 0; step < 10 && shapetype(current) != target; ++step) {
     const uint8_t type = shapetype(current);
     const int32_t i = convindex(type);
+    if (i < 0) break;
     const uint8_t next = kNext[i][j];
     const RowConverter conv = convrowconverter(i, j, keyed != 0);
     if (conv == nullptr) break;
