@@ -10,6 +10,22 @@
 //   setmode, getmainwindow, setfont, currentfont, displayengineservices
 //              display modes, the main window and the current font: this
 //              header; stand-ins in display_standin.cpp
+//   WIND, createwindow, setwindow, releasewindow, setcliprect, clipline,
+//   savewindowstate, WindowSurfaceOps   windows and the drawing state:
+//              windows.h / windows.cpp
+//   initrow, getrowtable, releaserowtable, setrowspace   the row pool:
+//              rowpool.h / rowpool.cpp
+//   setpalette*, getpalette*, closestcolour, rgbtopixel, rgbtoremap,
+//   buildinversetable*   the engine palette and colour matching:
+//              palette.h / palette.cpp; the built-in palette: defaultpalette.h
+//   loadshapefile*, locateshape, getshape*, getshapeclut, horizflip,
+//   shaperowbytes, shapetypefordepth   shapes and shape files:
+//              shapes.h / shapes.cpp
+//   getclut*ptr, pal*to*, convertshapetype, convshp*   colour tables and
+//              shape conversion: convert.h / convert.cpp
+//   RowOps, shapeblit, blitshape*, copyshape*, drawshape*, putshapetrans*,
+//   putshaperemap*, grabshape*, pixeltocolour   shape blits:
+//              blit.h / blit.cpp
 #pragma once
 
 #include <atomic>
