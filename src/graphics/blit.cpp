@@ -340,6 +340,7 @@ void grabshapecentre(uint8_t* shape, int32_t x, int32_t y) {
   if (shape != nullptr) grabshape(shape, x - shapecentrex(shape), y - shapecentrey(shape));
 }
 void grabshapecentre2(uint8_t* shape, int32_t x, int32_t y) { grabshapecentre(shape, x, y); }
+void putshapeflip(uint8_t* shape, int32_t x, int32_t y) { grabshape(shape, x, y); }
 
 uint32_t pixeltocolour(uint32_t pixel) {
   switch (currentwindow.depth) {

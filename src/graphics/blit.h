@@ -88,6 +88,8 @@ void grabshapepos(uint8_t* shape);
 void grabshapepos2(uint8_t* shape);
 void grabshapecentre(uint8_t* shape, int32_t x, int32_t y);
 void grabshapecentre2(uint8_t* shape, int32_t x, int32_t y);
+// The name the mouse pointer uses to save the background under it.
+void putshapeflip(uint8_t* shape, int32_t x, int32_t y);
 
 // The 0xAARRGGBB colour of a pixel value of the current window's depth.
 uint32_t pixeltocolour(uint32_t pixel);

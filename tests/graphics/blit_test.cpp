@@ -231,6 +231,11 @@ TEST_F(Blit, GrabCopiesTheClippedWindowAndKeepsTheFlagNibbles) {
   grabshapecentre(s, 1, 1);  // centre (0, 0): at (1, 1)
   EXPECT_EQ(shapepixels(s)[0], 11);
   EXPECT_EQ(shapepixels(s)[5], 23);
+  putshapeflip(s, 3, 0);  // the pointer's background save
+  EXPECT_EQ(shapepixels(s)[0], 3);
+  EXPECT_EQ(shapepixels(s)[5], 15);
+  EXPECT_EQ(shapeposx(s), 3);
+  EXPECT_EQ(shapeposy(s), 0);
   // A shape of another type is left unchanged (its pixels converted into a
   // temporary copy that receives the window's).
   uint8_t* wide = makeshape(SHAPE_16, 2, 1, {1, 2, 3, 4});
