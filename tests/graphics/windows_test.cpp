@@ -144,6 +144,13 @@ TEST_F(GraphicsTest, RowPoolSplitsAtEightLeftOverAndMerges) {
   releaserowtable(v);  // merges with the free run before it
   EXPECT_EQ(area[0], 202);
   EXPECT_EQ(area[1], 0);
+  // A free run still holding the same values is not shared: it is taken
+  // and split like any free run.
+  int32_t* again = getrowtable(5, 3, 1, 50);
+  ASSERT_NE(again, nullptr);
+  EXPECT_EQ(area[0], 50);
+  EXPECT_EQ(area[1], 1);
+  releaserowtable(again);
   EXPECT_EQ(setrowspace(nullptr, 1000), 0);  // too late: the pool exists
   resetwindows();
   EXPECT_EQ(setrowspace(nullptr, ROWPOOL_MINIMUM - 1), 0);
@@ -237,7 +244,8 @@ INSTANTIATE_TEST_SUITE_P(
                       LineCase{"WhollyAbove", {0, 1, 30, 0}, 0, {}},
                       LineCase{"Diagonal", {0, 0, 20, 20}, 1, {2, 2, 11, 11}},
                       LineCase{"VerticalClippedBothEnds", {4, -5, 4, 50}, 1, {4, 2, 4, 11}},
-                      LineCase{"SlopeTruncates", {0, 0, 10, 3}, 1, {7, 2, 10, 3}}),
+                      LineCase{"SlopeTruncates", {0, 0, 10, 3}, 1, {7, 2, 10, 3}},
+                      LineCase{"ReversedEndsComeBackOrdered", {30, 5, -10, 5}, 1, {2, 5, 11, 5}}),
     [](const ::testing::TestParamInfo<LineCase>& i) { return std::string(i.param.label); });
 
 TEST_F(GraphicsTest, ShapeWindowDrawsIntoTheShape) {
@@ -253,6 +261,22 @@ TEST_F(GraphicsTest, ShapeWindowDrawsIntoTheShape) {
   shape[0] = SHAPE_8 | SHAPE_PACKED;
   EXPECT_EQ(makeshapewindow(shape, MEM_VMM), nullptr);
   freeblock(shape);
+}
+
+TEST_F(GraphicsTest, MemoryWindowStateIsRestoredWithItsClip) {
+  WIND* w = createwindowsimple(30, 20, 8, MEM_VMM);
+  setwindow(w);
+  setcliprect(3, 4, 5, 6);
+  WindowState state;
+  savewindowstate(&state);
+  releasewindow();
+  restorewindowstate(&state);
+  EXPECT_EQ(selectedwindow(), w);
+  EXPECT_EQ(currentwindow.pixelbase, w->pixelbase);
+  EXPECT_EQ(currentwindow.clipx0, 3);
+  EXPECT_EQ(currentwindow.clipy1, 6);
+  freewindow(w);  // the selected window: released first
+  EXPECT_EQ(currentwindow.pixelbase, nullptr);
 }
 
 TEST_F(GraphicsTest, FreeingTwiceOrFreeingTheSelectedWindowIsSafe) {
