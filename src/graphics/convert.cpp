@@ -32,8 +32,6 @@ uint32_t conv32buffer[256];
 const uint32_t* conv32palette = conv32buffer;
 uint16_t conv16palette[256];
 
-constexpr uint8_t kTypes[8] = {SHAPE_4, SHAPE_8, SHAPE_15, SHAPE_16, SHAPE_24, SHAPE_32, SHAPE_16A, SHAPE_15BGR};
-
 constexpr uint8_t kNext[8][8] = {
     {0x7A, 0x7B, 0x7E, 0x78, 0x7B, 0x7B, 0x7B, 0x7E},  // from 4
     {0x7A, 0x7B, 0x7E, 0x78, 0x7F, 0x7D, 0x7D, 0x7E},  // from 8

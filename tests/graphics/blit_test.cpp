@@ -271,7 +271,7 @@ TEST_F(Blit, PixelToColour) {
   };
   const Case cases[] = {{15, 0x8001, 0xFF000008}, {15, 0x7C00, 0x00F80000}, {16, 0xFFFF, 0xFFF8FCF8},
                         {16, 0, 0},               {24, 0x123456, 0x123456}, {32, 0x80123456, 0x80123456},
-                        {8, 12, 0xFFFC5454},      {4, 9, 0xFF5454FC}};
+                        {8, 12, 0xFFFC5454},      {4, 9, 0xFF5454FC},       {1, 1, 0}};
   for (const Case& c : cases) {
     window(2, 2, c.depth);
     EXPECT_EQ(pixeltocolour(c.pixel), c.colour) << c.depth;

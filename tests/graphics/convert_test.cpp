@@ -181,6 +181,16 @@ TEST(RowConverters, KeyedAndPlainThirtyTwoBitVectors) {
   }
 }
 
+TEST(RowConverters, IndicesOfTypesAndDepths) {
+  const std::pair<uint8_t, int32_t> types[] = {{SHAPE_4, 0},  {SHAPE_4W, 0},  {SHAPE_8, 1},    {SHAPE_8W, 1},
+                                               {SHAPE_15, 2}, {SHAPE_16, 3},  {SHAPE_24, 4},   {SHAPE_24W, 4},
+                                               {SHAPE_32, 5}, {SHAPE_16A, 6}, {SHAPE_15BGR, 7}, {SHAPE_1, -1},
+                                               {SHAPE_1W, -1}, {CLUT_ARGB, -1}, {SHAPE_8 | SHAPE_PACKED, -1}};
+  for (auto [type, index] : types) EXPECT_EQ(convindex(type), index) << std::hex << int(type);
+  const std::pair<int32_t, int32_t> depths[] = {{8, 1}, {15, 2}, {16, 3}, {24, 4}, {32, 5}, {4, 0}, {1, 0}, {12, 0}};
+  for (auto [depth, index] : depths) EXPECT_EQ(convindexfordepth(depth), index) << depth;
+}
+
 TEST(RowConverters, SinglePixelSteps) {
   struct Step {
     uint8_t from, to;

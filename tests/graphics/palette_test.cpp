@@ -138,6 +138,24 @@ TEST_F(GraphicsTest, EntriesOutOfUseAreNeverMatched) {
   EXPECT_EQ(closestcolour(0x000000), 5);
 }
 
+TEST_F(GraphicsTest, RemapTableFromTriplesClipsItsRange) {
+  const uint8_t rgb[9] = {0xFC, 0xFC, 0xFC, 0xA8, 0x00, 0x00, 0x00, 0x00, 0xA8};
+  rgbtoremap(-1, 3, rgb);  // the triple for entry -1 is dropped
+  EXPECT_EQ(shaperemaptable[0], 4);
+  EXPECT_EQ(shaperemaptable[1], 1);
+  EXPECT_EQ(shaperemaptable[2], 2);  // untouched
+  rgbtoremap(255, 3, rgb);
+  EXPECT_EQ(shaperemaptable[255], 15);
+}
+
+TEST_F(GraphicsTest, InverseMapWithNothingInUseIsAllZero) {
+  for (int32_t i = 0; i < 256; ++i) paletteinuse[i] = 0;
+  uint8_t* map = buildinversetable(currentpalette);
+  ASSERT_NE(map, nullptr);
+  EXPECT_EQ(std::count(map, map + 32768, 0), 32768);
+  freeblock(map);
+}
+
 TEST_F(GraphicsTest, EqualColoursGiveTheLowerIndexBothWays) {
   currentpalette[100] = 0xFF336699;
   currentpalette[60] = 0xFF336699;

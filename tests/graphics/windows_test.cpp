@@ -424,6 +424,12 @@ TEST_F(VideoWindow, PaletteChangeReleasesAndRelocksALockedSurface) {
   EXPECT_EQ(FakeDisplay::locks, 2);
   EXPECT_EQ(currentwindow.clipx1, 5);
   EXPECT_EQ(currentpalette[7], 0xFF010203u);
+  const uint32_t word = 0x11223344;
+  setpalettewords(8, 1, &word);
+  setpalette6(9, 1, rgb);
+  loaddefaultpalette();
+  EXPECT_EQ(FakeDisplay::pushes, 4);  // every change is handed on
+  EXPECT_EQ(currentpalette[8], 0xFF545454u);
 }
 
 }  // namespace
