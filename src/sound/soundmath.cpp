@@ -2,7 +2,6 @@
 #include "sound/soundmath.h"
 
 #include <algorithm>
-#include <cstdlib>
 
 #include "cmn/maths.h"
 
@@ -100,8 +99,8 @@ float sndpitchratio(int32_t cents) {
       1.076738f, 1.159364f, 1.344124f, 1.806670f, 3.264058f, 10.654074f};
   // Pitches come from files: beyond the last factor's reach the ratio stays
   // at its limit rather than reading past the table.
-  const int32_t magnitude = std::min(cents < 0 ? -static_cast<int64_t>(cents) : static_cast<int64_t>(cents),
-                                     static_cast<int64_t>(8191)) & 0x1FFF;
+  const int64_t absolute = cents < 0 ? -static_cast<int64_t>(cents) : static_cast<int64_t>(cents);
+  const int32_t magnitude = static_cast<int32_t>(std::min<int64_t>(absolute, 8191));
   float ratio = 1.0f;
   for (size_t i = 0; i < kFactors.size(); ++i) {
     if ((magnitude >> i) & 1) ratio = cents > 0 ? ratio * kFactors[i] : ratio / kFactors[i];
