@@ -418,3 +418,30 @@ TEST(RenderPiece, TheStepCapHoldsAtEightFramesPerOutput) {
 }
 
 }  // namespace
+
+namespace {
+
+// A looped sound on the integer set is read straight from its data wherever
+// the zero-copy rule allows; the resampler's carried frames must then find
+// the data as it is, or it would write into the sound. Short loops and an
+// up-sampling step (two carried frames) go through the loop start often.
+TEST(RenderPieceLooped, TheSoundsDataIsNeverWrittenAndBothSetsAgree) {
+  for (uint32_t step : {0x10000u, 0xC000u, 0x5000u, 0x1C000u}) {
+    for (auto [loopstart, loopend] : {std::pair{100, 160}, std::pair{0, 9}, std::pair{-1, 300}, std::pair{7, 8}}) {
+      SCOPED_TRACE("step " + std::to_string(step) + " loop " + std::to_string(loopstart) + ".." + std::to_string(loopend));
+      std::vector<int16_t> samples = mkdata::mk_noise(400, 3, 20000);
+      const std::vector<int16_t> original = samples;
+      const ChainSound sound{kLayout16Mono, kCodecPlain, kPlayMemory, samples.data(), 400, loopstart, loopend};
+      Player floats(Set::kFloat), ints(Set::kInteger);
+      ASSERT_EQ(floats.open(sound, step, 127, 127), 0);
+      ASSERT_EQ(ints.open(sound, step, 127, 127), 0);
+      const std::vector<int16_t> a = floats.play(6, {256, 1, 3, 17});
+      const std::vector<int16_t> b = ints.play(6, {256, 1, 3, 17});
+      EXPECT_EQ(samples, original);
+      ASSERT_EQ(a.size(), b.size());
+      for (size_t k = 0; k < a.size(); ++k) ASSERT_NEAR(b[k], a[k], std::abs(a[k]) / 128.0 + 4.0) << "sample " << k;
+    }
+  }
+}
+
+}  // namespace
