@@ -322,6 +322,25 @@ TEST(PlainDecoderInteger, LoopedPointsIntoTheDataOnlyTwoFramesPastTheLoopStart) 
   d.expectframes(frames, 0, 2, 10);
 }
 
+TEST(PlainDecoderInteger, LoopedCopiedAcrossTheLoopEndStillKnowsItJumpedBack) {
+  const auto data = makesound(kLayout8Stereo, 40);
+  Decoder d(Set::kInteger, kLayout8Stereo, 1, data.data(), 40, 10, 19);
+  const uint8_t* frames = nullptr;
+  ASSERT_EQ(d.read(12, &frames), 0);  // 0-11: points
+  EXPECT_EQ(frames, data.data());
+  ASSERT_EQ(d.read(10, &frames), 0);  // 12-19, 10-11: copied across the loop end
+  EXPECT_EQ(frames, d.out.data());
+  d.expectframes(frames, 0, 8, 12);
+  d.expectframes(frames, 8, 2, 10);
+  // Position 12 after the jump: frames 10 and 11 were given last.
+  ASSERT_EQ(d.read(2, &frames), 0);
+  EXPECT_EQ(frames, data.data() + 12 * 2);
+  ASSERT_EQ(d.read(7, &frames), 0);  // 14-19, 10: copied
+  ASSERT_EQ(d.read(2, &frames), 0);  // 11: the frame before 10 was 19, not 9
+  EXPECT_EQ(frames, d.out.data());
+  d.expectframes(frames, 0, 2, 11);
+}
+
 TEST(PlainDecoderConversions, BytesBecomeSixteenBitUnits) {
   EXPECT_EQ(cvt8table[0x80], -32768.0f);
   EXPECT_EQ(cvt8table[0x7F], 32512.0f);

@@ -287,6 +287,25 @@ TEST_P(ResamplerCases, StepOneHandsOutTheSourceItself) {
   }
 }
 
+TEST_P(ResamplerCases, AFreshResamplerFillsEverySlotBeforeItsStepIsSet) {
+  Stages stages(GetParam());
+  for (int32_t layout : {1, 2, 4, 8}) {
+    for (bool high : {false, true}) {
+      ChannelStages channel;
+      ASSERT_EQ(pickresampler(stages.table, layout, high)(channel.resampler.data(), &channel.setstep,
+                                                          &channel.framesneeded, &channel.resample),
+                0);
+      ASSERT_NE(channel.setstep, nullptr);
+      // Until the mixer sets the step, the identity pair.
+      EXPECT_EQ(channel.framesneeded(channel.resampler.data(), 77), 77);
+      std::vector<uint8_t> source(64);
+      void* result = nullptr;
+      channel.resample(channel.resampler.data(), 4, source.data() + 16, &result);
+      EXPECT_EQ(result, source.data() + 16);
+    }
+  }
+}
+
 TEST_P(ResamplerCases, HalfStepAlternatesSourceValuesAndMidpoints) {
   Stages stages(GetParam());
   std::vector<float> values;

@@ -56,14 +56,12 @@ TEST_F(Reverb, StateCarriesAcrossPieces) {
 
   sndreverbreset();
   std::vector<float> pieces = signal;
+  const std::vector<int32_t> sizes = {256, 1, 100, 256, 7};
   size_t at = 0;
-  for (int32_t n : {256, 1, 100, 256, 7}) {
-    for (size_t k = 0; at < pieces.size(); k += static_cast<size_t>(n)) {
-      const int32_t count = std::min<int32_t>(n, static_cast<int32_t>(pieces.size() - at));
-      sndreverbprocess(count, pieces.data() + at);
-      at += static_cast<size_t>(count);
-      if (k > 600) break;
-    }
+  for (size_t b = 0; at < pieces.size(); ++b) {
+    const int32_t count = std::min<int32_t>(sizes[b % sizes.size()], static_cast<int32_t>(pieces.size() - at));
+    sndreverbprocess(count, pieces.data() + at);
+    at += static_cast<size_t>(count);
   }
   EXPECT_EQ(at, pieces.size());
   EXPECT_EQ(pieces, whole);
