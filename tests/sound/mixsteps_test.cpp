@@ -36,21 +36,19 @@ struct MixCase {
 
 int32_t channelsof(int32_t layout) { return layout == kLayout8Stereo || layout == kLayout16Stereo ? 2 : 1; }
 
+// One case per set and source layout; each runs every volume pair.
 std::vector<MixCase> mixcases() {
   std::vector<MixCase> cases;
-  for (const VolumeCase& v : kVolumes) {
-    for (int32_t layout : {kLayout16Mono, kLayout16Stereo}) cases.push_back({Set::kFloat, layout, v});
-    for (int32_t layout : {kLayout8Mono, kLayout8Stereo, kLayout16Mono, kLayout16Stereo}) {
-      cases.push_back({Set::kInteger, layout, v});
-    }
+  for (int32_t layout : {kLayout16Mono, kLayout16Stereo}) cases.push_back({Set::kFloat, layout, {}});
+  for (int32_t layout : {kLayout8Mono, kLayout8Stereo, kLayout16Mono, kLayout16Stereo}) {
+    cases.push_back({Set::kInteger, layout, {}});
   }
   return cases;
 }
 
 class MixStep : public ::testing::TestWithParam<MixCase> {};
 INSTANTIATE_TEST_SUITE_P(BothSets, MixStep, ::testing::ValuesIn(mixcases()), [](const auto& info) {
-  return testutil::case_name(soundtest::setname(info.param.set) + " layout " + std::to_string(info.param.layout) +
-                             " " + info.param.volume.name);
+  return testutil::case_name(soundtest::setname(info.param.set) + " layout " + std::to_string(info.param.layout));
 });
 
 // Source samples in 16-bit units (8-bit layouts use multiples of 256), with
@@ -59,8 +57,7 @@ const std::vector<int32_t> kSamples16 = {32767, -32768, 1000, -999, 1, -1, 0, 25
 const std::vector<int32_t> kSamples8 = {127 * 256, -128 * 256, 4 * 256, -4 * 256, 256, -256, 0, 100 * 256,
                                         -77 * 256, 50 * 256};
 
-TEST_P(MixStep, AddsEachSideScaledByItsVolume) {
-  const MixCase& c = GetParam();
+void checkmix(const MixCase& c) {
   Stages stages(c.set);
   const bool sixteen = c.layout >= kLayout16Mono;
   const int32_t ch = channelsof(c.layout);
@@ -122,6 +119,14 @@ TEST_P(MixStep, AddsEachSideScaledByItsVolume) {
         ASSERT_EQ(got, want) << "frame " << f << " side " << side;
       }
     }
+  }
+}
+
+TEST_P(MixStep, AddsEachSideScaledByItsVolume) {
+  for (const VolumeCase& v : kVolumes) {
+    SCOPED_TRACE(v.name);
+    checkmix({GetParam().set, GetParam().layout, v});
+    if (HasFatalFailure()) return;
   }
 }
 

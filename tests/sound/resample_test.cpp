@@ -156,26 +156,31 @@ struct RampCase {
   uint32_t step;
 };
 
-std::string rampcasename(const ::testing::TestParamInfo<RampCase>& info) {
-  const RampCase& c = info.param;
-  char step[16];
-  std::snprintf(step, sizeof step, "%X", c.step);
-  return testutil::case_name(soundtest::setname(c.set) + " layout " + std::to_string(c.layout) +
-                             (c.high ? " interpolating" : " nearest") + " step " + step);
+std::string stepname(uint32_t step) {
+  char text[16];
+  std::snprintf(text, sizeof text, "%X", step);
+  return text;
 }
 
+// Cases name the set, layout and quality; each runs every step in turn.
+std::string rampcasename(const ::testing::TestParamInfo<RampCase>& info) {
+  const RampCase& c = info.param;
+  return testutil::case_name(soundtest::setname(c.set) + " layout " + std::to_string(c.layout) +
+                             (c.high ? " interpolating" : " nearest"));
+}
+
+// Below, at and above 1.0, up to the cap.
+const std::vector<uint32_t> kRampSteps = {0x0400, 0x4000, 0x8000, 0xC000, 0xFFFF, 0x10000,
+                                          0x10001, 0x18000, 0x20000, 0x2A3C5, 0x7FFFF, 0x80000};
+
 std::vector<RampCase> rampcases() {
-  const std::vector<uint32_t> steps = {0x0400, 0x4000, 0x8000, 0xC000, 0xFFFF, 0x10000,
-                                       0x10001, 0x18000, 0x20000, 0x2A3C5, 0x7FFFF, 0x80000};
   std::vector<RampCase> cases;
-  for (uint32_t step : steps) {
-    for (int32_t layout : {kLayout16Mono, kLayout16Stereo}) {
-      cases.push_back({Set::kFloat, layout, false, step});
-      cases.push_back({Set::kFloat, layout, true, step});
-    }
-    for (int32_t layout : {kLayout8Mono, kLayout8Stereo, kLayout16Mono, kLayout16Stereo}) {
-      cases.push_back({Set::kInteger, layout, true, step});
-    }
+  for (int32_t layout : {kLayout16Mono, kLayout16Stereo}) {
+    cases.push_back({Set::kFloat, layout, false, 0});
+    cases.push_back({Set::kFloat, layout, true, 0});
+  }
+  for (int32_t layout : {kLayout8Mono, kLayout8Stereo, kLayout16Mono, kLayout16Stereo}) {
+    cases.push_back({Set::kInteger, layout, true, 0});
   }
   return cases;
 }
@@ -183,8 +188,7 @@ std::vector<RampCase> rampcases() {
 class RampInBlocks : public ::testing::TestWithParam<RampCase> {};
 INSTANTIATE_TEST_SUITE_P(BothSets, RampInBlocks, ::testing::ValuesIn(rampcases()), rampcasename);
 
-TEST_P(RampInBlocks, BlockSizesDoNotChangeTheOutputOrTheFramesConsumed) {
-  const RampCase& c = GetParam();
+void checkblocks(const RampCase& c) {
   Stages stages(c.set);
   const ResamplerCtor ctor = pickresampler(stages.table, c.layout, c.high);
   constexpr int32_t kTotal = 700;
@@ -233,6 +237,14 @@ TEST_P(RampInBlocks, BlockSizesDoNotChangeTheOutputOrTheFramesConsumed) {
   }
 }
 
+TEST_P(RampInBlocks, BlockSizesDoNotChangeTheOutputOrTheFramesConsumed) {
+  for (uint32_t step : kRampSteps) {
+    SCOPED_TRACE("step " + stepname(step));
+    checkblocks({GetParam().set, GetParam().layout, GetParam().high, step});
+    if (HasFatalFailure()) return;
+  }
+}
+
 // Only the integer set's decoders hand out the sound's own data.
 std::vector<RampCase> integercases() {
   std::vector<RampCase> cases;
@@ -245,8 +257,7 @@ std::vector<RampCase> integercases() {
 class RampInPlace : public ::testing::TestWithParam<RampCase> {};
 INSTANTIATE_TEST_SUITE_P(IntegerSet, RampInPlace, ::testing::ValuesIn(integercases()), rampcasename);
 
-TEST_P(RampInPlace, ReadingStraightFromTheDataLeavesItUntouched) {
-  const RampCase& c = GetParam();
+void checkinplace(const RampCase& c) {
   Stages stages(c.set);
   const ResamplerCtor ctor = pickresampler(stages.table, c.layout, c.high);
   const Source src = makeramp(false, c.layout, 8 * 300 + 64);
@@ -257,9 +268,14 @@ TEST_P(RampInPlace, ReadingStraightFromTheDataLeavesItUntouched) {
   EXPECT_EQ(src.bytes, before);
 }
 
-// ---------------------------------------------------------------- the contract's cases
+TEST_P(RampInPlace, ReadingStraightFromTheDataLeavesItUntouched) {
+  for (uint32_t step : kRampSteps) {
+    SCOPED_TRACE("step " + stepname(step));
+    checkinplace({GetParam().set, GetParam().layout, GetParam().high, step});
+  }
+}
 
-const std::vector<uint8_t> kEmpty;
+// ---------------------------------------------------------------- the contract's cases
 
 Source floatvalues(std::vector<float> values) {
   Source s{true, kLayout16Mono, {}};

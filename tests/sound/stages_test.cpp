@@ -147,28 +147,30 @@ std::vector<SelectCase> selectcases() {
   return cases;
 }
 
-class ChainSelection : public ::testing::TestWithParam<SelectCase> {};
-INSTANTIATE_TEST_SUITE_P(LayoutCodecKind, ChainSelection, ::testing::ValuesIn(selectcases()), [](const auto& info) {
-  const SelectCase& c = info.param;
-  return testutil::case_name(soundtest::setname(c.set) + " layout " + std::to_string(c.layout) + " codec " +
-                             std::to_string(c.codec) + " " + kindname(c.kind, c.loopend));
-});
+class ChainSelection : public ::testing::TestWithParam<Set> {};
+INSTANTIATE_TEST_SUITE_P(BothSets, ChainSelection, ::testing::Values(Set::kFloat, Set::kInteger),
+                         [](const auto& info) { return soundtest::setname(info.param); });
 
+// Every layout x codec x kind of the table on one set.
 TEST_P(ChainSelection, OpensOrRefuses) {
-  const SelectCase& c = GetParam();
-  Stages s(c.set);
+  Stages s(GetParam());
   std::vector<uint8_t> data(4 * 200);
-  ChainSound sound;
-  sound.layout = c.layout;
-  sound.codec = c.codec;
-  sound.kind = c.kind;
-  sound.data = data.data();
-  sound.length = 200;
-  sound.loopstart = 10;
-  sound.loopend = c.loopend;
-  ChannelStages channel;
-  EXPECT_EQ(sndopenchain(s.table, channel, sound, 50, 0x10000, 127, 127, 0, 0), c.result);
-  EXPECT_EQ(channel.read != nullptr, c.result == 0);
+  for (const SelectCase& c : selectcases()) {
+    if (c.set != GetParam()) continue;
+    SCOPED_TRACE("layout " + std::to_string(c.layout) + " codec " + std::to_string(c.codec) + " " +
+                 kindname(c.kind, c.loopend));
+    ChainSound sound;
+    sound.layout = c.layout;
+    sound.codec = c.codec;
+    sound.kind = c.kind;
+    sound.data = data.data();
+    sound.length = 200;
+    sound.loopstart = 10;
+    sound.loopend = c.loopend;
+    ChannelStages channel;
+    EXPECT_EQ(sndopenchain(s.table, channel, sound, 50, 0x10000, 127, 127, 0, 0), c.result);
+    EXPECT_EQ(channel.read != nullptr, c.result == 0);
+  }
 }
 
 TEST(ChainSelectionSlots, DecoderSlotIsCodecBasePlusKind) {
