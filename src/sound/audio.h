@@ -10,6 +10,9 @@
 //   PBP*       play-by-play commentary queue: this header; audio_standin.cpp
 //   DIT*       organ ditties: this header; audio_standin.cpp
 //   Tests watch the stand-ins through audio_testseam.h.
+//   snd* sample chain  the stage table, decoders, resamplers, mix steps,
+//              output converters and reverb: stages.h (its own index lists
+//              the files)
 //
 // This header is permanent. Until the sound subsystem is built its bodies
 // are stand-ins: the driver (sound_standin.cpp) finds no device, so the game
