@@ -46,12 +46,19 @@ void broadcast_entry() {
   plat::udp_send(adv.socket, config.broadcast_ip, config.sap_port, adv.entry, SAP_ENTRYSIZE);
 }
 
+// The advertiser keeps real time even when the engine's clock is stepped:
+// other machines expect its broadcasts in their own time.
+uint32_t realms() {
+  using namespace std::chrono;
+  return static_cast<uint32_t>(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
+}
+
 void advertiser_main() {
-  uint32_t due = systicks() + SAP_FIRSTBROADCAST;
+  uint32_t due = realms() + SAP_FIRSTBROADCAST;
   adv.running.store(true);
   uint8_t datagram[512];
   while (adv.running.load()) {
-    const int32_t left = std::clamp(plat::clock_diff(due, systicks()), 0, kFlagPollMs);
+    const int32_t left = std::clamp(plat::clock_diff(due, realms()), 0, kFlagPollMs);
     const int r = plat::udp_wait_readable(adv.socket, left);
     if (r < 0) {
       adv.running.store(false);
@@ -65,10 +72,10 @@ void advertiser_main() {
       const int n = plat::udp_recv(adv.socket, datagram, sizeof datagram, ip, port, ipv4);
       if (ipv4 && is_query_for_us(datagram, n)) plat::udp_send(adv.socket, ip, port, adv.entry, SAP_ENTRYSIZE);
     }
-    if (plat::clock_diff(systicks(), due) >= 0) {
+    if (plat::clock_diff(realms(), due) >= 0) {
       broadcast_entry();
       adv.broadcast.store(true);
-      due = systicks() + SAP_PERIOD;
+      due = realms() + SAP_PERIOD;
     }
   }
   adv.done.store(true);
