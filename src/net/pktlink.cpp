@@ -216,7 +216,11 @@ void release_block(NetLink* link) {
 void close_by_silence(NetLink* link) {
   PktBlock* b = pktblock(link);
   linklock();
-  queueremove(linkopenlist(), link);
+  // Closed already: it waits on the closed list for linkclose.
+  if (queueremove(linkopenlist(), link) == 0 && queueindex(linkclosedlist(), link) >= 0) {
+    linkunlock();
+    return;
+  }
   link->state.store(0);
   if (b->deviceopen != 0) {
     b->deviceopen = 0;
