@@ -44,6 +44,9 @@ int32_t open_peer(int32_t, int32_t) {
 }
 
 TEST(PacketLinkRealTime, PayloadsCrossWhileTheTimerThreadPolls) {
+  got.clear();
+  closed_calls = 0;
+  peer_result = -1;
   ASSERT_GT(initmemman(64, 8 << 20, 0), 0);
   plat::clock_init(plat::ClockMode::real);
   inittimer(120);
