@@ -136,6 +136,7 @@ TEST_F(Registry, AnIdentifierNoTransportCarriesStillOpensTheProtocolThatTakesAny
   EXPECT_EQ(service.protocol, &p2);
   EXPECT_EQ(service.transport, &two);
   EXPECT_EQ(netserviceisopen(&service), 1);
+  EXPECT_EQ(netrequestretry, (timerfrequency.load() + 9) / 10);
 }
 
 TEST_F(Registry, PairsAreTriedInOrderUntilOneOpens) {
