@@ -54,17 +54,24 @@ void writeBaseFiles(const std::filesystem::path& dir) {
   writeFile(dir / "ZEBOR001.DBF", db::buildFileImage(1, "exhibition", e));
 }
 
+// A memory file system when there is one: every input rewrites the league
+// file, and a sync there costs nothing.
+std::filesystem::path scratchBase() {
+  std::error_code ec;
+  if (std::filesystem::is_directory("/dev/shm", ec) && ::access("/dev/shm", W_OK) == 0) return "/dev/shm";
+  return std::filesystem::temp_directory_path();
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static const std::filesystem::path root = [] {
-    auto r = std::filesystem::temp_directory_path() / ("zebor_fuzz_db_" + std::to_string(::getpid()));
+    auto r = scratchBase() / ("zebor_fuzz_db_" + std::to_string(::getpid()));
     std::filesystem::create_directories(r / "DB");
     writeBaseFiles(r / "DB");
     std::atexit([] {
       std::error_code ec;
-      std::filesystem::remove_all(
-          std::filesystem::temp_directory_path() / ("zebor_fuzz_db_" + std::to_string(::getpid())), ec);
+      std::filesystem::remove_all(scratchBase() / ("zebor_fuzz_db_" + std::to_string(::getpid())), ec);
     });
     return r;
   }();
@@ -90,11 +97,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         DB_freeBlock(&rec);
       }
     }
+    // The writes as one group: every write path runs on the hostile file,
+    // and the file is written (synced and renamed) once per input, not once
+    // per write.
+    DB_beginWrites();
     db::SGD g{};
     DB_writeGameRecord(0, &g, 3);
     DB_writeGameRecord(1, &g, 0);
     db::TeamRecord t{};
     DB_writeChunk(db::kChunkTeamRecords, &t, sizeof(t), 1);
+    DB_endWrites(true);
   }
   // The same bytes as a constructed game received from a peer.
   if (size >= sizeof(db::ConstructedGame)) {

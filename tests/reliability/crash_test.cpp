@@ -10,6 +10,7 @@
 #include <cstring>
 #include <filesystem>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -308,6 +309,8 @@ struct PathCase {
   const char* name;
   crash::WritePath (*make)();
 };
+
+void PrintTo(const PathCase& c, std::ostream* os) { *os << c.name; }
 
 class CrashHarness : public ::testing::TestWithParam<PathCase> {
  protected:
