@@ -458,11 +458,23 @@ int DB_init() {
 
   // Temporary files of rewrites cut short by a crash: the rename that ends a
   // rewrite is atomic, so the league file itself is whole and they can go.
-  for (const std::string& name : dbio::listMatching(dbDirectory(), "ZEBOR???.DBF.tmp*"))
-    dbio::remove(dbDirectory() + "\\" + name);
-  for (const std::string& name : dbio::listMatching(dbDirectory(), "ZEBOR*.DBF"))
-    if (numberOfName(name) == kDBTempFile) recoverTempFile(name);
-  const std::vector<std::string> files = dbio::listMatching(dbDirectory(), "ZEBOR*.DBF");
+  // The directory is read once; only a put-back number-100 file changes it.
+  const std::vector<std::string> all = dbio::listMatching(dbDirectory(), "ZEBOR*");
+  std::vector<std::string> files;
+  bool putBack = false;
+  for (const std::string& name : all) {
+    if (plat::wildcard_match("ZEBOR???.DBF.tmp*", name)) {
+      dbio::remove(dbDirectory() + "\\" + name);
+    } else if (plat::wildcard_match("ZEBOR*.DBF", name)) {
+      if (numberOfName(name) == kDBTempFile) {
+        recoverTempFile(name);
+        putBack = true;
+      } else {
+        files.push_back(name);
+      }
+    }
+  }
+  if (putBack) files = dbio::listMatching(dbDirectory(), "ZEBOR*.DBF");
   if (files.empty()) return DB_ERROR;
 
   freeAll();
