@@ -60,6 +60,7 @@ enum class Ending { killed, finished, failed };
 struct ChildResult {
   Ending ending = Ending::failed;
   ChildNews news;
+  int64_t writeMicros = 0;  // from the end of the child's setup to its exit
 };
 
 // Runs the write in a child. killAt > 0: the child dies at that change
@@ -93,6 +94,7 @@ ChildResult runChild(const WritePath& path, const fs::path& dir, int64_t killAt,
   ::close(fds[1]);
   char ready = 0;
   const bool started = readAll(fds[0], &ready, 1);
+  const auto writing = std::chrono::steady_clock::now();
   if (started && delayMicros >= 0) {
     timespec ts{static_cast<time_t>(delayMicros / 1000000), static_cast<long>(delayMicros % 1000000) * 1000};
     ::nanosleep(&ts, nullptr);
@@ -103,6 +105,8 @@ ChildResult runChild(const WritePath& path, const fs::path& dir, int64_t killAt,
   ::close(fds[0]);
   int status = 0;
   if (::waitpid(pid, &status, 0) != pid) return result;
+  result.writeMicros = std::chrono::duration_cast<std::chrono::microseconds>(
+                           std::chrono::steady_clock::now() - writing).count();
   if (WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) {
     result.ending = Ending::killed;
   } else if (WIFEXITED(status) && WEXITSTATUS(status) == 0 && told) {
@@ -150,10 +154,8 @@ Report run(const WritePath& path, int trials, uint32_t seed, Mode mode) {
   copyTree(before, work);
   const std::optional<std::string> oldState = path.observe(work);
   copyTree(before, work);
-  const auto t0 = std::chrono::steady_clock::now();
   const ChildResult whole = runChild(path, work, 0, -1);
-  const auto micros =
-      std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - t0).count();
+  const int64_t micros = whole.writeMicros;
   const std::optional<std::string> newState = path.observe(work);
   if (!oldState || !newState || whole.ending != Ending::finished || !whole.news.wrote ||
       whole.news.points <= 0) {
