@@ -7,6 +7,7 @@
 
 #include "cmn/packed.h"
 #include "cmn/unpack.h"
+#include "fuzz_buffer.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::span<const uint8_t> in(data, size);
@@ -14,11 +15,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // the header cannot be read.
   const int32_t stated = packedsize(in);
   const size_t cap = stated > 0 ? std::min<size_t>(static_cast<size_t>(stated), 1 << 20) : 16;
-  std::vector<uint8_t> out(cap);
+  static FuzzBuffer outBuffer(1 << 20);
+  static FuzzBuffer againBuffer(1 << 20);
+  const std::span<uint8_t> out = outBuffer.take(cap);
   const int32_t n = pairdecode(in, out);
   if (n != DECODEFAIL && (n < 0 || static_cast<size_t>(n) > cap)) std::abort();
   // Through the dispatcher the result is the same whenever the kind matches.
-  std::vector<uint8_t> again(cap);
+  const std::span<uint8_t> again = againBuffer.take(cap);
   const int32_t m = unpacka(in, again, 0);
   if (m != 0 && m != DECODEFAIL && static_cast<size_t>(m) > cap) std::abort();
   return 0;

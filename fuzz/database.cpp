@@ -2,6 +2,7 @@
 // it is put beside valid static and exhibition files, the database is started
 // and every chunk and record of the league is read, and a game record and a
 // chunk rewrite are attempted. Damaged input must be refused, never crash.
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <cstdint>
@@ -27,9 +28,20 @@ db::ChunkImage zeroChunk(uint32_t type, uint32_t count, uint32_t size = 0) {
   return c;
 }
 
+void writeFile(const std::filesystem::path& p, const uint8_t* data, size_t size) {
+  const int fd = ::open(p.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (fd < 0) return;
+  while (size > 0) {
+    const ssize_t n = ::write(fd, data, size);
+    if (n <= 0) break;
+    data += n;
+    size -= static_cast<size_t>(n);
+  }
+  ::close(fd);
+}
+
 void writeFile(const std::filesystem::path& p, const std::vector<uint8_t>& bytes) {
-  std::ofstream out(p, std::ios::binary | std::ios::trunc);
-  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  writeFile(p, bytes.data(), bytes.size());
 }
 
 // A minimal static file (one team, one player with names) and exhibition file.
@@ -54,21 +66,29 @@ void writeBaseFiles(const std::filesystem::path& dir) {
   writeFile(dir / "ZEBOR001.DBF", db::buildFileImage(1, "exhibition", e));
 }
 
+// A memory file system when there is one: every input rewrites the league
+// file, and a sync there costs nothing.
+std::filesystem::path scratchBase() {
+  std::error_code ec;
+  if (std::filesystem::is_directory("/dev/shm", ec) && ::access("/dev/shm", W_OK) == 0) return "/dev/shm";
+  return std::filesystem::temp_directory_path();
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static const std::filesystem::path root = [] {
-    auto r = std::filesystem::temp_directory_path() / ("zebor_fuzz_db_" + std::to_string(::getpid()));
+    auto r = scratchBase() / ("zebor_fuzz_db_" + std::to_string(::getpid()));
     std::filesystem::create_directories(r / "DB");
     writeBaseFiles(r / "DB");
     std::atexit([] {
       std::error_code ec;
-      std::filesystem::remove_all(
-          std::filesystem::temp_directory_path() / ("zebor_fuzz_db_" + std::to_string(::getpid())), ec);
+      std::filesystem::remove_all(scratchBase() / ("zebor_fuzz_db_" + std::to_string(::getpid())), ec);
     });
     return r;
   }();
-  writeFile(root / "DB" / "ZEBOR002.DBF", std::vector<uint8_t>(data, data + size));
+  static const std::filesystem::path league = root / "DB" / "ZEBOR002.DBF";
+  writeFile(league, data, size);
   DB_setDirectories(root.string() + "/", root.string() + "/");
   DB_shutdown();
   if (DB_init() != DB_OK) return 0;
@@ -84,17 +104,25 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         }
       }
       DB_freeBlock(&chunk);
+      // The first records, the middle one and the last (where a count that
+      // runs past the chunk shows), and one past the end.
       const int32_t n = DB_chunkRecordCount(type);
-      for (int32_t i = 0; i < n && i < 8; ++i) {
+      for (int32_t i : {0, 1, n / 2, n - 1, n}) {
+        if (i < 0 || (i == 1 && n < 3)) continue;
         void* rec = DB_readRecord(type, static_cast<uint32_t>(i), nullptr);
         DB_freeBlock(&rec);
       }
     }
+    // The writes as one group: every write path runs on the hostile file,
+    // and the file is written (synced and renamed) once per input, not once
+    // per write.
+    DB_beginWrites();
     db::SGD g{};
     DB_writeGameRecord(0, &g, 3);
     DB_writeGameRecord(1, &g, 0);
     db::TeamRecord t{};
     DB_writeChunk(db::kChunkTeamRecords, &t, sizeof(t), 1);
+    DB_endWrites(true);
   }
   // The same bytes as a constructed game received from a peer.
   if (size >= sizeof(db::ConstructedGame)) {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "cmn/skwosh.h"
+#include "fuzz_buffer.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::span<const uint8_t> in(data, size);
@@ -15,12 +16,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // write past it is caught.
   const int32_t stated = SKWUnpackedSize(in);
   const size_t cap = stated > 0 ? std::min<size_t>(static_cast<size_t>(stated), 1 << 20) : 0;
-  std::vector<uint8_t> a(cap);
-  std::vector<uint8_t> b(cap);
+  static FuzzBuffer aBuffer(1 << 20);
+  static FuzzBuffer bBuffer(1 << 20);
+  const std::span<uint8_t> a = aBuffer.take(cap);
+  const std::span<uint8_t> b = bBuffer.take(cap);
   const int32_t na = SKWDecodeImage(in, a, 1);
   size_t used = 0;
   const int32_t nb = SKWDecode(in, &used, b);
-  if (na != nb || a != b) std::abort();
+  if (na != nb || (cap && std::memcmp(a.data(), b.data(), cap) != 0)) std::abort();
   if (nb >= 0 && (used == 0 || used > size)) std::abort();
 
   std::vector<uint8_t> packed(SKWEncodeBound(size));

@@ -174,8 +174,11 @@ int32_t SKWMatchLength(const uint8_t* a, const uint8_t* b, int32_t limit) {
 int32_t SKWEncodeCore(std::span<const uint8_t> data, std::span<uint8_t> dst, int32_t /*window*/,
                       int insertfirstonly) {
   if (data.size() > static_cast<size_t>(INT32_MAX)) return 0;
-  std::unique_ptr<int32_t[]> head(new (std::nothrow) int32_t[SKWHASHES]);
-  std::unique_ptr<int32_t[]> chain(new (std::nothrow) int32_t[SKWCHAIN]);
+  // The match tables (768 KB) are kept per thread rather than allocated for
+  // every call: small messages are encoded often. The chain needs no
+  // clearing, as it is only followed from positions inserted in this call.
+  thread_local std::unique_ptr<int32_t[]> head(new (std::nothrow) int32_t[SKWHASHES]);
+  thread_local std::unique_ptr<int32_t[]> chain(new (std::nothrow) int32_t[SKWCHAIN]);
   if (!head || !chain) return 0;
   std::fill_n(head.get(), SKWHASHES, -1);
 

@@ -32,6 +32,8 @@ Roots& roots() {
 }
 
 std::atomic<int64_t> g_write_budget{-1};
+std::atomic<FileChangeHook> g_change_hook{nullptr};
+std::atomic<bool> g_fail_directory_sync{false};
 
 char ascii_lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 char ascii_upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
@@ -370,6 +372,27 @@ size_t write_allowance(size_t count) {
 
 void files_fail_writes_after(int64_t bytes) { g_write_budget.store(bytes); }
 
+void files_set_change_hook(FileChangeHook hook) { g_change_hook.store(hook); }
+
+void files_change_point() {
+  if (FileChangeHook hook = g_change_hook.load()) hook();
+}
+
+void files_fail_directory_sync(bool fail) { g_fail_directory_sync.store(fail); }
+
+bool sync_parent_directory(std::string_view host_path) {
+  const std::string path(host_path);
+  const size_t slash = path.rfind('/');
+  const std::string dir = slash == std::string::npos ? "." : (slash == 0 ? "/" : path.substr(0, slash));
+  files_change_point();
+  if (g_fail_directory_sync.load()) return false;
+  const int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return false;
+  const bool ok = ::fsync(fd) == 0;
+  ::close(fd);
+  return ok;
+}
+
 int file_open(std::string_view host_path, bool read, bool write, FileDisposition disposition) {
   int flags = O_CLOEXEC;
   flags |= (read && write) ? O_RDWR : (write ? O_WRONLY : O_RDONLY);
@@ -419,11 +442,20 @@ int64_t file_pwrite(int fd, const void* buffer, size_t count, uint64_t position)
     errno = ENOSPC;
     return -1;
   }
-  for (;;) {
-    ssize_t n = ::pwrite(fd, buffer, allowed, static_cast<off_t>(position));
-    if (n >= 0) return n;
-    if (errno != EINTR) return -1;
-  }
+  const auto* bytes = static_cast<const uint8_t*>(buffer);
+  size_t done = 0;
+  do {
+    files_change_point();
+    const size_t piece = std::min(allowed - done, kWritePiece);
+    ssize_t n = ::pwrite(fd, bytes + done, piece, static_cast<off_t>(position + done));
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return done > 0 ? static_cast<int64_t>(done) : -1;
+    }
+    done += static_cast<size_t>(n);
+    if (static_cast<size_t>(n) < piece) break;
+  } while (done < allowed);
+  return static_cast<int64_t>(done);
 }
 
 bool file_size(int fd, uint64_t& size) {
@@ -460,6 +492,7 @@ AtomicWriter::~AtomicWriter() { discard(); }
 bool AtomicWriter::open(std::string_view host_path) {
   discard();
   failed_ = false;
+  replaced_ = false;
   if (host_path.empty() || host_path.back() == '/') return false;
   target_ = std::string(host_path);
   temp_ = target_ + ".tmpXXXXXX";
@@ -481,7 +514,8 @@ bool AtomicWriter::write(std::span<const uint8_t> bytes) {
   size_t allowed = write_allowance(bytes.size());
   size_t done = 0;
   while (done < allowed) {
-    ssize_t n = ::write(fd_, bytes.data() + done, allowed - done);
+    files_change_point();
+    ssize_t n = ::write(fd_, bytes.data() + done, std::min(allowed - done, kWritePiece));
     if (n < 0) {
       if (errno == EINTR) continue;
       failed_ = true;
@@ -523,28 +557,25 @@ bool AtomicWriter::truncate(uint64_t size) {
 
 bool AtomicWriter::commit() {
   if (fd_ < 0) return false;
+  files_change_point();
   if (failed_ || ::fsync(fd_) != 0) {
     discard();
     return false;
   }
   int fd = fd_;
   fd_ = -1;
-  if (::close(fd) != 0 || ::rename(temp_.c_str(), target_.c_str()) != 0) {
+  const bool closed = ::close(fd) == 0;
+  if (closed) files_change_point();
+  if (!closed || ::rename(temp_.c_str(), target_.c_str()) != 0) {
     ::unlink(temp_.c_str());
     temp_.clear();
     return false;
   }
   temp_.clear();
-  // Make the rename itself durable.
-  std::string dir = target_;
-  size_t slash = dir.rfind('/');
-  dir = (slash == std::string::npos) ? "." : (slash == 0 ? "/" : dir.substr(0, slash));
-  int dfd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY);
-  if (dfd >= 0) {
-    ::fsync(dfd);
-    ::close(dfd);
-  }
-  return true;
+  replaced_ = true;
+  // The rename itself is durable only once the directory is synced; a
+  // failure there is reported, although the new file is in place.
+  return sync_parent_directory(target_);
 }
 
 void AtomicWriter::discard() {
@@ -555,6 +586,27 @@ void AtomicWriter::discard() {
   if (!temp_.empty()) {
     ::unlink(temp_.c_str());
     temp_.clear();
+  }
+}
+
+void remove_stale_temporaries(std::string_view host_path) {
+  const std::string path(host_path);
+  const size_t slash = path.rfind('/');
+  const std::string dir = slash == std::string::npos ? "." : (slash == 0 ? "/" : path.substr(0, slash));
+  const std::string prefix = (slash == std::string::npos ? path : path.substr(slash + 1)) + ".tmp";
+  DIR* d = ::opendir(dir.c_str());
+  if (!d) return;
+  std::vector<std::string> stale;
+  while (const dirent* e = ::readdir(d)) {
+    const std::string_view name(e->d_name);
+    // mkstemp's six characters follow the prefix exactly.
+    if (name.size() == prefix.size() + 6 && name.substr(0, prefix.size()) == prefix)
+      stale.emplace_back(dir + "/" + std::string(name));
+  }
+  ::closedir(d);
+  for (const std::string& p : stale) {
+    files_change_point();
+    ::unlink(p.c_str());
   }
 }
 

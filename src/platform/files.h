@@ -91,6 +91,8 @@ void file_close(int fd);
 // retried. Writes obey the write-failure seam below.
 int64_t file_pread(int fd, void* buffer, size_t count, uint64_t position);
 int64_t file_pwrite(int fd, const void* buffer, size_t count, uint64_t position);
+// Writes are made in pieces of at most this many bytes (see the change hook).
+inline constexpr size_t kWritePiece = 64 * 1024;
 bool file_size(int fd, uint64_t& size);
 bool file_truncate(int fd, uint64_t size);
 bool file_free_bytes(int fd, uint64_t& bytes);
@@ -123,9 +125,13 @@ class AtomicWriter {
   bool truncate(uint64_t size);
   // Marks the writer failed: commit will refuse.
   void mark_failed() { failed_ = true; }
-  // Flushes, syncs and renames the temporary over the target. False when
-  // anything failed since open; the old file is then untouched.
+  // Flushes, syncs and renames the temporary over the target, then syncs the
+  // directory so that the rename survives a power cut. False when anything
+  // failed since open (the old file is then untouched) or when the
+  // directory sync failed (the new file is in place: replaced() tells).
   bool commit();
+  // The temporary took the target's place in the last commit.
+  bool replaced() const { return replaced_; }
   // Drops the temporary file without touching the target.
   void discard();
 
@@ -137,6 +143,7 @@ class AtomicWriter {
  private:
   int fd_ = -1;
   bool failed_ = false;
+  bool replaced_ = false;
   std::string target_;
   std::string temp_;
 };
@@ -144,9 +151,31 @@ class AtomicWriter {
 // Whole-buffer form of AtomicWriter.
 bool replace_file(std::string_view host_path, std::span<const uint8_t> bytes);
 
+// Removes the temporary files that writers of host_path left behind when
+// the program was killed before their rename ("NAME.tmpXXXXXX" beside
+// it). Called when a file is loaded, so that a kill leaves nothing for long.
+void remove_stale_temporaries(std::string_view host_path);
+
 // Test seam: after this many more bytes have been written (by atomic writers
 // and file_pwrite), every further write fails as if the disk were full. -1
 // turns it off.
 void files_fail_writes_after(int64_t bytes);
+
+// Syncs the directory that holds a host path (after a rename in it); false
+// when the directory cannot be opened or synced.
+bool sync_parent_directory(std::string_view host_path);
+
+// Crash-test seam: the hook runs before every system call that changes a
+// stored file through this layer and the database's file access (each
+// piece of a write, fsync, rename, unlink, directory sync). A crash test
+// counts the calls and kills its own process with SIGKILL at the n-th, a
+// real kill at a chosen point. Writes go in pieces of kWritePiece bytes, so
+// the hook fires inside a large write as well, where a kill also stops the
+// kernel's copy. Null turns it off.
+using FileChangeHook = void (*)();
+void files_set_change_hook(FileChangeHook hook);
+void files_change_point();
+// Test seam: every directory sync fails while set.
+void files_fail_directory_sync(bool fail);
 
 }  // namespace plat

@@ -339,6 +339,8 @@ SettingsLoad settings_load(SettingsStore& store, std::string_view path) {
   store = SettingsStore{};
   store.path.assign(path);
   if (store.path.empty()) return SettingsLoad::missing;
+  // Temporaries of a save that was killed before its rename.
+  remove_stale_temporaries(store.path);
   std::string text;
   switch (read_file(store.path, text)) {
     case ReadResult::missing: return SettingsLoad::missing;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "shell/config.h"
+#include "shell/dbimage.h"
 #include "shell/dbio.h"
 #include "shell/leaguecache.h"
 
@@ -215,71 +216,103 @@ std::vector<uint8_t> normalisedCreatedChunk(const void* data) {
   return buf;
 }
 
-bool writeLayout(dbio::File& f, const DBHeader& h, const DBDirectory& d) {
-  return f.writeAt(0, &h, sizeof(h)) && f.writeAt(kDirectoryOffset, &d, sizeof(d));
-}
+// ---------------------------------------------------------------------------
+// All-or-nothing writes. Every change to a file is made on an image of the
+// whole file (read and checked first), and the image is written through a
+// temporary file that is synced and renamed over the old one: a kill at any
+// moment leaves the old file or the new one, and the temporaries a kill
+// leaves behind are removed at start-up. Inside a group of writes
+// (DB_beginWrites) the edits collect on one image per file, which is put in
+// place when the group ends.
 
-// Rewrites file 'file' with chunk 'idx' replaced by the given data, through a
-// temporary file beside it: the new file is written whole, synced and then
-// renamed over the old one, so a crash at any point leaves the old file or
-// the new one. The chunks are laid out one after the other in directory
-// order. The in-memory header and directory change only on success.
-int rewriteFile(int file, int idx, const void* data, uint32_t size, uint32_t count) {
-  DBDirectory* memDir = dirForFile(file);
-  if (!memDir || !slotUsed(file)) return DB_ERROR;
-  DBHeader h = g_db.headers[file];
-  const DBDirectory oldDir = *memDir;
-  DBDirectory d = oldDir;
-  const uint32_t chunks = std::min<uint32_t>(h.chunkCount, kMaxChunks);
+struct WriteGroup {
+  int depth = 0;
+  bool failed = false;
+  std::vector<std::pair<int, FileImage>> files;  // file number, staged image
+};
+WriteGroup g_group;
 
-  uint64_t pos = kDataOffset;
-  for (uint32_t j = 0; j < chunks; ++j) {
-    if (static_cast<int>(j) == idx) {
-      d.entry[j].size = size;
-      d.entry[j].count = count;
-    }
-    d.entry[j].offset = static_cast<uint32_t>(pos);
-    pos += d.entry[j].size;
-  }
-  if (pos > 0xFFFFFFFFull) return DB_ERROR;
-  h.fileSize = static_cast<uint32_t>(pos);
-
-  const std::string original = DB_fileName(file);
-  bool ok = true;
-  {
-    dbio::File src;
-    dbio::AtomicFile dst;
-    ok = src.open(original, false) && dst.open(original) && dst.writeAt(0, &h, sizeof(h)) &&
-         dst.writeAt(kDirectoryOffset, &d, sizeof(d));
-    std::vector<uint8_t> block(kCopyBlock);
-    for (uint32_t j = 0; ok && j < chunks; ++j) {
-      if (static_cast<int>(j) == idx) {
-        ok = size == 0 || dst.writeAt(d.entry[j].offset, data, size);
-        continue;
-      }
-      uint32_t done = 0;
-      while (ok && done < oldDir.entry[j].size) {
-        const uint32_t n = std::min(kCopyBlock, oldDir.entry[j].size - done);
-        ok = src.readAt(static_cast<uint64_t>(oldDir.entry[j].offset) + done, block.data(), n) &&
-             dst.writeAt(static_cast<uint64_t>(d.entry[j].offset) + done, block.data(), n);
-        done += n;
-      }
-    }
-    src.close();
-    // The new file takes the old one's place only when it was written whole.
-    ok = ok ? dst.commit() : (dst.discard(), false);
-  }
-  if (!ok) return DB_ERROR;
-  g_db.headers[file] = h;
-  *memDir = d;
-  return DB_OK;
-}
-
-int writeAtFile(int file, uint64_t pos, const void* data, uint64_t size) {
+// Reads a whole file into an image; false when it cannot be read or its
+// layout does not check.
+bool loadImage(int file, FileImage* out) {
   dbio::File f;
-  if (!f.open(DB_fileName(file), true)) return DB_ERROR;
-  if (!f.writeAt(pos, data, size)) return DB_ERROR;
-  return f.close() ? DB_OK : DB_ERROR;
+  if (!f.open(DB_fileName(file), false)) return false;
+  const int64_t actual = f.size();
+  if (actual < static_cast<int64_t>(kDataOffset)) return false;
+  FileImage image;
+  if (!f.readAt(0, &image.header, sizeof(DBHeader)) ||
+      !f.readAt(kDirectoryOffset, &image.dir, sizeof(DBDirectory)))
+    return false;
+  image.header.name[sizeof(image.header.name) - 1] = '\0';
+  if (!validLayout(image.header, image.dir, static_cast<uint64_t>(actual))) return false;
+  image.chunks.resize(image.header.chunkCount);
+  for (uint32_t i = 0; i < image.header.chunkCount; ++i) {
+    const DBChunkEntry& e = image.dir.entry[i];
+    image.chunks[i].resize(e.size);
+    if (e.size != 0 && !f.readAt(e.offset, image.chunks[i].data(), e.size)) return false;
+  }
+  *out = std::move(image);
+  return true;
+}
+
+// Puts an image in place of file 'file'. The in-memory header and directory
+// follow what is on disk: they change whenever the new file took the old
+// one's place, even when the sync of the directory then failed (reported as
+// an error: the change may not survive a power cut).
+int commitImage(int file, FileImage& image) {
+  const std::vector<uint8_t> bytes = fileImageBytes(image);
+  if (bytes.empty()) return DB_ERROR;
+  dbio::AtomicFile dst;
+  bool ok = dst.open(DB_fileName(file)) && dst.writeAt(0, bytes.data(), bytes.size());
+  ok = ok ? dst.commit() : (dst.discard(), false);
+  if (dst.replaced()) {
+    g_db.headers[file] = image.header;
+    if (DBDirectory* mem = dirForFile(file)) *mem = image.dir;
+  }
+  return ok ? DB_OK : DB_ERROR;
+}
+
+// The group's image of a file, read on first use; null when it cannot be
+// read.
+FileImage* groupImage(int file) {
+  for (auto& [n, image] : g_group.files)
+    if (n == file) return &image;
+  FileImage image;
+  if (!loadImage(file, &image)) return nullptr;
+  g_group.files.emplace_back(file, std::move(image));
+  return &g_group.files.back().second;
+}
+
+bool groupHas(int file) {
+  for (const auto& staged : g_group.files)
+    if (staged.first == file) return true;
+  return false;
+}
+
+// Applies one edit to a file: inside a group to the group's image, else to
+// a fresh image of the file that is put in place at once. An edit returns
+// false when it refuses; a refused edit fails the group.
+template <class Edit>
+int editFile(int file, Edit&& edit) {
+  if (g_group.depth > 0) {
+    FileImage* image = groupImage(file);
+    if (!image || !edit(*image)) {
+      g_group.failed = true;
+      return DB_ERROR;
+    }
+    return DB_OK;
+  }
+  FileImage image;
+  if (!loadImage(file, &image) || !edit(image)) return DB_ERROR;
+  return commitImage(file, image);
+}
+
+// Overwrites bytes of the first chunk of a type.
+int patchFile(int file, uint32_t type, uint64_t offset, const void* data, uint64_t size) {
+  return editFile(file, [&](FileImage& image) {
+    const int idx = findChunk(image, type);
+    return idx >= 0 && patchChunk(image, static_cast<uint32_t>(idx), offset, data, size);
+  });
 }
 
 void freeAll() {
@@ -397,7 +430,7 @@ int DB_writeExhibSettings(const ExhibSettings& in) {
   g_db.current = 1;
   int file = 0;
   const DBChunkEntry* e = findEntry(kChunkExhibSettings, false, &file);
-  const int r = e ? writeAtFile(file, e->offset, &in, sizeof(in)) : DB_ERROR;
+  const int r = e ? patchFile(file, kChunkExhibSettings, 0, &in, sizeof(in)) : DB_ERROR;
   g_db.current = saved;
   return r;
 }
@@ -425,11 +458,23 @@ int DB_init() {
 
   // Temporary files of rewrites cut short by a crash: the rename that ends a
   // rewrite is atomic, so the league file itself is whole and they can go.
-  for (const std::string& name : dbio::listMatching(dbDirectory(), "ZEBOR???.DBF.tmp*"))
-    dbio::remove(dbDirectory() + "\\" + name);
-  for (const std::string& name : dbio::listMatching(dbDirectory(), "ZEBOR*.DBF"))
-    if (numberOfName(name) == kDBTempFile) recoverTempFile(name);
-  const std::vector<std::string> files = dbio::listMatching(dbDirectory(), "ZEBOR*.DBF");
+  // The directory is read once; only a put-back number-100 file changes it.
+  const std::vector<std::string> all = dbio::listMatching(dbDirectory(), "ZEBOR*");
+  std::vector<std::string> files;
+  bool putBack = false;
+  for (const std::string& name : all) {
+    if (plat::wildcard_match("ZEBOR???.DBF.tmp*", name)) {
+      dbio::remove(dbDirectory() + "\\" + name);
+    } else if (plat::wildcard_match("ZEBOR*.DBF", name)) {
+      if (numberOfName(name) == kDBTempFile) {
+        recoverTempFile(name);
+        putBack = true;
+      } else {
+        files.push_back(name);
+      }
+    }
+  }
+  if (putBack) files = dbio::listMatching(dbDirectory(), "ZEBOR*.DBF");
   if (files.empty()) return DB_ERROR;
 
   freeAll();
@@ -470,6 +515,7 @@ int DB_init() {
 }
 
 void DB_shutdown() {
+  g_group = WriteGroup{};
   DB_leaveCDExhibition();
   DB_freeLeague();
   freeAll();
@@ -562,27 +608,21 @@ int DB_setCurrentFile(const char* name, int number) {
   return DB_OK;
 }
 
+// A free league number: no header, not refused at start-up, no file.
+static int freeLeagueSlot() {
+  for (int i = 2; i < kDBSlots; ++i)
+    if (!slotUsed(i) && !g_db.damaged[i] && !dbio::exists(DB_fileName(i))) return i;
+  return -1;
+}
+
 int DB_createFile(const char* name, int* number) {
   if (!g_db.initialised || !number) return DB_ERROR;
-  int n = -1;
-  for (int i = 2; i < kDBSlots && n < 0; ++i)
-    if (!slotUsed(i) && !g_db.damaged[i] && !dbio::exists(DB_fileName(i))) n = i;
+  const int n = freeLeagueSlot();
   if (n < 0) return DB_NO_FREE_SLOT;
-  DBHeader h{};
-  h.fileSize = kDataOffset;
-  h.fileNumber = static_cast<uint16_t>(n);
-  h.version = kFormatVersion;
-  if (name) boundedCopy(h.name, sizeof(h.name), name, sizeof(h.name));
-  DBDirectory d{};
-  dbio::File f;
-  const std::string path = DB_fileName(n);
-  bool ok = f.create(path) && writeLayout(f, h, d) && f.sync();
-  ok = f.close() && ok;
-  if (!ok) {
-    dbio::remove(path);
-    return DB_ERROR;
-  }
-  g_db.headers[n] = h;
+  // Written whole beside its name and renamed: the file appears complete or
+  // not at all.
+  FileImage image = emptyFileImage(static_cast<uint16_t>(n), name);
+  if (commitImage(n, image) != DB_OK) return DB_ERROR;
   *number = n;
   return DB_OK;
 }
@@ -756,16 +796,24 @@ int DB_writeRecord(uint32_t type, uint32_t index, const void* record) {
     CreatedNameBlock names{};
     boundedCopy(names.firstName, sizeof(names.firstName), mem->firstName, sizeof(mem->firstName));
     boundedCopy(names.lastName, sizeof(names.lastName), mem->lastName, sizeof(mem->lastName));
-    dbio::File f;
-    if (!f.open(DB_fileName(file), true)) return DB_ERROR;
-    if (!f.writeAt(static_cast<uint64_t>(e->offset) + 16ull * index, &disk, sizeof(disk)) ||
-        !f.writeAt(static_cast<uint64_t>(e->offset) + createdFirstNameOffset(index), &names,
-                   sizeof(names)))
-      return DB_ERROR;
-    return f.close() ? DB_OK : DB_ERROR;
+    // The record and its names change together.
+    return editFile(file, [&](FileImage& image) {
+      const int idx = findChunk(image, type);
+      if (idx < 0 || index >= image.dir.entry[idx].count) return false;
+      const uint32_t i = static_cast<uint32_t>(idx);
+      const uint64_t namesAt = createdFirstNameOffset(index);
+      if (static_cast<uint64_t>(namesAt) + sizeof(names) > image.chunks[i].size()) return false;
+      return patchChunk(image, i, 16ull * index, &disk, sizeof(disk)) &&
+             patchChunk(image, i, namesAt, &names, sizeof(names));
+    });
   }
-  return writeAtFile(file, static_cast<uint64_t>(e->offset) + static_cast<uint64_t>(index) * e->recordSize,
-                     record, e->recordSize);
+  const uint32_t recordSize = e->recordSize;
+  return editFile(file, [&](FileImage& image) {
+    const int idx = findChunk(image, type);
+    return idx >= 0 && index < image.dir.entry[idx].count &&
+           patchChunk(image, static_cast<uint32_t>(idx), static_cast<uint64_t>(index) * recordSize,
+                      record, recordSize);
+  });
 }
 
 int DB_writeTeamRecords(uint32_t type, const TeamRecord* team, const void* records) {
@@ -774,16 +822,19 @@ int DB_writeTeamRecords(uint32_t type, const TeamRecord* team, const void* recor
   uint32_t size = 0;
   if (!team || !records || type == 1 || !teamRecordType(type, &writeType, &size)) return DB_ERROR;
   const auto* in = static_cast<const uint8_t*>(records);
-  for (int i = 0; i < kRosterSlots; ++i) {
+  // The team's records are stored together or not at all.
+  DB_beginWrites();
+  int result = DB_OK;
+  for (int i = 0; i < kRosterSlots && result == DB_OK; ++i) {
     const uint32_t w = team->roster[i];
     if (!rosterUsed(w)) continue;
     const uint32_t pn = rosterPlayer(w);
     // Raw records can be written for created players only.
     if (writeType == 1 && pn < static_cast<uint32_t>(kStaticPlayers)) continue;
-    const int r = DB_writeRecord(writeType, pn, in + static_cast<size_t>(i) * size);
-    if (r != DB_OK) return r;
+    result = DB_writeRecord(writeType, pn, in + static_cast<size_t>(i) * size);
   }
-  return DB_OK;
+  const int end = DB_endWrites(result == DB_OK);
+  return result != DB_OK ? result : end;
 }
 
 int DB_writeChunk(uint32_t type, const void* data, uint32_t size, uint32_t count) {
@@ -805,13 +856,13 @@ int DB_writeChunk(uint32_t type, const void* data, uint32_t size, uint32_t count
   int result = DB_ERROR;
   int file = 0;
   DBChunkEntry* e = findEntry(type, type >= 4 && type <= 6, &file);
-  if (e) {
-    if (size == e->size && count == e->count) {
-      result = size == 0 ? DB_OK : writeAtFile(file, e->offset, data, size);
-    } else {
-      const int idx = static_cast<int>(e - dirForFile(file)->entry);
-      result = rewriteFile(file, idx, data, size, count);
-    }
+  if (e && size == 0 && e->size == 0 && count == e->count) {
+    result = DB_OK;
+  } else if (e) {
+    result = editFile(file, [&](FileImage& image) {
+      const int idx = findChunk(image, type);
+      return idx >= 0 && replaceChunk(image, static_cast<uint32_t>(idx), data, size, count);
+    });
   }
   g_db.current = savedCurrent;
   return result;
@@ -819,53 +870,38 @@ int DB_writeChunk(uint32_t type, const void* data, uint32_t size, uint32_t count
 
 int DB_appendChunk(int file, uint32_t type, const void* data, uint32_t count, uint32_t recordSize,
                    uint32_t size) {
-  if (!g_db.initialised || file < 2 || file >= kDBSlots || !slotUsed(file)) return DB_ERROR;
+  if (!g_db.initialised || file < 2 || file >= kDBSlots) return DB_ERROR;
   if (type >= static_cast<uint32_t>(kChunkTypes) || recordSize != kRecordSize[type] ||
       static_cast<uint64_t>(count) * recordSize > size || (!data && size != 0))
     return DB_ERROR;
-  DBHeader h = g_db.headers[file];
-  if (h.chunkCount >= static_cast<uint32_t>(kMaxChunks)) return DB_ERROR;
-  DBDirectory d{};
-  DBHeader onDisk{};
-  if (!readLayout(DB_fileName(file), &onDisk, &d)) return DB_ERROR;
-  h = onDisk;
-  if (h.chunkCount >= static_cast<uint32_t>(kMaxChunks) ||
-      static_cast<uint64_t>(h.fileSize) + size > 0xFFFFFFFFull)
-    return DB_ERROR;
+  // A league being created exists only as the group's image until the group
+  // ends; any other file must be on disk.
+  if (!slotUsed(file) && !(g_group.depth > 0 && groupHas(file))) return DB_ERROR;
   std::vector<uint8_t> created;
   if (type == kChunkCreatedRaw) {
     if (size != kCreatedRawChunkSize) return DB_ERROR;
     created = normalisedCreatedChunk(data);
     data = created.data();
   }
-  DBChunkEntry& e = d.entry[h.chunkCount];
-  e = DBChunkEntry{};
-  e.size = size;
-  e.type = type;
-  e.count = count;
-  e.recordSize = recordSize;
-  e.offset = h.fileSize;
-  const uint32_t oldSize = h.fileSize;
-  h.chunkCount += 1;
-  h.fileSize += size;
-  // The data goes in first; the header that makes it part of the file last.
-  dbio::File f;
-  bool ok = f.open(DB_fileName(file), true) && (size == 0 || f.writeAt(oldSize, data, size)) &&
-            f.sync() && writeLayout(f, h, d) && f.sync();
-  ok = f.close() && ok;
-  if (!ok) return DB_ERROR;
-  g_db.headers[file] = h;
-  if (DBDirectory* mem = dirForFile(file)) *mem = d;
-  return DB_OK;
+  return editFile(file, [&](FileImage& image) {
+    uint64_t total = kDataOffset;
+    for (const auto& c : image.chunks) total += c.size();
+    return total + size <= 0xFFFFFFFFull && appendChunk(image, type, data, count, recordSize, size);
+  });
 }
 
 int DB_createLeague(const char* name, int* number, const LeagueHeader* header) {
   if (!g_db.initialised || !header || !number) return DB_ERROR;
-  int result = DB_createFile(name, number);
-  if (result != DB_OK) return result;
-  const int n = *number;
+  const int n = freeLeagueSlot();
+  if (n < 0) return DB_NO_FREE_SLOT;
+  // The whole league is put together in memory and written once: a kill
+  // while it is made leaves no half-made league behind.
+  DB_beginWrites();
+  g_group.files.emplace_back(n, emptyFileImage(static_cast<uint16_t>(n), name));
+  int result = DB_OK;  // reads of the current file that failed
+  int staged = DB_OK;  // chunks of the new file that could not be added
 
-  result |= DB_appendChunk(n, kChunkLeagueHeader, header, 1, sizeof(LeagueHeader),
+  staged |= DB_appendChunk(n, kChunkLeagueHeader, header, 1, sizeof(LeagueHeader),
                            sizeof(LeagueHeader));
 
   // Created players of the current file.
@@ -880,7 +916,7 @@ int DB_createLeague(const char* name, int* number, const LeagueHeader* header) {
       result |= DB_ERROR;
       std::fill(buf.begin(), buf.end(), 0);
     }
-    result |= DB_appendChunk(n, t, buf.data(), kCreatedPlayers, kRecordSize[t], want);
+    staged |= DB_appendChunk(n, t, buf.data(), kCreatedPlayers, kRecordSize[t], want);
   }
 
   // Career statistics, filled up to every player number.
@@ -890,7 +926,7 @@ int DB_createLeague(const char* name, int* number, const LeagueHeader* header) {
     uint32_t count = 0;
     if (!DB_readChunkInto(kChunkCareerStats, &size, &count, buf.data(), kCareerBufferSize))
       result |= DB_ERROR;
-    result |= DB_appendChunk(n, kChunkCareerStats, buf.data(), kPlayerNumbers, 344,
+    staged |= DB_appendChunk(n, kChunkCareerStats, buf.data(), kPlayerNumbers, 344,
                              kCareerBufferSize);
   }
 
@@ -906,7 +942,7 @@ int DB_createLeague(const char* name, int* number, const LeagueHeader* header) {
                                  static_cast<uint32_t>(buf.size()))) {
       result |= DB_ERROR;
     }
-    result |= DB_appendChunk(n, kChunkTeamRecords, buf.data(), count, sizeof(TeamRecord),
+    staged |= DB_appendChunk(n, kChunkTeamRecords, buf.data(), count, sizeof(TeamRecord),
                              static_cast<uint32_t>(buf.size()));
   }
 
@@ -925,31 +961,33 @@ int DB_createLeague(const char* name, int* number, const LeagueHeader* header) {
       std::memset(r + 112, 0, 224 - 112);
       std::memset(r + kTeamStatsKeepEnd, 0, sizeof(TeamStats) - kTeamStatsKeepEnd);
     }
-    result |= DB_appendChunk(n, kChunkTeamStats, buf.data(), kTeamStatRecords, sizeof(TeamStats),
+    staged |= DB_appendChunk(n, kChunkTeamStats, buf.data(), kTeamStatRecords, sizeof(TeamStats),
                              static_cast<uint32_t>(buf.size()));
   }
 
   {
     std::vector<uint8_t> zero(kPlayerNumbers * sizeof(SeasonStats), 0);
-    result |= DB_appendChunk(n, kChunkSeasonStats, zero.data(), kPlayerNumbers, 68,
+    staged |= DB_appendChunk(n, kChunkSeasonStats, zero.data(), kPlayerNumbers, 68,
                              static_cast<uint32_t>(zero.size()));
   }
   {
     std::vector<uint8_t> zero(kInjuryChunkSize, 0);
-    result |= DB_appendChunk(n, kChunkInjuries, zero.data(), kPlayerNumbers, 1, kInjuryChunkSize);
+    staged |= DB_appendChunk(n, kChunkInjuries, zero.data(), kPlayerNumbers, 1, kInjuryChunkSize);
   }
   if ((header->flags & kLeagueTypeMask) != 4) {
     std::vector<uint8_t> zero(kSeasonSchedule * sizeof(SchedGame), 0);
-    result |= DB_appendChunk(n, kChunkSeasonSchedule, zero.data(), kSeasonSchedule, 8,
+    staged |= DB_appendChunk(n, kChunkSeasonSchedule, zero.data(), kSeasonSchedule, 8,
                              static_cast<uint32_t>(zero.size()));
   }
   {
     std::vector<uint8_t> zero(kPlayoffSchedule * sizeof(SchedGame), 0);
-    result |= DB_appendChunk(n, kChunkPlayoffSchedule, zero.data(), kPlayoffSchedule, 8,
+    staged |= DB_appendChunk(n, kChunkPlayoffSchedule, zero.data(), kPlayoffSchedule, 8,
                              static_cast<uint32_t>(zero.size()));
   }
-  result |= DB_appendChunk(n, kChunkSeasonGames, nullptr, 0, sizeof(SGD), 0);
-  result |= DB_appendChunk(n, kChunkPlayoffGames, nullptr, 0, sizeof(SGD), 0);
+  staged |= DB_appendChunk(n, kChunkSeasonGames, nullptr, 0, sizeof(SGD), 0);
+  staged |= DB_appendChunk(n, kChunkPlayoffGames, nullptr, 0, sizeof(SGD), 0);
+  if (DB_endWrites(staged == DB_OK) != DB_OK) return DB_ERROR;
+  *number = n;
   return result;
 }
 
@@ -960,55 +998,46 @@ int DB_writeGameRecord(int playoff, const SGD* record, uint32_t index) {
   // The record index is a schedule index; anything past the schedule is refused.
   const int sched = findEntryIndex(file, playoff ? kChunkPlayoffSchedule : kChunkSeasonSchedule);
   if (sched < 0 || index >= g_db.dirLeague->entry[sched].count) return DB_ERROR;
-  const int idx = findEntryIndex(file, type);
-  if (idx < 0) return DB_ERROR;
-  DBChunkEntry e = g_db.dirLeague->entry[idx];
+  if (findEntryIndex(file, type) < 0) return DB_ERROR;
+  return editFile(file, [&](FileImage& image) {
+    const int idx = findChunk(image, type);
+    if (idx < 0) return false;
+    const uint32_t i = static_cast<uint32_t>(idx);
+    if (index < image.dir.entry[i].count)
+      return patchChunk(image, i, 608ull * index, record, sizeof(SGD));
+    // Past the last record the chunk grows with zero records up to the index.
+    std::vector<uint8_t> grown(static_cast<size_t>(index + 1) * sizeof(SGD), 0);
+    const size_t keep = std::min(grown.size(), image.chunks[i].size());
+    if (keep != 0) std::memcpy(grown.data(), image.chunks[i].data(), keep);
+    std::memcpy(grown.data() + static_cast<size_t>(index) * sizeof(SGD), record, sizeof(SGD));
+    return replaceChunk(image, i, grown.data(), static_cast<uint32_t>(grown.size()), index + 1);
+  });
+}
 
-  if (index < e.count)
-    return writeAtFile(file, static_cast<uint64_t>(e.offset) + 608ull * index, record, sizeof(SGD));
+// ---------------------------------------------------------------------------
+// Groups of writes.
 
-  DBHeader h = g_db.headers[file];
-  DBDirectory d = *g_db.dirLeague;
-  const uint32_t chunks = std::min<uint32_t>(h.chunkCount, kMaxChunks);
-  bool laterData = false;
-  for (uint32_t j = static_cast<uint32_t>(idx) + 1; j < chunks; ++j)
-    if (d.entry[j].size != 0) laterData = true;
-  if (e.count == 0 && !laterData) e.offset = h.fileSize;  // an empty last chunk starts at the end
-  const uint32_t n = index + 1 - e.count;
-
-  if (laterData || e.offset + e.size != h.fileSize) {
-    // The chunk is not the last one in the file: rewrite the file with the
-    // chunk grown rather than write over the chunks behind it.
-    std::vector<uint8_t> buf(static_cast<size_t>(index + 1) * sizeof(SGD), 0);
-    uint32_t size = 0;
-    if (e.size != 0) {
-      dbio::File f;
-      if (!f.open(DB_fileName(file), false) || !f.readAt(e.offset, buf.data(), e.size))
-        return DB_ERROR;
-    }
-    std::memcpy(buf.data() + static_cast<size_t>(index) * sizeof(SGD), record, sizeof(SGD));
-    size = static_cast<uint32_t>(buf.size());
-    return rewriteFile(file, idx, buf.data(), size, index + 1);
+int DB_beginWrites() {
+  if (!g_db.initialised) return DB_ERROR;
+  if (g_group.depth++ == 0) {
+    g_group.failed = false;
+    g_group.files.clear();
   }
-
-  // Grow at the end of the file: the records first, then the header and
-  // directory that include them.
-  std::vector<uint8_t> buf(static_cast<size_t>(n) * sizeof(SGD), 0);
-  std::memcpy(buf.data() + static_cast<size_t>(n - 1) * sizeof(SGD), record, sizeof(SGD));
-  const uint32_t oldEnd = h.fileSize;
-  h.fileSize += static_cast<uint32_t>(buf.size());
-  e.size += static_cast<uint32_t>(buf.size());
-  e.count += n;
-  d.entry[idx] = e;
-  dbio::File f;
-  bool ok = f.open(DB_fileName(file), true) && f.writeAt(oldEnd, buf.data(), buf.size()) &&
-            f.sync() && writeLayout(f, h, d) && f.sync();
-  ok = f.close() && ok;
-  if (!ok) return DB_ERROR;
-  g_db.headers[file] = h;
-  *g_db.dirLeague = d;
   return DB_OK;
 }
+
+int DB_endWrites(bool commit) {
+  if (g_group.depth <= 0) return DB_ERROR;
+  if (!commit) g_group.failed = true;
+  if (--g_group.depth > 0) return g_group.failed ? DB_ERROR : DB_OK;
+  int result = g_group.failed ? DB_ERROR : DB_OK;
+  if (result == DB_OK)
+    for (auto& [file, image] : g_group.files) result |= commitImage(file, image);
+  g_group = WriteGroup{};
+  return result;
+}
+
+bool DB_inWriteGroup() { return g_group.depth > 0; }
 
 // ---------------------------------------------------------------------------
 // The CD's copy of the exhibition file.

@@ -3,9 +3,11 @@
 // records, whole chunks, league files and game records.
 //
 // File 0 holds the built-in teams and players, file 1 the exhibition data,
-// files 2..99 saved leagues. A chunk that changes size is written through a
-// temporary file that replaces the league file in one step; leftovers of a
-// crash are removed at start-up. The number-100 temporary file of the older
+// files 2..99 saved leagues. Every write (a record, a chunk, an appended
+// chunk, a game record, a new league) is all-or-nothing: the file is changed
+// as a whole image in memory and written through a temporary file that
+// replaces it in one step, so a kill at any moment leaves the old content or
+// the new. Leftovers of a kill are removed at start-up. The number-100 temporary file of the older
 // delete-then-rename rewrite is put back under its league's number when that
 // league's file is missing (the rewrite stopped between the two steps) and is
 // removed otherwise.
@@ -107,6 +109,17 @@ int DB_appendChunk(int file, uint32_t type, const void* data, uint32_t count,
                    uint32_t recordSize, uint32_t size);
 int DB_createLeague(const char* name, int* number, const db::LeagueHeader* header);
 int DB_writeGameRecord(int playoff, const db::SGD* record, uint32_t index);
+// Groups the writes of one save that must agree (the statistics of a game
+// day, a created player's records): between DB_beginWrites and DB_endWrites
+// every write is made on one image per file, and DB_endWrites puts the
+// images in place, each in one step, when 'commit' is true and no write of
+// the group failed; otherwise nothing is written. Groups nest; the outermost
+// DB_endWrites writes. Readers inside a group still see the stored files,
+// not the group's pending writes. DB_endWrites returns 0, or 2 when nothing
+// (or, for a group that spans files, not every file) was written.
+int DB_beginWrites();
+int DB_endWrites(bool commit);
+bool DB_inWriteGroup();
 // Blocks returned by the readers are freed here.
 void DB_freeBlock(void** block);
 void* DB_allocBlock(const char* tag, uint32_t size);

@@ -114,6 +114,7 @@ int64_t File::size() {
 
 bool File::sync() {
   if (fd_ < 0 || !step()) return false;
+  plat::files_change_point();
   return ::fsync(fd_) == 0;
 }
 
@@ -156,7 +157,9 @@ bool exists(const std::string& gamePath) {
 bool remove(const std::string& gamePath) {
   if (!step()) return false;
   const std::string host = hostPath(gamePath);
-  return !host.empty() && ::unlink(host.c_str()) == 0;
+  if (host.empty()) return false;
+  plat::files_change_point();
+  return ::unlink(host.c_str()) == 0;
 }
 
 bool rename(const std::string& fromGamePath, const std::string& toGamePath) {
@@ -165,15 +168,9 @@ bool rename(const std::string& fromGamePath, const std::string& toGamePath) {
   const std::string to = hostPath(toGamePath);
   struct stat st {};
   if (from.empty() || to.empty() || ::stat(to.c_str(), &st) == 0) return false;
+  plat::files_change_point();
   if (::rename(from.c_str(), to.c_str()) != 0) return false;
-  const size_t slash = to.find_last_of('/');
-  const std::string dir = slash == std::string::npos ? "." : slash == 0 ? "/" : to.substr(0, slash);
-  const int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd >= 0) {
-    ::fsync(fd);
-    ::close(fd);
-  }
-  return true;
+  return plat::sync_parent_directory(to);
 }
 
 std::vector<std::string> listMatching(const std::string& gameDir, const std::string& pattern) {

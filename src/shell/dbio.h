@@ -57,6 +57,9 @@ class AtomicFile {
   // Puts the new file in place; false (old file untouched) on any failure.
   bool commit();
   void discard() { writer_.discard(); }
+  // The new file took the old one's place (true after a commit that then
+  // failed only to make the rename durable).
+  bool replaced() const { return writer_.replaced(); }
 
  private:
   plat::AtomicWriter writer_;
@@ -65,7 +68,9 @@ class AtomicFile {
 bool exists(const std::string& gamePath);
 bool remove(const std::string& gamePath);
 // Gives a file a new name in the same directory (replacing nothing: false
-// when the new name exists), made durable by a sync of the directory.
+// when the new name exists), made durable by a sync of the directory; a
+// failed sync of the directory is reported as false although the file has
+// its new name.
 bool rename(const std::string& fromGamePath, const std::string& toGamePath);
 // Names (not paths) of the files in a directory matching a wildcard pattern
 // ('*', '?'), compared without regard to case, sorted.

@@ -320,6 +320,8 @@ int DB_loadLeague() {
 int DB_saveLeague() {
   if (!cachesLive() || g_cache.loadedFile != DB_currentFile()) return DB_ERROR;
   int result = DB_OK;
+  // The league's chunks are stored together or not at all.
+  DB_beginWrites();
   auto write = [&](uint32_t type, const void* data, uint32_t size, uint32_t count) {
     if (data && DB_writeChunk(type, data, size, count) != DB_OK) result = DB_ERROR;
   };
@@ -328,7 +330,8 @@ int DB_saveLeague() {
   write(kChunkSeasonSchedule, g_cache.season, g_cache.seasonCount * sizeof(SchedGame), g_cache.seasonCount);
   write(kChunkPlayoffSchedule, g_cache.playoff, g_cache.playoffCount * sizeof(SchedGame), g_cache.playoffCount);
   write(kChunkInjuries, g_cache.injuries, sizeof(InjuryChunk), 1);
-  return result;
+  const int stored = DB_endWrites(result == DB_OK);
+  return result != DB_OK ? result : stored;
 }
 
 // ---------------------------------------------------------------------------
@@ -387,6 +390,9 @@ int DB_addCreatedPlayer(RawPlayer* raw, const AIRec* ai, const PlayerRecord* pla
   // The pool flag goes into the stored record as well, so that a roster
   // reset after a reload puts the player back into the same pool.
   if (pool != '0') raw->word0 |= kCreatedPoolBit;
+  // The player's records and his pool entry are stored together or not at
+  // all.
+  DB_beginWrites();
   int result = DB_writeRecord(kChunkCreatedRaw, static_cast<uint32_t>(slot), raw);
   if (cachesLive() && g_cache.rawPlayers) {
     RawPlayer& r = g_cache.rawPlayers[pn];
@@ -408,13 +414,16 @@ int DB_addCreatedPlayer(RawPlayer* raw, const AIRec* ai, const PlayerRecord* pla
   uint32_t& w = poolRec->entry[entry];
   w = (w & kRosterKeptBits) | makeRosterWord(pn, rawPosition(raw->word1), 0, 1, number);
   result |= DB_writeFreeAgents(pool, poolRec);
-  return result;
+  const int stored = DB_endWrites(result == DB_OK);
+  return result != DB_OK ? result : stored;
 }
 
 int DB_removeCreatedPlayer(uint32_t playerNumber, char pool) {
   if (playerNumber < static_cast<uint32_t>(kStaticPlayers) ||
       playerNumber >= static_cast<uint32_t>(kPlayerNumbers) || !DB_initialised())
     return DB_ERROR;
+  // The pool entry and the freed slot are stored together.
+  DB_beginWrites();
   int result = DB_OK;
   const int team = poolIndex(pool);
   PoolRecord local{};
@@ -439,6 +448,7 @@ int DB_removeCreatedPlayer(uint32_t playerNumber, char pool) {
   RawPlayer empty{};
   empty.word0 = playerNumber & 0xFFFu;
   result |= DB_writeRecord(kChunkCreatedRaw, playerNumber - kStaticPlayers, &empty);
+  result |= DB_endWrites(true);
   return result;
 }
 

@@ -275,13 +275,17 @@ int DB_SaveLeagueStats() {
   DB_rankLeague(T.career, T.season, players);
   DB_rankTeams(T.career, T.season, players);
   DB_lastTenGames();
+  // The three chunks describe the same games: they are stored together or
+  // not at all.
+  DB_beginWrites();
   int result = DB_writeChunk(kChunkSeasonStats, T.season, T.seasonCount * sizeof(SeasonStats),
                              T.seasonCount);
   result |= DB_writeChunk(kChunkCareerStats, T.career, T.careerCount * sizeof(CareerStats),
                           T.careerCount);
   result |= DB_writeChunk(kChunkTeamStats, T.teams, T.teamCount * sizeof(TeamStatsRecord),
                           T.teamCount);
-  return result;
+  const int stored = DB_endWrites(result == DB_OK);
+  return result != DB_OK ? result : stored;
 }
 
 // ---------------------------------------------------------------------------

@@ -129,8 +129,8 @@ int DB_LoadLeagueStats();
 // loaded or the record is absent or names teams outside the statistics.
 // Players whose numbers lie outside the records are skipped.
 int DB_UpdateSGD(const db::SGD* record, int playoff);
-// Ranks, last-ten records, then writes chunks 8, 9 and 10; the OR of the
-// three results (2 when nothing is loaded).
+// Ranks, last-ten records, then writes chunks 8, 9 and 10 as one group:
+// all three are stored or none; 0, or 2 (also when nothing is loaded).
 int DB_SaveLeagueStats();
 void DB_FreeLeagueStats();
 void DB_setStatsLoaded(int flag);

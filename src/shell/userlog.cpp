@@ -86,6 +86,7 @@ UserLogRecord default_record(uint32_t i, int32_t n) {
 // Reads and checks the log; creates it first when it does not exist.
 int32_t load(LogImage& log) {
   if (!log_host_path(log.host)) return UL_FAILED;
+  plat::remove_stale_temporaries(log.host);
   // Only a log that does not exist is created; any other failure to reach
   // it is reported, so that a passing fault never wipes every profile.
   struct stat st;

@@ -228,4 +228,65 @@ TEST_F(PlatformFiles, UncommittedWriterIsDiscarded) {
   EXPECT_FALSE(w.commit());
 }
 
+// A directory sync that fails after the rename is reported: the new file is
+// in place, but it may not survive a power cut.
+TEST_F(PlatformFiles, AFailedDirectorySyncIsReported) {
+  std::string host;
+  ASSERT_TRUE(plat::translate_path("DB\\ZEBOR001.DBF", host));
+  plat::files_fail_directory_sync(true);
+  plat::AtomicWriter w;
+  ASSERT_TRUE(w.open(host));
+  ASSERT_TRUE(w.write(std::string_view("renamed")));
+  EXPECT_FALSE(w.commit());
+  plat::files_fail_directory_sync(false);
+  EXPECT_TRUE(w.replaced());
+  EXPECT_EQ(read_all(host), "renamed");
+  // A good commit reports success and replaced().
+  plat::AtomicWriter again;
+  ASSERT_TRUE(again.open(host));
+  EXPECT_FALSE(again.replaced());
+  ASSERT_TRUE(again.write(std::string_view("synced")));
+  EXPECT_TRUE(again.commit());
+  EXPECT_TRUE(again.replaced());
+}
+
+// Temporaries a killed writer left beside a file go when the file is loaded;
+// names that only look alike stay.
+TEST_F(PlatformFiles, StaleTemporariesOfOneFileAreRemoved) {
+  const fs::path dir = game_ / "User";
+  for (const char* name : {"settings.reg.tmpA1b2C3", "settings.reg.tmp000000", "settings.reg.tmpAB",
+                           "settings.reg.tmpABCDEFG", "other.reg.tmpA1b2C3", "settings.reg"})
+    write_all(dir / name, "x");
+  plat::remove_stale_temporaries((dir / "settings.reg").string());
+  std::vector<std::string> names;
+  ASSERT_TRUE(plat::search_directory(dir.string(), "*", names));
+  EXPECT_EQ(names, (std::vector<std::string>{"Profile.dat", "other.reg.tmpA1b2C3", "settings.reg",
+                                             "settings.reg.tmpAB", "settings.reg.tmpABCDEFG"}));
+}
+
+int g_changePoints = 0;
+
+// Large writes are made in pieces, with a change point before each, so that
+// a crash test can stop one half-way as a kill stops the kernel's copy.
+TEST_F(PlatformFiles, LargeWritesGoInPiecesWithAChangePointEach) {
+  std::string host;
+  ASSERT_TRUE(plat::translate_path("DB\\ZEBOR001.DBF", host));
+  std::string text(3 * plat::kWritePiece + 100, '\0');
+  for (size_t i = 0; i < text.size(); ++i) text[i] = static_cast<char>(i * 7 + i / 251);
+  const int fd = plat::file_open(host, true, true, plat::FileDisposition::truncate_existing);
+  ASSERT_GE(fd, 0);
+  g_changePoints = 0;
+  plat::files_set_change_hook([] { ++g_changePoints; });
+  EXPECT_EQ(plat::file_pwrite(fd, text.data(), text.size(), 0), static_cast<int64_t>(text.size()));
+  EXPECT_EQ(g_changePoints, 4);
+  plat::file_close(fd);
+  EXPECT_EQ(read_all(host), text);
+  // The atomic writer: its pieces, the fsync, the rename and the directory sync.
+  g_changePoints = 0;
+  EXPECT_TRUE(plat::replace_file(host, {reinterpret_cast<const uint8_t*>(text.data()), text.size()}));
+  EXPECT_EQ(g_changePoints, 4 + 3);
+  plat::files_set_change_hook(nullptr);
+  EXPECT_EQ(read_all(host), text);
+}
+
 }  // namespace

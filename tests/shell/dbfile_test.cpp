@@ -702,4 +702,90 @@ TEST_F(DBFileTest, FailedAppendLeavesHeaderAndFileInStep) {
   EXPECT_EQ(DB_appendChunk(1, db::kChunkLeagueHeader, data.data(), 1, 6732, 6732), DB_ERROR);
 }
 
+// A group's writes reach the file together when it ends, or not at all.
+TEST_F(DBFileTest, AWriteGroupStoresEverythingOrNothing) {
+  const int n = makeLeague();
+  std::vector<db::TeamRecord> teams(50);
+  for (int t = 0; t < 50; ++t) teams[t] = fixtureTeam((t + 5) % 48);
+  db::SGD g{};
+  g.present = 1;
+  g.day = 77;
+  const auto before = readFile(dir.file(n));
+
+  // Abandoned: nothing changes on disk or in memory.
+  ASSERT_EQ(DB_beginWrites(), DB_OK);
+  EXPECT_TRUE(DB_inWriteGroup());
+  EXPECT_EQ(DB_writeChunk(db::kChunkTeamRecords, teams.data(), 50 * 196, 50), DB_OK);
+  EXPECT_EQ(DB_writeGameRecord(0, &g, 4), DB_OK);
+  EXPECT_EQ(readFile(dir.file(n)), before) << "nothing is written before the group ends";
+  EXPECT_EQ(DB_endWrites(false), DB_ERROR);
+  EXPECT_FALSE(DB_inWriteGroup());
+  EXPECT_EQ(readFile(dir.file(n)), before);
+  expectMemoryMatchesFile(n);
+
+  // A write of the group that fails (here: its file cannot be read) fails
+  // the whole group, even when the caller would commit.
+  ASSERT_EQ(DB_beginWrites(), DB_OK);
+  EXPECT_EQ(DB_writeGameRecord(0, &g, 4), DB_OK);
+  ASSERT_EQ(DB_beginWrites(), DB_OK);  // nested: the outer end decides
+  dbio::failAfter(0);
+  EXPECT_EQ(DB_writeExhibSettings(db::ExhibSettings{}), DB_ERROR);
+  dbio::failAfter(-1);
+  EXPECT_EQ(DB_endWrites(true), DB_ERROR);
+  EXPECT_EQ(DB_endWrites(true), DB_ERROR);
+  EXPECT_EQ(readFile(dir.file(n)), before);
+
+  // Committed: both writes are there, in one file written once.
+  ASSERT_EQ(DB_beginWrites(), DB_OK);
+  EXPECT_EQ(DB_writeChunk(db::kChunkTeamRecords, teams.data(), 50 * 196, 50), DB_OK);
+  EXPECT_EQ(DB_writeGameRecord(0, &g, 4), DB_OK);
+  EXPECT_EQ(DB_writeGameRecord(0, &g, 1), DB_OK) << "a record inside the grown chunk of the group";
+  EXPECT_EQ(DB_endWrites(true), DB_OK);
+  expectMemoryMatchesFile(n);
+  EXPECT_EQ(DB_chunkRecordCount(db::kChunkSeasonGames), 5);
+  db::SGD back{};
+  for (uint32_t i : {1u, 4u}) {
+    ASSERT_NE(DB_readRecord(db::kChunkSeasonGames, i, &back), nullptr);
+    EXPECT_EQ(back.day, 77) << i;
+  }
+  ASSERT_NE(DB_readRecord(db::kChunkSeasonGames, 2, &back), nullptr);
+  EXPECT_EQ(back.present, 0);
+  db::TeamRecord t{};
+  ASSERT_NE(DB_readRecord(db::kChunkTeamRecords, 0, &t), nullptr);
+  EXPECT_EQ(t.word0, fixtureTeam(5).word0);
+  EXPECT_EQ(DB_endWrites(true), DB_ERROR) << "no group is open";
+  expectNoTemporaryFiles();
+}
+
+// When the directory cannot be synced after the rename, the write is
+// reported as failed, and the database's header and directory follow what
+// is on disk (the new file).
+TEST_F(DBFileTest, AFailedDirectorySyncIsReported) {
+  const int n = makeLeague();
+  db::SGD g{};
+  g.day = 9;
+  plat::files_fail_directory_sync(true);
+  EXPECT_EQ(DB_writeGameRecord(0, &g, 2), DB_ERROR);
+  plat::files_fail_directory_sync(false);
+  expectMemoryMatchesFile(n);
+  EXPECT_EQ(DB_chunkRecordCount(db::kChunkSeasonGames), 3);
+}
+
+// A league whose file cannot be written leaves no file and no slot behind.
+TEST_F(DBFileTest, ANewLeagueAppearsWholeOrNotAtAll) {
+  int n = -1;
+  db::LeagueHeader h = seasonHeader();
+  plat::files_fail_writes_after(100000);
+  EXPECT_EQ(DB_createLeague("Never", &n, &h), DB_ERROR);
+  plat::files_fail_writes_after(-1);
+  EXPECT_EQ(n, -1);
+  EXPECT_FALSE(std::filesystem::exists(dir.file(2)));
+  expectNoTemporaryFiles();
+  const char* name = nullptr;
+  int found = 0;
+  EXPECT_EQ(DB_findLeague(&name, &found), DB_OK);
+  EXPECT_EQ(found, 1) << "only the exhibition file";
+  EXPECT_EQ(makeLeague("Second try"), 2);
+}
+
 }  // namespace

@@ -7,6 +7,7 @@
 #include <map>
 #include <vector>
 
+#include "platform/files.h"
 #include "shell/dbdate.h"
 #include "shell/leaguefixture.h"
 
@@ -541,6 +542,26 @@ TEST_F(StatsTest, OutOfRangeNumbersAreSkippedOrRefused) {
   bad.present = 0;
   bad.awayTeam = 1;
   EXPECT_EQ(DB_UpdateSGD(&bad, 0), DB_ERROR);
+}
+
+// The three statistics chunks describe the same games: a save that cannot
+// be written whole stores none of them, and says so.
+TEST_F(StatsTest, ASaveThatCannotBeWrittenStoresNoChunk) {
+  const db::SGD g = emptyGame(0, 1, 35780);
+  ASSERT_EQ(DB_UpdateSGD(&g, 0), DB_OK);
+  const std::vector<uint8_t> before = dbtest::readFile(dir.file(league));
+  // Enough room for a part of the file only.
+  plat::files_fail_writes_after(static_cast<int64_t>(before.size() / 2));
+  EXPECT_EQ(DB_SaveLeagueStats(), DB_ERROR);
+  plat::files_fail_writes_after(-1);
+  EXPECT_EQ(dbtest::readFile(dir.file(league)), before);
+  ASSERT_EQ(DB_SaveLeagueStats(), DB_OK);
+  db::SeasonStats s{};
+  ASSERT_NE(DB_readRecord(db::kChunkSeasonStats, playerOf(0, 2), &s), nullptr);
+  EXPECT_EQ(s.skater.season.games, 1);
+  db::TeamStatsRecord t{};
+  ASSERT_NE(DB_readRecord(db::kChunkTeamStats, 1, &t), nullptr);
+  EXPECT_EQ(t.season.games, 1);
 }
 
 TEST_F(StatsTest, LastTenSkipsBadSlotsAndSumsShortRuns) {

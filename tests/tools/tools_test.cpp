@@ -468,6 +468,13 @@ TEST_F(Tools, MatchPlaysFromTheInstalledLeague) {
   // same way.
   RunResult again = match({"--data", home.string(), "--seed", "7"});
   EXPECT_EQ(again.out, r.out);
+  // Relative paths are taken from the working directory, once.
+  RunPlace inTmp;
+  inTmp.cwd = tmp.path();
+  RunResult relative = run_tool("zebor-match", {"--data", "home", "--seed", "7", "--output", "rel.txt"},
+                                tmp.path(), settings(), inTmp);
+  ASSERT_EQ(relative.code, 0) << relative.err;
+  EXPECT_EQ(read_text(tmp.path() / "rel.txt"), r.out);
 }
 
 }  // namespace

@@ -81,6 +81,14 @@ std::optional<uint32_t> parse_u32(std::string_view s) {
   return v;
 }
 
+// A path option as an absolute path, relative ones taken from the working
+// directory at start-up.
+std::string absolute_path(const std::string& path) {
+  std::error_code ec;
+  const std::filesystem::path abs = std::filesystem::absolute(path, ec);
+  return ec ? path : abs.lexically_normal().string();
+}
+
 int bad(const std::string& why) {
   std::fprintf(stderr, "zebor-match: %s (see zebor-match --help)\n", why.c_str());
   return 2;
@@ -112,7 +120,9 @@ int parse_options(int argc, char** argv, MatchOptions& opt, bool& help) {
     if (name == "--data" || name == "--home") {
       std::error_code ec;
       if (v.empty() || !std::filesystem::is_directory(v, ec)) return bad("no such directory '" + v + "'");
-      opt.data_dir = v;
+      // Made absolute once here: the file roots and the database directories
+      // are both set from it and must not each resolve a relative path again.
+      opt.data_dir = absolute_path(v);
     } else if (name == "--home-team" || name == "--away-team") {
       std::optional<uint32_t> n = parse_u32(v);
       if (!n || *n > kMaxTeam) return bad("bad team number '" + v + "' for " + std::string(name) + " (0-127)");
@@ -127,7 +137,7 @@ int parse_options(int argc, char** argv, MatchOptions& opt, bool& help) {
       opt.rules = *n;
     } else {
       if (v.empty()) return bad("empty output file name");
-      opt.output = v;
+      opt.output = absolute_path(v);
     }
   }
   return 0;
