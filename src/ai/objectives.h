@@ -85,7 +85,7 @@ void AIObjPFaceof(GameObject* puck);
 void AIObjPFaceof2(GameObject* puck);
 void AIObjStandIn(GameObject* object);
 // The opening line-up: starts the puck's face-off set-up once the flow
-// allows the face-off.
+// waits for the opening face-off.
 void AIObjAnthem(GameObject* player);
 
 // The default table back (the match-wide reset calls it).

@@ -84,7 +84,8 @@ struct PMPlayerLook {
 void PMSetEyesClosed(PlayerModel* model, int closed);
 void PMSetPlayerLook(PlayerModel* model, const PMPlayerLook& look);
 
-// Tests only: the recorded calls; the replay viewing's time left to report.
+// Tests only: the recorded calls; the replay viewing's time left to report
+// (a seek then sets it to the seek's length; 0 means nothing recorded).
 std::vector<std::string>& presentcalls();
 void PRSetReplayTimeLeft(int32_t units);
 // Back to the state before any match (the match-wide reset calls it).

@@ -1,6 +1,7 @@
 // Stand-ins of the presentation services (arena/present.h): each call is
 // recorded; nothing is drawn. The replay viewing reports the time left a
-// test gave it (0 by default: nothing recorded, so a replay ends at once).
+// test gave it; a seek sets it to the seek's length when anything is
+// recorded (by default nothing is: a replay ends at once).
 #include "arena/present.h"
 
 namespace {
@@ -54,7 +55,10 @@ void ARENAFireworks() { record("ARENAFireworks"); }
 void ARENAFade(int toblack, int ticks) { record("ARENAFade " + n(toblack) + " " + n(ticks)); }
 void RPVEnter() { record("RPVEnter"); }
 void RPVLeave() { record("RPVLeave"); }
-void RPVSeekFromEnd(int32_t units) { record("RPVSeekFromEnd " + n(units)); }
+void RPVSeekFromEnd(int32_t units) {
+  record("RPVSeekFromEnd " + n(units));
+  if (replaytimeleft > 0) replaytimeleft = units;
+}
 void RPVHalfSpeed() { record("RPVHalfSpeed"); }
 int32_t RPVTimeLeft() { return replaytimeleft; }
 void PMSetEyesClosed(PlayerModel*, int closed) { record("PMSetEyesClosed " + n(closed)); }

@@ -628,20 +628,19 @@ void stategameend() {
   }
 }
 
-// The goal replay's watch, an in-game process: once less than a second of
-// the replay is left, the second replay or back to the game.
-int replaywatch(intptr_t) {
+// The goal replay's watch, an in-game process (argument: the replay shown,
+// 0 the first): once less than a second of the replay is left, the second
+// replay or back to the game. It ends by returning 0.
+int replaywatch(intptr_t replay) {
   if (RPVTimeLeft() >= 10000) return 1;
-  UGIRemoveProcess(replaywatch, 0);
-  ++gfwork.replays;
-  if (RulesGoalReplays(rulesoptions) == 2 && gfwork.replays < 2) {
+  if (RulesGoalReplays(rulesoptions) == 2 && replay == 0) {
     ARENAFade(1, 0);
     const int scorer = STScorerObject();
-    CAMSelect(0, 9, scorer >= 0 ? 28 + scorer - (scorer < 6 ? 6 : 0) : kTargetNone, 2, 0);
+    CAMSelect(0, 9, scorer >= 0 && scorer < 12 ? 28 + scorer - (scorer < 6 ? 6 : 0) : kTargetNone, 2, 0);
     RPVSeekFromEnd(kFlow5s);
     ARENAFade(0, 100);
     RPVHalfSpeed();
-    UGIAddProcess(replaywatch, 0);
+    UGIAddProcess(replaywatch, 1);
     return 0;
   }
   RPVLeave();
