@@ -12,6 +12,7 @@
 #include "ingame/ingame.h"
 #include "match/camerapaths.h"
 #include "match/rules.h"
+#include "match/gameloop.h"
 
 #include "play_fixture.h"
 
@@ -383,6 +384,77 @@ TEST_F(Flow, EveryPathTheFlowNamesPlaysToItsEnd) {
   GFCameraPath(43);
   EXPECT_EQ(gfvars.pathstate, 0);
   EXPECT_EQ(gfvars.pathfinished, 0);
+}
+
+}  // namespace
+
+// ---- a stoppage in play, through the tick, the referee and the flow ----------------
+
+namespace {
+
+// With the face-off presentations on (rules bit 24) the flow waits at the
+// face-off presentation until the referee is at the spot.
+class StoppageCycle : public PlayTest {
+ protected:
+  void SetUp() override {
+    PlayTest::SetUp();
+    PGBuildPlainGame(*block, 2, 3, kRulesAnthems, 12345);
+    PGPrepareGame();
+    rulesoptions = pggame->game.rules;
+    matchparts.GFInitGame(0);
+    matchparts.GFStartPresentation(0);
+  }
+  // One game tick and the flow's step after it, as the frame loop runs them.
+  static void tick() {
+    if (evannouncehold >= 0) evannouncehold -= 4;
+    GLTick();
+    const int before = GFGetState();
+    GFUpdate();
+    if (GFGetState() != before) states.push_back(GFGetState());
+    const int ref = AITopObjective(&gameobjects[kReferee]);
+    if (refobjectives.empty() || refobjectives.back() != ref) refobjectives.push_back(ref);
+  }
+  static bool tickuntil(bool (*done)(), int limit) {
+    for (int i = 0; i < limit; ++i) {
+      if (done()) return true;
+      tick();
+    }
+    return done();
+  }
+  static inline std::vector<int> states;
+  static inline std::vector<int> refobjectives;
+};
+
+TEST_F(StoppageCycle, APuckOutRunsTheRefereesSequenceAndPlayGoesLiveAgain) {
+  ASSERT_TRUE(tickuntil([] { return GFGetState() == 25; }, 5000));
+  // Play runs a while; then the puck leaves the rink, last held in the
+  // away side's end.
+  for (int i = 0; i < 50; ++i) tick();
+  GameObject& puck = gameobjects[kPuck];
+  puck.carrier = -1;
+  puck.ix = 600;
+  puck.iz = 3000;
+  puck.x = 600.0f;
+  puck.z = 3000.0f;
+  matchstate.holderx = 1500;
+  matchstate.holderz = 2800;
+  states.clear();
+  refobjectives.clear();
+  RULCallPenalty(nullptr, kStopPuckOut, 0);
+  ASSERT_TRUE(tickuntil([] { return GFIsPlayLive() == 0; }, 2));
+  ASSERT_TRUE(tickuntil([] { return GFIsPlayLive() == 1; }, 5000));
+
+  EXPECT_EQ(v(matchstate.faceoffx), 1056);
+  EXPECT_EQ(v(matchstate.faceoffz), 3312);
+  EXPECT_EQ(states, (std::vector<int>{17, 5, 18, 19, 20, 21, 22, 23, 24, 25}));
+  // Called (a plain stoppage passes 54 within the tick), picked the puck
+  // up, skated to the spot, dropped it, follows play.
+  EXPECT_EQ(refobjectives, (std::vector<int>{kObjRefNorm, kObjRefPickup, kObjRefGotoFaceoffCode, kObjRefFaceoff,
+                                             kObjRefNorm}));
+  EXPECT_EQ(AITopObjective(&puck), kObjPNorm);
+  EXPECT_FALSE(matchstate.playflags & (kPlayStopped | kPlayFaceoffPending));
+  EXPECT_EQ(RULQueueCount(), 0);
+  EXPECT_EQ(v(matchstate.stoppagework), -1);
 }
 
 }  // namespace
