@@ -458,3 +458,63 @@ TEST_F(StoppageCycle, APuckOutRunsTheRefereesSequenceAndPlayGoesLiveAgain) {
 }
 
 }  // namespace
+
+namespace {
+
+class FlowServices : public PlayTest {};
+
+TEST_F(FlowServices, ARestartFadesToBlackInOneTickAndStartsAtStateZero) {
+  PGPrepareGame();
+  matchparts.GFInitGame(0);
+  gfvars.state = 25;
+  gfvars.faceoffcount = 7;
+  GFSetPlayLive();
+  AISetObjective(&gameobjects[kPuck], kObjPNorm);
+  presentcalls().clear();
+  GFReset();
+  EXPECT_EQ(GFGetState(), 0);
+  EXPECT_EQ(gfvars.faceoffcount, 0);
+  EXPECT_EQ(GFIsPlayLive(), 0);
+  EXPECT_EQ(gfvars.droppath, 1);
+  const auto& calls = presentcalls();
+  EXPECT_NE(std::find(calls.begin(), calls.end(), "ARENAFade 1 1"), calls.end());
+  // A fresh set-up on the ice: the puck waits for its face-off again.
+  EXPECT_EQ(AITopObjective(&gameobjects[kPuck]), kObjPFaceof);
+}
+
+TEST_F(FlowServices, ManualLineChangesOpenThePopupsOfSidesWithUsers) {
+  PGPrepareGame();
+  rulesoptions = 1u << 9;  // manual line changes
+  pggame->game.users[0][2] = 5;
+  EXPECT_EQ(GFLineChangePopups(), 0);  // nothing pending, presentations off
+  EXPECT_TRUE(UGIHasProcess(LCHGLineChangePopup, 2));
+  EXPECT_FALSE(UGIHasProcess(LCHGLineChangePopup, 3));
+  // Opened once until the flow clears its flag.
+  UGIClearProcesses();
+  GFLineChangePopups();
+  EXPECT_EQ(UGIProcessCount(), 0);
+  rulesoptions |= kRulesAnthems;
+  EXPECT_EQ(GFLineChangePopups(), 1);
+  // Automatic line changes, or the shootout: always 1.
+  rulesoptions = 2u << 9;
+  EXPECT_EQ(GFLineChangePopups(), 1);
+}
+
+TEST_F(FlowServices, ThePenaltyBoxViewOpensOneExtraViewportThatTheFlowCloses) {
+  PGPrepareGame();
+  matchparts.GFInitGame(0);
+  playsettings.detail = 1;
+  presentcalls().clear();
+  GFPenaltyBoxView(1);
+  GFGoalieView(0);  // one at a time
+  EXPECT_EQ(gfvars.extraviewport, 1);
+  const auto& calls = presentcalls();
+  EXPECT_EQ(std::count(calls.begin(), calls.end(), "RMOpenViewport 10 10 150 100"), 1);
+  EXPECT_EQ(calls.front(), "CAMSelect 1 16 -1 2 0");
+  timerticks.store(timerticks.load() + 600);
+  GFUpdate();
+  EXPECT_EQ(gfvars.extraviewport, 0);
+  EXPECT_EQ(std::count(calls.begin(), calls.end(), "RMCloseViewport"), 1);
+}
+
+}  // namespace
