@@ -76,9 +76,10 @@ void AIResetToPosition(GameObject* object);
 
 // Handlers the table holds. The referee's (49-56) are the match's
 // (match/refereeai.h); the rest are stand-ins until their modules land:
-// AIObjNothing stops the puck's spin (nothing for others); the puck's
-// face-off objectives run the least of the face-off set-up (line changes,
-// the reset for the drop, the countdown and the drop).
+// AIObjNothing does nothing (stopping the puck's spin waits for the puck's
+// physics); the puck's face-off objectives run the least of the face-off
+// set-up (line changes, the reset for the drop, the countdown and the
+// drop); pnorm will run the line watches once they exist (none yet).
 void AIObjNothing(GameObject* object);
 void AIObjPNorm(GameObject* puck);
 void AIObjPFaceof(GameObject* puck);
