@@ -289,12 +289,9 @@ void LUStartGame() {
   matchparts.LINEDropAbsent(0);
   matchparts.LINEDropAbsent(1);
   gameobjects[kReferee].objwork2 = -1;
-  for (TeamInGame& team : teamingame) {
-    team.linestate = 0;
-    team.unit = 0;
-    team.defpair = 0;
+  // The reset left the line states, units and defence pairs at 0.
+  for (TeamInGame& team : teamingame)
     for (int16_t& e : team.energy) e = 4096;
-  }
   for (int n = 0; n <= kReferee; ++n) gameobjects[n].x = -4080.0f;
   LUStartPeriod();
   for (int side = 0; side < 2; ++side) {

@@ -187,7 +187,7 @@ TEST_F(Stoppages, ADelayedCallWaitsWithTheArmRaisedUntilATeamMateTouchesThePuck)
   for (int t = 0; t < 300; ++t) RULPenaltyTick();
   EXPECT_FALSE(dead());
   EXPECT_TRUE(matchstate.playflags & kPlayDelayedCall);
-  EXPECT_TRUE(gameobjects[kReferee].flags3 & 0x02);
+  EXPECT_EQ(gameobjects[kReferee].flags3, 0x02);  // only his arm is raised
   EXPECT_FALSE(matchstate.whistlequeue[0].object & kWhistleNoticed);
 
   // A team-mate of the offender takes the puck: the whistle, and the hold
@@ -198,6 +198,16 @@ TEST_F(Stoppages, ADelayedCallWaitsWithTheArmRaisedUntilATeamMateTouchesThePuck)
   EXPECT_EQ(ticks, 182 + 40);
   EXPECT_EQ(served, std::vector<int>{20});
   EXPECT_FALSE(matchstate.playflags & kPlayDelayedCall);
+}
+
+TEST_F(Stoppages, AnOffendersTeamMateWithThePuckStopsPlayAtOnceWithTheArmRaised) {
+  gameobjects[kPuck].carrier = 4;
+  RULWhistle(player(3), 20, kSevMinor);
+  RULWatchQueue();
+  EXPECT_TRUE(dead());
+  EXPECT_EQ(gameobjects[kReferee].flags3, 0x02);
+  EXPECT_EQ(v(matchstate.penaltywork239), kDelayedPreHold);
+  EXPECT_TRUE(matchstate.whistlequeue[0].object & kWhistleNoticed);
 }
 
 TEST_F(Stoppages, TheQueueIsServedLastCallFirst) {
@@ -247,12 +257,17 @@ TEST_F(Stoppages, AFullQueueDropsTheNewCall) {
 }
 
 TEST_F(Stoppages, APlayerTakesOnePenaltyPerStoppage) {
+  static std::vector<int> told;
+  told.clear();
+  matchparts.EVPenaltyCall = [](GameObject* p, int type) { told.push_back(p->index * 100 + type); };
   RULWhistle(player(3), 20, kSevMinor);
   RULWhistle(player(3), 22, kSevMinor);
   EXPECT_EQ(queued(), 1);
   EXPECT_EQ(matchstate.whistlequeue[0].type, 20);
   RULWhistle(player(4), 22, kSevMinor);
   EXPECT_EQ(queued(), 2);
+  // The commentary hears of each penalty kept, not of the one dropped.
+  EXPECT_EQ(told, (std::vector<int>{320, 422}));
 }
 
 TEST_F(Stoppages, TheThirdMajorIsAGameMisconduct) {

@@ -12,6 +12,7 @@
 
 #include "match_fixture.h"
 
+#include <cstdlib>
 #include <memory>
 #include <string>
 
@@ -182,6 +183,94 @@ TEST_F(Setup, APlayerAlreadyOnTheIceKeepsHisObject) {
   EXPECT_EQ(v(gameobjects[object].position), 2);
 }
 
+TEST_F(Setup, AnObjectOffTheIceIsHandedOverAndWaitsInTheRow) {
+  gameobjects[5].position = -1;
+  LUMakeLineChange(0);
+  // The goalie's place, settled last, finds only the object off the ice.
+  GameObject& o = gameobjects[5];
+  EXPECT_EQ(v(o.ix), -4440);
+  EXPECT_EQ(AITopObjective(&o), kObjInitPer);
+  EXPECT_EQ(v(o.position), 5);
+  EXPECT_EQ(o.inposition, 0);
+  EXPECT_EQ(o.inslot, 18);
+  // The position map: position code to object; no extra attacker.
+  const uint8_t* map = teamingame[0].linework;
+  EXPECT_EQ(map[0], 5);
+  EXPECT_EQ(map[6], 255);
+  for (int position = 1; position <= 5; ++position) {
+    ASSERT_LT(map[position], 6) << position;
+    EXPECT_EQ(gameobjects[map[position]].inposition, position);
+  }
+  LUPlaceTeam(0);
+  EXPECT_EQ(v(o.position), 0);
+  for (int k = 0; k < 6; ++k) {
+    EXPECT_EQ(gameobjects[k].inslot, -1) << k;
+    EXPECT_EQ(gameobjects[k].inposition, -1) << k;
+  }
+  // With one place fewer the object left without a player goes off the
+  // ice to the row.
+  teamingame[0].onice = 5;
+  LUMakeLineChange(0);
+  EXPECT_EQ(teamingame[0].linework[5], 255);
+  LUPlaceTeam(0);
+  int off = 0;
+  for (int k = 0; k < 6; ++k) {
+    if (gameobjects[k].position >= 0) continue;
+    ++off;
+    EXPECT_EQ(AITopObjective(&gameobjects[k]), kObjInitPer) << k;
+  }
+  EXPECT_EQ(off, 1);
+}
+
+TEST_F(Setup, TheResetForAFaceoffPutsEveryoneAtCentreIce) {
+  LUResetForFaceoff();
+  const GameObject& puck = gameobjects[kPuck];
+  EXPECT_EQ(v(puck.ix), 0);
+  EXPECT_EQ(v(puck.iy), 192);
+  EXPECT_EQ(v(puck.iz), 0);
+  EXPECT_EQ(v(puck.y), 192.0f);
+  EXPECT_EQ(puck.carrier, kReferee);
+  for (int n = 0; n < 12; ++n) {
+    const GameObject& o = gameobjects[n];
+    if (o.position < 0) continue;
+    EXPECT_EQ(AITopObjective(&o), o.position == 4 ? kObjFaceoffPlayer : kObjFaceoff) << n;
+    EXPECT_EQ(v(o.x), static_cast<float>(objsteering[n].tx)) << n;
+    EXPECT_EQ(v(o.z), static_cast<float>(objsteering[n].tz)) << n;
+    EXPECT_EQ(v(o.speed), 0.0f) << n;
+    // At his own place, not at the spot (the goalie in his crease).
+    if (o.position == 0) {
+      EXPECT_EQ(std::abs(v(o.iz)), 4080) << n;
+    }
+  }
+}
+
+TEST_F(Setup, TheOpeningLineUp) {
+  LUResetForFaceoff();  // a line on the ice
+  matchstate.randomstate = 5;
+  uint32_t state = 5;
+  LUOpeningPositions();
+  // Objects 11 down to 0 draw their place along the line in that order.
+  for (int n = 11; n >= 0; --n) {
+    const GameObject& o = gameobjects[n];
+    const bool minusz = (o.flags1 & kObjDefendsMinusZ) != 0;
+    if (o.position == 0) {
+      EXPECT_EQ(v(o.ix), 0) << n;
+      EXPECT_EQ(v(o.iz), minusz ? -4080 : 4080) << n;
+    } else {
+      state = GMRandomStep(state);
+      EXPECT_EQ(v(o.ix), GMRandomDraw(state, 96) + n * 480 + (minusz ? 2880 : 0) - 3888) << n;
+      EXPECT_EQ(v(o.iz), minusz ? -1412 : 1412) << n;
+    }
+    EXPECT_EQ(AITopObjective(&o), kObjAnthem) << n;
+    EXPECT_EQ(v(objsteering[n].tx), v(o.ix)) << n;
+  }
+  EXPECT_EQ(v(gameobjects[kReferee].x), 1896.0f);
+  EXPECT_EQ(v(gameobjects[kReferee].z), 0.0f);
+  EXPECT_EQ(AITopObjective(&gameobjects[kReferee]), kObjAnthem);
+  EXPECT_EQ(AITopObjective(&gameobjects[kPuck]), kObjPuckNothing);
+  EXPECT_TRUE(matchstate.playflags & kPlayStopped);
+}
+
 TEST_F(Setup, EntryTableCells) {
   struct Case {
     int position, unit, defpair, skaters, entry;
@@ -302,6 +391,24 @@ TEST_F(Setup, ShootersAlternateInTheOrderAndNobodyWinsBeforeFiveEach) {
   EXPECT_EQ(matchstate.shootoutcounter, -20);
 }
 
+TEST_F(Setup, TheShootoutsWinnersCelebrateAndTheLosersGoToTheBench) {
+  teamingame[1].score = 1;
+  for (int n = 0; n < 12; ++n) AISetObjective(&gameobjects[n], n % 2 ? kObjNothing : kObjCentreO);
+  EXPECT_EQ(LUShootoutDecide(), 1);
+  for (int n = 0; n < 12; ++n) {
+    const int top = AITopObjective(&gameobjects[n]);
+    const bool idle = n % 2 == 1;
+    if (n >= 6) {
+      EXPECT_EQ(top, idle ? kObjScore : kObjEBen) << n;
+    } else {
+      EXPECT_EQ(top, idle ? kObjNothing : kObjBench) << n;
+    }
+  }
+  // The idle winners line up.
+  EXPECT_EQ(v(objsteering[7].tx), -2184);
+  EXPECT_EQ(v(objsteering[7].tz), (7 % 6 + 2) * 1412 / 8);
+}
+
 TEST_F(Setup, ALevelShootoutGoesOnAndNeverWraps) {
   std::memcpy(matchstate.shootoutorder, kShootoutOrder.data(), kShootoutOrder.size());
   matchstate.shootoutcounter = -1;
@@ -340,7 +447,12 @@ TEST_F(Setup, APeriodStartsWithItsClockAndThePuckObjective) {
   matchstate.period = 0;
   matchstate.homectrls = 1;
   matchstate.firsthomeslot = 3;
+  matchstate.awayctrls = 2;
+  matchstate.firstawayslot = 7;
   LUStartPeriod();
+  // Each side's first controller on its second object.
+  EXPECT_EQ(v(matchstate.ctrlobject[7]), 8);
+  EXPECT_EQ(v(gameobjects[8].controller), 7);
   EXPECT_EQ(AITopObjective(&gameobjects[kPuck]), kObjPuckNothing);
   EXPECT_EQ(v(matchstate.secondsleft), v(matchstate.periodlength));
   EXPECT_EQ(v(matchstate.secondpulse), 15);
@@ -368,6 +480,12 @@ TEST_F(Setup, TheGameRecordKeepsTheRandomStateAndTheControllerSlots) {
   EXPECT_EQ(v(matchstate.faceoffx), 0);
   EXPECT_EQ(AITopObjective(&gameobjects[kPuck]), kObjPFaceof);
   for (int16_t e : teamingame[1].energy) EXPECT_EQ(e, 4096);
+  EXPECT_EQ(v(teamingame[0].linestate), 0);
+  // A side without controllers has no first slot.
+  matchstate.ctrlslotstate[9] = 0;
+  LUResetGameRecord();
+  EXPECT_EQ(v(matchstate.firstawayslot), -1);
+  EXPECT_EQ(v(matchstate.awayctrls), 0);
 }
 
 }  // namespace
