@@ -4,15 +4,24 @@
 // possession and the input of controlled players.
 //
 // Where each prefix lives (files of src/ai/):
-//   AI*        team AI, objectives, crease and zone tests, puck contacts:
-//              this header; stand-ins in ai_standin.cpp
+//   AI*        team AI, crease and zone tests, puck contacts: this header;
+//              stand-ins in ai_standin.cpp
+//   AIRunObjective, AIPushObjective and the objective table (AISet*,
+//              AIPop*, AIResetToPosition, the handlers' slots):
+//              objectives.h, objectives.cpp; the handlers not built yet
+//              (the players', the puck's face-off) objectives_standin.cpp
+//   the AI services the set-up, rules, referee and flow call (face-off
+//              places, settled test, the drop, anthem places ...):
+//              aiservices.h; stand-ins in aiservices_standin.cpp
 //   PUCK*      the puck's possession: this header; ai_standin.cpp
 //   CTRLPlayerInput  input of controlled players: this header;
 //              ai_standin.cpp (every other CTRL* is the match's control
 //              layer, match/control.h)
 //   AN*, ANL*, PA*  the animation player, banks, clock and the per-tick
 //              animation and physics steps; MotionRecord, ANIMSTAT: anim.h;
-//              stand-ins in anim_standin.cpp, except the banks' loading
+//              stand-ins in anim_standin.cpp (with animrun_standin.cpp,
+//              which ends each animation after a fixed length and moves
+//              objects to their steering targets), except the banks' loading
 //              (ANLLoadAll, ANLFreeAll, ANLLoadCup), built in animload.cpp
 //   AN* of one bank (ANLoadBank, ANFindByName, ANFramePosition, ...):
 //              animbank.h; the loading steps and derived tables (ANL*,
@@ -26,8 +35,7 @@
 //
 // This header is permanent. Until the AI is built these are stand-ins
 // (ai_standin.cpp) that record their call in the call trace
-// (match/calltrace.h); pushing an objective pushes it onto the object's
-// objective stack and making the puck loose clears its carrier.
+// (match/calltrace.h); making the puck loose clears its carrier.
 #pragma once
 
 struct GameObject;

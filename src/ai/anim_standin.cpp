@@ -7,6 +7,12 @@
 
 #include <cstring>
 
+// The running of animations and the movement of the stand-in
+// (animrun_standin.cpp).
+void AnimStandInStart(GameObject* object, int32_t animid, int busy);
+void AnimStandInTick(GameObject* object);
+void AnimStandInReset();
+
 namespace {
 
 std::vector<std::string> calls;
@@ -38,6 +44,7 @@ void PAPlayAnim(GameObject* object, int32_t animid, uint32_t requestflags, float
                   std::to_string(startframe < 0 ? 0 : startframe) + " " + std::to_string(busy) +
                   " " + std::to_string(immediate));
   if (object && busy) object->flags1 = static_cast<uint8_t>(object->flags1 | kObjBusy);
+  AnimStandInStart(object, animid, busy);
 }
 
 void PAResumeLocomotion(ANIMSTAT* state) {
@@ -86,13 +93,17 @@ void ANResetState() {
   calls.clear();
   animclock = 0;
   poolready = false;
+  AnimStandInReset();
   // The banks are the loader's (animload.cpp): freed with their tables.
   ANLFreeBanks();
 }
 
 void ANApplyToModel(ANIMSTAT**, PlayerModel*) {}
 
-void PATick(GameObject* object) { CallTrace("PATick", objectnumber(object)); }
+void PATick(GameObject* object) {
+  CallTrace("PATick", objectnumber(object));
+  AnimStandInTick(object);
+}
 
 void PAPhysicsStep(GameObject* object) { CallTrace("PAPhysicsStep", objectnumber(object)); }
 

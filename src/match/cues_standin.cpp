@@ -15,4 +15,21 @@ void EVGameEnd() { CallTrace("EVGameEnd"); }
 void EVClockCommentary(int, int) {}
 void EVTimeLeftCall(int, int) {}
 void EVSetAnnouncementHold(int32_t ticks) { evannouncehold = ticks; }
-void EVPenaltyAnnounce(GameObject*, int) {}
+void EVPenaltyAnnounce(GameObject*, int) { evannouncehold = 800; }
+
+// The whistle's, the referee's and the flow's cues: nothing is said; the
+// goal announcement holds the referee like a spoken one would.
+void EVWhistleReact(int) {}
+void EVStoppageCall(int) {}
+void EVPenaltyCall(GameObject*, int) {}
+void EVDelayedCall(GameObject*) {}
+void EVPowerPlayCall() {}
+void EVStoppageDone() {}
+void EVGoalAnnounce() { evannouncehold = 800; }
+void EVScorerCue() {}
+void EVPickupCue() {}
+void EVPenaltyShotCue() {}
+void EVPeriodStart(int) {}
+void EVAnthemCue() {}
+void EVIntermissionStats() {}
+void EVStartingGoaliesCall() {}

@@ -1,21 +1,28 @@
 #include "match/match.h"
 
+#include "ai/aiservices.h"
 #include "ai/anim.h"
+#include "ai/objectives.h"
+#include "arena/present.h"
 #include "arena/arena.h"
 #include "arena/replay.h"
 #include "frontend/frontend.h"
 #include "gui/ugi.h"
 #include "ingame/ingame.h"
+#include "ingame/tokens.h"
 #include "match/calltrace.h"
 #include "match/control.h"
+#include "match/gameflow.h"
 #include "match/gameloop.h"
 #include "match/gamestats.h"
 #include "match/matchparts.h"
 #include "match/objects.h"
 #include "match/playgame.h"
+#include "match/setup.h"
 #include "match/tickinput.h"
 #include "net/netclient.h"
 #include "sound/audio.h"
+#include "sound/commentary.h"
 
 void MatchReset() {
   // The control timer first: its callback stops before anything it reads
@@ -25,6 +32,7 @@ void MatchReset() {
   GLResetState();
   PGResetState();
   GFResetState();
+  LUResetState();
   EVCueResetState();
   EVResetState();
   MatchRecordsResetState();
@@ -36,6 +44,10 @@ void MatchReset() {
   UGIResetState();
   NGCResetState();
   AUDResetState();
+  CDMResetState();
+  STResetState();
+  PRResetState();
+  AIServicesResetState();
 }
 
 void MatchResetAll() {
@@ -44,5 +56,6 @@ void MatchResetAll() {
   PGResetSettings();
   FEResetState();
   matchparts = matchpartsdefaults;
+  AIObjectivesResetState();
   ctrldevices = ctrlnodevices;
 }

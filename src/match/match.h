@@ -14,7 +14,7 @@
 //              the sampler): control.h; CTRLPlayerInput is the AI's (ai/ai.h)
 //   GO*, Team*, Match*, Rules*  the match's records, their links, resets and
 //              stored blocks: objects.h
-//   LU*        match set-up on the ice: stand-ins in setup_standin.cpp;
+//   LU*        match set-up on the ice: setup.h;
 //              LUClearObjects and LUInitObjects meanwhile in objects.h
 //   EV*        two modules: the statistics' event log and counters (EVAdd*,
 //              EVLogPenalty, EVCount*, ...) with AddGoalEvent and the PGS*
@@ -22,8 +22,11 @@
 //              (EVZoneCue, EVPeriodEnd, EVClockCommentary, ...) and
 //              evannouncehold meanwhile stand-ins in cues_standin.cpp
 //   ACTRef*    referee animation starters and hooks: referee.h
-//   GF*        game flow: stand-in in gameflow_standin.cpp
-//   RUL*       rules and whistles: stand-ins in rules_standin.cpp
+//   GF*        game flow: gameflow.h (the state machine gameflow.cpp, the
+//              services gameflowsvc.cpp, the camera paths camerapaths.h)
+//   RUL*       stoppages, whistles and face-off spots: rules.h; the
+//              penalties meanwhile stand-ins in penalties_standin.cpp
+//   AIObjRef*  the referee's objectives: refereeai.h
 //   PBOX*      penalty box: stand-in in penaltybox_standin.cpp
 //   LINE*      lines, energy and the line coach: stand-ins in lines_standin.cpp
 //   COL*       collisions and proximity: stand-ins in collisions_standin.cpp

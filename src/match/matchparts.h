@@ -50,6 +50,17 @@ struct MatchParts {
   void (*RULWhistle)(GameObject* player, int type, int severity);
   void (*RULPenaltyShotEnd)();
   void (*PBOXRemove)(GameObject* player);
+  // The penalty Part's side of a stoppage: the per-second penalty work, the
+  // team strengths recounted, a queued penalty served (queue index), a
+  // penalty shot started; the box emptied and a seat handed over; fights
+  // reset.
+  void (*RULPenaltySecond)();
+  void (*RULRecountStrengths)();
+  void (*RULServePenalty)(int index);
+  void (*RULPenaltyShotStart)();
+  void (*PBOXClear)();
+  void (*PBOXReplace)(GameObject* player, int slot);
+  void (*FIGHTReset)();
 
   // Lines, energy and the line coach.
   void (*LINEGoaliePullTick)();
@@ -58,6 +69,13 @@ struct MatchParts {
   void (*LINEToggleGoalie)(int side);
   int (*LINERequestChange)(int side, int unit);
   void (*LINECoachByClock)(int minutesleft);
+  // Position lists (roster slots, ended by a negative entry), built at the
+  // start of a match with the absent players taken out; the coach's period
+  // start.
+  const int8_t* (*LINEPositionList)(int side, int list);
+  void (*LINEBuildLists)();
+  void (*LINEDropAbsent)(int side);
+  void (*LINECoachReset)();
 
   // Team AI, objectives, crease tests and the puck's possession.
   void (*AITeamThink)();
@@ -86,6 +104,9 @@ struct MatchParts {
   void (*LUShootoutPositions)();
   void (*LUAssignRosterPlayer)(GameObject* object, int slot);
   void (*LUSetPeriodProgress)(int forced);
+  void (*LUMakeLineChange)(int side);
+  void (*LUPlaceTeam)(int side);
+  void (*LUShootoutNext)();
 
   // Commentary and crowd cues.
   void (*EVZoneCue)();
@@ -96,6 +117,21 @@ struct MatchParts {
   void (*EVTimeLeftCall)(int period, int secondsleft);
   void (*EVSetAnnouncementHold)(int32_t ticks);
   void (*EVPenaltyAnnounce)(GameObject* player, int type);
+  // Cues of the whistle, the referee and the flow.
+  void (*EVWhistleReact)(int type);
+  void (*EVStoppageCall)(int type);
+  void (*EVPenaltyCall)(GameObject* player, int type);
+  void (*EVDelayedCall)(GameObject* player);
+  void (*EVPowerPlayCall)();
+  void (*EVStoppageDone)();
+  void (*EVGoalAnnounce)();
+  void (*EVScorerCue)();
+  void (*EVPickupCue)();
+  void (*EVPenaltyShotCue)();
+  void (*EVPeriodStart)(int period);
+  void (*EVAnthemCue)();
+  void (*EVIntermissionStats)();
+  void (*EVStartingGoaliesCall)();
 
   // Game flow.
   void (*GFInitGame)(int loadrequest);
@@ -147,15 +183,26 @@ extern DecodedInput cmapinput;
 // Controller-to-player assignment: the object's controller slot (-1 none).
 void PCTLSetSlot(GameObject* object, int slot);
 
-// Rules: the penalty clocks every tick; the whistle (stoppage type and
-// severity; player null for a whistle of the clock); the end of a penalty
-// shot.
+// Rules (match/rules.h): the penalty clocks and the whistle queue's watch
+// every tick; the whistle (stoppage type and severity; player null for a
+// whistle of the clock); the end of a penalty shot.
 void RULPenaltyTick();
 void RULWhistle(GameObject* player, int type, int severity);
 void RULPenaltyShotEnd();
 // Penalty box: releases the player's penalty-box place (nothing when he
 // holds none).
 void PBOXRemove(GameObject* player);
+// Penalties: the per-second work after the game-second pulse, the team
+// strengths, a queued penalty served (ends with RULRecordStoppage of its
+// type), the penalty shot's start; the box emptied, a seat handed over to
+// an incoming roster slot; the fights' reset.
+void RULPenaltySecond();
+void RULRecountStrengths();
+void RULServePenalty(int index);
+void RULPenaltyShotStart();
+void PBOXClear();
+void PBOXReplace(GameObject* player, int slot);
+void FIGHTReset();
 
 // Lines: the goalie pull and bench recovery once per game second, the energy
 // drain of every object each tick, the goalie toggle and line-change
@@ -166,6 +213,17 @@ void LINEEnergyDrain(GameObject* player);
 void LINEToggleGoalie(int side);
 int LINERequestChange(int side, int unit);
 void LINECoachByClock(int minutesleft);
+// Position lists of a side by list number (below): up to 18 roster slots,
+// ended by a negative entry.
+inline constexpr int kListCentresByAttack = 0;
+inline constexpr int kListDefenceByAttack = 6;
+inline constexpr int kListDefenceByDefence = 7;
+inline constexpr int kListForwardsByAttack = 8;
+inline constexpr int kListForwardsByDefence = 9;
+const int8_t* LINEPositionList(int side, int list);
+void LINEBuildLists();
+void LINEDropAbsent(int side);
+void LINECoachReset();
 
 // Collisions and proximity of the tick; the nets sliding back while play is
 // stopped.
@@ -179,12 +237,17 @@ void PKAttachToStick();
 void PKUpdate();
 
 // Match set-up on the ice: the start of a period, the shootout's places, a
-// roster player put on an object, the period progress for the presentation.
-// (LUClearObjects and LUInitObjects are in match/objects.h.)
+// roster player put on an object, the period progress for the presentation,
+// a side's line change and placement, the next shootout shot (the rest of
+// the set-up: match/setup.h; LUClearObjects and LUInitObjects are in
+// match/objects.h).
 void LUStartPeriod();
 void LUShootoutPositions();
 void LUAssignRosterPlayer(GameObject* object, int slot);
 void LUSetPeriodProgress(int forced);
+void LUMakeLineChange(int side);
+void LUPlaceTeam(int side);
+void LUShootoutNext();
 
 // Commentary and crowd cues: the zone cue each tick, the period and game
 // ends, the clock's cues every game second, the announcement hold
@@ -198,6 +261,22 @@ void EVClockCommentary(int period, int secondsleft);
 void EVTimeLeftCall(int period, int secondsleft);
 void EVSetAnnouncementHold(int32_t ticks);
 void EVPenaltyAnnounce(GameObject* player, int type);
+// The whistle's and the referee's cues and the flow's commentary calls
+// (the announcements of a goal and a penalty set the announcement hold).
+void EVWhistleReact(int type);
+void EVStoppageCall(int type);
+void EVPenaltyCall(GameObject* player, int type);
+void EVDelayedCall(GameObject* player);
+void EVPowerPlayCall();
+void EVStoppageDone();
+void EVGoalAnnounce();
+void EVScorerCue();
+void EVPickupCue();
+void EVPenaltyShotCue();
+void EVPeriodStart(int period);
+void EVAnthemCue();
+void EVIntermissionStats();
+void EVStartingGoaliesCall();
 // The commentary's announcement hold countdown in timer ticks (negative:
 // none); the frame loop counts it down.
 extern int32_t evannouncehold;
@@ -205,16 +284,15 @@ extern int32_t evannouncehold;
 // reset calls it).
 void EVCueResetState();
 
-// Game flow: started once per match with the load request, the opening
-// presentation (resumed or not), one update per tick (negative: the match
-// ends), the match's resources freed at the tear-down, the play-live flag.
+// Game flow (match/gameflow.h): started once per match with the load
+// request, the opening presentation (resumed or not), one update per tick
+// (negative: the match ends), the match's resources freed at the tear-down,
+// the play-live flag.
 void GFInitGame(int loadrequest);
 void GFStartPresentation(int resumed);
 int GFUpdate();
 void GFFreeMatch();
 int GFIsPlayLive();
-// Back to the state before any match (the match-wide reset calls it).
-void GFResetState();
 
 // Hot keys: the camera key operation (a camera code).
 void KEYCameraKey(int32_t key);

@@ -3,3 +3,5 @@
 #include "match/matchparts.h"
 
 void PBOXRemove(GameObject*) {}
+void PBOXClear() {}
+void PBOXReplace(GameObject*, int) {}

@@ -1,3 +1,4 @@
+#include "ai/aiservices.h"
 #include "play_fixture.h"
 
 #include <cstring>
@@ -61,8 +62,8 @@ class GameLoopTest : public PlayTest {
     rulesoptions = pggame->game.rules;
     matchparts.GFInitGame(0);
     ctlops = ControlTimerOps{fakestart, fakehalt, fakenext};
-    // Face-off: play is live.
-    matchparts.GFUpdate();
+    // The puck is dropped: play is live.
+    AIFaceoffDrop();
     calltrace().clear();
   }
 
@@ -93,7 +94,8 @@ TEST_F(GameLoopTest, ATickRunsItsStepsAndTheObjectsInTheFixedOrder) {
                                    "EVZoneCue",         "AIPuckGoalMouthTest"};
   for (int p = 0; p < 12; ++p) {
     want.push_back(n("AITeamPlayReact", p));
-    want.push_back(p % 6 == 0 ? n("AICreaseTest", p) : n("AIUpdateCreaseFlag", p));
+    // The goalies are the objects the line-up put in goal.
+    want.push_back(gameobjects[p].position == 0 ? n("AICreaseTest", p) : n("AIUpdateCreaseFlag", p));
   }
   for (int p = 0; p < 13; ++p) {
     want.push_back(n("COLBoardProximity", p));
@@ -102,7 +104,7 @@ TEST_F(GameLoopTest, ATickRunsItsStepsAndTheObjectsInTheFixedOrder) {
   }
   for (int o = 0; o < 16; ++o) {
     want.push_back(n("Object", o));
-    if (o < 12 && o % 6 != 0) want.push_back(n("AIUpdateZoneBits", o));
+    if (o < 12 && gameobjects[o].position > 0) want.push_back(n("AIUpdateZoneBits", o));
     if (o == 2) {
       want.push_back(n("CMAPReadController", 2));
       want.push_back(n("CTRLPlayerInput", 2));

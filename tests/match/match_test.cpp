@@ -4,6 +4,7 @@
 // tests' reset also puts the tables back.
 #include "play_fixture.h"
 
+#include "match/gameflow.h"
 #include "match/gamestats.h"
 #include "match/match.h"
 #include "match/random.h"
@@ -209,19 +210,27 @@ TEST_F(MatchResetTest, AHighlightsFileAndModeAreForgotten) {
 }
 
 TEST_F(MatchResetTest, TheGameEndScreenStartsAgainAfterAReset) {
+  // Live play ends with the game-end whistle; the flow shows its end shots
+  // and starts the period-end screen.
   auto gameend = [] {
-    matchstate.playflags = kPlayStopped;
-    matchstate.stoppagetype = 2;
+    GFSetPlayLive();
+    gfvars.state = 25;
+    GFSetStoppage(2);
+    for (int step = 0; step < 2000 && GFGetState() != kFlowGameOver; ++step) {
+      matchparts.GFUpdate();
+      ANAdvanceClock(kAnimUnitsPerTick);
+    }
+    ASSERT_EQ(GFGetState(), kFlowGameOver);
   };
   gameend();
-  matchparts.GFUpdate();
   EXPECT_EQ(UGIProcessCount(), 1);
+  EXPECT_TRUE(UGIHasProcess(PAUSEPeriodEndTask, 0));
   UGIClearProcesses();
   matchparts.GFUpdate();
   EXPECT_EQ(UGIProcessCount(), 0);  // started once per game
   MatchReset();
+  EXPECT_EQ(GFGetState(), 0);
   gameend();
-  matchparts.GFUpdate();
   EXPECT_TRUE(UGIHasProcess(PAUSEPeriodEndTask, 0));
 }
 

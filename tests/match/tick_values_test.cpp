@@ -190,10 +190,11 @@ TEST_F(TickValues, TimeOnIceIsCreditedOnceAGameSecond) {
   for (int side = 0; side < 2; ++side)
     for (int slot = 0; slot < 20; ++slot) gamestats->players[side][slot].seconds = 40;
 
+  matchstate.secondpulse = 5;
   GLTick();  // no game second elapsed
   EXPECT_EQ(seconds(0, 3), 40);
 
-  matchstate.tickflags = kTickSecond;
+  matchstate.secondpulse = 0;  // the penalty clock's pulse falls due
   GLTick();
   EXPECT_EQ(seconds(0, 18), 41);
   EXPECT_EQ(seconds(0, 3), 41);
@@ -205,15 +206,19 @@ TEST_F(TickValues, TimeOnIceIsCreditedOnceAGameSecond) {
   // The last second of the period still counts.
   matchstate.secondsleft = 0;
   matchstate.tickcountdown = 5;
+  matchstate.secondpulse = 0;
   GLTick();
   EXPECT_EQ(seconds(0, 3), 42);
   // Nothing at 0:00, nor while a replay runs.
   matchstate.tickcountdown = 0;
   stopplay();
+  matchstate.secondpulse = 0;
   GLTick();
   EXPECT_EQ(seconds(0, 3), 42);
   matchstate.secondsleft = 50;
+  matchstate.playflags = 0;
   RPSetPlayback(true);
+  matchstate.secondpulse = 0;
   GLTick();
   RPSetPlayback(false);
   EXPECT_EQ(seconds(0, 3), 42);
@@ -259,6 +264,9 @@ TEST_F(TickValues, APuckInTheRefereesHandTakesHisPosition) {
   ref.z = -3000.25f;
   ref.ix = -251;
   ref.iz = -3000;
+  // He stands where he wants to be.
+  objsteering[kReferee].tx = -251;
+  objsteering[kReferee].tz = -3000;
   GameObject& puck = gameobjects[kPuck];
   puck.carrier = kReferee;
   puck.prevz = 1234;
@@ -368,7 +376,9 @@ TEST_F(TickValues, GoaliePullAndBenchRecoveryOnceAGameSecond) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "second " << c.second << " stoppage " << c.stoppage << " rules " << c.rules);
-    matchstate.tickflags = c.second ? kTickSecond : 0;
+    // The penalty clock's pulse falls due on this tick or not.
+    matchstate.playflags = 0;
+    matchstate.secondpulse = c.second ? 0 : 5;
     matchstate.penaltystoppage = static_cast<int16_t>(c.stoppage);
     rulesoptions = c.rules;
     calltrace().clear();
@@ -474,12 +484,14 @@ TEST_F(TickValues, TheTickThatReachesZeroEndsThePeriodWithItsDitty) {
   ASSERT_NE(stop + 1, trace.end());
   EXPECT_EQ(*(stop + 1), "DITPlay " + std::to_string(kPeriodEndDitty));  // silence first
   EXPECT_EQ(v(matchstate.stoppagetype), kPeriodEndStoppage);
-  EXPECT_TRUE(matchstate.playflags & kPlayStopped);
-
-  // At 0:00 with play stopped nothing more happens.
+  // The whistle is queued; the next tick's watch puts play dead before the
+  // clock is looked at again, so nothing more happens at 0:00.
+  EXPECT_EQ(matchstate.whistlequeue[0].type, kPeriodEndStoppage);
   audiocalls().clear();
   GLTick();
+  EXPECT_TRUE(matchstate.playflags & kPlayStopped);
   EXPECT_TRUE(audiocalls().empty());
+  EXPECT_EQ(matchstate.whistlequeue[1].type, 0);
 }
 
 }  // namespace

@@ -25,6 +25,7 @@
 #include "cmn/threads.h"
 #include "cmn/timer.h"
 #include "graphics/skeleton.h"
+#include "match/gameflow.h"
 #include "match/gameloop.h"
 #include "match/objects.h"
 #include "match/plaingame.h"
@@ -297,12 +298,12 @@ int main(int argc, char** argv) {
   char text[512];
   std::snprintf(text, sizeof text,
                 "home team %u, away team %u, seed %u, rules 0x%08x\n"
-                "end state %d%s\n"
+                "end state %d%s\ngame flow state %d\n"
                 "period %d, clock %d:%02d, game ticks %d\n"
                 "score %d - %d\n",
                 static_cast<unsigned>(block.game.homeTeam), static_cast<unsigned>(block.game.awayTeam),
                 static_cast<unsigned>(block.game.seed), static_cast<unsigned>(block.game.rules),
-                static_cast<int>(matchstate.endstate), matchstate.abort ? " (aborted)" : "",
+                static_cast<int>(matchstate.endstate), matchstate.abort ? " (aborted)" : "", GFGetState(),
                 static_cast<int>(matchstate.period), matchstate.secondsleft / 60, matchstate.secondsleft % 60,
                 static_cast<int>(glticks), static_cast<int>(teamingame[0].score),
                 static_cast<int>(teamingame[1].score));

@@ -1,0 +1,93 @@
+// The objective table and the objective stack of every match object.
+//
+// Each object runs the handler of its top objective once per game tick
+// (the dispatch, AIRunObjective, is called by the game tick through the
+// match table). The table has 80 slots indexed by the objective code:
+// 0-34 players, 48-56 the referee, 64-69 the puck; the other slots are
+// empty and their codes are never set. Each slot holds the handler of the
+// same name; where the handler's module is not built yet the slot holds a
+// stand-in (objectives_standin.cpp), and the module that lands defines the
+// same function, so the table does not change. Tests may put their own
+// handlers into objectivetable and get the defaults back through
+// AIObjectivesResetState.
+//
+// The stack is a ring of 8 codes inside the object: it never overflows or
+// underflows, it wraps. Every change of the top code sets the entered flag
+// (first flag byte bit 1); a handler that sees it does its set-up and
+// clears it.
+#pragma once
+
+#include <array>
+
+struct GameObject;
+
+using AIObjectiveHandler = void (*)(GameObject* object);
+inline constexpr int kObjectiveSlots = 80;
+extern std::array<AIObjectiveHandler, kObjectiveSlots> objectivetable;
+extern const std::array<AIObjectiveHandler, kObjectiveSlots> objectivetabledefaults;
+
+// Objective codes the match sets from outside the AI.
+inline constexpr int kObjNothing = 0;
+inline constexpr int kObjInitPer = 1;
+inline constexpr int kObjGoalie = 2;
+inline constexpr int kObjGotoFaceoff = 6;
+inline constexpr int kObjFaceoff = 7;
+inline constexpr int kObjFaceoffPlayer = 8;
+inline constexpr int kObjNearest = 10;
+inline constexpr int kObjCentreO = 13;
+inline constexpr int kObjDoPen = 19;
+inline constexpr int kObjEPen = 20;
+inline constexpr int kObjBenchWait = 21;
+inline constexpr int kObjEBen = 22;
+inline constexpr int kObjBench = 23;
+inline constexpr int kObjScore = 24;
+inline constexpr int kObjPenShotWait = 25;
+inline constexpr int kObjAnthem = 30;
+inline constexpr int kObjRefNothing = 48;
+inline constexpr int kObjRefNorm = 49;
+inline constexpr int kObjRefGotoFaceoffCode = 50;
+inline constexpr int kObjRefFaceoff = 51;
+inline constexpr int kObjRefPickup = 52;
+inline constexpr int kObjRefGetNewPuck = 53;
+inline constexpr int kObjRefCallPen = 54;
+inline constexpr int kObjRefPointGoalCode = 55;
+inline constexpr int kObjRefPenShot = 56;
+inline constexpr int kObjPuckNothing = 64;
+inline constexpr int kObjPNorm = 65;
+inline constexpr int kObjPFaceof = 66;
+inline constexpr int kObjPFaceof2 = 67;
+inline constexpr int kObjPCupControl = 68;
+
+// Default objective by position code 0-6 (G, LD, RD, LW, C, RW, X).
+inline constexpr std::array<int, 7> defaultobjectivebyposition = {2, 3, 3, 4, 5, 4, 5};
+
+// Top objective code of an object.
+int AITopObjective(const GameObject* object);
+// Replaces the top code (the depth does not change); sets the entered flag.
+void AISetObjective(GameObject* object, int code);
+// Pops the ring (whatever code was stored below comes back); sets the
+// entered flag.
+void AIPopObjective(GameObject* object);
+// Only for position codes 0-6: the default objective of the object's
+// position replaces the top one. (The role swap of the covering code is
+// the positional AI's, not built yet: the acting position follows the
+// position code.)
+void AIResetToPosition(GameObject* object);
+
+// Handlers the table holds. The referee's (49-56) are the match's
+// (match/refereeai.h); the rest are stand-ins until their modules land:
+// AIObjNothing does nothing (stopping the puck's spin waits for the puck's
+// physics); the puck's face-off objectives run the least of the face-off
+// set-up (line changes, the reset for the drop, the countdown and the
+// drop); pnorm will run the line watches once they exist (none yet).
+void AIObjNothing(GameObject* object);
+void AIObjPNorm(GameObject* puck);
+void AIObjPFaceof(GameObject* puck);
+void AIObjPFaceof2(GameObject* puck);
+void AIObjStandIn(GameObject* object);
+// The opening line-up: starts the puck's face-off set-up once the flow
+// waits for the opening face-off.
+void AIObjAnthem(GameObject* player);
+
+// The default table back (the match-wide reset calls it).
+void AIObjectivesResetState();

@@ -1,0 +1,92 @@
+// The presentation services the match's game flow and set-up call: the
+// overlay manager, cameras and their transitions, the extra viewport, the
+// scoreboard, arena lights and crowd flashes, ice shade, the ice-resurfacing
+// machine, nets, fades, the player models' looks, the replay viewing.
+//
+// This header is permanent; until the presentation is built the bodies are
+// stand-ins (present_standin.cpp) that record each call for tests
+// (presentcalls()) and keep the little state the flow reads back (the
+// summary page count, the replay viewing's time left).
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+struct PlayerModel;
+
+// Whether play runs and the flow state, published for the presentation.
+void PRSetPlayRunning(int running);
+void PRSetFlowState(int state);
+
+// Overlays: set up and freed per match, run every flow step, requests by code.
+void OVInit();
+void OVFree();
+void OVUpdate();
+void OVRequest(int code);
+int OVSummaryPageCount();
+void OVShowSummaryPage(int page);
+
+// Cameras: a mode on a camera slot with a target, a transition kind (2 cut,
+// 3 move) over a number of ticks; camera parameters; orbit; path points.
+void CAMSelect(int slot, int mode, int target, int transition, int ticks);
+void CAMSetParam(int parameter, int value);
+void CAMStartOrbit(int target, int time);
+void CAMSetPoints(const float* points, int count);
+
+// The extra viewport (x, y, width, height); closing it.
+void RMOpenViewport(int x, int y, int width, int height);
+void RMCloseViewport();
+
+// The scoreboard: the score and time record; its animation.
+void SBSetInfo(const uint8_t* record16);
+void SBAnimation(int animation, int interval);
+void SBDraw();
+
+// Arena: lights mode and level (x 100), crowd flash rate, ice shade
+// (16.16 period fraction), the opening hook, the resurfacing machine, the
+// nets shown or hidden, a flag shown, engine detail switches, fireworks.
+void ARENALights(int mode, int levelpercent);
+void ARENAFlashRate(int rate);
+void ARENASetIceShade(int32_t fraction);
+void ARENAOpeningHook();
+void ARENAResurfacerStart();
+void ARENAResurfacerFree();
+void ARENANetsVisible(int visible);
+void ARENAShowFlag(int flag);
+void ARENADetailSwitch(int number, int on);
+void ARENAFireworks();
+// Fades: every palette range to black (1) or back (0) over ticks.
+void ARENAFade(int toblack, int ticks);
+
+// Replay viewing of the goal replay: enter and leave playback, seek back
+// from the ring's end, the speed, the time left (animation units; 0 when
+// nothing was recorded).
+void RPVEnter();
+void RPVLeave();
+void RPVSeekFromEnd(int32_t units);
+void RPVHalfSpeed();
+int32_t RPVTimeLeft();
+
+// Player models: eyes closed, and the look of a roster player.
+inline constexpr int kModelSkater = 0;
+inline constexpr int kModelGoalie = 1;
+struct PMPlayerLook {
+  int kind = kModelSkater;
+  int altbody = 0;
+  int number = 0;
+  int face = 0;
+  int hand = 0;
+  int mask = 0;
+  float scale = 1.0f;
+  char name[16] = {};
+};
+void PMSetEyesClosed(PlayerModel* model, int closed);
+void PMSetPlayerLook(PlayerModel* model, const PMPlayerLook& look);
+
+// Tests only: the recorded calls; the replay viewing's time left to report
+// (a seek then sets it to the seek's length; 0 means nothing recorded).
+std::vector<std::string>& presentcalls();
+void PRSetReplayTimeLeft(int32_t units);
+// Back to the state before any match (the match-wide reset calls it).
+void PRResetState();

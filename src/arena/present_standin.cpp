@@ -1,0 +1,67 @@
+// Stand-ins of the presentation services (arena/present.h): each call is
+// recorded; nothing is drawn. The replay viewing reports the time left a
+// test gave it; a seek sets it to the seek's length when anything is
+// recorded (by default nothing is: a replay ends at once).
+#include "arena/present.h"
+
+namespace {
+
+std::vector<std::string> calls;
+int32_t replaytimeleft = 0;
+
+void record(const std::string& text) { calls.push_back(text); }
+std::string n(int v) { return std::to_string(v); }
+
+}  // namespace
+
+std::vector<std::string>& presentcalls() { return calls; }
+void PRSetReplayTimeLeft(int32_t units) { replaytimeleft = units; }
+void PRResetState() {
+  calls.clear();
+  replaytimeleft = 0;
+}
+
+void PRSetPlayRunning(int) {}
+void PRSetFlowState(int) {}
+void OVInit() { record("OVInit"); }
+void OVFree() { record("OVFree"); }
+void OVUpdate() {}
+void OVRequest(int code) { record("OVRequest " + n(code)); }
+int OVSummaryPageCount() { return 2; }
+void OVShowSummaryPage(int page) { record("OVShowSummaryPage " + n(page)); }
+void CAMSelect(int slot, int mode, int target, int transition, int ticks) {
+  record("CAMSelect " + n(slot) + " " + n(mode) + " " + n(target) + " " + n(transition) + " " + n(ticks));
+}
+void CAMSetParam(int parameter, int value) { record("CAMSetParam " + n(parameter) + " " + n(value)); }
+void CAMStartOrbit(int target, int time) { record("CAMStartOrbit " + n(target) + " " + n(time)); }
+void CAMSetPoints(const float*, int count) { record("CAMSetPoints " + n(count)); }
+void RMOpenViewport(int x, int y, int w, int h) {
+  record("RMOpenViewport " + n(x) + " " + n(y) + " " + n(w) + " " + n(h));
+}
+void RMCloseViewport() { record("RMCloseViewport"); }
+void SBSetInfo(const uint8_t*) {}
+void SBAnimation(int animation, int interval) { record("SBAnimation " + n(animation) + " " + n(interval)); }
+void SBDraw() {}
+void ARENALights(int mode, int level) { record("ARENALights " + n(mode) + " " + n(level)); }
+void ARENAFlashRate(int rate) { record("ARENAFlashRate " + n(rate)); }
+void ARENASetIceShade(int32_t) {}
+void ARENAOpeningHook() { record("ARENAOpeningHook"); }
+void ARENAResurfacerStart() { record("ARENAResurfacerStart"); }
+void ARENAResurfacerFree() { record("ARENAResurfacerFree"); }
+void ARENANetsVisible(int visible) { record("ARENANetsVisible " + n(visible)); }
+void ARENAShowFlag(int flag) { record("ARENAShowFlag " + n(flag)); }
+void ARENADetailSwitch(int, int) {}
+void ARENAFireworks() { record("ARENAFireworks"); }
+void ARENAFade(int toblack, int ticks) { record("ARENAFade " + n(toblack) + " " + n(ticks)); }
+void RPVEnter() { record("RPVEnter"); }
+void RPVLeave() { record("RPVLeave"); }
+void RPVSeekFromEnd(int32_t units) {
+  record("RPVSeekFromEnd " + n(units));
+  if (replaytimeleft > 0) replaytimeleft = units;
+}
+void RPVHalfSpeed() { record("RPVHalfSpeed"); }
+int32_t RPVTimeLeft() { return replaytimeleft; }
+void PMSetEyesClosed(PlayerModel*, int closed) { record("PMSetEyesClosed " + n(closed)); }
+void PMSetPlayerLook(PlayerModel*, const PMPlayerLook& look) {
+  record("PMSetPlayerLook " + n(look.kind) + " " + n(look.number));
+}

@@ -1,0 +1,425 @@
+// The game flow's services: start and restart, flag operations, the
+// snapshot, fades, the camera-path player, the score and time record, the
+// extra viewport shots and the flow's run-time generator.
+#include <algorithm>
+#include <cstring>
+
+#include "ai/anim.h"
+#include "arena/present.h"
+#include "arena/replay.h"
+#include "cmn/timer.h"
+#include "gui/ugi.h"
+#include "ingame/ingame.h"
+#include "ingame/tokens.h"
+#include "match/calltrace.h"
+#include "match/camerapaths.h"
+#include "match/gameflow.h"
+#include "match/gamestats.h"
+#include "match/matchparts.h"
+#include "match/objects.h"
+#include "match/playgame.h"
+#include "match/setup.h"
+#include "sound/commentary.h"
+
+FlowSnapshot gfvars{};
+FlowWork gfwork{};
+
+namespace {
+
+constexpr int kPathIdle = 0;
+constexpr int kPathStart = 1;
+constexpr int kPathWait = 2;
+constexpr int kPathSecond = 3;
+constexpr int kPathEnd = 4;
+
+int32_t now() { return ANGetClock(); }
+bool passed(int32_t deadline) { return now() - deadline >= 0; }
+
+// The flags of the flow kept aside by GFSaveState.
+void copyflags(FlowSnapshot& to, const FlowSnapshot& from) {
+  to.anthem = from.anthem;
+  to.faceoffallowed = from.faceoffallowed;
+  to.clockshown = from.clockshown;
+  to.puckdropready = from.puckdropready;
+  to.periodend = from.periodend;
+  to.penshotcamera = from.penshotcamera;
+  to.penshotwait = from.penshotwait;
+  to.playlive = from.playlive;
+  to.stoppage = from.stoppage;
+  to.faceoffready = from.faceoffready;
+  to.skip = from.skip;
+  to.presentationdone = from.presentationdone;
+}
+
+// Every flow variable cleared, state 0, the drop path set.
+void clearflow() {
+  gfvars = FlowSnapshot{};
+  gfvars.stoppage = PGGameMode() == kModeShootout ? 34 : 0;
+  gfvars.droppath = 1;
+  gfvars.pathtarget = -1;
+  const uint32_t rng = gfwork.rng;
+  gfwork = FlowWork{};
+  gfwork.rng = rng;
+}
+
+const CameraStep& step() { return camerasteps[static_cast<size_t>(gfwork.pathstep)]; }
+
+float tofloat(int16_t v) { return static_cast<float>(v); }
+
+void steppoints(const CameraStep& s) {
+  const float points[4] = {tofloat(s.cam[0]), tofloat(s.cam[1]), tofloat(s.cam[2]), tofloat(s.cam[3])};
+  CAMSetPoints(points, 4);
+}
+
+int steptarget(const CameraStep& s) { return s.target >= 0 ? s.target : gfvars.pathtarget; }
+int stepticks(const CameraStep& s) { return s.time / kAnimUnitsPerTick; }
+
+void startstep() {
+  const CameraStep& s = step();
+  const int target = gfvars.pathtarget != -1 ? gfvars.pathtarget : -1;
+  ARENADetailSwitch(8, s.flags & 1);
+  ARENADetailSwitch(9, (s.flags >> 1) & 1);
+  gfvars.pathtime = now() + s.time;
+  switch (s.kind) {
+    case 1: {
+      const float pair[2] = {tofloat(s.pointa), tofloat(s.pointb)};
+      CAMSetPoints(pair, 2);
+      CAMSelect(0, 0, target, 2, 0);
+      CAMSetParam(29, 0);
+      gfvars.pathstate = kPathEnd;
+      break;
+    }
+    case 2:
+      if (s.pointa != -1 || s.pointb != -1) {
+        const float pair[2] = {tofloat(s.pointa), tofloat(s.pointb)};
+        CAMSetPoints(pair, 2);
+        CAMSelect(0, 0, target, 2, 0);
+        gfvars.pathstate = kPathWait;
+      } else {
+        steppoints(s);
+        CAMSelect(0, 0, steptarget(s), 3, stepticks(s));
+        gfvars.pathstate = kPathEnd;
+      }
+      break;
+    default:
+      CAMSelect(0, 0, target, 2, 0);
+      CAMStartOrbit(steptarget(s), s.time);
+      gfvars.pathstate = kPathEnd;
+      break;
+  }
+}
+
+void nextstep() {
+  ++gfwork.pathstep;
+  if (gfwork.pathstep < gfwork.pathlast) {
+    gfvars.pathstate = kPathStart;
+    return;
+  }
+  gfvars.pathfinished = 1;
+  gfvars.pathstate = kPathIdle;
+}
+
+uint8_t low(int v) { return static_cast<uint8_t>(v & 0xFF); }
+
+// The two shortest penalty times left of a side (low 9 bits of roster
+// states that are penalties with time left), shortest first.
+std::array<int, 2> penaltytimes(int side) {
+  std::array<int, 20> times{};
+  int n = 0;
+  for (int16_t state : teamingame[side].rosterstate) {
+    const uint16_t s = static_cast<uint16_t>(state);
+    if (s & 0x8000) continue;
+    const int left = s & 0x1FF;
+    if (left != 0) times[static_cast<size_t>(n++)] = left;
+  }
+  std::sort(times.begin(), times.begin() + n);
+  return {n > 0 ? times[0] : 0, n > 1 ? times[1] : 0};
+}
+
+void extraviewport(int mode, int target) {
+  CAMSelect(1, mode, target, 2, 0);
+  if (playsettings.accelerator || !(playsettings.detail & 1)) return;
+  RMOpenViewport(10, 10, 150, 100);
+  gfvars.extraviewport = 1;
+  gfvars.extraclose = timerticks.load(std::memory_order_acquire) + 600;
+}
+
+}  // namespace
+
+// ---- the run-time generator ------------------------------------------------------------
+
+void GFSeedRandom(uint32_t seed) { gfwork.rng = seed; }
+
+int GFRandom(int n) {
+  gfwork.rng = gfwork.rng * 214013u + 2531011u;
+  const int r = static_cast<int>((gfwork.rng >> 16) & 0x7FFF);
+  return n > 0 ? r % n : 0;
+}
+
+// ---- start, restart, tear-down ------------------------------------------------------------
+
+void GFResetState() {
+  gfvars = FlowSnapshot{};
+  gfwork = FlowWork{};
+}
+
+void GFInitGame(int loadrequest) {
+  CallTrace("GFInitGame", loadrequest);
+  gfwork.suspended = false;
+  clearflow();
+  LUInitGame();
+  OVInit();
+  playsettings.camera = 4;
+  // Logos and flags wait for the shape files; the flow runs without them.
+  GFSeedRandom(static_cast<uint32_t>(timerticks.load(std::memory_order_acquire)));
+  ARENAFade(1, 0);
+  GFScoreRecord();
+  SBDraw();
+  STInit();
+}
+
+void GFReset() {
+  gfwork.suspended = false;
+  gfwork.periodendstats = false;
+  clearflow();
+  LUInitGame();
+  playsettings.camera = 4;
+  ARENAFade(1, 1);
+  GFScoreRecord();
+  STFree();
+  STInit();
+}
+
+void GFStartPresentation(int resumed) {
+  CallTrace("GFStartPresentation", resumed);
+  if (!resumed) {
+    LUOpeningPositions();
+    return;
+  }
+  CAMSelect(0, playsettings.camera, -1, 2, 0);
+  CAMSetParam(9, 0);
+  CDMRequest(1);
+}
+
+void GFFreeMatch() {
+  CallTrace("GFFreeMatch");
+  OVFree();
+  STFree();
+}
+
+// ---- flag operations ----------------------------------------------------------------
+
+int GFIsPlayLive() { return gfvars.playlive; }
+int GFGetState() { return gfvars.state; }
+
+void GFSetStoppage(int kind) {
+  gfvars.playlive = 0;
+  gfvars.stoppage = kind;
+}
+
+int GFStoppageIs2() { return gfvars.stoppage == 2 ? 1 : 0; }
+void GFSetPlayLive() { gfvars.playlive = 1; }
+int GFAnthemActive() { return gfvars.anthem; }
+
+int GFCanFaceoff() {
+  if (RPInPlayback() || matchstate.delayedcall >= 0) return 0;
+  return gfvars.faceoffallowed;
+}
+
+int GFPuckDropReady() { return RPInPlayback() ? 1 : gfvars.puckdropready; }
+int GFClockShown() { return gfvars.clockshown; }
+void GFSetFaceoffReady() { gfvars.faceoffready = 1; }
+void GFSkip() { gfvars.skip = 1; }
+
+void GFFade(int toblack) {
+  ARENAFade(toblack ? 1 : 0, 16);
+  gfvars.fadedeadline = now() + kFadeUnits;
+  gfvars.faderunning = 1;
+}
+
+int GFFadeDone() { return passed(gfvars.fadedeadline) ? 1 : 0; }
+
+int GFPenaltyQueued() {
+  for (const WhistleEntry& e : matchstate.whistlequeue)
+    if (e.type != 0 && e.severity != 0) return 1;
+  return 0;
+}
+
+int GFLineChangePopups() {
+  if (RulesLineChanges(rulesoptions) != 1 || PGGameMode() == kModeShootout) return 1;
+  if (!gfwork.linepopups) {
+    gfwork.linepopups = true;
+    for (int side = 0; side < 2; ++side) {
+      bool users = false;
+      if (pggame)
+        for (int16_t u : pggame->game.users[side]) users = users || u != 0;
+      if (users) UGIAddProcess(LCHGLineChangePopup, side == 0 ? 2 : 3);
+    }
+  }
+  if (LCHGNonePending() && !(rulesoptions & kRulesAnthems)) return 0;
+  return 1;
+}
+
+std::array<uint8_t, 16> GFBuildScoreRecord() {
+  std::array<uint8_t, 16> r{};
+  if (gamestats) {
+    r[0] = low(gamestats->teams[0].goalsfor);
+    r[1] = low(gamestats->teams[1].goalsfor);
+    r[2] = low(gamestats->teams[0].shots);
+    r[3] = low(gamestats->teams[1].shots);
+  }
+  const int seconds = matchstate.secondsleft < 0 ? 0 : matchstate.secondsleft;
+  r[4] = low(seconds / 60);
+  r[5] = low(seconds % 60);
+  r[6] = low(matchstate.tickcountdown * 10 / 16);
+  r[7] = low(std::min<int>(matchstate.period < 0 ? 0 : matchstate.period, 3));
+  for (int side = 0; side < 2; ++side) {
+    const std::array<int, 2> t = penaltytimes(side);
+    r[static_cast<size_t>(8 + side)] = low(t[0] / 60);
+    r[static_cast<size_t>(10 + side)] = low(t[1] / 60);
+    r[static_cast<size_t>(12 + side)] = low(t[0] % 60);
+    r[static_cast<size_t>(14 + side)] = low(t[1] % 60);
+  }
+  return r;
+}
+
+void GFScoreRecord() {
+  const std::array<uint8_t, 16> record = GFBuildScoreRecord();
+  SBSetInfo(record.data());
+}
+
+// ---- camera paths ------------------------------------------------------------------------
+
+void GFCameraPath(int path) {
+  if (path < 0 || path >= kCameraPaths) return;
+  const CameraPath& p = camerapaths[static_cast<size_t>(path)];
+  gfwork.pathstep = p.first;
+  gfwork.pathlast = p.first + p.count;
+  gfwork.pathwatched = gfvars.pathtarget;
+  gfvars.pathfinished = 0;
+  gfvars.pathstate = kPathStart;
+}
+
+void GFCameraPathTarget(int object) {
+  gfvars.pathtarget = object;
+  if (gfvars.pathstate != kPathIdle) gfvars.pathstate = kPathStart;
+}
+
+void GFCameraPathStop() {
+  gfvars.pathstate = kPathIdle;
+  gfvars.pathfinished = 1;
+}
+
+// One step of the camera-path player (from GFUpdate).
+void GFRunCameraPath() {
+  switch (gfvars.pathstate) {
+    case kPathStart:
+      startstep();
+      break;
+    case kPathWait:
+      if (passed(gfvars.pathtime)) gfvars.pathstate = kPathSecond;
+      break;
+    case kPathSecond: {
+      const CameraStep& s = step();
+      if (s.kind == 4) {
+        CAMSelect(0, 1, steptarget(s), 2, 0);
+        CAMStartOrbit(steptarget(s), s.time);
+      } else {
+        steppoints(s);
+        CAMSelect(0, 1, steptarget(s), 3, stepticks(s));
+      }
+      gfvars.pathtime = now() + s.time;
+      gfvars.pathstate = kPathEnd;
+      break;
+    }
+    case kPathEnd:
+      if (passed(gfvars.pathtime)) nextstep();
+      break;
+    default:
+      break;
+  }
+}
+
+// ---- extra viewport shots -----------------------------------------------------------------
+
+void GFPenaltyBoxView(int side) {
+  if (gfvars.extraviewport) return;
+  extraviewport(side == 0 ? 15 : 16, -1);
+}
+
+void GFGoalieView(int side) {
+  if (gfvars.extraviewport) return;
+  extraviewport(18, side == 0 ? 22 : 28);
+}
+
+void GFLoadFlagPalette() {
+  // The fixed colours come with the logos and flags, which wait for the
+  // shape files; nothing is registered yet.
+}
+
+// ---- snapshot --------------------------------------------------------------------------
+
+void GFSaveState() {
+  if (gfwork.suspended) return;
+  copyflags(gfwork.saved, gfvars);
+  OVRequest(41);
+  gfvars.puckdropready = 1;
+  if (gfvars.extraviewport) {
+    RMCloseViewport();
+    gfvars.extraviewport = 0;
+    if (rulesoptions & kRulesScoreClock) OVRequest(0);
+  }
+  OVUpdate();
+  gfwork.suspended = true;
+}
+
+void GFRestoreState() {
+  copyflags(gfvars, gfwork.saved);
+  gfwork.suspended = false;
+}
+
+bool GFSuspended() { return gfwork.suspended; }
+
+bool GFWriteState(std::span<uint8_t> out) {
+  if (out.size() != kFlowSnapshotBytes) return false;
+  std::memcpy(out.data(), &gfvars, kFlowSnapshotBytes);
+  return true;
+}
+
+bool GFReadState(std::span<const uint8_t> in) {
+  FlowSnapshot s{};
+  bool ok = in.size() == kFlowSnapshotBytes;
+  if (ok) {
+    std::memcpy(&s, in.data(), kFlowSnapshotBytes);
+    // Byte variables come from the low byte of their word.
+    auto flag = [](int32_t w) { return (w & 0xFF) == 0 || (w & 0xFF) == 1; };
+    const int32_t flags[] = {s.skip, s.faceoffready, s.playlive, s.presentationdone, s.pathfinished,
+                             s.dropcamera, s.droppath, s.dittyflag, s.faderunning, s.anthem,
+                             s.faceoffallowed, s.clockshown, s.puckdropready, s.periodend,
+                             s.penshotcamera, s.penshotwait, s.extraviewport};
+    ok = (s.state & 0xFF) < kFlowStates && (s.pathstate & 0xFF) <= kPathEnd &&
+         std::all_of(std::begin(flags), std::end(flags), flag);
+  }
+  if (!ok) {
+    clearflow();
+    return false;
+  }
+  gfvars = s;
+  for (int32_t* w : {&gfvars.state, &gfvars.skip, &gfvars.stoppage, &gfvars.faceoffready, &gfvars.playlive,
+                     &gfvars.presentationdone, &gfvars.pathstate, &gfvars.pathfinished, &gfvars.dropcamera,
+                     &gfvars.droppath, &gfvars.dittyflag, &gfvars.faderunning, &gfvars.anthem,
+                     &gfvars.faceoffallowed, &gfvars.clockshown, &gfvars.puckdropready, &gfvars.periodend,
+                     &gfvars.penshotcamera, &gfvars.penshotwait, &gfvars.extraviewport})
+    *w &= 0xFF;
+  gfvars.stoppage = static_cast<int8_t>(gfvars.stoppage);
+  gfwork.laststate = gfvars.state;
+  return true;
+}
+
+int GFIntroFlag(int team) {
+  static constexpr int kThirty[] = {3, 9, 12, 16, 23, 24, 26, 27, 46, 47};
+  for (int t : kThirty)
+    if (t == team) return 30;
+  if (team >= 0 && team <= 27) return 45;
+  return team;
+}

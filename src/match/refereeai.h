@@ -1,0 +1,29 @@
+// The referee's objectives: following play, acting a stoppage out (signal,
+// point at the goal, pick the puck up or fetch a new one), skating to the
+// face-off spot and waiting there for the drop, and running a penalty shot.
+//
+// Each handler is the objective table's entry of its code (ai/objectives.h)
+// and takes the referee object. Common to all: nothing while the referee is
+// busy in an action animation; on the first tick of the objective (entered
+// flag) the handler clears the flag and sets itself up. Targets go through
+// his steering record; he has arrived within 96 rink units of the target in
+// x and in z. The referee state (match state offset 235) tells the face-off
+// set-up when he is ready (-1).
+#pragma once
+
+#include <cstdint>
+
+struct GameObject;
+
+void AIObjRefNorm(GameObject* referee);         // 49 refnorm
+void AIObjRefGotoFaceoff(GameObject* referee);  // 50 rgotofo
+void AIObjRefFaceoff(GameObject* referee);      // 51 rfaceoff
+void AIObjRefPickup(GameObject* referee);       // 52 rpickup
+void AIObjRefGetNewPuck(GameObject* referee);   // 53 rgetnewpuck
+void AIObjRefCallPenalty(GameObject* referee);  // 54 rcallpen
+void AIObjRefPointGoal(GameObject* referee);    // 55 rpointgoal
+void AIObjRefPenShot(GameObject* referee);      // 56 refpenshot
+
+// Ticks of chasing a lost puck (the countdown rises by 2 a tick) after which
+// the referee takes the puck where he stands.
+inline constexpr int32_t kRefPickupGiveUp = 480;

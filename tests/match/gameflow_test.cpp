@@ -1,0 +1,520 @@
+// The game flow: whole matches through the real flow and referee cycle
+// (the states each period and intermission passes), the attract demo's end,
+// a goal's presentation and replays, the snapshot and its checks, the
+// face-off permission in playback, the score record and determinism.
+#include "match/gameflow.h"
+
+#include "ai/aiservices.h"
+#include "ai/objectives.h"
+#include "arena/present.h"
+#include "gui/ugi.h"
+#include "gui/ugi_testseam.h"
+#include "ingame/ingame.h"
+#include "match/camerapaths.h"
+#include "match/rules.h"
+#include "match/gameloop.h"
+
+#include "play_fixture.h"
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+namespace {
+
+// ---- whole matches -------------------------------------------------------------
+
+std::vector<int> flowstates;
+int recordedupdate() {
+  const int before = GFGetState();
+  if (flowstates.empty()) flowstates.push_back(before);
+  const int result = GFUpdate();
+  const int after = GFGetState();
+  if (after != before) flowstates.push_back(after);
+  return result;
+}
+
+class FlowMatch : public PlayTest {
+ protected:
+  void SetUp() override {
+    PlayTest::SetUp();
+    flowstates.clear();
+    matchparts.GFUpdate = recordedupdate;
+    starttimer();
+  }
+  void play(uint32_t rules = kShortRules, uint32_t seed = 12345) {
+    PGBuildPlainGame(*block, 2, 3, rules, seed);
+    PGPrepareGame();
+    EXPECT_EQ(PGPlayGame(), 1);
+  }
+  static int count(int state) { return static_cast<int>(std::count(flowstates.begin(), flowstates.end(), state)); }
+  // True when the states appear in this order (not necessarily adjacent).
+  static bool inorder(const std::vector<int>& want) {
+    auto at = flowstates.begin();
+    for (int s : want) {
+      at = std::find(at, flowstates.end(), s);
+      if (at == flowstates.end()) return false;
+      ++at;
+    }
+    return true;
+  }
+  // True when the states follow each other directly somewhere.
+  static bool adjacent(const std::vector<int>& want) {
+    return std::search(flowstates.begin(), flowstates.end(), want.begin(), want.end()) != flowstates.end();
+  }
+};
+
+TEST_F(FlowMatch, AMatchRunsEveryPeriodAndIntermissionToTheEnd) {
+  play();
+  EXPECT_EQ(v(matchstate.endstate), 2);
+  EXPECT_EQ(GFGetState(), kFlowGameOver);
+  // The opening without intro or anthems, the face-off and live play.
+  EXPECT_TRUE(adjacent({0, 3, 23, 24, 25}));
+  // Each period end: the stoppage wait, the intermission with its pages and
+  // screen, the next period's face-off presentation.
+  const std::vector<int> intermission = {17, 5, 4, 10, 11, 12, 13, 28, 29, 14, 15, 16, 18, 19, 20, 21, 22, 23, 24, 25};
+  EXPECT_TRUE(adjacent(intermission));
+  // Three intermissions (after the three regulation periods, the third
+  // before the overtime), then the game end.
+  EXPECT_EQ(count(11), 3);
+  EXPECT_EQ(count(25), 4);
+  EXPECT_TRUE(adjacent({25, 17, 30, 35}));
+  EXPECT_EQ(flowstates.back(), kFlowGameOver);
+  EXPECT_EQ(v(matchstate.period), 3);
+}
+
+TEST_F(FlowMatch, IntroAndAnthemsComeBeforeTheOpeningFaceoff) {
+  play(kRulesIntro | kRulesAnthems);
+  EXPECT_TRUE(adjacent({0, 1, 2, 26, 27, 3, 23, 24, 25}));
+  // With anthems on, every later face-off is presented.
+  EXPECT_TRUE(adjacent({18, 19, 20, 21, 22, 23}));
+  EXPECT_EQ(flowstates.back(), kFlowGameOver);
+}
+
+TEST_F(FlowMatch, TheAttractDemoEndsAtItsFirstIntermission) {
+  playsettings.currentmode = kModeDemo;
+  play();
+  EXPECT_EQ(v(matchstate.endstate), 2);
+  EXPECT_EQ(flowstates.back(), 11);
+  EXPECT_EQ(count(11), 1);
+  EXPECT_EQ(v(matchstate.period), 0);
+}
+
+TEST_F(FlowMatch, TheSameSeedGivesTheSameBlocksAndFlowSnapshot) {
+  auto run = [&](uint32_t seed) {
+    play(kRulesIntro | kRulesAnthems, seed);
+    std::vector<uint8_t> out(kMatchStoredBytes + kFlowSnapshotBytes);
+    EXPECT_TRUE(MatchWriteBlocks(std::span<uint8_t>(out).first(kMatchStoredBytes)));
+    EXPECT_TRUE(GFWriteState(std::span<uint8_t>(out).subspan(kMatchStoredBytes)));
+    return out;
+  };
+  const std::vector<uint8_t> first = run(777);
+  const std::vector<int> states = flowstates;
+  flowstates.clear();
+  timerticks.store(0);
+  EXPECT_EQ(run(777), first);
+  EXPECT_EQ(flowstates, states);
+}
+
+// ---- single states ---------------------------------------------------------------
+
+class Flow : public MatchTest {
+ protected:
+  void SetUp() override {
+    MatchTest::SetUp();
+    LUInitObjects();
+    ANSetClock(0);
+  }
+  // Runs flow steps a tick apart until the state is reached (or a limit).
+  static void stepuntil(int state, int limit = 3000) {
+    for (int i = 0; i < limit && GFGetState() != state; ++i) step();
+  }
+  static void step() {
+    const int before = GFGetState();
+    GFUpdate();
+    if (GFGetState() != before) seen.push_back(GFGetState());
+    ANAdvanceClock(kAnimUnitsPerTick);
+  }
+  static void fromliveplay(int stoppage) {
+    gfvars.state = 25;
+    GFSetPlayLive();
+    GFSetStoppage(stoppage);
+    seen.clear();
+  }
+  static inline std::vector<int> seen;
+};
+
+TEST_F(Flow, AGoalWithReplaysOffGoesToTheFaceoffPreparation) {
+  rulesoptions = 0;
+  fromliveplay(kStopGoal);
+  stepuntil(18);
+  EXPECT_EQ(seen, (std::vector<int>{17, 6, 31, 18}));
+}
+
+TEST_F(Flow, TheGoalsCameraRunsItsHundredTicksBeforeThePresentationIsDone) {
+  fromliveplay(kStopGoal);
+  step();  // 25 -> 17
+  step();  // 17 -> 6
+  int ticks = 0;
+  while (GFGetState() == 6 && ticks < 500) {
+    step();
+    ++ticks;
+  }
+  EXPECT_EQ(GFGetState(), 31);
+  EXPECT_GE(ticks, 100);
+  EXPECT_LE(ticks, 102);
+}
+
+TEST_F(Flow, AReplayWithNothingRecordedEndsAtOnce) {
+  rulesoptions = 1u << 19;  // one goal replay
+  fromliveplay(kStopGoal);
+  stepuntil(32);
+  EXPECT_EQ(GFGetState(), 32);
+  UGIRunProcesses();
+  EXPECT_EQ(GFGetState(), 18);
+  EXPECT_EQ(UGIProcessCount(), 0);
+  const auto& calls = presentcalls();
+  EXPECT_NE(std::find(calls.begin(), calls.end(), "RPVSeekFromEnd 50000"), calls.end());
+  EXPECT_NE(std::find(calls.begin(), calls.end(), "RPVLeave"), calls.end());
+}
+
+TEST_F(Flow, TwoReplaysAreShownWhenTheRulesAskForTwo) {
+  rulesoptions = 2u << 19;
+  PRSetReplayTimeLeft(1);  // something is recorded
+  fromliveplay(kStopGoal);
+  stepuntil(32);
+  UGIRunProcesses();
+  EXPECT_EQ(GFGetState(), 32);  // five seconds to watch
+  PRSetReplayTimeLeft(5000);
+  UGIRunProcesses();
+  EXPECT_EQ(GFGetState(), 32);  // the second replay runs
+  EXPECT_EQ(UGIProcessCount(), 1);
+  PRSetReplayTimeLeft(5000);
+  UGIRunProcesses();
+  EXPECT_EQ(GFGetState(), 18);
+}
+
+TEST_F(Flow, APeriodEndWaitsThenGoesToTheIntermission) {
+  fromliveplay(kStopPeriodEnd);
+  stepuntil(11);
+  EXPECT_EQ(seen, (std::vector<int>{17, 5, 4, 10, 11}));
+}
+
+TEST_F(Flow, AShootoutStoppageWaitsThreeSeconds) {
+  playsettings.currentmode = kModeShootout;
+  fromliveplay(kStopGoalieCover);
+  stepuntil(5);
+  int ticks = 0;
+  while (GFGetState() == 5 && ticks < 1000) {
+    step();
+    ++ticks;
+  }
+  // The first step sets the deadline 3 s ahead: 91 ticks of 333 units
+  // pass it.
+  EXPECT_EQ(ticks, 1 + 91);
+}
+
+TEST_F(Flow, APenaltyInTheQueueIsPresented) {
+  matchstate.whistlequeue[0] = WhistleEntry{20, 3, kSevMinor};
+  fromliveplay(20);
+  stepuntil(7);
+  EXPECT_EQ(seen, (std::vector<int>{17, 7}));
+  stepuntil(18);
+  EXPECT_EQ(seen.back(), 18);
+}
+
+TEST_F(Flow, AfterACheckTheCutMakesThePresentationDoneAtOnce) {
+  fromliveplay(kStopInjury);
+  stepuntil(18, 10);
+  EXPECT_EQ(seen, (std::vector<int>{17, 36, 18}));
+}
+
+TEST_F(Flow, LivePlayEndsWithTheFlagsClearedAndTheScoreRecordWritten) {
+  gfvars.state = 25;
+  GFSetPlayLive();
+  gfvars.faceoffallowed = 1;
+  gfvars.puckdropready = 1;
+  gfvars.faceoffready = 1;
+  step();
+  EXPECT_EQ(GFGetState(), 25);
+  GFSetStoppage(kStopPuckOut);
+  step();
+  EXPECT_EQ(GFGetState(), 17);
+  EXPECT_EQ(gfvars.faceoffallowed, 0);
+  EXPECT_EQ(gfvars.puckdropready, 0);
+  EXPECT_EQ(gfvars.faceoffready, 0);
+  EXPECT_EQ(gfvars.stoppage, kStopPuckOut);
+}
+
+TEST_F(Flow, CanFaceoffIsZeroInPlaybackAndDuringThePenaltyHold) {
+  gfvars.faceoffallowed = 1;
+  matchstate.delayedcall = -1;
+  EXPECT_EQ(GFCanFaceoff(), 1);
+  RPSetPlayback(true);
+  EXPECT_EQ(GFCanFaceoff(), 0);
+  EXPECT_EQ(GFPuckDropReady(), 1);
+  RPSetPlayback(false);
+  matchstate.delayedcall = 0;
+  EXPECT_EQ(GFCanFaceoff(), 0);
+  matchstate.delayedcall = -1;
+  gfvars.faceoffallowed = 0;
+  EXPECT_EQ(GFCanFaceoff(), 0);
+}
+
+TEST_F(Flow, TheFlowDoesNothingWhileSuspended) {
+  gfvars.state = 25;
+  GFSetPlayLive();
+  GFSaveState();
+  EXPECT_TRUE(GFSuspended());
+  EXPECT_EQ(gfvars.puckdropready, 1);
+  GFSetStoppage(kStopPuckOut);
+  step();
+  EXPECT_EQ(GFGetState(), 25);
+  GFRestoreState();
+  EXPECT_EQ(GFIsPlayLive(), 1);  // the flags came back
+  EXPECT_EQ(gfvars.puckdropready, 0);
+  EXPECT_EQ(gfvars.stoppage, 0);
+}
+
+TEST_F(Flow, AnAbortEndsTheMatch) {
+  matchstate.abort = 1;
+  EXPECT_EQ(GFUpdate(), -1);
+}
+
+// ---- the snapshot ------------------------------------------------------------------
+
+TEST_F(Flow, TheSnapshotRoundTrips) {
+  gfvars.state = 19;
+  gfvars.faceoffcount = 123456;
+  gfvars.stoppage = 9;
+  gfvars.pathstate = 4;
+  gfvars.anthem = 1;
+  gfvars.fadedeadline = -77;
+  gfvars.extraclose = 0x12345678;
+  std::vector<uint8_t> image(kFlowSnapshotBytes);
+  ASSERT_TRUE(GFWriteState(image));
+  // Little-endian words in the stored order.
+  EXPECT_EQ(image[0], 19);
+  EXPECT_EQ(image[4], 0x40);
+  EXPECT_EQ(image[6], 0x01);
+  EXPECT_EQ(image[12], 9);
+  EXPECT_EQ(image[112], 1);
+  EXPECT_EQ(image[92], 0x78);
+  const FlowSnapshot before = gfvars;
+  GFResetState();
+  ASSERT_TRUE(GFReadState(image));
+  EXPECT_EQ(std::memcmp(&gfvars, &before, sizeof before), 0);
+  EXPECT_EQ(GFGetState(), 19);
+}
+
+TEST_F(Flow, ABadSnapshotIsRejectedAndTheFlowRestarts) {
+  struct Case {
+    const char* what;
+    size_t offset;
+    uint8_t value;
+  } const cases[] = {
+      {"state 37", 0, 37}, {"path state 5", 52, 5}, {"play live 2", 20, 2}, {"anthem 9", 112, 9},
+  };
+  for (const Case& c : cases) {
+    gfvars = FlowSnapshot{};
+    gfvars.state = 25;
+    std::vector<uint8_t> image(kFlowSnapshotBytes);
+    ASSERT_TRUE(GFWriteState(image));
+    image[c.offset] = c.value;
+    gfvars.state = 25;
+    EXPECT_FALSE(GFReadState(image)) << c.what;
+    EXPECT_EQ(GFGetState(), 0) << c.what;
+    EXPECT_EQ(gfvars.droppath, 1) << c.what;
+  }
+  // A short image likewise.
+  std::vector<uint8_t> shortimage(kFlowSnapshotBytes - 1);
+  EXPECT_FALSE(GFReadState(shortimage));
+  std::vector<uint8_t> small(10);
+  EXPECT_FALSE(GFWriteState(small));
+}
+
+// ---- the score and time record ------------------------------------------------------
+
+TEST_F(Flow, TheScoreRecordListsGoalsShotsClockAndTheShortestPenalties) {
+  stats.teams[0].goalsfor = 3;
+  stats.teams[1].goalsfor = 258;  // the low byte
+  stats.teams[0].shots = 21;
+  stats.teams[1].shots = 17;
+  matchstate.secondsleft = 754;  // 12:34
+  matchstate.tickcountdown = 8;
+  matchstate.period = 5;
+  // Home: penalties with 1:30 and 0:45 left and a served one at 0:00 (not
+  // listed); away: one with 4:00 left.
+  teamingame[0].rosterstate[2] = 90;
+  teamingame[0].rosterstate[4] = 0x0800;  // served, nothing left
+  teamingame[0].rosterstate[5] = 45;
+  teamingame[1].rosterstate[7] = 240;
+  const std::array<uint8_t, 16> r = GFBuildScoreRecord();
+  const std::array<uint8_t, 16> want = {3, 2, 21, 17, 12, 34, 5, 3, 0, 4, 1, 0, 45, 0, 30, 0};
+  EXPECT_EQ(r, want);
+}
+
+TEST_F(Flow, TheIntroFlagByTeam) {
+  for (int t : {3, 9, 12, 16, 23, 24, 26, 27, 46, 47}) EXPECT_EQ(GFIntroFlag(t), 30) << t;
+  EXPECT_EQ(GFIntroFlag(0), 45);
+  EXPECT_EQ(GFIntroFlag(27), 30);
+  EXPECT_EQ(GFIntroFlag(25), 45);
+  EXPECT_EQ(GFIntroFlag(28), 28);
+  EXPECT_EQ(GFIntroFlag(45), 45);
+  EXPECT_EQ(GFIntroFlag(48), 48);
+}
+
+// ---- camera paths ------------------------------------------------------------------
+
+TEST_F(Flow, EveryPathTheFlowNamesPlaysToItsEnd) {
+  for (int path = 0; path < kCameraPaths; ++path) {
+    GFCameraPath(path);
+    int steps = 0;
+    while (gfvars.pathstate != 0 && steps < 2000) {
+      GFRunCameraPath();
+      ANAdvanceClock(kAnimUnitsPerTick);
+      ++steps;
+    }
+    EXPECT_EQ(gfvars.pathstate, 0) << path;
+    EXPECT_EQ(gfvars.pathfinished, 1) << path;
+  }
+  // A path number outside the table starts nothing.
+  GFCameraPathStop();
+  gfvars.pathfinished = 0;
+  GFCameraPath(43);
+  EXPECT_EQ(gfvars.pathstate, 0);
+  EXPECT_EQ(gfvars.pathfinished, 0);
+}
+
+}  // namespace
+
+// ---- a stoppage in play, through the tick, the referee and the flow ----------------
+
+namespace {
+
+// With the face-off presentations on (rules bit 24) the flow waits at the
+// face-off presentation until the referee is at the spot.
+class StoppageCycle : public PlayTest {
+ protected:
+  void SetUp() override {
+    PlayTest::SetUp();
+    PGBuildPlainGame(*block, 2, 3, kRulesAnthems, 12345);
+    PGPrepareGame();
+    rulesoptions = pggame->game.rules;
+    matchparts.GFInitGame(0);
+    matchparts.GFStartPresentation(0);
+  }
+  // One game tick and the flow's step after it, as the frame loop runs them.
+  static void tick() {
+    if (evannouncehold >= 0) evannouncehold -= 4;
+    GLTick();
+    const int before = GFGetState();
+    GFUpdate();
+    if (GFGetState() != before) states.push_back(GFGetState());
+    const int ref = AITopObjective(&gameobjects[kReferee]);
+    if (refobjectives.empty() || refobjectives.back() != ref) refobjectives.push_back(ref);
+  }
+  static bool tickuntil(bool (*done)(), int limit) {
+    for (int i = 0; i < limit; ++i) {
+      if (done()) return true;
+      tick();
+    }
+    return done();
+  }
+  static inline std::vector<int> states;
+  static inline std::vector<int> refobjectives;
+};
+
+TEST_F(StoppageCycle, APuckOutRunsTheRefereesSequenceAndPlayGoesLiveAgain) {
+  ASSERT_TRUE(tickuntil([] { return GFGetState() == 25; }, 5000));
+  // Play runs a while; then the puck leaves the rink, last held in the
+  // away side's end.
+  for (int i = 0; i < 50; ++i) tick();
+  GameObject& puck = gameobjects[kPuck];
+  puck.carrier = -1;
+  puck.ix = 600;
+  puck.iz = 3000;
+  puck.x = 600.0f;
+  puck.z = 3000.0f;
+  matchstate.holderx = 1500;
+  matchstate.holderz = 2800;
+  states.clear();
+  refobjectives.clear();
+  RULCallPenalty(nullptr, kStopPuckOut, 0);
+  ASSERT_TRUE(tickuntil([] { return GFIsPlayLive() == 0; }, 2));
+  ASSERT_TRUE(tickuntil([] { return GFIsPlayLive() == 1; }, 5000));
+
+  EXPECT_EQ(v(matchstate.faceoffx), 1056);
+  EXPECT_EQ(v(matchstate.faceoffz), 3312);
+  EXPECT_EQ(states, (std::vector<int>{17, 5, 18, 19, 20, 21, 22, 23, 24, 25}));
+  // Called (a plain stoppage passes 54 within the tick), picked the puck
+  // up, skated to the spot, dropped it, follows play.
+  EXPECT_EQ(refobjectives, (std::vector<int>{kObjRefNorm, kObjRefPickup, kObjRefGotoFaceoffCode, kObjRefFaceoff,
+                                             kObjRefNorm}));
+  EXPECT_EQ(AITopObjective(&puck), kObjPNorm);
+  EXPECT_FALSE(matchstate.playflags & (kPlayStopped | kPlayFaceoffPending));
+  EXPECT_EQ(RULQueueCount(), 0);
+  EXPECT_EQ(v(matchstate.stoppagework), -1);
+}
+
+}  // namespace
+
+namespace {
+
+class FlowServices : public PlayTest {};
+
+TEST_F(FlowServices, ARestartFadesToBlackInOneTickAndStartsAtStateZero) {
+  PGPrepareGame();
+  matchparts.GFInitGame(0);
+  gfvars.state = 25;
+  gfvars.faceoffcount = 7;
+  GFSetPlayLive();
+  AISetObjective(&gameobjects[kPuck], kObjPNorm);
+  presentcalls().clear();
+  GFReset();
+  EXPECT_EQ(GFGetState(), 0);
+  EXPECT_EQ(gfvars.faceoffcount, 0);
+  EXPECT_EQ(GFIsPlayLive(), 0);
+  EXPECT_EQ(gfvars.droppath, 1);
+  const auto& calls = presentcalls();
+  EXPECT_NE(std::find(calls.begin(), calls.end(), "ARENAFade 1 1"), calls.end());
+  // A fresh set-up on the ice: the puck waits for its face-off again.
+  EXPECT_EQ(AITopObjective(&gameobjects[kPuck]), kObjPFaceof);
+}
+
+TEST_F(FlowServices, ManualLineChangesOpenThePopupsOfSidesWithUsers) {
+  PGPrepareGame();
+  rulesoptions = 1u << 9;  // manual line changes
+  pggame->game.users[0][2] = 5;
+  EXPECT_EQ(GFLineChangePopups(), 0);  // nothing pending, presentations off
+  EXPECT_TRUE(UGIHasProcess(LCHGLineChangePopup, 2));
+  EXPECT_FALSE(UGIHasProcess(LCHGLineChangePopup, 3));
+  // Opened once until the flow clears its flag.
+  UGIClearProcesses();
+  GFLineChangePopups();
+  EXPECT_EQ(UGIProcessCount(), 0);
+  rulesoptions |= kRulesAnthems;
+  EXPECT_EQ(GFLineChangePopups(), 1);
+  // Automatic line changes, or the shootout: always 1.
+  rulesoptions = 2u << 9;
+  EXPECT_EQ(GFLineChangePopups(), 1);
+}
+
+TEST_F(FlowServices, ThePenaltyBoxViewOpensOneExtraViewportThatTheFlowCloses) {
+  PGPrepareGame();
+  matchparts.GFInitGame(0);
+  playsettings.detail = 1;
+  presentcalls().clear();
+  GFPenaltyBoxView(1);
+  GFGoalieView(0);  // one at a time
+  EXPECT_EQ(gfvars.extraviewport, 1);
+  const auto& calls = presentcalls();
+  EXPECT_EQ(std::count(calls.begin(), calls.end(), "RMOpenViewport 10 10 150 100"), 1);
+  EXPECT_EQ(calls.front(), "CAMSelect 1 16 -1 2 0");
+  timerticks.store(timerticks.load() + 600);
+  GFUpdate();
+  EXPECT_EQ(gfvars.extraviewport, 0);
+  EXPECT_EQ(std::count(calls.begin(), calls.end(), "RMCloseViewport"), 1);
+}
+
+}  // namespace

@@ -1,0 +1,199 @@
+// The referee's objectives one by one: where each sends him, when he moves
+// on, the exits that skip his sequence and the lost-puck fallback.
+#include "match/refereeai.h"
+
+#include "ai/ai.h"
+#include "ai/objectives.h"
+#include "match/gameflow.h"
+#include "match/referee.h"
+#include "match/rules.h"
+
+#include "match_fixture.h"
+
+#include <string>
+#include <vector>
+
+namespace {
+
+class RefereeAI : public MatchTest {
+ protected:
+  void SetUp() override {
+    MatchTest::SetUp();
+    LUInitObjects();
+    ref = &gameobjects[kReferee];
+    place(*ref, 0, 0);
+    matchstate.secondsleft = 200;
+    evannouncehold = -1;
+    animcalls().clear();
+  }
+  static void place(GameObject& o, int32_t x, int32_t z) {
+    o.ix = x;
+    o.iz = z;
+    o.x = static_cast<float>(x);
+    o.z = static_cast<float>(z);
+  }
+  // One tick of the referee: his handler, then his animation and movement.
+  void tick() {
+    AIRunObjective(ref, AITopObjective(ref));
+    PATick(ref);
+  }
+  int top() const { return AITopObjective(ref); }
+  bool played(int anim) const {
+    for (const std::string& s : animcalls())
+      if (s.rfind("PAPlayAnim 12 " + std::to_string(anim) + " ", 0) == 0) return true;
+    return false;
+  }
+
+  GameObject* ref = nullptr;
+};
+
+TEST_F(RefereeAI, APlainStoppageGoesStraightToThePickUp) {
+  matchstate.stoppagetype = kStopPuckOut;
+  AISetObjective(ref, kObjRefCallPen);
+  tick();
+  EXPECT_EQ(top(), kObjRefPickup);
+}
+
+TEST_F(RefereeAI, APenaltyIsSignalledOnceAtTheSideThenThePuckIsFetched) {
+  matchstate.stoppagetype = 17;
+  AISetObjective(ref, kObjRefCallPen);
+  tick();
+  EXPECT_EQ(v(objsteering[kReferee].tx), 1896);
+  EXPECT_EQ(v(objsteering[kReferee].tz), 0);
+  for (int i = 0; i < 60 && !(ref->flags3 & 0x10); ++i) tick();
+  EXPECT_TRUE(played(3592));  // the signal of type 17
+  EXPECT_EQ(top(), kObjRefCallPen);
+  tick();
+  EXPECT_EQ(top(), kObjRefPickup);
+  // More calls pending keep him at the side.
+  AISetObjective(ref, kObjRefCallPen);
+  matchstate.penaltywork243 = 1;
+  for (int i = 0; i < 5; ++i) tick();
+  EXPECT_EQ(top(), kObjRefCallPen);
+}
+
+TEST_F(RefereeAI, HePicksThePuckUpAndSkatesToTheSpot) {
+  GameObject& puck = gameobjects[kPuck];
+  place(puck, 480, -960);
+  puck.carrier = -1;
+  matchstate.faceoffx = -1056;
+  matchstate.faceoffz = 1152;
+  AISetObjective(ref, kObjRefPickup);
+  for (int i = 0; i < 200 && top() == kObjRefPickup; ++i) tick();
+  EXPECT_TRUE(played(kAnimRefPickup));
+  EXPECT_EQ(top(), kObjRefGotoFaceoffCode);
+  EXPECT_EQ(puck.carrier, kReferee);
+  EXPECT_EQ(v(matchstate.stoppagework), 1);
+  // To the spot: 144 on the near side, facing the spot.
+  for (int i = 0; i < 200 && top() == kObjRefGotoFaceoffCode; ++i) tick();
+  EXPECT_EQ(top(), kObjRefFaceoff);
+  EXPECT_EQ(v(ref->ix), -1056 - 144);
+  EXPECT_EQ(v(ref->iz), 1152);
+  EXPECT_EQ(v(objsteering[kReferee].headingtarget), 0x4000);
+  EXPECT_EQ(v(matchstate.stoppagework), -1);
+}
+
+TEST_F(RefereeAI, WhenTheFaceoffIsAllowedHeStandsAtTheSpotAtOnce) {
+  gfvars.faceoffallowed = 1;
+  matchstate.delayedcall = -1;
+  matchstate.faceoffx = 1056;
+  matchstate.faceoffz = -3312;
+  AISetObjective(ref, kObjRefGotoFaceoffCode);
+  tick();
+  EXPECT_EQ(v(ref->ix), 1056 + 144);
+  EXPECT_EQ(v(ref->iz), -3312);
+  EXPECT_EQ(top(), kObjRefFaceoff);
+}
+
+TEST_F(RefereeAI, HeWaitsForTheAnnouncementBeforePickingUp) {
+  evannouncehold = 10;
+  AISetObjective(ref, kObjRefPickup);
+  tick();
+  EXPECT_TRUE(ref->flags1 & kObjEntered);  // not even entered
+  evannouncehold = -1;
+  tick();
+  EXPECT_FALSE(ref->flags1 & kObjEntered);
+}
+
+TEST_F(RefereeAI, APuckOffTheIceMakesHimFetchANewOne) {
+  place(gameobjects[kPuck], 2100, 0);
+  AISetObjective(ref, kObjRefPickup);
+  tick();
+  EXPECT_EQ(top(), kObjRefGetNewPuck);
+  for (int i = 0; i < 200 && top() == kObjRefGetNewPuck; ++i) tick();
+  EXPECT_TRUE(played(kAnimRefNewPuck));
+  EXPECT_EQ(top(), kObjRefGotoFaceoffCode);
+  EXPECT_EQ(gameobjects[kPuck].carrier, kReferee);
+}
+
+TEST_F(RefereeAI, AtZeroZeroTheSequenceIsSkipped) {
+  matchstate.secondsleft = 0;
+  matchstate.tickcountdown = 0;
+  AISetObjective(ref, kObjRefPickup);
+  tick();
+  EXPECT_EQ(top(), kObjRefFaceoff);
+  EXPECT_EQ(AITopObjective(&gameobjects[kPuck]), kObjPFaceof);
+  EXPECT_EQ(v(matchstate.stoppagework), -1);
+}
+
+TEST_F(RefereeAI, AfterChasingALostPuckHeTakesItWhereHeStands) {
+  // He never reaches the puck (put back where he started every tick).
+  AISetObjective(ref, kObjRefPickup);
+  place(gameobjects[kPuck], 1000, 1000);
+  int ticks = 0;
+  while (top() == kObjRefPickup && ticks < 2000) {
+    place(*ref, 0, 0);
+    tick();
+    ++ticks;
+  }
+  EXPECT_EQ(top(), kObjRefGotoFaceoffCode);
+  EXPECT_EQ(gameobjects[kPuck].carrier, kReferee);
+  EXPECT_EQ(v(gameobjects[kPuck].iy), 192);
+  // The countdown rises by 2 a tick.
+  EXPECT_EQ(ticks, kRefPickupGiveUp / 2 + 1);
+}
+
+TEST_F(RefereeAI, AfterAGoalHePointsAtTheGoalOnHisSide) {
+  place(*ref, 300, 0);
+  place(gameobjects[kPuck], 0, 4300);
+  AISetObjective(ref, kObjRefPointGoalCode);
+  tick();
+  EXPECT_EQ(v(objsteering[kReferee].tx), 384);
+  EXPECT_EQ(v(objsteering[kReferee].tz), 4272);
+  EXPECT_EQ(evannouncehold, 800);
+  for (int i = 0; i < 200 && top() == kObjRefPointGoalCode; ++i) tick();
+  EXPECT_TRUE(played(kAnimRefPointGoal));
+  EXPECT_EQ(top(), kObjRefPickup);
+}
+
+TEST_F(RefereeAI, DuringPlayHeFollowsThePuckAlongTheBoards) {
+  GameObject& puck = gameobjects[kPuck];
+  place(puck, 0, 1000);
+  puck.vz = 5.0f;
+  place(*ref, -500, -2000);
+  AISetObjective(ref, kObjRefNorm);
+  tick();
+  EXPECT_EQ(v(objsteering[kReferee].tx), -1944);
+  // Far behind the play already: he holds his line.
+  EXPECT_EQ(v(objsteering[kReferee].tz), -2000);
+  place(*ref, 500, 2000);
+  puck.vz = -5.0f;
+  tick();
+  EXPECT_EQ(v(objsteering[kReferee].tx), 1944);
+  EXPECT_EQ(v(objsteering[kReferee].tz), 2000);
+  // Ahead of his place behind the play: back to 720 behind the puck.
+  place(*ref, 500, 800);
+  puck.vz = 5.0f;
+  tick();
+  EXPECT_EQ(v(objsteering[kReferee].tz), 1000 - 720);
+}
+
+TEST_F(RefereeAI, AtTheFaceoffHeWaitsWithTheDrawnCountdown) {
+  AISetObjective(ref, kObjRefFaceoff);
+  tick();
+  EXPECT_TRUE(played(kAnimRefFaceoff));
+  EXPECT_GE(ref->countdown, 0);
+  EXPECT_LT(ref->countdown, 500);
+}
+
+}  // namespace
