@@ -18,6 +18,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
 #include <vector>
 
 namespace {
@@ -276,6 +277,44 @@ TEST_F(Flow, TheFlowDoesNothingWhileSuspended) {
   EXPECT_EQ(gfvars.stoppage, 0);
 }
 
+TEST_F(Flow, RestoringBringsBackEveryKeptFlag) {
+  FlowSnapshot& g = gfvars;
+  for (int32_t* f : {&g.anthem, &g.faceoffallowed, &g.clockshown, &g.puckdropready, &g.periodend,
+                     &g.penshotcamera, &g.penshotwait, &g.playlive, &g.faceoffready, &g.skip,
+                     &g.presentationdone})
+    *f = 1;
+  g.stoppage = 9;
+  const FlowSnapshot before = gfvars;
+  GFSaveState();
+  for (int32_t* f : {&g.anthem, &g.faceoffallowed, &g.clockshown, &g.puckdropready, &g.periodend,
+                     &g.penshotcamera, &g.penshotwait, &g.playlive, &g.faceoffready, &g.skip,
+                     &g.presentationdone})
+    *f = 0;
+  g.stoppage = 2;
+  GFRestoreState();
+  EXPECT_EQ(std::memcmp(&gfvars, &before, sizeof before), 0);
+  EXPECT_FALSE(GFSuspended());
+}
+
+TEST_F(Flow, AResumedGameStartsOnTheUsersCamera) {
+  playsettings.camera = 3;
+  GFStartPresentation(1);
+  const auto& calls = presentcalls();
+  EXPECT_NE(std::find(calls.begin(), calls.end(), "CAMSelect 0 3 -1 2 0"), calls.end());
+  EXPECT_NE(std::find(calls.begin(), calls.end(), "CAMSetParam 9 0"), calls.end());
+}
+
+TEST_F(Flow, TheRunTimeGeneratorIsTheFlowsOwn) {
+  GFSeedRandom(1);
+  // state = 1 x 214013 + 2531011 = 2745024; (state >> 16) & 0x7FFF = 41.
+  EXPECT_EQ(GFRandom(100), 41);
+  GFSeedRandom(1);
+  EXPECT_EQ(GFRandom(7), 41 % 7);
+  const uint32_t matchstatebefore = matchstate.randomstate;
+  GFRandom(10);
+  EXPECT_EQ(v(matchstate.randomstate), matchstatebefore);  // never the match generator
+}
+
 TEST_F(Flow, AnAbortEndsTheMatch) {
   matchstate.abort = 1;
   EXPECT_EQ(GFUpdate(), -1);
@@ -378,6 +417,21 @@ TEST_F(Flow, EveryPathTheFlowNamesPlaysToItsEnd) {
     EXPECT_EQ(gfvars.pathstate, 0) << path;
     EXPECT_EQ(gfvars.pathfinished, 1) << path;
   }
+  // A path of two steps plays both: path 0 moves, then orbits.
+  presentcalls().clear();
+  GFCameraPath(0);
+  for (int steps = 0; steps < 2000 && gfvars.pathstate != 0; ++steps) {
+    GFRunCameraPath();
+    ANAdvanceClock(kAnimUnitsPerTick);
+  }
+  const auto& calls = presentcalls();
+  EXPECT_EQ(std::count_if(calls.begin(), calls.end(), [](const std::string& c) { return c.rfind("CAMStartOrbit", 0) == 0; }),
+            1);
+  // A path stopped is finished.
+  GFCameraPath(5);
+  GFCameraPathStop();
+  EXPECT_EQ(gfvars.pathstate, 0);
+  EXPECT_EQ(gfvars.pathfinished, 1);
   // A path number outside the table starts nothing.
   GFCameraPathStop();
   gfvars.pathfinished = 0;

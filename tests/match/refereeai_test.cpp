@@ -194,6 +194,19 @@ TEST_F(RefereeAI, AtTheFaceoffHeWaitsWithTheDrawnCountdown) {
   EXPECT_TRUE(played(kAnimRefFaceoff));
   EXPECT_GE(ref->countdown, 0);
   EXPECT_LT(ref->countdown, 500);
+  // Nothing runs during an injury stoppage, nor at 0:00.
+  const int32_t held = ref->countdown;
+  matchstate.injurystoppage = 16 + 3;
+  tick();
+  EXPECT_EQ(ref->countdown, held);
+  matchstate.injurystoppage = 0;
+  matchstate.secondsleft = 0;
+  matchstate.tickcountdown = 0;
+  tick();
+  EXPECT_EQ(ref->countdown, held);
+  matchstate.secondsleft = 10;
+  tick();
+  EXPECT_EQ(ref->countdown, held - 1);
 }
 
 }  // namespace
