@@ -17,7 +17,6 @@ DBLeagueCaches g_dbCaches;
 
 namespace {
 
-constexpr uint32_t kCopyBlock = 10240;
 constexpr uint32_t kCareerBufferSize = 445136;  // 1294 x 344
 
 struct DBState {
