@@ -39,6 +39,8 @@ extern constexpr MatchParts matchpartsdefaults = {
     .COLNetProximity = COLNetProximity,
     .COLCornerZone = COLCornerZone,
     .COLNetSlide = COLNetSlide,
+    .COLBoards = COLBoards,
+    .COLPlayers = COLPlayers,
     .PKAttachToStick = PKAttachToStick,
     .PKUpdate = PKUpdate,
 
