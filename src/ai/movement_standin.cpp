@@ -65,7 +65,7 @@ void PAUpdateState(GameObject* o) {
 int32_t PAChooseLocomotion(GameObject* o) {
   MotionRecord* m = GOMotion(*o);
   if (!m) return 0;
-  if (m->movementstate == 1) {
+  if (m->movementstate <= 1) {
     PAStop(o);
     return 1;
   }

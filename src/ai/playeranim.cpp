@@ -291,9 +291,9 @@ void ANLInitPlayerAnim(GameObject* o) {
   ANRecordCall("ANLInitPlayerAnim " + std::to_string(o ? static_cast<int>(o->index) : -1));
   MotionRecord* m = o ? GOMotion(*o) : nullptr;
   if (!m) return;
+  // Cleared whole (flag bytes 0), then the root motion's defaults.
   std::memset(m, 0, sizeof *m);
   PAResetRootMotion(m);
-  m->flags1 = m->flags2 = m->flags3 = m->flags4 = 0;
   m->timefactor = 1.0f;
   PlayerModel* model = GOModel(*o);
   if (model) model->handpose = 0;

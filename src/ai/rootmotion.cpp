@@ -193,7 +193,7 @@ void PAApplySpeedTurn(GameObject* o, AnimRootStep* step) {
   o->direction = angle16(o->facing + step->direction);
   if (playstopped()) {
     maximum = maximum * 3.0f * 0.25f;
-    if (speed > maximum) speed = std::min(speed, o->speed);
+    if (speed > maximum) speed = std::min(speed, float{o->speed});
   } else if (speed > maximum) {
     speed = maximum;
   }
@@ -235,8 +235,9 @@ void PATurnToward(GameObject* o, AnimRootStep* step) {
 }
 
 void PAMotionSkate(GameObject* o, const void* rootstep) {
-  if (!o || !rootstep) return;
+  if (!o) return;
   ANRecordCall("PAMotionSkate " + std::to_string(static_cast<int>(o->index)));
+  if (!rootstep || !GOMotion(*o) || !GOSteering(*o)) return;
   // The step belongs to the caller's root motion; this routine rewrites it.
   AnimRootStep* step = static_cast<AnimRootStep*>(const_cast<void*>(rootstep));
   MotionRecord& m = motionof(o);
@@ -657,7 +658,7 @@ void PAApplyRootMotion(GameObject* o) {
       m.movementstate = 0;
       note(o, "PAMotionSkate");
       PAMotionSkate(o, &step);
-      step.speed = std::min(step.speed, 12.0f);
+      step.speed = std::min(float{step.speed}, 12.0f);
       break;
     case 27:
       framemove(o, &step, "ACTMotionTurnHook");

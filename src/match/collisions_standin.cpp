@@ -18,8 +18,8 @@ void COLBoards(GameObject* o) {
   if (!o || (o->position < 0 && o->index != kReferee)) return;
   const float x = 2040.0f - o->radius;
   const float z = 4800.0f - o->radius;
-  o->x = std::clamp(o->x, -x, x);
-  o->z = std::clamp(o->z, -z, z);
+  o->x = std::clamp(float{o->x}, -x, x);
+  o->z = std::clamp(float{o->z}, -z, z);
 }
 
 void COLPlayers(GameObject*, GameObject*) {}
