@@ -173,6 +173,9 @@ inline constexpr int32_t kAnimUnitsPerTick = 333;
 void ANInit(int32_t states, uint32_t allocflags);
 // Frees the pool; state count 0.
 void ANShutdown();
+// The lowest free count of the pool in use, or of the last one freed (-1
+// before any): how close the pool came to running out.
+int32_t ANLastLowestFree();
 void ANSetClock(int32_t value);
 void ANAdvanceClock(int32_t units);
 int32_t ANGetClock();

@@ -227,7 +227,10 @@ void ANInit(int32_t states, uint32_t allocflags) {
   RPRegisterRestoreHook(ANPoolMoved);
 }
 
+int32_t lastlowestfree = -1;
+
 void ANShutdown() {
+  if (pool) lastlowestfree = poolhead.lowestfree;
   if (pool) freeblock(pool);
   pool = nullptr;
   poolcount = 0;
@@ -235,6 +238,7 @@ void ANShutdown() {
 }
 
 bool ANPoolReady() { return pool != nullptr; }
+int32_t ANLastLowestFree() { return pool ? poolhead.lowestfree : lastlowestfree; }
 
 void ANSetClock(int32_t value) { animclock = value; }
 void ANAdvanceClock(int32_t units) {
