@@ -130,6 +130,10 @@ void RPAllocRing(int32_t size, int32_t keyframestep) {
 }
 void RPFree() {
   note("RPFree");
+  // The blocks go with the match.
+  registered.clear();
+  restorehooks.clear();
+  registrationopen = false;
   recording = false;
   hasreplay = false;
 }
