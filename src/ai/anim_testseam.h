@@ -11,6 +11,8 @@
 // "PAPlayAnim 12 3843 0 1 0 1 0".
 std::vector<std::string>& animcalls();
 void ANRecordCall(std::string text);
+// Whether another call is still recorded (callers skip building the text).
+bool ANRecordingCalls();
 // True between ANInit and ANShutdown.
 bool ANPoolReady();
 // True while every bank is loaded: between ANLLoadAll and ANLFreeAll (the

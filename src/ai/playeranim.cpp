@@ -79,6 +79,7 @@ void ANRecordCall(std::string text) {
   if (calls.size() < kCallsKept) calls.push_back(std::move(text));
 }
 std::vector<std::string>& animcalls() { return calls; }
+bool ANRecordingCalls() { return calls.size() < kCallsKept; }
 
 // ---- predicates and phases ------------------------------------------------------
 
@@ -161,7 +162,8 @@ void PAResetRootMotion(MotionRecord* motion) {
 
 void PAPlayAnim(GameObject* o, int32_t id, uint32_t requestflags, float timefactor, int32_t startframe, int busy,
                 int immediate) {
-  ANRecordCall("PAPlayAnim " + std::to_string(o ? static_cast<int>(o->index) : -1) + " " + std::to_string(id) +
+  if (ANRecordingCalls())
+    ANRecordCall("PAPlayAnim " + std::to_string(o ? static_cast<int>(o->index) : -1) + " " + std::to_string(id) +
                " " + std::to_string(requestflags) + " " + std::to_string(static_cast<int>(timefactor)) + " " +
                std::to_string(startframe < 0 ? 0 : startframe) + " " + std::to_string(busy) + " " +
                std::to_string(immediate));
@@ -228,7 +230,7 @@ void PAStop(GameObject* o) {
 }
 
 void PAResumeLocomotion(ANIMSTAT* state) {
-  ANRecordCall("PAResumeLocomotion " + std::to_string(state ? state->animid : -1));
+  if (ANRecordingCalls()) ANRecordCall("PAResumeLocomotion " + std::to_string(state ? state->animid : -1));
   GameObject* o = state ? state->object : nullptr;
   if (!o || o->index >= kNumAnimated || !GOMotion(*o)) return;
   if (PAChooseStarts(o)) return;
@@ -288,7 +290,7 @@ void PASteerHold(GameObject* o) {
 }
 
 void ANLInitPlayerAnim(GameObject* o) {
-  ANRecordCall("ANLInitPlayerAnim " + std::to_string(o ? static_cast<int>(o->index) : -1));
+  if (ANRecordingCalls()) ANRecordCall("ANLInitPlayerAnim " + std::to_string(o ? static_cast<int>(o->index) : -1));
   MotionRecord* m = o ? GOMotion(*o) : nullptr;
   if (!m) return;
   // Cleared whole (flag bytes 0), then the root motion's defaults.

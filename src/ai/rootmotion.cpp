@@ -236,7 +236,7 @@ void PATurnToward(GameObject* o, AnimRootStep* step) {
 
 void PAMotionSkate(GameObject* o, const void* rootstep) {
   if (!o) return;
-  ANRecordCall("PAMotionSkate " + std::to_string(static_cast<int>(o->index)));
+  if (ANRecordingCalls()) ANRecordCall("PAMotionSkate " + std::to_string(static_cast<int>(o->index)));
   if (!rootstep || !GOMotion(*o) || !GOSteering(*o)) return;
   // The step belongs to the caller's root motion; this routine rewrites it.
   AnimRootStep* step = static_cast<AnimRootStep*>(const_cast<void*>(rootstep));
