@@ -319,6 +319,20 @@ TEST_F(Player, FrameSoundOfClassZeroSelectorThree) {
   EXPECT_EQ(sfxcalls().size(), 1u);
 }
 
+TEST_F(Player, SoundClassBeyondTheTablePlaysNothing) {
+  AnimRequest a = request(id(kRun20), kAnimLoop | kAnimCallEveryFrame | 0x0006);
+  a.object = &gameobjects[3];
+  ANPlay(&cell, &a);
+  AnimInfo& info = AnimInfoTable[static_cast<size_t>(ANGlobalIndex(id(kRun20)))];
+  info.soundclass = 23;  // 23 x 3 + 3 = 72: one past the table
+  tick(&cell);
+  info.soundclass = 9;  // 9 x 3 + 3 = 30: effect 8
+  tick(&cell);
+  ASSERT_EQ(sfxcalls().size(), 1u);
+  EXPECT_EQ(sfxcalls()[0].rfind("AUDSFXPlayAux 8 100 ", 0), 0u);
+  info.soundclass = 0;
+}
+
 // ---- posing -----------------------------------------------------------------------------
 
 TEST_F(Player, HeadFollowerAndLayerWeightsMix) {
