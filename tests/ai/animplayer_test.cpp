@@ -106,6 +106,35 @@ INSTANTIATE_TEST_SUITE_P(Lengths, Blend,
                          ::testing::Values(BlendCase{"Over5", 5, 0.2f, 4}, BlendCase{"Over8", 8, 0.125f, 7}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+TEST_F(Player, BlendOnAnEmptyChainPlays) {
+  AnimRequest a = request(id(kRun20));
+  ANPlayBlend(&cell, &a, 5);
+  ASSERT_EQ(chain(cell).size(), 1u);
+  EXPECT_FLOAT_EQ(ANState(cell)->weight, 1.0f);
+}
+
+TEST_F(Player, BlendIsShortenedToThePlainHeadsLastFrames) {
+  AnimRequest a = request(id(kOnce10), 0);
+  ANPlay(&cell, &a);
+  tick(&cell, 8);
+  AnimRequest b = request(id(kRun12));
+  ANPlayBlend(&cell, &b, 5);  // two frames left
+  EXPECT_FLOAT_EQ(ANState(cell)->weight, 0.5f);
+}
+
+TEST_F(Player, BlendFromAFinishedHeldHeadFreezesItOnItsLastFrame) {
+  AnimRequest a = request(id(kHold4), 0);
+  ANPlay(&cell, &a);
+  ANIMSTAT* old = ANState(cell);
+  old->frame = 4;
+  old->flags |= kAnimFinished;
+  AnimRequest b = request(id(kRun12));
+  ANPlayBlend(&cell, &b, 5);
+  EXPECT_EQ(old->frame, 3);
+  EXPECT_TRUE(old->flags & kAnimFrozen);
+  EXPECT_FLOAT_EQ(ANState(cell)->weight, 0.2f);
+}
+
 TEST_F(Player, BlendDrivesTheOldHeadFrameByFrame) {
   AnimRequest a = request(id(kRun20));
   ANPlay(&cell, &a);
