@@ -351,6 +351,47 @@ const EdgeCase kEdgeCases[] = {
        EXPECT_LT(queueindex(linkclosedlist(), &t.b.link), 0);
        EXPECT_EQ(linkpolledcount(), 1);
      }},
+    {"NoRoomHoldsDataFramesWhileControlFramesFit",
+     [](Edge& t) {
+       LossyConfig c = t.config;
+       c.room = PKT_HEADER;
+       lossyconfigure(t.pair, c);
+       const int before = lossystats(t.pair, 0).writes;
+       ASSERT_TRUE(t.send(t.a, 0));
+       t.tick(4);
+       // Only 6-byte frames went out; the data frame waits for room.
+       auto w = lossywrites(t.pair, 0);
+       const int written = lossystats(t.pair, 0).writes - before;
+       ASSERT_GT(written, 0);
+       for (size_t i = w.size() - static_cast<size_t>(written); i < w.size(); ++i) EXPECT_EQ(w[i].size(), 6u);
+       EXPECT_TRUE(t.b.got.empty());
+       t.hear();
+       t.tick(3);
+       EXPECT_TRUE(t.all_in_order(t.b, 1));
+     }},
+    {"StreamSkipsToTheStartByteDatagramDropsTheWhole",
+     [](Edge& t) {
+       t.deafen();
+       t.hear();
+       std::vector<uint8_t> chunk = {0x11, 0x22, 0x33};
+       std::vector<uint8_t> f = frame(1, 0, {5});
+       chunk.insert(chunk.end(), f.begin(), f.end());
+       lossyinject(t.pair, 1, chunk);
+       t.tick();
+       const bool stream = t.config.datagram == 0;
+       EXPECT_EQ(t.b.got.size(), stream ? 1u : 0u);
+     }},
+    {"PollOfALinkClosedAlreadyChangesNothing",
+     [](Edge& t) {
+       lossyinject(t.pair, 1, frame(PKT_CLOSE, 0));
+       t.tick();
+       ASSERT_EQ(t.b.closedcalls, 1);
+       const int32_t closed = queuecount(linkclosedlist());
+       pktpoll(&t.b.link);
+       EXPECT_EQ(t.b.closedcalls, 1);
+       EXPECT_EQ(queuecount(linkclosedlist()), closed);
+       EXPECT_EQ(lossystats(t.pair, 1).closes, 1);
+     }},
     {"CloseSendsACloseFrameThatClosesThePeer",
      [](Edge& t) {
        EXPECT_EQ(linkclose(&t.a.link), 1);
