@@ -19,6 +19,7 @@
 #include <algorithm>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -446,8 +447,33 @@ TEST_F(Flow, EveryPathTheFlowNamesPlaysToItsEnd) {
 
 namespace {
 
+// The referee's objectives in the order he held them.
+std::vector<int> refobjectives;
+void noterefobjective() {
+  const int ref = AITopObjective(&gameobjects[kReferee]);
+  if (refobjectives.empty() || refobjectives.back() != ref) refobjectives.push_back(ref);
+}
+
+// Runs the referee's own handler of objective Code, noting his top
+// objective before and after it: an objective he holds for less than a
+// tick (54 of a plain stoppage, or one set and left within a tick) is
+// recorded too.
+template <int Code>
+void recordedrefhandler(GameObject* o) {
+  const bool referee = o && o->index == kReferee;
+  if (referee) noterefobjective();
+  objectivetabledefaults[Code](o);
+  if (referee) noterefobjective();
+}
+
+template <int... Codes>
+void recordrefhandlers(std::integer_sequence<int, Codes...>) {
+  ((objectivetable[static_cast<size_t>(kObjRefNorm + Codes)] = recordedrefhandler<kObjRefNorm + Codes>), ...);
+}
+
 // With the face-off presentations on (rules bit 24) the flow waits at the
-// face-off presentation until the referee is at the spot.
+// face-off presentation until the referee is at the spot, or until the
+// presentation's deadline passes.
 class StoppageCycle : public PlayTest {
  protected:
   void SetUp() override {
@@ -455,8 +481,17 @@ class StoppageCycle : public PlayTest {
     PGBuildPlainGame(*block, 2, 3, kRulesAnthems, 12345);
     PGPrepareGame();
     rulesoptions = pggame->game.rules;
+    // The animation player with the banks the match loads: the referee
+    // skates and picks the puck up on his real animations.
+    ANInit(62, 768);
+    ANSetClock(0);
+    RMInit3DScene(nullptr);
+    ANLLoadAll();
     matchparts.GFInitGame(0);
     matchparts.GFStartPresentation(0);
+    // Every referee objective, 49-56, notes itself.
+    refobjectives.clear();
+    recordrefhandlers(std::make_integer_sequence<int, 8>{});
   }
   // One game tick and the flow's step after it, as the frame loop runs them.
   static void tick() {
@@ -465,8 +500,7 @@ class StoppageCycle : public PlayTest {
     const int before = GFGetState();
     GFUpdate();
     if (GFGetState() != before) states.push_back(GFGetState());
-    const int ref = AITopObjective(&gameobjects[kReferee]);
-    if (refobjectives.empty() || refobjectives.back() != ref) refobjectives.push_back(ref);
+    noterefobjective();
   }
   static bool tickuntil(bool (*done)(), int limit) {
     for (int i = 0; i < limit; ++i) {
@@ -476,7 +510,6 @@ class StoppageCycle : public PlayTest {
     return done();
   }
   static inline std::vector<int> states;
-  static inline std::vector<int> refobjectives;
 };
 
 TEST_F(StoppageCycle, APuckOutRunsTheRefereesSequenceAndPlayGoesLiveAgain) {
@@ -492,6 +525,13 @@ TEST_F(StoppageCycle, APuckOutRunsTheRefereesSequenceAndPlayGoesLiveAgain) {
   puck.z = 3000.0f;
   matchstate.holderx = 1500;
   matchstate.holderz = 2800;
+  // The referee where he follows play: along the near boards, 720 behind
+  // the puck.
+  GameObject& referee = gameobjects[kReferee];
+  referee.ix = 1944;
+  referee.iz = 3000 - 720;
+  referee.x = static_cast<float>(referee.ix);
+  referee.z = static_cast<float>(referee.iz);
   states.clear();
   refobjectives.clear();
   RULCallPenalty(nullptr, kStopPuckOut, 0);
@@ -501,10 +541,11 @@ TEST_F(StoppageCycle, APuckOutRunsTheRefereesSequenceAndPlayGoesLiveAgain) {
   EXPECT_EQ(v(matchstate.faceoffx), 1056);
   EXPECT_EQ(v(matchstate.faceoffz), 3312);
   EXPECT_EQ(states, (std::vector<int>{17, 5, 18, 19, 20, 21, 22, 23, 24, 25}));
-  // Called (a plain stoppage passes 54 within the tick), picked the puck
-  // up, skated to the spot, dropped it, follows play.
-  EXPECT_EQ(refobjectives, (std::vector<int>{kObjRefNorm, kObjRefPickup, kObjRefGotoFaceoffCode, kObjRefFaceoff,
-                                             kObjRefNorm}));
+  // Called (a plain stoppage goes on from 54 to the pick-up at once),
+  // picked the puck up, made for the spot (put on it once the face-off is
+  // allowed), dropped it, follows play.
+  EXPECT_EQ(refobjectives, (std::vector<int>{kObjRefNorm, kObjRefCallPen, kObjRefPickup, kObjRefGotoFaceoffCode,
+                                             kObjRefFaceoff, kObjRefNorm}));
   EXPECT_EQ(AITopObjective(&puck), kObjPNorm);
   EXPECT_FALSE(matchstate.playflags & (kPlayStopped | kPlayFaceoffPending));
   EXPECT_EQ(RULQueueCount(), 0);
