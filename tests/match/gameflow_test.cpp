@@ -509,32 +509,45 @@ class StoppageCycle : public PlayTest {
     }
     return done();
   }
+  // The puck leaves the rink, last held in the away side's end: a plain
+  // stoppage with its face-off at (1056, 3312).
+  static void puckout() {
+    GameObject& puck = gameobjects[kPuck];
+    puck.carrier = -1;
+    puck.ix = 600;
+    puck.iz = 3000;
+    puck.x = 600.0f;
+    puck.z = 3000.0f;
+    matchstate.holderx = 1500;
+    matchstate.holderz = 2800;
+    states.clear();
+    refobjectives.clear();
+    RULCallPenalty(nullptr, kStopPuckOut, 0);
+  }
+  static void placereferee(int32_t x, int32_t z) {
+    GameObject& referee = gameobjects[kReferee];
+    referee.ix = x;
+    referee.iz = z;
+    referee.x = static_cast<float>(x);
+    referee.z = static_cast<float>(z);
+  }
+  // Play is live again with the stoppage cleared.
+  static void expectlive() {
+    EXPECT_EQ(AITopObjective(&gameobjects[kPuck]), kObjPNorm);
+    EXPECT_FALSE(matchstate.playflags & (kPlayStopped | kPlayFaceoffPending));
+    EXPECT_EQ(RULQueueCount(), 0);
+    EXPECT_EQ(v(matchstate.stoppagework), -1);
+  }
   static inline std::vector<int> states;
 };
 
 TEST_F(StoppageCycle, APuckOutRunsTheRefereesSequenceAndPlayGoesLiveAgain) {
   ASSERT_TRUE(tickuntil([] { return GFGetState() == 25; }, 5000));
-  // Play runs a while; then the puck leaves the rink, last held in the
-  // away side's end.
   for (int i = 0; i < 50; ++i) tick();
-  GameObject& puck = gameobjects[kPuck];
-  puck.carrier = -1;
-  puck.ix = 600;
-  puck.iz = 3000;
-  puck.x = 600.0f;
-  puck.z = 3000.0f;
-  matchstate.holderx = 1500;
-  matchstate.holderz = 2800;
   // The referee where he follows play: along the near boards, 720 behind
   // the puck.
-  GameObject& referee = gameobjects[kReferee];
-  referee.ix = 1944;
-  referee.iz = 3000 - 720;
-  referee.x = static_cast<float>(referee.ix);
-  referee.z = static_cast<float>(referee.iz);
-  states.clear();
-  refobjectives.clear();
-  RULCallPenalty(nullptr, kStopPuckOut, 0);
+  placereferee(1944, 3000 - 720);
+  puckout();
   ASSERT_TRUE(tickuntil([] { return GFIsPlayLive() == 0; }, 2));
   ASSERT_TRUE(tickuntil([] { return GFIsPlayLive() == 1; }, 5000));
 
@@ -546,12 +559,26 @@ TEST_F(StoppageCycle, APuckOutRunsTheRefereesSequenceAndPlayGoesLiveAgain) {
   // allowed), dropped it, follows play.
   EXPECT_EQ(refobjectives, (std::vector<int>{kObjRefNorm, kObjRefCallPen, kObjRefPickup, kObjRefGotoFaceoffCode,
                                              kObjRefFaceoff, kObjRefNorm}));
-  EXPECT_EQ(AITopObjective(&puck), kObjPNorm);
-  EXPECT_FALSE(matchstate.playflags & (kPlayStopped | kPlayFaceoffPending));
-  EXPECT_EQ(RULQueueCount(), 0);
-  EXPECT_EQ(v(matchstate.stoppagework), -1);
+  expectlive();
 }
 
+TEST_F(StoppageCycle, ARefereeTooFarFromThePuckIsPutOnTheSpotWhenThePresentationEnds) {
+  ASSERT_TRUE(tickuntil([] { return GFGetState() == 25; }, 5000));
+  for (int i = 0; i < 50; ++i) tick();
+  // Far behind the play at the other end: he is still skating to the puck
+  // when the face-off presentation's deadline passes.
+  placereferee(-1944, -3000);
+  puckout();
+  ASSERT_TRUE(tickuntil([] { return GFIsPlayLive() == 0; }, 2));
+  ASSERT_TRUE(tickuntil([] { return GFIsPlayLive() == 1; }, 5000));
+
+  EXPECT_EQ(states, (std::vector<int>{17, 5, 18, 19, 20, 21, 22, 23, 24, 25}));
+  // The face-off set-up takes him off the pick-up straight to the spot with
+  // the puck: play never waits on a slow referee.
+  EXPECT_EQ(refobjectives, (std::vector<int>{kObjRefNorm, kObjRefCallPen, kObjRefPickup, kObjRefFaceoff,
+                                             kObjRefNorm}));
+  expectlive();
+}
 }  // namespace
 
 namespace {
