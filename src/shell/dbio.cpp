@@ -1,6 +1,5 @@
 #include "shell/dbio.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -70,16 +69,6 @@ bool File::open(const std::string& gamePath, bool write) {
   return fd_ >= 0;
 }
 
-bool File::create(const std::string& gamePath) {
-  close();
-  servicesystemtasks(0);
-  if (!step()) return false;
-  const std::string host = hostPath(gamePath);
-  if (host.empty()) return false;
-  fd_ = plat::file_open(host, true, true, plat::FileDisposition::create_always);
-  return fd_ >= 0;
-}
-
 bool File::readAt(uint64_t pos, void* data, uint64_t size) {
   if (fd_ < 0 || !step()) return false;
   auto* p = static_cast<uint8_t*>(data);
@@ -93,29 +82,10 @@ bool File::readAt(uint64_t pos, void* data, uint64_t size) {
   return true;
 }
 
-bool File::writeAt(uint64_t pos, const void* data, uint64_t size) {
-  if (fd_ < 0 || !step()) return false;
-  const auto* p = static_cast<const uint8_t*>(data);
-  while (size > 0) {
-    const int64_t n = plat::file_pwrite(fd_, p, size, pos);
-    if (n <= 0) return false;
-    p += n;
-    pos += static_cast<uint64_t>(n);
-    size -= static_cast<uint64_t>(n);
-  }
-  return true;
-}
-
 int64_t File::size() {
   uint64_t s = 0;
   if (fd_ < 0 || !plat::file_size(fd_, s)) return -1;
   return static_cast<int64_t>(s);
-}
-
-bool File::sync() {
-  if (fd_ < 0 || !step()) return false;
-  plat::files_change_point();
-  return ::fsync(fd_) == 0;
 }
 
 bool File::close() {

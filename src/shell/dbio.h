@@ -30,18 +30,14 @@ class File {
   File(File&& other) noexcept;
   File& operator=(File&& other) noexcept;
 
-  // An existing file, for reading or for reading and writing.
+  // An existing file, for reading or for reading and writing. (The database
+  // never writes a file in place: new contents go through AtomicFile.)
   bool open(const std::string& gamePath, bool write);
-  // A new, empty file (an existing one is truncated).
-  bool create(const std::string& gamePath);
   bool isOpen() const { return fd_ >= 0; }
-  // Whole reads and writes at an absolute position; a short transfer fails.
+  // A whole read at an absolute position; a short transfer fails.
   bool readAt(uint64_t pos, void* data, uint64_t size);
-  bool writeAt(uint64_t pos, const void* data, uint64_t size);
   // Size of the file in bytes, -1 on failure.
   int64_t size();
-  // Forces written data to the disk.
-  bool sync();
   bool close();
 
  private:
