@@ -219,4 +219,28 @@ TEST_F(UdpFixture, ProbeRegistersThePairOnceAndTakesTheName) {
   netregistryreset();
 }
 
+TEST_F(UdpFixture, ProbeKeepsAtMost32CharactersOfTheName) {
+  netregistryreset();
+  ipxprobereset();
+  const std::string longName(40, 'n');
+  EXPECT_EQ(ipxprobe(longName.c_str()), 1);
+  EXPECT_EQ(std::string(ipxtransport.name), std::string(32, 'n'));
+  ipxprobereset();
+  netregistryreset();
+}
+
+TEST_F(UdpFixture, ResetMakesTheNextProbeRegisterAgain) {
+  netregistryreset();
+  ipxprobereset();
+  ASSERT_EQ(ipxprobe("IPX"), 1);
+  netregistryreset();
+  ipxprobereset();
+  EXPECT_STREQ(ipxtransport.name, "DOS IPX compatible");
+  EXPECT_EQ(netpaircount(), 0);
+  EXPECT_EQ(ipxprobe(nullptr), 1);
+  EXPECT_EQ(netpaircount(), 1) << "a probe after a reset looks again, not at the old answer";
+  ipxprobereset();
+  netregistryreset();
+}
+
 }  // namespace
