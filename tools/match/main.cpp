@@ -27,6 +27,7 @@
 #include "graphics/skeleton.h"
 #include "match/gameflow.h"
 #include "match/gameloop.h"
+#include "match/lineup.h"
 #include "match/objects.h"
 #include "match/plaingame.h"
 #include "match/playgame.h"
@@ -154,6 +155,7 @@ bool construct_from_database(const MatchOptions& opt, db::GameInfo& block, std::
     why = "the game directories in " + home.string() + " cannot be used";
     return false;
   }
+  LINEUPInstallLeagueOps();
   DB_setDirectories((home / "game").string(), (home / "cd").string());
   if (DB_init() != 0) {
     why = "no league database could be read from " + (home / "game").string();
