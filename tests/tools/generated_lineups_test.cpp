@@ -35,6 +35,10 @@ TEST(GeneratedLeague, DressedTeamsHaveValidLineupsThatAutoKeeps) {
     EXPECT_EQ(std::memcmp(&before, &team, sizeof team), 0) << "team " << t;
   }
   EXPECT_GT(checked, 0);
+  // The exhibition rules change lines for both sides (value 2 of bits 9-10).
+  db::ExhibSettings exhib{};
+  ASSERT_EQ(DB_readExhibSettings(&exhib), DB_OK);
+  EXPECT_EQ((exhib.rules >> 9) & 3u, 2u);
   DB_shutdown();
 }
 
