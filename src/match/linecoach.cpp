@@ -206,6 +206,9 @@ void LINEBenchRecover() {
 
 void LINEChooseUnit(TeamInGame& o, TeamInGame& t) {
   MatchState& ms = matchstate;
+  // A unit or pair out of range (a stored byte) is the first.
+  t.unit = static_cast<int16_t>(unitof(t));
+  t.defpair = static_cast<int16_t>(pairof(t));
   const bool beforeclock = ms.period == 0 && ms.secondsleft == ms.periodlength;
   auto done = [&t] { t.coachflags = static_cast<uint8_t>(t.coachflags & ~kCoachChooseAgain); };
   if (beforeclock) return done();
