@@ -4,11 +4,13 @@
 // relax the rules when few players are left).
 #include "match/matchlines.h"
 
+#include "match/plaingame.h"
 #include "shell/attributes.h"
 #include "shell/gameinfo.h"
 
 #include "match_fixture.h"
 
+#include <algorithm>
 #include <array>
 #include <memory>
 #include <vector>
@@ -341,6 +343,33 @@ TEST_F(MatchLines, EveryEntryUpToFiftyOneHasAChainThatHoldsIt) {
     for (int i = start; LineSubstChains[static_cast<size_t>(i)] >= 0; ++i)
       found = found || LineSubstChains[static_cast<size_t>(i)] == e;
     EXPECT_TRUE(found) << e;
+  }
+}
+
+TEST(PlainRosters, EveryUnitIsFilledByPositionWithoutRepeats) {
+  auto block = std::make_unique<db::GameInfo>();
+  PGBuildPlainGame(*block, 4, 9, 0, 1);
+  for (const db::TeamBlock& t : block->game.side) {
+    // Lines and pairs as they were; the goalies 18 and 19.
+    for (int e = 0; e < 18; ++e) EXPECT_EQ(t.lines[e], e);
+    EXPECT_EQ(t.lines[52], 18);
+    EXPECT_EQ(t.lines[53], 19);
+    EXPECT_EQ(t.lines[54], 255);
+    // Every other place holds a skater of its kind, once per unit.
+    const std::vector<std::vector<int>> units = {{18, 19, 20, 21, 22}, {23, 24, 25, 26, 27}, {28, 29, 30, 31},
+                                                 {32, 33, 34, 35},     {36, 37},             {38, 39, 40, 41},
+                                                 {42, 43, 44, 45},     {46, 47, 48},         {49, 50, 51}};
+    const std::vector<int> defence = {21, 22, 26, 27, 30, 31, 34, 35, 40, 41, 44, 45, 47, 48, 50, 51};
+    for (const std::vector<int>& unit : units) {
+      std::vector<int> seen;
+      for (int e : unit) {
+        const int slot = t.lines[e];
+        const bool defenceplace = std::find(defence.begin(), defence.end(), e) != defence.end();
+        EXPECT_TRUE(defenceplace ? slot >= 12 && slot < 18 : slot < 12) << "entry " << e << " slot " << slot;
+        EXPECT_EQ(std::count(seen.begin(), seen.end(), slot), 0) << "entry " << e;
+        seen.push_back(slot);
+      }
+    }
   }
 }
 
