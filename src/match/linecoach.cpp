@@ -28,22 +28,32 @@ constexpr int kDeadPlayMargin = 400;
 constexpr uint16_t kPulledByComputer = 0xFF00;
 constexpr uint16_t kPulledByHuman = 0xFFF0;
 
-// clang-format off
-const std::array<LineRotationRows, kCoachModes> kRotation = {{
-    {{{2, 1, 0, 3}, {0, 3, 2, 1}, {3, 2, 1, 0}, {1, 0, 3, 2}}},
-    {{{1, 2, 3, -1}, {2, 0, 3, -1}, {0, 1, 3, -1}, {0, 1, 2, -1},
-      {1, 2, 3, -1}, {2, 0, 3, -1}, {3, 0, 1, -1}, {0, 1, 2, -1}}},
-    {{{2, 1, 0, -1}, {0, 2, 1, -1}, {1, 2, 0, -1}, {1, 0, 2, -1}}},
-    {{{2, 1, 0, 3}, {0, 1, 2, 3}, {3, 2, 1, 0}, {1, 0, 3, 2}}},
-    {{{2, 1, 0, 3}, {0, 1, 3, 2}, {3, 2, 1, 0}, {1, 0, 3, 2}}},
-    {{{2, 1, 0, -1}, {0, 1, 2, -1}, {2, 1, 0, -1}, {1, 0, 2, -1}}},
-    {{{5, 4, -1, -1}, {4, 5, -1, -1}, {4, 5, -1, -1}, {4, 5, -1, -1}}},
-    {{{1, 0, -1, -1}, {0, 1, -1, -1}, {0, 1, -1, -1}, {0, 1, -1, -1}}},
-    {{{1, 2, -1, -1}, {2, 0, -1, -1}, {0, 1, -1, -1}, {0, 1, 2, -1}}},
-    {{{1, 2, 3, -1}, {2, 3, 0, -1}, {3, 0, 1, -1}, {0, 1, 2, -1}}},
-    {{{1, 2, -1, -1}, {0, 2, -1, -1}, {0, 1, -1, -1}, {0, 1, 2, -1}}},
-}};
-// clang-format on
+// The rows of each mode as written; rows a mode does not have (4-7 of
+// every mode but 1) and the codes after a row's last are -1.
+constexpr std::array<LineRotationRows, kCoachModes> makerotation() {
+  constexpr int8_t x = -1;
+  constexpr int8_t rows[kCoachModes][8][4] = {
+      {{2, 1, 0, 3}, {0, 3, 2, 1}, {3, 2, 1, 0}, {1, 0, 3, 2}},
+      {{1, 2, 3, x}, {2, 0, 3, x}, {0, 1, 3, x}, {0, 1, 2, x},
+       {1, 2, 3, x}, {2, 0, 3, x}, {3, 0, 1, x}, {0, 1, 2, x}},
+      {{2, 1, 0, x}, {0, 2, 1, x}, {1, 2, 0, x}, {1, 0, 2, x}},
+      {{2, 1, 0, 3}, {0, 1, 2, 3}, {3, 2, 1, 0}, {1, 0, 3, 2}},
+      {{2, 1, 0, 3}, {0, 1, 3, 2}, {3, 2, 1, 0}, {1, 0, 3, 2}},
+      {{2, 1, 0, x}, {0, 1, 2, x}, {2, 1, 0, x}, {1, 0, 2, x}},
+      {{5, 4, x, x}, {4, 5, x, x}, {4, 5, x, x}, {4, 5, x, x}},
+      {{1, 0, x, x}, {0, 1, x, x}, {0, 1, x, x}, {0, 1, x, x}},
+      {{1, 2, x, x}, {2, 0, x, x}, {0, 1, x, x}, {0, 1, 2, x}},
+      {{1, 2, 3, x}, {2, 3, 0, x}, {3, 0, 1, x}, {0, 1, 2, x}},
+      {{1, 2, x, x}, {0, 2, x, x}, {0, 1, x, x}, {0, 1, 2, x}},
+  };
+  std::array<LineRotationRows, kCoachModes> table{};
+  for (int mode = 0; mode < kCoachModes; ++mode) {
+    const int count = mode == 1 ? 8 : 4;
+    for (int r = 0; r < 8; ++r)
+      for (int i = 0; i < 4; ++i) table[mode][r][i] = r < count ? rows[mode][r][i] : x;
+  }
+  return table;
+}
 
 bool fatigue() { return RulesLineChanges(rulesoptions) != 0; }
 bool playdead() { return (matchstate.playflags & kPlayStopped) != 0; }
@@ -137,7 +147,7 @@ bool attacksplusz(int side) { return (gameobjects[side * 6].flags1 & kObjDefends
 
 }  // namespace
 
-const std::array<LineRotationRows, kCoachModes> LineRotationTable = kRotation;
+const std::array<LineRotationRows, kCoachModes> LineRotationTable = makerotation();
 
 // ---- energies ------------------------------------------------------------------------
 

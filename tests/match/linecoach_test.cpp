@@ -711,6 +711,9 @@ TEST_F(LineCoach, RotationRowsEndAtMinusOneOrAfterFourCodes) {
       EXPECT_GE(row[0], 0) << mode << " " << r;
       for (int8_t code : row) EXPECT_LT(code, 8) << mode << " " << r;
     }
+    for (int r = rows; r < 8; ++r)
+      EXPECT_EQ(LineRotationTable[static_cast<size_t>(mode)][static_cast<size_t>(r)],
+                (std::array<int8_t, 4>{-1, -1, -1, -1}));
   }
   // Two rows as the coach reads them.
   EXPECT_EQ(LineRotationTable[6][0], (std::array<int8_t, 4>{5, 4, -1, -1}));
