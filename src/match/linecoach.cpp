@@ -69,6 +69,13 @@ int mapped(const TeamInGame& t, int code) {
   return u < 8 ? u : 0;
 }
 
+// The threshold word comes back from saved games too: kept within what an
+// energy can be, so that adding the stoppage margin cannot overflow.
+int thresholdof(const TeamInGame& t) {
+  const int32_t threshold = t.coachthreshold;
+  return std::clamp(threshold, 0, kEnergyFull + 1);
+}
+
 int humans(int side) { return side == 0 ? matchstate.homectrls : matchstate.awayctrls; }
 
 const uint8_t* linetable(const TeamInGame& t) {
@@ -235,7 +242,7 @@ void LINEChooseUnit(TeamInGame& o, TeamInGame& t) {
   if (t.coachflags & kCoachRotate) {
     c = unitof(t);
     if (playdead() && c < 4 && !(t.coachflags & kCoachChooseAgain) &&
-        LINEOnIceEnergy(t) > t.coachthreshold + kDeadPlayMargin)
+        LINEOnIceEnergy(t) > thresholdof(t) + kDeadPlayMargin)
       return done();
     c = std::min(c, 3);
     if (mode == 6) c = 3;
@@ -251,7 +258,7 @@ void LINEChooseUnit(TeamInGame& o, TeamInGame& t) {
   int best = current;
   int bestenergy = LINEUnitEnergy(t, current);
   int chosen = -1;
-  const int32_t threshold = bound(t.coachthreshold);
+  const int32_t threshold = bound(thresholdof(t));
   for (int8_t code : LineRotationTable[static_cast<size_t>(mode)][static_cast<size_t>(c)]) {
     if (code < 0) break;
     const int u = mapped(t, code);

@@ -10,6 +10,7 @@
 
 #include "match_fixture.h"
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -406,6 +407,13 @@ TEST_F(LineCoach, BadStoredBytesCountAsZero) {
   away().coachmode = 11;
   LINEChooseUnit(home(), away());
   EXPECT_LT(v(away().unit), 8);
+  // A threshold word past any energy: nothing is fresh enough, nothing
+  // overflows; the current unit is the freshest.
+  home().coachthreshold = INT32_MAX;
+  home().unit = 1;
+  stopplay();
+  LINEChooseUnit(away(), home());
+  EXPECT_EQ(v(home().unit), 1);
 }
 
 // ---- the coach's settings ---------------------------------------------------------------
