@@ -480,6 +480,7 @@ INSTANTIATE_TEST_SUITE_P(
         ClockCase{"ThirdThreeMinutesAwayDownTwo", 2, 180, 2, {3482, 3, 3, 2, 0}, {2867, 7, 4, 1, 1}},
         ClockCase{"OvertimeLastMinuteLevel", 3, 30, 0, {3482, 3, 3, 2, 0}, {3482, 8, 3, 2, 1}},
         ClockCase{"ThirdEarlyByTheScore", 2, 700, 0, {3276, 0, 3, 2, 0}, {3276, 1, 3, 2, 1}},
+        ClockCase{"ThirdJustOverTenMinutesAwayUpThree", 2, 601, -3, {3276, 5, 3, 2, 0}, {3276, 1, 3, 2, 1}},
         ClockCase{"ThirdEarlyHomeWellAhead", 2, 700, 4, {3482, 4, 3, 2, 0}, {3276, 8, 3, 2, 1}},
         ClockCase{"ThirdEarlyAwayWellAhead", 2, 700, -4, {3276, 5, 3, 2, 0}, {3482, 1, 3, 2, 1}},
         ClockCase{"SecondTenMinutesHomeDownTwo", 1, 600, -2, {3276, 5, 4, 1, 0}, {3276, 1, 3, 2, 1}},

@@ -179,6 +179,24 @@ TEST_F(MatchLines, AnInjuredWingerIsReplacedFromTheLineBelowAllTheWayDown) {
   EXPECT_EQ(linebuild.forwardcount[0], 11);
 }
 
+TEST_F(MatchLines, ACentresLastPlaceTakesASpareLeftWingBeforeARightWing) {
+  // Slots 10 and 11 are spare (line 4's centre and right wing places name
+  // line 3's players): 10 a left wing, 11 a right wing.
+  setposition(10, 2);
+  setposition(11, 3);
+  lines()[10] = 7;
+  lines()[11] = 8;
+  LINEBuildLists();
+  remove(1, kRosterInjured);
+  EXPECT_EQ(lines()[1], 4);
+  EXPECT_EQ(lines()[4], 7);
+  // Line 3's centre already plays line 4 too: he stays, and line 4's place
+  // goes to a spare, a left wing first for a centre's place.
+  EXPECT_EQ(lines()[7], 7);
+  EXPECT_EQ(lines()[10], 10);
+  EXPECT_EQ(linebuild.spare[0][11], 1);
+}
+
 TEST_F(MatchLines, WithoutSparesTheLastPlaceGoesToTheBestOfTheChainAbove) {
   LINEBuildLists();
   remove(9, kRosterEjected);
@@ -249,8 +267,11 @@ TEST_F(MatchLines, AForwardInTwoLinesIsRefusedAThirdWhileMoreThanSixAreLeft) {
   LINEDropAbsent(0);
   EXPECT_EQ(linebuild.forwardcount[0], 6);
   EXPECT_EQ(LINECanFill(0, 6, 0), 1);
-  // Never twice in the same line, nor when he cannot play.
+  // Never twice in the same line (wherever he stands in it), nor when he
+  // cannot play.
   EXPECT_EQ(LINECanFill(0, 5, 0), 0);
+  EXPECT_EQ(LINECanFill(0, 3, 5), 0);
+  EXPECT_EQ(LINECanFill(0, 0, 2), 0);
   EXPECT_EQ(LINECanFill(0, 6, 7), 0);
   EXPECT_EQ(LINECanFill(0, 6, 25), 0);
 }
