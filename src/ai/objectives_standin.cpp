@@ -11,6 +11,7 @@
 #include "ai/aiservices.h"
 #include "ai/anim.h"
 #include "match/gameflow.h"
+#include "match/linecoach.h"
 #include "match/matchparts.h"
 #include "match/objects.h"
 #include "match/playgame.h"
@@ -91,6 +92,37 @@ void placeplayers() {
   AISetObjective(&referee, kObjRefFaceoff);
 }
 
+// The line steps of the face-off set-up: a goalie the computer pulled
+// comes back (or is pulled again), the change windows and last requests are
+// cleared, and the coach chooses the next unit of each side it runs (with
+// line changes off, both sides go back to their first unit and pair). The
+// human change windows are not opened here.
+void chooselines() {
+  MatchState& ms = matchstate;
+  if (ms.penshotsetup != 0) return;
+  LINEFaceoffGoalie();
+  const int option = RulesLineChanges(rulesoptions);
+  if (option == 0) {
+    for (int side = 0; side < 2; ++side) {
+      matchparts.LUMakeLineChange(side);
+      teamingame[side].unit = 0;
+      teamingame[side].defpair = 0;
+    }
+    return;
+  }
+  ms.linechangewin[0] = ms.linechangewin[2] = -1;
+  ms.linechangewin[4] = ms.linechangewin[5] = -1;
+  for (TeamInGame& t : teamingame) t.sideflags = static_cast<uint8_t>(t.sideflags & ~kSideChangeRequested);
+  if (option == 2 || ms.awayctrls == 0) {
+    LINEChooseUnit(teamingame[0], teamingame[1]);
+    matchparts.LUMakeLineChange(1);
+  }
+  if (option == 2 || ms.homectrls == 0) {
+    LINEChooseUnit(teamingame[1], teamingame[0]);
+    matchparts.LUMakeLineChange(0);
+  }
+}
+
 }  // namespace
 
 void AIObjNothing(GameObject*) {}
@@ -112,6 +144,7 @@ void AIObjPFaceof(GameObject* puck) {
     RULSetFaceoffSpot(0);
     return;
   }
+  chooselines();
   settleflag() = 0;
   AISetObjective(puck, kObjPFaceof2);
   puck->arrival = 400;

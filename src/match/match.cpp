@@ -15,6 +15,7 @@
 #include "match/gameflow.h"
 #include "match/gameloop.h"
 #include "match/gamestats.h"
+#include "match/matchlines.h"
 #include "match/matchparts.h"
 #include "match/objects.h"
 #include "match/playgame.h"
@@ -33,6 +34,7 @@ void MatchReset() {
   PGResetState();
   GFResetState();
   LUResetState();
+  LINEResetState();
   EVCueResetState();
   EVResetState();
   MatchRecordsResetState();

@@ -28,7 +28,10 @@
 //              penalties meanwhile stand-ins in penalties_standin.cpp
 //   AIObjRef*  the referee's objectives: refereeai.h
 //   PBOX*      penalty box: stand-in in penaltybox_standin.cpp
-//   LINE*      lines, energy and the line coach: stand-ins in lines_standin.cpp
+//   LINEUP*    team line-ups and the automatic line-up: lineup.h
+//   LINE*      lines during a match (position lists, unit map, replacements):
+//              matchlines.h; energy, the line coach, line-change requests
+//              and goalie pulls: linecoach.h
 //   COL*       collisions and proximity: stand-ins in collisions_standin.cpp
 //   PK*        puck physics and goal tests: stand-ins in puck_standin.cpp
 //   CMAP*      controller mapping (and cmapinput): stand-ins in

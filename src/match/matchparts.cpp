@@ -32,6 +32,7 @@ extern constexpr MatchParts matchpartsdefaults = {
     .LINEBuildLists = LINEBuildLists,
     .LINEDropAbsent = LINEDropAbsent,
     .LINECoachReset = LINECoachReset,
+    .LINERemovePlayer = LINERemovePlayer,
 
     .AITeamThink = AITeamThink,
     .AIDeflectionPlayTick = AIDeflectionPlayTick,

@@ -76,6 +76,8 @@ struct MatchParts {
   void (*LINEBuildLists)();
   void (*LINEDropAbsent)(int side);
   void (*LINECoachReset)();
+  // A player injured or ejected taken out of his side's lines.
+  void (*LINERemovePlayer)(int side, int slot);
 
   // Team AI, objectives, crease tests and the puck's possession.
   void (*AITeamThink)();
@@ -226,6 +228,9 @@ const int8_t* LINEPositionList(int side, int list);
 void LINEBuildLists();
 void LINEDropAbsent(int side);
 void LINECoachReset();
+// Takes a roster slot out of every entry of the side's line table and
+// refills them (his roster state must already make him unavailable).
+void LINERemovePlayer(int side, int slot);
 
 // Collisions and proximity of the tick; the nets sliding back while play is
 // stopped.

@@ -65,6 +65,7 @@ void MatchStateReset() {
   matchstate.refsignalhold = -1;
   matchstate.stoppagework = -1;
   std::memset(matchstate.ctrlwork, 255, sizeof matchstate.ctrlwork);
+  std::memset(matchstate.pulledgoalie, 255, sizeof matchstate.pulledgoalie);
   for (int i = 0; i < 12; ++i) matchstate.ctrlobject[i] = -1;
   matchstate.firsthomeslot = -1;
   matchstate.firstawayslot = -1;

@@ -267,7 +267,8 @@ struct MatchState {
   int16_t abort;              // 278
   int16_t periodlength;       // 280 seconds
   int16_t fightwork282;       // 282
-  uint8_t ctrlwork[4];        // 284 255 after the reset
+  uint8_t ctrlwork[2];        // 284 255 after the reset
+  uint8_t pulledgoalie[2];    // 286 roster slot of each side's pulled goalie; 255 after the reset
   int16_t ctrlobject[12];     // 288 object per controller slot (-1 none)
   int16_t ctrlslotstate[12];  // 312 0 free, 1 home, 2 away
   int16_t homectrls;          // 336
@@ -487,6 +488,7 @@ static_assert(offsetof(MatchState, abort) == 278);
 static_assert(offsetof(MatchState, periodlength) == 280);
 static_assert(offsetof(MatchState, fightwork282) == 282);
 static_assert(offsetof(MatchState, ctrlwork) == 284);
+static_assert(offsetof(MatchState, pulledgoalie) == 286);
 static_assert(offsetof(MatchState, ctrlobject) == 288);
 static_assert(offsetof(MatchState, ctrlslotstate) == 312);
 static_assert(offsetof(MatchState, homectrls) == 336);

@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "match/lineup.h"
+
 namespace {
 
 // Position classes of the player word (bits 0-2).
@@ -11,6 +13,35 @@ constexpr uint32_t kLeftWing = 2;
 constexpr uint32_t kRightWing = 3;
 constexpr uint32_t kDefence = 4;
 constexpr uint32_t kGoalie = 5;
+
+// Roster slots of the team record the line-up is made on: dressed skaters
+// 0-17 keep their index, the goalies 18 and 19 take goalie slots 25 and 26.
+constexpr int kFirstGoalieSlot = 25;
+// A player number outside the cached ratings: every plain player rates the
+// same, whatever league happens to be loaded.
+constexpr uint32_t kNoCachedPlayer = 0x1FFF;
+
+// The complete line table (power plays, penalty kills, extra attackers) of
+// a plain roster from its lines and pairs, through the automatic line-up.
+void filllines(db::TeamBlock& team, const uint32_t* positions) {
+  db::TeamRecord record{};
+  for (int d = 0; d < db::kDressed; ++d) {
+    const int slot = d < 18 ? d : kFirstGoalieSlot + d - 18;
+    record.roster[slot] = db::makeRosterWord(kNoCachedPlayer, positions[d], 0, 0, 0);
+  }
+  for (int e = 0; e < db::kLineEntries; ++e) {
+    const uint8_t d = team.lines[e];
+    record.lines[e] = d < 18 ? d : (d < db::kDressed ? static_cast<uint8_t>(kFirstGoalieSlot + d - 18) : d);
+  }
+  LINEUPAuto(&record);
+  LINEUPSetCompareTeam(nullptr);
+  for (int e = 0; e < db::kLineEntries; ++e) {
+    const uint8_t slot = record.lines[e];
+    team.lines[e] = slot < 18 ? slot : (slot >= kFirstGoalieSlot && slot < kFirstGoalieSlot + 2
+                                            ? static_cast<uint8_t>(18 + slot - kFirstGoalieSlot)
+                                            : db::kLineEmpty);
+  }
+}
 
 // Copies as much of the text as fits, always terminated.
 void copytext(char* target, size_t size, const char* text) {
@@ -38,11 +69,13 @@ void buildteam(db::TeamBlock& team, int number) {
   team.lines[db::kStartingGoalieEntry] = 18;
   team.lines[db::kStartingGoalieEntry + 1] = 19;
 
+  uint32_t positions[db::kDressed];
   for (int slot = 0; slot < db::kDressed; ++slot) {
     db::DressedPlayer& p = team.player[slot];
     uint32_t position = kDefence;
     if (slot < 12) position = slot % 3 == 0 ? kLeftWing : (slot % 3 == 1 ? kCentre : kRightWing);
     if (slot >= 18) position = kGoalie;
+    positions[slot] = position;
     p.word0 = static_cast<uint32_t>(number * 32 + slot) & 0xFFF;
     p.word1 = position;
     std::snprintf(text, sizeof text, "PLAYER%d", slot + 1);
@@ -55,6 +88,7 @@ void buildteam(db::TeamBlock& team, int number) {
     p.ai.word[1] = 0x88888888u;
     p.ai.word[2] = 0x88888888u;
   }
+  filllines(team, positions);
 }
 
 }  // namespace

@@ -1,7 +1,9 @@
 // A game block of two plain rosters, for playing a match headless where no
 // league database is at hand (the match runner, tests): each side dresses
 // twenty players (twelve forwards, six defencemen, two goalies) of middling
-// ratings, with the usual four lines and three defence pairs.
+// ratings, with the usual four lines and three defence pairs and every
+// other unit (power plays, penalty kills, extra attackers) filled by the
+// automatic line-up.
 #pragma once
 
 #include <cstdint>

@@ -24,6 +24,7 @@
 #include "cmn/window.h"
 #include "frontend/frontend.h"
 #include "graphics/display.h"
+#include "match/lineup.h"
 #include "platform/files.h"
 #include "platform/msgbox.h"
 #include "shell/config.h"
@@ -333,6 +334,8 @@ int32_t GameMain(int argc, char** argv) {
     plat::message_box(kMainTitle, MAINNotInstalledText(gSettings.language));
     return MAIN_EXIT_NOT_INSTALLED;
   }
+  // Before any league is loaded: post-game updates rebuild changed line-ups.
+  LINEUPInstallLeagueOps();
   DB_setDirectories(gSettings.game_directory, gSettings.cd_directory);
   DB_bindSettings(&gSettings.current_mode, &gSettings.current_league);
 

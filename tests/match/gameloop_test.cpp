@@ -195,12 +195,20 @@ TEST_F(GameLoopTest, LineChangeRequestsWithLineChangesOffOnlyCloseTheWindow) {
   EXPECT_EQ(v(matchstate.linechangereq[1]), 0);
 
   rulesoptions = 1u << 9;
+  // The request words are set before the request is made.
+  static int16_t seenrequest, seenunit;
+  matchparts.LINERequestChange = [](int side, int unit) {
+    CallTrace("LINERequestChange", side * 10 + unit);
+    seenrequest = matchstate.linechangereq[0];
+    seenunit = matchstate.linechangereq[2];
+    return 1;
+  };
   calltraceon = true;
   GLDoCommand(TickCommands(kCmdLineChange0 + 3, 0));
   calltraceon = false;
   EXPECT_EQ(LCHGPendingPopups, 0);
-  EXPECT_EQ(v(matchstate.linechangereq[0]), 1);
-  EXPECT_EQ(v(matchstate.linechangereq[2]), 3);
+  EXPECT_EQ(seenrequest, 1);
+  EXPECT_EQ(seenunit, 3);
   EXPECT_EQ(calltrace().back(), n("LINERequestChange", 3));
   EXPECT_EQ(ingamecalls().back(), "LCHGCloseHome");
 }

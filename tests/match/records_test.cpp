@@ -167,6 +167,7 @@ TEST_F(Records, MatchStateResetKeepsTheRandomStateAndSetsTheNoneWords) {
   EXPECT_EQ(v(matchstate.lasttouch), -1);
   for (int i = 0; i < 12; ++i) EXPECT_EQ(v(matchstate.ctrlobject[i]), -1);
   for (uint8_t b : matchstate.ctrlwork) EXPECT_EQ(b, 255);
+  for (uint8_t b : matchstate.pulledgoalie) EXPECT_EQ(b, 255);
 
   // Every other byte is zero.
   MatchState expect{};
@@ -179,7 +180,8 @@ TEST_F(Records, MatchStateResetKeepsTheRandomStateAndSetsTheNoneWords) {
   expect.shootoutcounter = -1;
   expect.lasttouch = -1;
   for (int i = 0; i < 12; ++i) expect.ctrlobject[i] = -1;
-  std::memset(expect.ctrlwork, 255, 4);
+  std::memset(expect.ctrlwork, 255, sizeof expect.ctrlwork);
+  std::memset(expect.pulledgoalie, 255, sizeof expect.pulledgoalie);
   EXPECT_EQ(std::memcmp(&expect, &matchstate, sizeof expect), 0);
 }
 

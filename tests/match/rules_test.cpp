@@ -7,11 +7,15 @@
 #include "ai/objectives.h"
 #include "arena/present.h"
 #include "match/gameflow.h"
+#include "match/matchlines.h"
+#include "match/plaingame.h"
 #include "match/playgame.h"
 #include "match/setup.h"
+#include "shell/gameinfo.h"
 
 #include "match_fixture.h"
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -21,6 +25,13 @@ class Stoppages : public MatchTest {
  protected:
   void SetUp() override {
     MatchTest::SetUp();
+    // Plain rosters: forwards in slots 0-11, defencemen 12-17; their
+    // position lists tell the penalty rules who could replace a player.
+    block = std::make_unique<db::GameInfo>();
+    PGBuildPlainGame(*block, 1, 2, 0, 1);
+    for (int side = 0; side < 2; ++side)
+      teamlinks[side].teamblock = reinterpret_cast<uint8_t*>(&block->game.side[side]);
+    LINEBuildLists();
     LUInitObjects();
     // Home players 0-5 attack +z (defend -z), away players 6-11 attack -z.
     for (int n = 0; n < 12; ++n) {
@@ -53,6 +64,7 @@ class Stoppages : public MatchTest {
   static GameObject* player(int n) { return &gameobjects[n]; }
 
   static inline std::vector<int> served;
+  std::unique_ptr<db::GameInfo> block;
 };
 
 // ---- the face-off spot ------------------------------------------------------------------

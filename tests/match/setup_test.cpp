@@ -5,6 +5,7 @@
 #include "match/setup.h"
 
 #include "ai/objectives.h"
+#include "match/matchlines.h"
 #include "match/playgame.h"
 #include "match/random.h"
 #include "match/rules.h"
@@ -150,11 +151,20 @@ TEST_F(Setup, AnUnavailablePlayerIsReplacedFromTheFallbackList) {
 }
 
 TEST_F(Setup, ASkaterPlaysInGoalWhenNeitherGoalieCan) {
+  // Forwards in slots 0-11, defencemen 12-17, their lists built.
+  for (int slot = 0; slot < 18; ++slot) team(0).player[slot].word1 = slot < 12 ? 1 + slot % 3 : 4;
+  LINEBuildLists();
   teamingame[0].rosterstate[18] = kRosterInjured;
   teamingame[0].rosterstate[19] = kRosterEjected;
   const Lineup got = lineup();
-  // The forwards' list gives the first skater nobody else holds.
-  EXPECT_EQ(got[0], 3);
+  // The forwards' list gives the first skater nobody else holds (the first
+  // line's forwards 0-2 are on the ice).
+  const int8_t* forwards = LINEPositionList(0, kListForwardsByAttack);
+  int want = -1;
+  for (int i = 0; i < 18 && forwards[i] >= 0 && want < 0; ++i)
+    if (forwards[i] > 2) want = forwards[i];
+  ASSERT_GE(want, 3);
+  EXPECT_EQ(got[0], want);
 }
 
 TEST_F(Setup, NobodyAvailableLeavesThePlacesEmpty) {

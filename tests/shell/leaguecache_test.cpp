@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "match/gamestats.h"
+#include "match/lineup.h"
 #include "shell/dbio.h"
 #include "shell/leaguefixture.h"
 
@@ -461,6 +462,25 @@ TEST_F(LeagueTest, InjuriesBeginAndHealOnTheirDays) {
   }
   EXPECT_EQ(rebuilt, 2);
   EXPECT_EQ(normalised, 1);
+  DB_setLineupOps(DBLineupOps{});
+}
+
+TEST_F(LeagueTest, NewInjuryRebuildsAValidLineupThroughTheLineupOps) {
+  makeLeague();
+  LINEUPInstallLeagueOps();
+  const uint16_t start = 36000;
+  const uint32_t skater = playerOf(1, 4);  // away roster slot 4
+  scheduleInjury(skater, 1, 1, start, 5);
+  db::GameInfo g = playedGame(start);
+  g.game.side[1].player[4].injury = 0x40;
+  db::SGD rec{};
+  ASSERT_EQ(DB_postGameUpdate(&g, &rec), DB_OK);
+  db::TeamRecord& t = g_dbCaches.teams[1];
+  EXPECT_EQ(LINEUPValidate(&t), 1);
+  EXPECT_EQ(LINEUPCountSkaters(&t), 18);
+  EXPECT_EQ(LINEUPCountGoalies(&t), 2);
+  EXPECT_EQ(db::rosterStatus(t.roster[4]), 6u) << "injured and scratched";
+  for (int e = 0; e < 54; ++e) EXPECT_NE(t.lines[e], 4) << "entry " << e;
   DB_setLineupOps(DBLineupOps{});
 }
 

@@ -182,7 +182,7 @@ TEST_F(FixtureContent, GeneratedFilesArePinned) {
   EXPECT_EQ(images.staticFile.size(), 104341u);
   EXPECT_EQ(images.exhibitionFile.size(), 588206u);
   EXPECT_EQ(fnv1a(images.staticFile), 7071515077115221583ull);
-  EXPECT_EQ(fnv1a(images.exhibitionFile), 1431949935188112606ull);
+  EXPECT_EQ(fnv1a(images.exhibitionFile), 2749168094880918360ull);
 }
 
 }  // namespace

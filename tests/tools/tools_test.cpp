@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -448,6 +449,24 @@ TEST_F(Tools, MatchPlaysPlainRostersHeadlessToTheEnd) {
   RunResult help = match({"--help"});
   EXPECT_EQ(help.code, 0);
   EXPECT_NE(help.out.find("--home-team"), std::string::npos);
+}
+
+TEST_F(Tools, MatchWithAutomaticLineChangesRotatesUnitsTheSameEveryTime) {
+  // Line changes automatic (2 in bits 9-10): the coach picks each side's
+  // unit at every face-off, and the same seed plays the same way.
+  RunResult r = match({"--rules", "0x8400", "--seed", "5"});
+  ASSERT_EQ(r.code, 0) << r.err;
+  EXPECT_NE(r.out.find("end state 2\n"), std::string::npos) << r.out;
+  const size_t at = r.out.find("units played home 0x");
+  ASSERT_NE(at, std::string::npos) << r.out;
+  unsigned home = 0, away = 0;
+  ASSERT_EQ(std::sscanf(r.out.c_str() + at, "units played home 0x%x away 0x%x", &home, &away), 2) << r.out;
+  EXPECT_NE(home & ~1u, 0u) << "the home side never changed lines";
+  EXPECT_NE(away & ~1u, 0u) << "the visitors never changed lines";
+  EXPECT_EQ(match({"--rules", "0x8400", "--seed", "5"}).out, r.out);
+  // With line changes off the first units play throughout.
+  RunResult off = match({"--rules", "0x8000", "--seed", "5"});
+  EXPECT_NE(off.out.find("units played home 0x01 away 0x01"), std::string::npos) << off.out;
 }
 
 }  // namespace

@@ -30,6 +30,7 @@
 #include "graphics/skeleton.h"
 #include "match/gameflow.h"
 #include "match/gameloop.h"
+#include "match/lineup.h"
 #include "match/objects.h"
 #include "match/plaingame.h"
 #include "match/playgame.h"
@@ -48,6 +49,18 @@ namespace {
 // Ticks in which some animated object had no head animation (there should
 // be none): checked at the start of every tick's object update.
 int32_t headlessticks = 0;
+// The units each side has had on the ice (bit per unit) and the lowest
+// energy any of its players reached, watched at the same moment.
+int unitsplayed[2] = {0, 0};
+int lowestenergy[2] = {4096, 4096};
+void watchlines() {
+  for (int side = 0; side < 2; ++side) {
+    const TeamInGame& team = teamingame[side];
+    if (team.unit >= 0 && team.unit < 8) unitsplayed[side] |= 1 << team.unit;
+    for (int slot = 0; slot < 20; ++slot)
+      if (team.energy[slot] < lowestenergy[side]) lowestenergy[side] = team.energy[slot];
+  }
+}
 void checkheadsthenthink() {
   for (int n = 0; n < kNumAnimated; ++n) {
     if (!ANState(animchaincells[n])) {
@@ -55,6 +68,7 @@ void checkheadsthenthink() {
       break;
     }
   }
+  watchlines();
   AITeamThink();
 }
 
@@ -170,6 +184,7 @@ bool construct_from_database(const MatchOptions& opt, db::GameInfo& block, std::
     why = "the game directories in " + home.string() + " cannot be used";
     return false;
   }
+  LINEUPInstallLeagueOps();
   DB_setDirectories((home / "game").string(), (home / "cd").string());
   if (DB_init() != 0) {
     why = "no league database could be read from " + (home / "game").string();
@@ -318,13 +333,15 @@ int main(int argc, char** argv) {
                 "end state %d%s\ngame flow state %d\n"
                 "period %d, clock %d:%02d, game ticks %d\n"
                 "score %d - %d\n"
-                "animation states lowest free %d, ticks without a head animation %d\n",
+                "animation states lowest free %d, ticks without a head animation %d\n"
+                "units played home 0x%02x away 0x%02x, lowest energy home %d away %d\n",
                 static_cast<unsigned>(block.game.homeTeam), static_cast<unsigned>(block.game.awayTeam),
                 static_cast<unsigned>(block.game.seed), static_cast<unsigned>(block.game.rules),
                 static_cast<int>(matchstate.endstate), matchstate.abort ? " (aborted)" : "", GFGetState(),
                 static_cast<int>(matchstate.period), matchstate.secondsleft / 60, matchstate.secondsleft % 60,
                 static_cast<int>(glticks), static_cast<int>(teamingame[0].score),
                 static_cast<int>(teamingame[1].score), static_cast<int>(ANLastLowestFree()),
-                static_cast<int>(headlessticks));
+                static_cast<int>(headlessticks), unitsplayed[0], unitsplayed[1], lowestenergy[0],
+                lowestenergy[1]);
   return write_result(opt, text);
 }

@@ -191,11 +191,12 @@ ChunkImage teamStatsChunk(const League& lg) {
 }
 
 // Penalties at level 3, offside, two-line pass, icing, line changes for
-// both sides, injuries, fights, 10-minute periods, skill level 1; the first
-// two clubs face each other.
+// both sides (value 2 of bits 9-10; 3 is not a defined setting),
+// injuries, fights, 10-minute periods, skill level 1; the first two clubs
+// face each other.
 ChunkImage exhibitionSettingsChunk() {
   ExhibSettings e{};
-  e.rules = 3u | 0x40u | 0x80u | 0x100u | 0x200u | 0x400u | 0x800u | 0x8000u | (1u << 16) | (1u << 25);
+  e.rules = 3u | 0x40u | 0x80u | 0x100u | (2u << 9) | 0x800u | 0x8000u | (1u << 16) | (1u << 25);
   e.homeTeam = 0;
   e.awayTeam = 1;
   ChunkImage c = chunkOf<ExhibSettings>(kChunkExhibSettings, 1);
