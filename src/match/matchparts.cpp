@@ -52,6 +52,7 @@ extern constexpr MatchParts matchpartsdefaults = {
     .COLNetSlide = COLNetSlide,
     .COLBoards = COLBoards,
     .COLPlayers = COLPlayers,
+    .PLYTurnReact = PLYTurnReact,
     .PKAttachToStick = PKAttachToStick,
     .PKUpdate = PKUpdate,
 
