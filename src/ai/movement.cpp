@@ -54,7 +54,7 @@ void errors(GameObject* o, int16_t totarget) {
   m.turnerror = angle16(m.headingtarget - o->direction);
 }
 
-// The energy of the object's roster slot (fresh when unknown).
+// The nominal speed of the hard turn.
 float nominalspeed() { return ANInfoNominalSpeed(ANMakeId(ANCAT_SKATE, 42)); }
 
 int32_t byturn(const GameObject* o) { return PAStateByTurn(o); }
@@ -348,8 +348,11 @@ int32_t PAStateByTurn(const GameObject* o) {
   if (!o || !GOMotion(*o)) return kMoveBackward;
   const int32_t d = absangle(o->wantheading - o->facing);
   const int32_t kind = GOMotion(*o)->motionkind;
-  if ((kind == 3 && d >= 3640) || (kind == 10 && d > 10922) || d > kEighth) return kMoveTurn;
-  return kMoveBackward;
+  // Hysteresis: a turn goes on down to 3640, a shuffle up to 10922; from
+  // any other motion the line is 8192.
+  if (kind == 3) return d >= 3640 ? kMoveTurn : kMoveBackward;
+  if (kind == 10) return d > 10922 ? kMoveTurn : kMoveBackward;
+  return d > kEighth ? kMoveTurn : kMoveBackward;
 }
 
 void PADecideState(GameObject* o) {
