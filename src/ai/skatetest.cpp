@@ -90,9 +90,10 @@ std::vector<SkateLegResult> SkateTestRun(GameObject* o, std::span<const SkateLeg
       if (r.kinds.empty() || r.kinds.back() != kind) r.kinds.push_back(kind);
       r.topspeed = std::max(r.topspeed, float{o->speed});
       if (!finite(*o)) r.finite = false;
+      if (objsteering[o->index].flags33 & kSteerBackward) ++r.backwardticks;
       if (positions) {
-        positions->push_back(o->x);
-        positions->push_back(o->z);
+        positions->push_back(float{o->x});
+        positions->push_back(float{o->z});
       }
       const float d = std::hypot(static_cast<float>(leg.x) - o->x, static_cast<float>(leg.z) - o->z);
       if (d <= kReach && (!leg.settle || o->speed < 1.0f)) {
@@ -109,10 +110,10 @@ std::vector<SkateLegResult> SkateTestRun(GameObject* o, std::span<const SkateLeg
 std::string SkateTestReport(const std::vector<SkateLegResult>& results) {
   std::string text;
   for (const SkateLegResult& r : results) {
-    char line[160];
-    std::snprintf(line, sizeof line, "%-13s %s in %3d ticks, top speed %5.1f (cap %5.1f)%s, motion kinds", r.name.c_str(),
-                  r.reached ? "reached" : "MISSED ", r.ticks, static_cast<double>(r.topspeed),
-                  static_cast<double>(r.speedcap), r.finite ? "" : ", NOT FINITE");
+    char line[192];
+    std::snprintf(line, sizeof line, "%-13s %s in %3d ticks (%3d backward), top speed %5.1f (cap %5.1f)%s, motion kinds",
+                  r.name.c_str(), r.reached ? "reached" : "MISSED ", r.ticks, r.backwardticks,
+                  static_cast<double>(r.topspeed), static_cast<double>(r.speedcap), r.finite ? "" : ", NOT FINITE");
     text += line;
     for (int32_t k : r.kinds) text += " " + std::to_string(k);
     text += "\n";

@@ -36,6 +36,7 @@ struct SkateLegResult {
   float topspeed = 0.0f;
   float speedcap = 0.0f;       // the largest speed formula of the skater
   bool finite = true;          // no position, speed or heading went NaN
+  int32_t backwardticks = 0;   // ticks skated with the steering backward bit
 };
 
 // Straight run, U-turn, hockey stop, backward run and glide.
