@@ -209,10 +209,13 @@ int32_t PAGlideAnim(const GameObject* o) {
 
 int32_t PABackwardAnim(GameObject* o) {
   if (isgoalie(o)) return GKShuffleAnim(o);
-  if (isreferee(o)) return reftwin(o, 3383);
+  // The referee has no shuffle of his own: he takes the skaters', whose
+  // root motion carries him to the target whichever way he faces (his
+  // backward skate would carry him straight back, away from a target in
+  // front of him).
   // The target's bearing from straight behind.
   const int32_t bearing = angle16(directiontotarget(o) - o->facing - 0x8000);
-  const bool held = holding(o);
+  const bool held = holding(o) && !isreferee(o);
   const bool slow = desiredspeed(o) < 6.0f;
   if (std::abs(bearing) < 8192) return held ? 579 : slow ? 577 : 38;
   if (std::abs(bearing) > 24576 && absangle(o->wantheading - o->facing) > 8192) return held ? 578 : slow ? 576 : 39;

@@ -209,7 +209,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(PickCase{"StraightBack", W::Skater, P::Backward, 0, 0, -500, kDesired, 0, 38, 38},
                       PickCase{"StraightBackHeld", W::Skater, P::Backward, 0, 0, -500, kHold, 0, 579, 579},
                       PickCase{"StraightBackSlow", W::Skater, P::Backward, 0, 0, -500, 0, 0, 577, 577},
-                      PickCase{"Referee", W::Referee, P::Backward, 0, 0, -500, 0, 0, 3383, 3383},
+                      PickCase{"RefereeTakesTheSkatersShuffle", W::Referee, P::Backward, 0, 0, -500, kHold, 0, 577, 577},
                       PickCase{"Goalie", W::Goalie, P::Backward, 0, 0, -500, 0, 0, 1296, 1296},
                       PickCase{"ToBackwardRight", W::Skater, P::TurnBackRight, 0, 10, 500, 0, 0, 44, 45},
                       PickCase{"ToBackwardLeft", W::Skater, P::TurnBackLeft, 0, 10, 500, 0, 0, 45, 44},
