@@ -137,7 +137,7 @@ int32_t PAStopAnim(GameObject* o) {
     return reftwin(o, playstopped() ? 3329 : 3331);
   }
   if (isgoalie(o)) return GKStanceAnim(o);
-  if (pastandstill) return o->position == 4 && !(steerof(o).flags29 & kSteerNearPuck) ? 3 : 4;
+  if (PAStandStill()) return o->position == 4 && !(steerof(o).flags29 & kSteerNearPuck) ? 3 : 4;
   const bool slowapproach = approachspeed(o) < 40.0f;
   if (backward(o)) return o->index == humanplayer || puckvariant(o) ? 276 : 52;
   if (puckvariant(o)) return playstopped() || slowapproach ? 275 : 270;

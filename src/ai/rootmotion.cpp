@@ -24,7 +24,7 @@
 #include "match/referee.h"
 #include "sound/audio.h"
 
-int32_t pastandstill = 0;
+bool PAStandStill() { return (matchstate.standstill & kMatchStandStill) != 0; }
 
 namespace {
 
@@ -82,7 +82,7 @@ void frame(const GameObject* o, AnimRootStep* step) {
 }
 
 bool goaliesteers(const GameObject* o) {
-  return (GKControlByte(*o) & kGoalieNearGoal) != 0 || pastandstill != 0;
+  return (GKControlByte(*o) & kGoalieNearGoal) != 0 || PAStandStill();
 }
 
 bool manualgoalie(const GameObject* o) {
@@ -521,7 +521,7 @@ void PAApplyRootMotion(GameObject* o) {
         keepdirection(o, &step);
         note(o, "keep");
         PAMoveAndCollide(o, &step);
-      } else if (pastandstill) {
+      } else if (PAStandStill()) {
         note(o, "none");
       } else {
         skate(o, &step);

@@ -70,9 +70,10 @@ int32_t PAPuckSpinAngle();
 void PASetPuckSpinRate(int32_t rate);
 void PASetPuckSpinAngle(int32_t angle);
 
-// The match's stand-still flag (players hold their places); no part of the
-// match sets it yet.
-extern int32_t pastandstill;
+// The match's stand-still flag (players hold their places): bit 0 of the
+// match state's stand-still byte, stored with it; no part of the match sets
+// it yet.
+bool PAStandStill();
 
 // Until the goalie and the falls land (actions_standin.cpp): the goalie's
 // steering and root motion skate like a skater; nobody is dragged.

@@ -407,6 +407,19 @@ TEST_F(Choosers, ChooseLocomotionByState) {
   EXPECT_EQ(PAChooseLocomotion(o), 0);
 }
 
+TEST_F(Choosers, TheGlideReachAndTheTurnToBackwardOnTheTurnSide) {
+  m().headingerror = 0;
+  const AnimDesc* d = ANDescriptor(25);
+  ASSERT_NE(d, nullptr);
+  EXPECT_FLOAT_EQ(PAGlideReach(o, 5.0f),
+                  static_cast<float>(d->frames) * 5.0f + AnimInfoTable[static_cast<size_t>(ANGlobalIndex(25))].summedstep);
+  // The steering heading lies to his left: the left turn (45).
+  o->ifacing = 0;
+  objsteering[3].headingtarget = -0x2000;
+  PAStartTurnBackwardSide(o);
+  EXPECT_EQ(head(*o), 45);
+}
+
 // ---- the steering harness ------------------------------------------------------------------------
 
 class Harness : public MovementTest {
