@@ -81,8 +81,9 @@ std::vector<SkateLegResult> SkateTestRun(GameObject* o, std::span<const SkateLeg
   for (const SkateLeg& leg : legs) {
     SkateLegResult r;
     r.name = leg.name;
-    r.speedcap = AIMaxSpeed(o);
     steer(*o, leg);
+    // The cap root motion holds him to while play runs.
+    r.speedcap = PAMaxSpeed(o);
     for (r.ticks = 1; r.ticks <= leg.budget; ++r.ticks) {
       ANAdvanceClock(kAnimUnitsPerTick);
       PATick(o);

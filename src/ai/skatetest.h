@@ -34,7 +34,7 @@ struct SkateLegResult {
   bool reached = false;
   std::vector<int32_t> kinds;  // motion kinds in order, each change once
   float topspeed = 0.0f;
-  float speedcap = 0.0f;       // the largest speed formula of the skater
+  float speedcap = 0.0f;       // the skater's maximum speed for the leg (PAMaxSpeed)
   bool finite = true;          // no position, speed or heading went NaN
   int32_t backwardticks = 0;   // ticks skated with the steering backward bit
 };
