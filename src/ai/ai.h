@@ -25,9 +25,19 @@
 //              except the root-motion routines; the banks' loading
 //              (ANLLoadAll, ANLFreeAll, ANLLoadCup) in animload.cpp
 //   AnimCallbackTable  the 54 animation-event handlers: animcallbacks.h
-//   PAUpdateState .. PAChooseLocomotion, PAStopAnim  movement states:
-//              movement.h; stand-ins in movement_standin.cpp, with the
-//              goalie's steering (GK*) and FALLDragPartner
+//   PAUpdateState .. PADecideState  movement states: movement.h,
+//              movement.cpp; PAInterruptCheck, PAChooseLocomotion and the
+//              PAStart* choosers: locomotion.cpp; the animation pickers
+//              (PASkateAnim, PAStopAnim ...): animpick.cpp; the goalie's
+//              steering (GK*), FALLDragPartner and the stick-handling
+//              layer: stand-ins in actions_standin.cpp
+//   the player AI's services the movement and pass reception call
+//              (AITurnSide, AIFacingCarrier, AIAdjustTarget, the power-play
+//              point, the reference opponent ...): playerai.h; stand-ins
+//              in playerai_standin.cpp
+//   AIOneTimerChoice, AIPassReceived, AIClearReceiveWord: passreception.h
+//   AIClearSteerFlag, AISetSteerFlag, AISetHoldFlag: skating.h,
+//              steerhold.cpp
 //   AISkillFactor .. AIThrottleSpeed  skating formulas: skating.h
 //   the goalie state of each end (goal-flag bytes): goaliestate.h
 //   AN* of one bank (ANLoadBank, ANFindByName, ANFramePosition, ...):

@@ -428,7 +428,6 @@ void ANResetState() {
   // The banks are the loader's (animload.cpp): freed with their tables.
   ANLFreeBanks();
   ANResetRequest();
-  pastandstill = 0;
   pabenchdisplay = 0;
   paextrapolate = 1;
   pafixedframe = 0;

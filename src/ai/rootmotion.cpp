@@ -24,7 +24,7 @@
 #include "match/referee.h"
 #include "sound/audio.h"
 
-int32_t pastandstill = 0;
+bool PAStandStill() { return (matchstate.standstill & kMatchStandStill) != 0; }
 
 namespace {
 
@@ -82,7 +82,7 @@ void frame(const GameObject* o, AnimRootStep* step) {
 }
 
 bool goaliesteers(const GameObject* o) {
-  return (GKControlByte(*o) & kGoalieNearGoal) != 0 || pastandstill != 0;
+  return (GKControlByte(*o) & kGoalieNearGoal) != 0 || PAStandStill();
 }
 
 bool manualgoalie(const GameObject* o) {
@@ -277,7 +277,9 @@ void PAMotionSkate(GameObject* o, const void* rootstep) {
 void PAMotionStopTurn(GameObject* o, AnimRootStep* step) {
   const MotionRecord& m = motionof(o);
   int32_t e = m.headingerror;
-  const int8_t sense = 0;  // the turn-sense byte has no home in the steering record yet
+  // The steering record's turn-sense byte (its last AI byte): 1 or -1
+  // force the turn to one sense.
+  const int8_t sense = static_cast<int8_t>(steerof(o).aiwork44);
   if ((sense == 1 && e > 0) || (sense == -1 && e < 0)) e = angle16(e - 0x8000);
   step->turn = angle16(clampangle(e, PATurnRate(1310, o)));
   step->direction = backward(o) ? angle16(0x8000) : int16_t{0};
@@ -519,7 +521,7 @@ void PAApplyRootMotion(GameObject* o) {
         keepdirection(o, &step);
         note(o, "keep");
         PAMoveAndCollide(o, &step);
-      } else if (pastandstill) {
+      } else if (PAStandStill()) {
         note(o, "none");
       } else {
         skate(o, &step);

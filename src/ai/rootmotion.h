@@ -6,7 +6,7 @@
 // player contacts (rootmotion.cpp).
 //
 // The goalie's steering and root motion and the drag of a grapple partner
-// are stand-ins here (motion_standin.cpp) until the goalie and the falls
+// are stand-ins here (actions_standin.cpp) until the goalie and the falls
 // land: the goalie skates like a skater and nobody is dragged.
 #pragma once
 
@@ -70,11 +70,12 @@ int32_t PAPuckSpinAngle();
 void PASetPuckSpinRate(int32_t rate);
 void PASetPuckSpinAngle(int32_t angle);
 
-// The match's stand-still flag (players hold their places); no part of the
-// match sets it yet.
-extern int32_t pastandstill;
+// The match's stand-still flag (players hold their places): bit 0 of the
+// match state's stand-still byte, stored with it; no part of the match sets
+// it yet.
+bool PAStandStill();
 
-// Until the goalie and the falls land (motion_standin.cpp): the goalie's
+// Until the goalie and the falls land (actions_standin.cpp): the goalie's
 // steering and root motion skate like a skater; nobody is dragged.
 void GKManualSteer(GameObject* goalie, AnimRootStep* step);
 void GKAutoSteer(GameObject* goalie, AnimRootStep* step);

@@ -22,3 +22,17 @@ float AIMaxSpeed(const GameObject* object);
 float AIBaseSpeed(const GameObject* object);
 // AIBaseSpeed x 0.01 x (0.5 x approach speed + 50.0).
 float AIThrottleSpeed(const GameObject* object);
+
+// ---- the steering hold rule (steerhold.cpp) -----------------------------------
+
+// Clear or set the steering record's hold-position bit (flags28 bit 7).
+void AIClearSteerFlag(GameObject* object);
+void AISetSteerFlag(GameObject* object);
+// The hold-position rule: a player retreating toward his own goal while
+// the opponents have the puck (or a pass is on its way to them) holds
+// rather than skate past the side's reference opponent: 240 beyond him for
+// a human-controlled player, 480 for a computer one, each less 240 less
+// while skating backward for the computer one (margins m1 and m2). A
+// player short of his steering target (toward the goal he attacks) never
+// holds.
+void AISetHoldFlag(GameObject* object);

@@ -53,6 +53,7 @@ extern constexpr MatchParts matchpartsdefaults = {
     .COLNetSlide = COLNetSlide,
     .COLBoards = COLBoards,
     .COLPlayers = COLPlayers,
+    .PLYTurnReact = PLYTurnReact,
     .PKAttachToStick = PKAttachToStick,
     .PKUpdate = PKUpdate,
 

@@ -100,6 +100,7 @@ struct MatchParts {
   void (*COLNetSlide)(GameObject* net);
   void (*COLBoards)(GameObject* object);
   void (*COLPlayers)(GameObject* object, GameObject* other);
+  void (*PLYTurnReact)(GameObject* object, GameObject* other);
   void (*PKAttachToStick)();
   void (*PKUpdate)();
 
@@ -245,6 +246,9 @@ void COLNetSlide(GameObject* net);
 // their radii (the stand-in does nothing).
 void COLBoards(GameObject* object);
 void COLPlayers(GameObject* object, GameObject* other);
+// A turn or stumble reaction of the object toward the other (the stand-in,
+// match/reactions_standin.cpp, is traced and does nothing).
+void PLYTurnReact(GameObject* object, GameObject* other);
 // The puck: placed at its carrier's stick; its physics and goal tests.
 void PKAttachToStick();
 void PKUpdate();

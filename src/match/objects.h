@@ -61,6 +61,9 @@ inline constexpr uint8_t kSitDead = 0x04;           // play is dead
 inline constexpr uint8_t kSitPowerPlay = 0x20;      // a power play has been announced
 inline constexpr uint8_t kSitAwayAdvantage = 0x40;  // the away side has the advantage
 
+// The stand-still flag (MatchState::standstill): players hold their places.
+inline constexpr uint8_t kMatchStandStill = 0x01;
+
 // Tick flags (MatchState::tickflags).
 inline constexpr uint8_t kTickPuckDropped = 0x10;  // cleared by the first possession
 inline constexpr uint8_t kTickSecond = 0x40;       // a game second elapsed this tick
@@ -222,7 +225,7 @@ struct MatchState {
   uint8_t playflags;          // 32
   uint32_t randomstate;       // 33  kept by the reset
   uint8_t pendingaction;      // 37  flags of the shooting and puck code
-  uint8_t unused38;           // 38
+  uint8_t standstill;         // 38  bit 0 the stand-still flag (no part sets it yet)
   uint8_t situationflags;     // 39
   uint8_t rulesflags;         // 40
   uint8_t tickflags;          // 41
@@ -443,7 +446,7 @@ static_assert(offsetof(MatchState, lastshooter) == 30);
 static_assert(offsetof(MatchState, playflags) == 32);
 static_assert(offsetof(MatchState, randomstate) == 33);
 static_assert(offsetof(MatchState, pendingaction) == 37);
-static_assert(offsetof(MatchState, unused38) == 38);
+static_assert(offsetof(MatchState, standstill) == 38);
 static_assert(offsetof(MatchState, situationflags) == 39);
 static_assert(offsetof(MatchState, rulesflags) == 40);
 static_assert(offsetof(MatchState, tickflags) == 41);

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "ai/animcallbacks.h"
+#include "ai/objectives.h"
 #include "ai/rootmotion.h"
 #include "ai/skating.h"
 #include "cmn/cpu.h"
@@ -370,12 +371,19 @@ TEST_F(Control, PlayersSkateToTheirTargetAndStand) {
   objsteering[2].tx = 0;
   objsteering[2].tz = 1200;
   gameobjects[2].ratings[2] = 10;
+  // Steered as the AI steers him (objective 1, the period start, would
+  // hold him still).
+  AISetObjective(&o, 4);
+  objsteering[2].targetspeed = 40.0f;
+  objsteering[2].approachspeed = 100.0f;
+  PASetSkateSpeed(&o);
   bool skated = false;
   for (int t = 0; t < 400; ++t) {
     ANAdvanceClock(kAnimUnitsPerTick);
     PATick(&o);
     ASSERT_NE(head(2), nullptr) << t;
-    skated = skated || objmotion[2].motionkind == 2;
+    // From a stand toward a far target he glides off or skates.
+    skated = skated || objmotion[2].motionkind == 2 || objmotion[2].motionkind == 9;
   }
   EXPECT_TRUE(skated);
   EXPECT_NEAR(o.z, 1200.0f, 48.0f);

@@ -270,7 +270,7 @@ void goalienear(GameObject* g) {
 }
 void grappling(GameObject* g) { objmotion[g->index].flags2 |= kMotion2Grapple; }
 void puckhigh(GameObject*) { gameobjects[kPuck].y = 60.0f; }
-void standstill(GameObject*) { pastandstill = 1; }
+void standstill(GameObject*) { matchstate.standstill |= kMatchStandStill; }
 
 INSTANTIATE_TEST_SUITE_P(
     Rows, Category,

@@ -118,10 +118,16 @@ TEST_F(RefereeAI, WhenTheFaceoffIsAllowedHeStandsAtTheSpotAtOnce) {
   matchstate.faceoffx = 1056;
   matchstate.faceoffz = -3312;
   AISetObjective(ref, kObjRefGotoFaceoffCode);
-  tick();
+  ANAdvanceClock(kAnimUnitsPerTick);
+  AIRunObjective(ref, top());
   EXPECT_EQ(v(ref->ix), 1056 + 144);
   EXPECT_EQ(v(ref->iz), -3312);
   EXPECT_EQ(top(), kObjRefFaceoff);
+  // Standing on the spot he turns to face it (heading 0xC000); the turn on
+  // the spot takes him no farther than its small steps.
+  PATick(ref);
+  EXPECT_LT(std::abs(ref->ix - (1056 + 144)), 8);
+  EXPECT_LT(std::abs(ref->iz - (-3312)), 8);
 }
 
 TEST_F(RefereeAI, HeWaitsForTheAnnouncementBeforePickingUp) {

@@ -22,6 +22,8 @@
 #include "ai/ai.h"
 #include "ai/anim.h"
 #include "ai/animload.h"
+#include "ai/objectives.h"
+#include "ai/skatetest.h"
 #include "match/matchparts.h"
 #include "cmn/archive.h"
 #include "cmn/memory.h"
@@ -31,6 +33,7 @@
 #include "match/gameflow.h"
 #include "match/gameloop.h"
 #include "match/lineup.h"
+#include "match/match.h"
 #include "match/objects.h"
 #include "match/plaingame.h"
 #include "match/playgame.h"
@@ -83,6 +86,8 @@ constexpr const char* kUsage =
     "  --seed N                match random seed (0-4294967295, decimal or 0x hex)\n"
     "  --rules WORD            rules word (decimal or 0x hex)\n"
     "  --output FILE           file for the result\n"
+    "  --skate-test            instead of a match, skate one player through the steering\n"
+    "                          harness's targets and print each one's motion kinds and ticks\n"
     "  --help                  this text\n"
     "\n"
     "Options take their value as the next argument or after '=' (--seed=7).\n";
@@ -96,6 +101,7 @@ struct MatchOptions {
   uint32_t seed = 1;
   std::optional<uint32_t> rules;
   std::string output;
+  bool skate_test = false;
 };
 
 // A 32-bit number, decimal or with a 0x prefix hex; nothing else allowed.
@@ -134,6 +140,10 @@ int parse_options(int argc, char** argv, MatchOptions& opt, bool& help) {
       return 0;
     }
     if (arg.substr(0, 2) != "--") return bad("unexpected argument '" + std::string(arg) + "'");
+    if (arg == "--skate-test") {
+      opt.skate_test = true;
+      continue;
+    }
     std::string_view name = arg;
     std::optional<std::string_view> value;
     if (size_t eq = arg.find('='); eq != std::string_view::npos) {
@@ -258,6 +268,34 @@ bool check_animations(std::string& why) {
   return good;
 }
 
+// The steering harness instead of a match: the banks loaded as the match
+// loads them, one skater skating the harness's script. 0 when he reached
+// every target, 1 otherwise.
+int write_result(const MatchOptions& opt, const std::string& text);
+int skate_test(const MatchOptions& opt) {
+  MatchResetAll();
+  Skeleton* skeleton = RFSetBigByNameChecked("PLYRCOMN.VIV") ? loadskeleton("player", MEM_VMM) : nullptr;
+  setbigfile(nullptr);
+  if (ANLLoadInstalled(skeleton) == 0) {
+    std::fprintf(stderr, "zebor-match: %s; no skating was done.\n", ANLLoadError());
+    freeskeleton(skeleton);
+    return 1;
+  }
+  ANInit(62, MEM_VMM);
+  ANSetClock(0);
+  LUInitObjects();
+  GameObject* skater = SkateTestPlace();
+  AISetObjective(skater, kObjNearest);
+  const std::vector<SkateLegResult> results = SkateTestRun(skater, SkateTestScript());
+  MatchResetAll();
+  freeskeleton(skeleton);
+  bool all = true;
+  for (const SkateLegResult& r : results) all = all && r.reached && r.finite && r.topspeed <= r.speedcap;
+  const int rc = write_result(opt, "steering harness: one skater, " + std::to_string(results.size()) +
+                                       " targets\n" + SkateTestReport(results));
+  return rc != 0 ? rc : (all ? 0 : 1);
+}
+
 int write_result(const MatchOptions& opt, const std::string& text) {
   if (opt.output.empty()) {
     std::fputs(text.c_str(), stdout);
@@ -315,6 +353,8 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "zebor-match: %s; no match was played.\n", why.c_str());
     return 1;
   }
+
+  if (opt.skate_test) return skate_test(opt);
 
   plat::clock_init(plat::ClockMode::stepped);
   inittimer(120);

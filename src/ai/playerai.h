@@ -1,0 +1,47 @@
+// Services of the player AI, the team AI, the skater actions and the goalie
+// that the movement states, the steering hold rule and the pass-reception
+// helpers call.
+//
+// This header is permanent. Until those modules land the bodies are
+// stand-ins (playerai_standin.cpp) doing the least the callers rely on:
+// the three steering tests follow their one-line rules; the power-play
+// point never applies; the shooting-area test follows the side AI's rule;
+// the reference opponent is the opposing skater nearest the object's own
+// goal; the wind-up and the shot's abort only start or stop animations;
+// the goalie's stance and shuffle are his standing and moving animations.
+#pragma once
+
+#include <cstdint>
+
+struct GameObject;
+
+// 1 when the steering heading target lies in the left half-turn of the
+// object's integer heading, else 0.
+int32_t AITurnSide(const GameObject* object);
+// 1 when the person-controlled player is an opponent, faces the object
+// within 91 angle units, the object lies within 91 units of that facing,
+// and the object's tick counter is at most 288.
+int32_t AIFacingCarrier(const GameObject* object);
+// Moves a steering target lying inside a goal net's area (beyond 4272 and
+// within 4448 along the rink, within 180 across, widened by the radius for
+// skaters) out of it; 1 when it moved it.
+int32_t AIAdjustTarget(const GameObject* object, int32_t* x, int32_t* z);
+
+// The power-play point of strategy 1 for the player; 1 when it applies.
+int32_t AIPowerPlay1Point(GameObject* object);
+// 1 when the player stands in the shooting area of the goal he attacks.
+int32_t AIInShootingArea(const GameObject* object);
+// The reference opponent of a side (0 home, 1 away): null when none.
+GameObject* AIReferenceOpponent(int32_t side);
+// The side's power-play strategy (team AI record, 0..3).
+int32_t AIPowerPlayStrategy(int32_t side);
+// The shot wind-up of a player; pass completion bookkeeping.
+void AIStartWindUp(GameObject* object);
+void AIPassDone(GameObject* object);
+// Stops a wound-up shot (the shot animation ends in a stop).
+void ACTAbortShot(GameObject* object);
+
+// The goalie's stance (his stop) and his shuffle (his backward or sideways
+// move) animations.
+int32_t GKStanceAnim(GameObject* goalie);
+int32_t GKShuffleAnim(GameObject* goalie);

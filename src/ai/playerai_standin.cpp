@@ -1,0 +1,99 @@
+// Stand-ins for the player AI's, team AI's, skater actions' and goalie's
+// services (ai/playerai.h) until those modules land. Each does the least
+// its callers rely on; the calls without an effect of their own are
+// recorded in the call trace.
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "ai/anim.h"
+#include "ai/movementutil.h"
+#include "ai/playerai.h"
+#include "match/calltrace.h"
+#include "match/objects.h"
+
+using namespace movement;
+
+int32_t AITurnSide(const GameObject* o) {
+  if (!o || !GOSteering(*o)) return 0;
+  return angle16(GOSteering(*o)->headingtarget - o->ifacing) < 0 ? 1 : 0;
+}
+
+int32_t AIFacingCarrier(const GameObject* o) {
+  if (!o || humanplayer < 0 || humanplayer >= 12 || o->objwork2 > 288) return 0;
+  const GameObject& h = gameobjects[humanplayer];
+  if (&h == o || GOSide(h) == GOSide(*o)) return 0;
+  const float dx = o->x - h.x;
+  const float dz = o->z - h.z;
+  const int32_t toward = fixatan2(static_cast<int32_t>(dx), static_cast<int32_t>(dz));
+  if (absangle(toward - h.facing) > 91) return 0;
+  // Distance of the object from the line of the human player's facing.
+  float s, c;
+  fixsincosf(h.facing, s, c);
+  return std::abs(dx * c - dz * s) <= 91.0f ? 1 : 0;
+}
+
+int32_t AIAdjustTarget(const GameObject* o, int32_t* x, int32_t* z) {
+  if (!o || !x || !z) return 0;
+  const int32_t widen = isskater(o) ? static_cast<int32_t>(o->radius) : 0;
+  const int32_t az = std::abs(*z);
+  if (az <= 4272 - widen || az >= 4448 + widen || std::abs(*x) >= 180 + widen) return 0;
+  // Out through the nearer face: the side, or the goal mouth.
+  const int32_t side = 180 + widen - std::abs(*x);
+  const int32_t front = az - (4272 - widen);
+  if (side < front) *x = (*x < 0 ? -1 : 1) * (180 + widen);
+  else *z = (*z < 0 ? -1 : 1) * (4272 - widen);
+  return 1;
+}
+
+int32_t AIPowerPlay1Point(GameObject*) { return 0; }
+
+int32_t AIInShootingArea(const GameObject* o) {
+  if (!o) return 0;
+  const float z = (o->flags1 & kObjDefendsMinusZ) ? o->z : -o->z;
+  const float x = o->x;
+  if (z >= 4272.0f) return 0;
+  if (z >= 3312.0f) {
+    const int32_t a = fixatan2(static_cast<int32_t>(std::abs(x)), static_cast<int32_t>(4272.0f - z));
+    return a > 0 && a < 9102 ? 1 : 0;
+  }
+  return z > 2352.0f && std::abs(x) < 1056.0f ? 1 : 0;
+}
+
+GameObject* AIReferenceOpponent(int32_t side) {
+  if (side < 0 || side > 1) return nullptr;
+  // The side's own goal: its players defend -z while their end bit is set.
+  const bool minusz = (gameobjects[side * 6].flags1 & kObjDefendsMinusZ) != 0;
+  GameObject* best = nullptr;
+  for (int n = (1 - side) * 6; n < (1 - side) * 6 + 6; ++n) {
+    GameObject& p = gameobjects[n];
+    if (p.position <= 0) continue;
+    const float depth = minusz ? -p.z : p.z;
+    if (!best || depth > (minusz ? -best->z : best->z)) best = &p;
+  }
+  return best;
+}
+
+int32_t AIPowerPlayStrategy(int32_t side) {
+  if (side < 0 || side > 1) return 0;
+  int32_t v;
+  std::memcpy(&v, &matchstate.teamai[side][30], sizeof v);
+  return v;
+}
+
+void AIStartWindUp(GameObject* o) { CallTrace("AIStartWindUp", o); }
+
+void AIPassDone(GameObject* o) {
+  CallTrace("AIPassDone", o);
+  matchstate.onetimerrequest = 0;
+  matchstate.passreceived = 0;
+  matchstate.passreceiver = -1;
+}
+
+void ACTAbortShot(GameObject* o) {
+  CallTrace("ACTAbortShot", o);
+  PAStop(o);
+}
+
+int32_t GKStanceAnim(GameObject*) { return ANMakeId(ANCAT_G_AMBI, 15); }
+int32_t GKShuffleAnim(GameObject*) { return ANMakeId(ANCAT_G_SKATE, 16); }
