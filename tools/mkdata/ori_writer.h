@@ -1,0 +1,67 @@
+// Object files (".ori") for the data set: a model is described as plain
+// lists (points, faces with their vertex and texture-coordinate lists,
+// materials, morphs, parts, named points and values, texture bindings, bone
+// bindings and smoothing pairs) and ori_image lays them out in the file
+// format oriload reads. The images load back through oriload unchanged.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace mkdata {
+
+struct OriModelFace {
+  std::vector<int32_t> vertices;  // point indices
+  std::vector<int32_t> uvs;       // texture-coordinate indices, one per vertex, or none
+  int32_t next = -1;              // face drawn after this one, or -1
+  int32_t material = 0;
+  uint32_t flags = 0;             // span mode, sidedness, chaining and uv bits beyond the counts
+  int32_t drawtype = 0;
+};
+
+struct OriModelMaterial {
+  std::string name;
+  std::string tag;                // empty: the name's first four characters serve
+  uint32_t colour = 0xFFFFFF;     // 0xAARRGGBB
+  bool textured = false;
+  std::vector<std::pair<int32_t, std::string>> bindings;  // face, shape tag: textured face by face
+};
+
+struct OriModelMorph {
+  std::string name;
+  std::vector<int32_t> points;
+  std::vector<std::array<int32_t, 3>> deltas;  // one per point
+};
+
+struct OriModelPart {
+  std::string name;
+  std::vector<int32_t> indices;  // listed faces or points
+  bool range = false;            // indices ignored: first .. first + count - 1
+  int32_t first = 0, count = 0;
+};
+
+struct OriModel {
+  char kind = 'O';
+  std::string texturefile;        // texture shape-file name, or none
+  std::vector<std::array<int32_t, 3>> points;
+  std::vector<std::array<int32_t, 2>> uvs;
+  std::vector<OriModelFace> faces;
+  std::vector<OriModelMaterial> materials;
+  std::vector<OriModelMorph> morphs;
+  std::vector<OriModelPart> parts;
+  std::vector<std::pair<std::string, int32_t>> namedpoints;
+  std::vector<std::pair<std::string, int32_t>> namedvalues;
+  std::vector<std::array<uint8_t, 28>> bonebindings;  // stored as given
+  std::array<std::vector<std::array<int32_t, 2>>, 4> smoothing;  // point pairs per level
+};
+
+// The file image of a model.
+std::vector<uint8_t> ori_image(const OriModel& model);
+
+// A cube of the given half edge, six textured quads with explicit texture
+// coordinates over a 64 x 64 texel face, one material "cube" tagged "CUBE".
+OriModel ori_textured_cube(int32_t half);
+
+}  // namespace mkdata
