@@ -304,8 +304,9 @@ void freenolist(void*) {}
 void nopatch(OriInstance*, int32_t) {}
 void nofacetexture(OriInstance*, int32_t, uint8_t*) {}
 void nofaceuv(OriInstance*, int32_t, int32_t, float, float) {}
-constexpr OriPrimHooks kStandinHooks{nolist, freenolist, nolist, freenolist, nopatch,
-                                     nopatch, nofacetexture, nofaceuv, nofaceuv};
+void noprojection(OriInstance*) {}
+constexpr OriPrimHooks kStandinHooks{nolist,        freenolist, nolist,   freenolist,  nopatch,
+                                     nopatch,       nofacetexture, nofaceuv, nofaceuv, noprojection};
 }  // namespace
 
 OriPrimHooks oriprimhooks = kStandinHooks;

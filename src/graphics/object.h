@@ -282,6 +282,8 @@ struct OriPrimHooks {
   // Texture coordinates of one point in every face of a material.
   void (*setsoftfaceuv)(OriInstance* instance, int32_t material, int32_t point, float u, float v);
   void (*sethwfaceuv)(OriInstance* instance, int32_t material, int32_t point, float u, float v);
+  // Projects the view points of an instance with a hardware list.
+  void (*projecthw)(OriInstance* instance);
 };
 extern OriPrimHooks oriprimhooks;
 // Puts the stand-ins back.
