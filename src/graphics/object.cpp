@@ -230,6 +230,12 @@ OriHeader* oriload(const char* name, uint32_t region) {
   }
   if (isfixedup(object)) return object;
   orifixup(object);
+  // A point table that overlaps another table rewrites it in the
+  // conversion: the image must still pass as it did.
+  if (*oricheck(block, blocksize(block)) != 0) {
+    freeblock(block);
+    return nullptr;
+  }
   std::memcpy(object->unused116, kFixedMark, sizeof kFixedMark);
   return object;
 }
@@ -237,8 +243,11 @@ OriHeader* oriload(const char* name, uint32_t region) {
 void orifixup(OriHeader* object) {
   object->cleared124 = 0;
   object->instances = 0;
+  // The count is read once: a point table may overlap the header's own
+  // fields, which the conversion then rewrites.
+  const int64_t values = int64_t{object->totalpoints} * 3;
   uint8_t* p = bytesof(object) + object->points;
-  for (int64_t i = 0; i < int64_t{object->totalpoints} * 3; ++i, p += 4) {
+  for (int64_t i = 0; i < values; ++i, p += 4) {
     const auto f = static_cast<float>(rd32(p));
     std::memcpy(p, &f, 4);
   }

@@ -246,6 +246,16 @@ INSTANTIATE_TEST_SUITE_P(Corruptions, HostileObject, ::testing::ValuesIn(kCorrup
                            return n;
                          });
 
+TEST_F(ObjectTest, PointsOverlappingTheFacesAreRefusedAfterConversion) {
+  std::vector<uint8_t> image = mkdata::ori_image(richmodel());
+  // The points now lie over the face table: the unconverted image passes,
+  // but converting the points rewrites the faces' lists.
+  set32(image, 28, get32(image, 44));
+  ASSERT_STREQ(oricheck(image.data(), static_cast<int32_t>(image.size())), "");
+  write("overlap.ori", image);
+  EXPECT_EQ(oriload("overlap", MEM_VMM), nullptr);
+}
+
 TEST_F(ObjectTest, EveryTruncationIsRefusedOrSafe) {
   const std::vector<uint8_t> image = mkdata::ori_image(richmodel());
   for (size_t n = 0; n < image.size(); ++n) {
