@@ -147,6 +147,30 @@ const char* checklists(const Image& im) {
   return "";
 }
 
+// A byte offset naming one of the base points (the arrays of an instance
+// hold the base points only).
+bool basepointoffset(const Image& im, int64_t offset) {
+  return offset >= 0 && offset % 12 == 0 && offset / 12 < im.h.basepoints;
+}
+
+const char* checkskinning(const Image& im) {
+  const OriHeader& h = im.h;
+  for (int32_t i = 0; i < h.bindingcount; ++i) {
+    const auto b = record<OriBoneBinding>(im, h.bindings, i);
+    if (b.plain < 0 || b.smooth < 0) return "bone binding count negative";
+    if (!basepointoffset(im, b.firstpoint)) return "bone binding point out of range";
+    if (b.firstpoint / 12 + std::max<int64_t>(b.plain, b.smooth) > h.basepoints) {
+      return "bone binding points out of range";
+    }
+  }
+  const int64_t pairs = int64_t{h.smoothcounts[0]} + h.smoothcounts[1] + h.smoothcounts[2] + h.smoothcounts[3];
+  for (int64_t i = 0; i < pairs; ++i) {
+    const auto p = record<OriSmoothPair>(im, h.smoothpairs, i);
+    if (!basepointoffset(im, p.a) || !basepointoffset(im, p.b)) return "smoothing pair out of range";
+  }
+  return "";
+}
+
 }  // namespace
 
 bool facehasuvs(uint32_t flags) {
@@ -179,6 +203,7 @@ const char* oricheck(const uint8_t* image, int32_t size) {
   if (const char* why = checkfaces(im); *why) return why;
   if (const char* why = checkmaterials(im); *why) return why;
   if (const char* why = checklists(im); *why) return why;
+  if (const char* why = checkskinning(im); *why) return why;
   return "";
 }
 
@@ -287,6 +312,12 @@ const OriPart* origetpart(const OriHeader* object, int32_t i) {
 }
 const OriTexBinding* origettexbinding(const OriHeader* object, int32_t i) {
   return reinterpret_cast<const OriTexBinding*>(bytesof(object) + object->texbindings) + i;
+}
+OriBoneBinding* origetbinding(OriHeader* object, int32_t i) {
+  return reinterpret_cast<OriBoneBinding*>(bytesof(object) + object->bindings) + i;
+}
+const OriSmoothPair* origetsmoothpair(const OriHeader* object, int32_t i) {
+  return reinterpret_cast<const OriSmoothPair*>(bytesof(object) + object->smoothpairs) + i;
 }
 namespace {
 const int32_t* indexentry(const OriHeader* object, int32_t e) {

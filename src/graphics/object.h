@@ -98,6 +98,23 @@ struct OriNamed {
   char name[8];
   int32_t value;
 };
+
+// A bone binding: the points that follow one bone of a skeleton. Point and
+// pivot offsets are byte offsets into point arrays (12 bytes a point).
+struct OriBoneBinding {
+  char bone[8];
+  int32_t plain;       // bound points moved without smoothing
+  int32_t smooth;      // bound points moved with smoothing (and converted at binding)
+  int32_t firstpoint;  // byte offset of the first bound point in the object's point arrays
+  int32_t pivot;       // set at binding: byte offset of the bone's pivot in the skeleton's points
+  int32_t matrix;      // set at binding: byte offset of the bone's matrix (bone index x 36)
+};
+
+// A smoothing pair: two byte offsets into a point array.
+struct OriSmoothPair {
+  int32_t a;
+  int32_t b;
+};
 #pragma pack(pop)
 
 static_assert(sizeof(OriHeader) == 128);
@@ -127,6 +144,12 @@ static_assert(sizeof(OriTexBinding) == 8);
 static_assert(sizeof(OriMorph) == 20);
 static_assert(sizeof(OriPart) == 20);
 static_assert(sizeof(OriNamed) == 12);
+static_assert(sizeof(OriBoneBinding) == 28);
+static_assert(offsetof(OriBoneBinding, plain) == 8);
+static_assert(offsetof(OriBoneBinding, firstpoint) == 16);
+static_assert(offsetof(OriBoneBinding, pivot) == 20);
+static_assert(offsetof(OriBoneBinding, matrix) == 24);
+static_assert(sizeof(OriSmoothPair) == 8);
 
 inline constexpr int32_t ORI_BINDING_SIZE = 28;
 inline constexpr int32_t ORI_SMOOTH_SIZE = 8;
@@ -189,6 +212,9 @@ const OriFileMaterial* origetmaterial(const OriHeader* object, int32_t i);
 const OriMorph* origetmorph(const OriHeader* object, int32_t i);
 const OriPart* origetpart(const OriHeader* object, int32_t i);
 const OriTexBinding* origettexbinding(const OriHeader* object, int32_t i);
+OriBoneBinding* origetbinding(OriHeader* object, int32_t i);
+// Smoothing pair i, counted over all levels (level 0's pairs first).
+const OriSmoothPair* origetsmoothpair(const OriHeader* object, int32_t i);
 // The face's point indices (vertex count of them, then the successor's face
 // index when it has one) and its texture-coordinate indices.
 const int32_t* orifacevertices(const OriHeader* object, const OriFace* face);

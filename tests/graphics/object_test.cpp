@@ -50,6 +50,7 @@ OriModel richmodel() {
   m.namedpoints = {{"nose", 4}};
   m.namedvalues = {{"height", 180}};
   m.smoothing[1] = {{0, 1}};
+  m.bindings = {{"arm", 2, 3, 1}};
   return m;
 }
 
@@ -116,6 +117,16 @@ TEST_F(ObjectTest, WrittenObjectLoadsBackUnchanged) {
   EXPECT_EQ(origetpartrange(o, 1, &count, &first), 3);
   EXPECT_EQ(first, 0);
   EXPECT_EQ(oritexturename(o), std::string());
+  ASSERT_EQ(o->bindingcount, 1);
+  const OriBoneBinding* b = origetbinding(o, 0);
+  EXPECT_STREQ(b->bone, "arm");
+  EXPECT_EQ(b->plain, 2);
+  EXPECT_EQ(b->smooth, 3);
+  EXPECT_EQ(b->firstpoint, 12);
+  EXPECT_EQ((std::vector<int>{o->smoothcounts[0], o->smoothcounts[1], o->smoothcounts[2], o->smoothcounts[3]}),
+            (std::vector<int>{0, 1, 0, 0}));
+  EXPECT_EQ(origetsmoothpair(o, 0)->a, 0);
+  EXPECT_EQ(origetsmoothpair(o, 0)->b, 12);
   oripurge(o);
 }
 
@@ -221,6 +232,13 @@ const Corruption kCorruptions[] = {
     {"named point out of range", [](auto& im) { set32(im, get32(im, 76) + 8, 5); }},
     {"named values past the end", [](auto& im) { set32(im, 80, 1 << 20); }},
     {"bone bindings past the end", [](auto& im) { set32(im, 88, 1 << 20); }},
+    {"bound point between points", [](auto& im) { set32(im, get32(im, 92) + 16, 13); }},
+    {"bound points past the base points", [](auto& im) { set32(im, get32(im, 92) + 12, 5); }},
+    {"bound point count negative", [](auto& im) { set32(im, get32(im, 92) + 8, -1); }},
+    {"bound point beyond the base points", [](auto& im) { set32(im, get32(im, 92) + 16, 60); }},
+    {"smoothing pair between points", [](auto& im) { set32(im, get32(im, 112) + 4, 6); }},
+    {"smoothing pair beyond the base points", [](auto& im) { set32(im, get32(im, 112), 60); }},
+    {"smoothing pair negative", [](auto& im) { set32(im, get32(im, 112), -12); }},
     {"smoothing pairs past the end", [](auto& im) { im[108] = 255; im[111] = 255; set32(im, 112, static_cast<int32_t>(im.size()) - 8); }},
     {"texture name outside the file", [](auto& im) { set32(im, 12, static_cast<int32_t>(im.size())); }},
     {"texture name unterminated",

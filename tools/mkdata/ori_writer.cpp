@@ -128,16 +128,25 @@ std::vector<uint8_t> ori_image(const OriModel& m) {
   nameds(72, m.namedpoints);
   nameds(80, m.namedvalues);
 
-  put32(out, 88, static_cast<uint32_t>(m.bonebindings.size()));
+  // Bindings and smoothing pairs address points by byte offset; the pivot
+  // and matrix offsets are filled when the object is bound to a skeleton.
+  put32(out, 88, static_cast<uint32_t>(m.bindings.size()));
   put32(out, 92, here(out));
-  for (const auto& b : m.bonebindings) out.insert(out.end(), b.begin(), b.end());
+  for (const OriModelBinding& b : m.bindings) {
+    name(out, b.bone, 8);
+    word(out, static_cast<uint32_t>(b.plain));
+    word(out, static_cast<uint32_t>(b.smooth));
+    word(out, static_cast<uint32_t>(12 * b.firstpoint));
+    word(out, 0);
+    word(out, 0);
+  }
 
   put32(out, 112, here(out));
   for (size_t level = 0; level < 4; ++level) {
     out[108 + level] = static_cast<uint8_t>(m.smoothing[level].size());
     for (const auto& pair : m.smoothing[level]) {
-      word(out, static_cast<uint32_t>(pair[0]));
-      word(out, static_cast<uint32_t>(pair[1]));
+      word(out, static_cast<uint32_t>(12 * pair[0]));
+      word(out, static_cast<uint32_t>(12 * pair[1]));
     }
   }
   if (!m.texturefile.empty()) {

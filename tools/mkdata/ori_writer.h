@@ -42,6 +42,14 @@ struct OriModelPart {
   int32_t first = 0, count = 0;
 };
 
+// Points firstpoint .. firstpoint + max(plain, smooth) - 1 follow one bone.
+struct OriModelBinding {
+  std::string bone;
+  int32_t plain = 0;   // moved without smoothing
+  int32_t smooth = 0;  // moved with smoothing
+  int32_t firstpoint = 0;
+};
+
 struct OriModel {
   char kind = 'O';
   std::string texturefile;        // texture shape-file name, or none
@@ -53,8 +61,8 @@ struct OriModel {
   std::vector<OriModelPart> parts;
   std::vector<std::pair<std::string, int32_t>> namedpoints;
   std::vector<std::pair<std::string, int32_t>> namedvalues;
-  std::vector<std::array<uint8_t, 28>> bonebindings;  // stored as given
-  std::array<std::vector<std::array<int32_t, 2>>, 4> smoothing;  // point pairs per level
+  std::vector<OriModelBinding> bindings;
+  std::array<std::vector<std::array<int32_t, 2>>, 4> smoothing;  // point index pairs per level
 };
 
 // The file image of a model.
