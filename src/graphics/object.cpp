@@ -345,8 +345,16 @@ void nopatch(OriInstance*, int32_t) {}
 void nofacetexture(OriInstance*, int32_t, uint8_t*) {}
 void nofaceuv(OriInstance*, int32_t, int32_t, float, float) {}
 void noprojection(OriInstance*) {}
-constexpr OriPrimHooks kStandinHooks{nolist,        freenolist, nolist,   freenolist,  nopatch,
-                                     nopatch,       nofacetexture, nofaceuv, nofaceuv, noprojection};
+void nodrawrun(OriInstance*, int32_t, int32_t) {}
+void nobegin(OriInstance*, int32_t, int32_t) {}
+void noadd(OriInstance*, int32_t) {}
+void noflush() {}
+void nomirror(int32_t) {}
+void nosetup(OriInstance*) {}
+int32_t noface(int32_t) { return 0; }
+constexpr OriPrimHooks kStandinHooks{nolist,    freenolist, nolist,    freenolist, nopatch,  nopatch,
+                                     nofacetexture, nofaceuv, nofaceuv, noprojection, nodrawrun, nobegin,
+                                     noadd,     noflush,    nodrawrun, nomirror,   nosetup,  noface};
 }  // namespace
 
 OriPrimHooks oriprimhooks = kStandinHooks;

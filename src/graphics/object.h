@@ -293,8 +293,8 @@ struct OriInstance {
 };
 
 // The primitive-list services an instance uses. The software and hardware
-// list modules fill these; until then they are stand-ins that build no list
-// and patch nothing.
+// list modules fill these; until then they are stand-ins that build no list,
+// patch nothing and draw nothing.
 struct OriPrimHooks {
   void* (*buildprimlist)(OriInstance* instance);
   void (*freeprimlist)(void* list);
@@ -310,6 +310,23 @@ struct OriPrimHooks {
   void (*sethwfaceuv)(OriInstance* instance, int32_t material, int32_t point, float u, float v);
   // Projects the view points of an instance with a hardware list.
   void (*projecthw)(OriInstance* instance);
+  // Drawing through the hardware list: a run of faces through the batcher,
+  // and the batcher itself (begun at a face with the near-plane flag, faces
+  // added, flushed).
+  void (*hwdrawprims)(OriInstance* instance, int32_t first, int32_t count);
+  void (*hwbeginbatch)(OriInstance* instance, int32_t face, int32_t nearflag);
+  void (*hwaddprim)(OriInstance* instance, int32_t face);
+  void (*hwflushbatch)();
+  // Drawing through the software list: the primitive records of faces
+  // first .. first + count - 1, option bit 0x0002 handed to the handlers as
+  // the near-plane flag; and the mirrored flag that inverts the back-face
+  // tests.
+  void (*drawswprims)(OriInstance* instance, int32_t first, int32_t count);
+  void (*setswmirrored)(int32_t mirrored);
+  // The per-face path: makes the instance current, then draws one face (and
+  // its chain).
+  void (*drawfacesetup)(OriInstance* instance);
+  int32_t (*drawface)(int32_t face);
 };
 extern OriPrimHooks oriprimhooks;
 // Puts the stand-ins back.

@@ -80,6 +80,28 @@ int32_t instanceproject(OriInstance* instance);
 void orisortfaces(OriInstance* instance, int32_t n, int32_t* facelist);
 void orisortallfaces(OriInstance* instance);
 
+// ---- drawing an instance ----------------------------------------------------
+//
+// Each call takes the instance's path: its hardware list (the batcher), its
+// software list (one primitive record per face) or, with neither, the
+// per-face path. Face indices that name no face of the object are left out.
+
+// The listed faces in list order; nothing for n <= 0.
+void drawinstancefaces(OriInstance* instance, int32_t n, const int32_t* faces);
+// A part's faces: a listed part through drawinstancefaces, a range part as
+// the run of faces first .. first + count - 1. Nothing for a part the
+// object does not have.
+void drawinstancepart(OriInstance* instance, int32_t part);
+// Hardware list: faces 0 .. face-list length - 1 of the list; otherwise the
+// face list (an instance made without one draws its faces in file order).
+void drawinstance(OriInstance* instance);
+// As drawinstance, but a software list draws its records 0 .. face-list
+// length - 1 in list order.
+void drawinstanceprims(OriInstance* instance);
+// The software list's records 0 .. face-list length - 1 with the back-face
+// tests inverted; nothing without a software list.
+void drawinstancemirrored(OriInstance* instance);
+
 // The services the engine start-up calls, filled with setviewdegrees and setview.
 struct EngineServices;
 void viewengineservices(EngineServices& services);
