@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -179,6 +180,8 @@ struct FailureCase {
   void (*arrange)();
   std::vector<std::string> log;
 };
+
+void PrintTo(const FailureCase& c, std::ostream* os) { *os << c.name; }
 
 const FailureCase kFailures[] = {
     {"InitFails", [] { Recorder::initresult = 0; },

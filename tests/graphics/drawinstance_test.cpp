@@ -3,6 +3,7 @@
 // primitive-list services.
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -102,6 +103,8 @@ struct DrawCase {
   void (*draw)(OriInstance* instance);
   std::vector<std::string> want;
 };
+
+void PrintTo(const DrawCase& c, std::ostream* os) { *os << c.name; }
 
 const int32_t kListed[] = {3, -1, 7, 12, 1};
 
