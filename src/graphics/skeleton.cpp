@@ -104,15 +104,37 @@ const char* skelcheck(const uint8_t* image, int32_t size) {
     std::memcpy(&partner, image + h.mirror + 4ull * t, 4);
     if (partner < 0 || partner >= triples) return "mirror partner out of range";
   }
+  // The fix-up rewrites the rest points in place: they may share their bytes
+  // with no other table and not with the header.
+  const uint64_t rest0 = h.restpoints, rest1 = rest0 + 12ull * h.points;
+  auto apart = [&](uint64_t from, uint64_t bytes) { return bytes == 0 || from + bytes <= rest0 || rest1 <= from; };
+  if (!apart(0, sizeof(SkelFileHeader)) || !apart(h.pointnames, 8ull * h.points) ||
+      !apart(h.mirror, 4ull * triples)) {
+    return "rest points overlap another table";
+  }
+  if (h.bones > 0 && (!apart(h.bonenames, 8ull * h.bones) || !apart(h.bonetable, 48ull * h.bones) ||
+                      !apart(h.restmatrices, 36ull * h.bones))) {
+    return "rest points overlap another table";
+  }
   return "";
 }
 
 Skeleton* loadskeleton(const char* name, uint32_t region) {
   if (!name || !*name) return nullptr;
+  // The extension is cut in the file's own name only: a directory may hold
+  // a '.' ("home.local/player").
   std::string path = name;
-  if (const size_t dot = path.find('.'); dot != std::string::npos) path.erase(dot);
+  const size_t slash = path.find_last_of("/\\:");
+  if (const size_t dot = path.find('.', slash == std::string::npos ? 0 : slash + 1); dot != std::string::npos) {
+    path.erase(dot);
+  }
   path += ".4db";
   MemBlock* block = loadfilepackblock0(path.c_str(), region);
+  if (!block) return nullptr;
+  return skelfromblock(block, region);
+}
+
+Skeleton* skelfromblock(MemBlock* block, uint32_t region) {
   if (!block) return nullptr;
   auto* image = static_cast<uint8_t*>(blockaddress(block));
   const int32_t size = blocknodesize(block);

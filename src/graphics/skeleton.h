@@ -94,6 +94,10 @@ struct Skeleton {
 // or mirror index out of range, a bone whose pivot neither the root points
 // nor an earlier rotation bone places).
 Skeleton* loadskeleton(const char* name, uint32_t region);
+// The same for an image already read into a block, which the skeleton then
+// owns (freed at once when the image is refused).
+struct MemBlock;
+Skeleton* skelfromblock(MemBlock* block, uint32_t region);
 void freeskeleton(Skeleton* skeleton);
 
 // Index of the point whose 8-character name matches exactly (case counts),

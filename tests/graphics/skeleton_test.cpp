@@ -86,6 +86,16 @@ TEST_F(SkeletonTest, ArmLoadsBackAndBindsItsBones) {
   freeskeleton(s);
 }
 
+TEST_F(SkeletonTest, NameLosesItsExtensionButNotItsDirectory) {
+  const std::vector<uint8_t> image = mkdata::skel_image(mkdata::skel_two_bone_arm());
+  testutil::write_bytes(dir.path() / "home.local" / "arm.4db", image);
+  for (const char* name : {"home.local/arm", "home.local/arm.ori", "home.local/arm.x.y"}) {
+    Skeleton* s = loadskeleton(name, MEM_VMM);
+    EXPECT_NE(s, nullptr) << name;
+    freeskeleton(s);
+  }
+}
+
 // Angle triples in 1024 units a turn: (0, 0, 256) is a quarter turn about z
 // (x onto y); the lower arm's matrix is its own triple times the root
 // matrix, not chained through the upper arm.
@@ -337,6 +347,21 @@ TEST_F(SkeletonTest, MatrixAddressMayPointElsewhere) {
   EXPECT_NEAR(own[9 + 1], 1.0f, 1e-6);  // the lower bone's matrix landed in our area
   freeskeleton(s);                       // frees the skeleton's own block, not ours
   EXPECT_EQ(findblockbyname("SKELMTRX", MEM_VMM), nullptr);
+}
+
+// The fix-up rewrites the rest points in place, so an image whose rest
+// points lie over its header or another table would rewrite them.
+TEST_F(SkeletonTest, RestPointsOverAnotherTableAreRefused) {
+  const std::vector<uint8_t> good = mkdata::skel_image(mkdata::skel_two_bone_arm());
+  int32_t bones, mirror;
+  std::memcpy(&bones, good.data() + 32, 4);
+  std::memcpy(&mirror, good.data() + 36, 4);
+  for (int32_t at : {12, bones, bones + 48, mirror - 4}) {
+    std::vector<uint8_t> image = good;
+    std::memcpy(image.data() + 24, &at, 4);
+    EXPECT_STREQ(skelcheck(image.data(), static_cast<int32_t>(image.size())), "rest points overlap another table")
+        << at;
+  }
 }
 
 struct PlacementCase {
