@@ -227,6 +227,10 @@ const float* skelrestpoint(const Skeleton* skeleton, int32_t point) {
   return reinterpret_cast<const float*>(skeleton->file + header(skeleton->file).restpoints) + 3 * point;
 }
 
+const float* skelrestmatrix(const Skeleton* skeleton, int32_t bone) {
+  return reinterpret_cast<const float*>(skeleton->file + header(skeleton->file).restmatrices) + kMatrixFloats * bone;
+}
+
 int32_t skelposetriples(const Skeleton* skeleton) { return skeleton ? skeleton->posevalues / 3 : 0; }
 
 int32_t skelmirror(const Skeleton* skeleton, int32_t triple) {
@@ -295,7 +299,6 @@ bool bindingbound(const OriBoneBinding& b, const Skeleton* skeleton) {
 
 int32_t skelfrominstance(OriHeader* object, const Skeleton* skeleton, float* points) {
   if (object == nullptr || skeleton == nullptr || points == nullptr) return 1;
-  const SkelFileHeader h = header(skeleton->file);
   for (int32_t i = 0; i < object->bindingcount; ++i) {
     OriBoneBinding* b = origetbinding(object, i);
     const int32_t bone = skelbonebyname(skeleton, b->bone);
@@ -310,8 +313,7 @@ int32_t skelfrominstance(OriHeader* object, const Skeleton* skeleton, float* poi
     b->pivot = sb->pivot;
     b->matrix = bone * kMatrixFloats * 4;
     const Vector pivot = pointat(skeleton->currentpoints, sb->pivot);
-    const float* rest = reinterpret_cast<const float*>(skeleton->file + h.restmatrices) + bone * kMatrixFloats;
-    const Matrix restframe = matrixof(rest);
+    const Matrix restframe = matrixof(skelrestmatrix(skeleton, bone));
     for (int32_t k = 0; k < b->smooth; ++k) {
       const int32_t index = b->firstpoint / kPointBytes + k;
       Vector p = pointat(points, index * kPointBytes);

@@ -112,6 +112,8 @@ const char* skelbonename(const Skeleton* skeleton, int32_t bone);
 const SkelBone* skelbone(const Skeleton* skeleton, int32_t bone);
 // The rest point i as stored after the fix-up (x, y, z).
 const float* skelrestpoint(const Skeleton* skeleton, int32_t point);
+// The rest matrix of a bone (9 floats, rows first).
+const float* skelrestmatrix(const Skeleton* skeleton, int32_t bone);
 // Number of pose triples (pose values / 3) and the mirror partner of one.
 int32_t skelposetriples(const Skeleton* skeleton);
 int32_t skelmirror(const Skeleton* skeleton, int32_t triple);

@@ -161,6 +161,47 @@ TEST_F(SkeletonTest, DirectionBonesFromPosedPoints) {
   // row 1 = (0,1,0) x (0,0,-1) = (-1, 0, 0); row 2 = (0,1,0) x (-1,0,0) = (0, 0, 1).
   const float want5[9] = {0, 1, 0, -1, 0, 0, 0, 0, 1};
   for (int k = 0; k < 9; ++k) EXPECT_NEAR(s->bonematrices[27 + k], want5[k], tolerance) << k;
+  // The writer's rest matrices are the frames posing builds at rest.
+  for (int32_t b = 0; b < 4; ++b) {
+    for (int k = 0; k < 9; ++k) EXPECT_NEAR(skelrestmatrix(s, b)[k], s->bonematrices[9 * b + k], tolerance) << b;
+  }
+  freeskeleton(s);
+}
+
+// Points bound to a direction bone are kept in its rest frame: the rest pose
+// gives them back, and turning the whole skeleton turns them with it.
+TEST_F(SkeletonTest, DirectionBoneCarriesItsPoints) {
+  Skeleton* s = loadskel(directionskeleton());
+  ASSERT_NE(s, nullptr);
+  OriModel m;
+  m.points = {{10, 50, 5}, {-20, 80, -30}};
+  m.bindings = {{"TWO", 2, 2, 0}};
+  OriHeader* o = loadobject(m);
+  ASSERT_NE(o, nullptr);
+  skelfrominstancea(o, s);
+  OriInstance* inst = orinewinstance(o, MEM_VMM, 0x08);
+  ASSERT_NE(inst, nullptr);
+  // The engine normalises with a one-step reciprocal square root: a point
+  // 100 units out lands within about a unit.
+  const float tolerance = 1.5f;
+  std::vector<float> posed = pose(s, {});
+  skelapply(inst, s, posed.data(), 0);
+  EXPECT_NEAR(inst->viewpoints[0], 10, tolerance);
+  EXPECT_NEAR(inst->viewpoints[1], 50, tolerance);
+  EXPECT_NEAR(inst->viewpoints[2], 5, tolerance);
+  EXPECT_NEAR(inst->viewpoints[3], -20, tolerance);
+  EXPECT_NEAR(inst->viewpoints[5], -30, tolerance);
+  // A quarter turn about y: (x, y, z) -> (z, y, -x).
+  const float turn[9] = {0, 0, -1, 0, 1, 0, 1, 0, 0};
+  posed = pose(s, {}, turn);
+  skelapply(inst, s, posed.data(), 0);
+  EXPECT_NEAR(inst->viewpoints[0], 5, tolerance);
+  EXPECT_NEAR(inst->viewpoints[1], 50, tolerance);
+  EXPECT_NEAR(inst->viewpoints[2], -10, tolerance);
+  EXPECT_NEAR(inst->viewpoints[3], -30, tolerance);
+  EXPECT_NEAR(inst->viewpoints[5], 20, tolerance);
+  orifreeinstance(inst);
+  oripurge(o);
   freeskeleton(s);
 }
 
