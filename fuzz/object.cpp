@@ -1,6 +1,7 @@
 // Fuzz target of the object-file check and of everything that reads a file
 // it accepts: the fix-up, instances of every array layout, face lists of
-// every part, the look-ups, morphs, the transform, projection and sort.
+// every part, the look-ups, morphs, the transform, projection and sort, and
+// the face lists handed to the drawing paths.
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -11,11 +12,39 @@
 
 namespace {
 
+// Drawing services that check every face they are handed against the
+// object being drawn, over stand-in lists.
+const OriHeader* drawn = nullptr;
+int listtoken = 0;
+void checkface(int32_t face) {
+  if (face < 0 || face >= drawn->facecount) std::abort();
+}
+void checkrun(OriInstance*, int32_t first, int32_t count) {
+  if (count <= 0) return;
+  checkface(first);
+  checkface(first + count - 1);
+}
+void installcheckinghooks() {
+  oriprimhooks.buildprimlist = [](OriInstance*) -> void* { return &listtoken; };
+  oriprimhooks.buildhwlist = [](OriInstance*) -> void* { return &listtoken; };
+  oriprimhooks.freeprimlist = [](void*) {};
+  oriprimhooks.freehwlist = [](void*) {};
+  oriprimhooks.hwdrawprims = checkrun;
+  oriprimhooks.drawswprims = checkrun;
+  oriprimhooks.hwbeginbatch = [](OriInstance*, int32_t face, int32_t) { checkface(face); };
+  oriprimhooks.hwaddprim = [](OriInstance*, int32_t face) { checkface(face); };
+  oriprimhooks.drawface = [](int32_t face) -> int32_t {
+    checkface(face);
+    return 1;
+  };
+}
+
 bool started() {
   static const bool ok = [] {
     if (initmemman(700, 16 << 20, 0) <= 0) return false;
     memdefaultflags = MEM_VMM;
     setviewfov(0.7f, 640, 480);
+    installcheckinghooks();
     return true;
   }();
   return ok;
@@ -36,6 +65,10 @@ void useinstance(OriHeader* object, uint32_t options) {
   instancetransform(inst);
   instanceproject(inst);
   orisortallfaces(inst);
+  drawinstance(inst);
+  drawinstanceprims(inst);
+  drawinstancemirrored(inst);
+  for (int32_t part = -1; part <= object->partcount && part < 16; ++part) drawinstancepart(inst, part);
   int32_t count = 0, first = 0;
   const int32_t* list = nullptr;
   for (int32_t p = 0; p < object->partcount && p < 16; ++p) {
@@ -78,7 +111,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   orifindmaterial(object, "a");
   orifindpart(object, "a");
   orifindnamedpoint(object, "a");
+  drawn = object;
   useinstance(object, 0x08);
+  useinstance(object, 0x48);
   useinstance(object, 0x8F);
   useinstance(object, 0x0200 | 0x0400 | 0x0800);
   useinstance(object, 0x2001);
