@@ -9,6 +9,7 @@
 #include "cmn/mouse.h"
 #include "cmn/threads.h"
 #include "cmn/timer.h"
+#include "graphics/windows.h"
 #include "platform/window.h"
 
 std::atomic<int32_t> repaintcount{0};
@@ -525,8 +526,9 @@ int32_t windowthreadready() {
 
 int32_t windowexists() { return displayrecord.palette ? 1 : 0; }
 
-// No row manager exists before the graphics engine is built.
-int32_t relockwindow() { return 1; }
+// Long blits pause here between rows: the display layer releases the
+// current surface lock and takes it again, so the window thread can run.
+int32_t relockwindow() { return relocksurface(); }
 
 void screensize(int32_t* out) {
   if (!out) return;

@@ -63,6 +63,8 @@ int32_t singleinstance(const char* name);
 void releasesingleinstance();
 int32_t windowthreadready();
 int32_t windowexists();
+// Releases and retakes the current surface lock (long blits call it between
+// rows): 1 when the window is usable, 0 when the dummy window is current.
 int32_t relockwindow();
 void screensize(int32_t* out);
 int32_t alwaystrue();

@@ -6,25 +6,11 @@
 #include "cmn/memory.h"
 #include "graphics/convert.h"
 #include "graphics/palette.h"
+#include "graphics/pixelio.h"
 #include "graphics/shapes.h"
 #include "graphics/windows.h"
 
 namespace {
-
-inline uint16_t ld16(const uint8_t* p) {
-  uint16_t v;
-  std::memcpy(&v, p, 2);
-  return v;
-}
-inline uint32_t ld32(const uint8_t* p) {
-  uint32_t v;
-  std::memcpy(&v, p, 4);
-  return v;
-}
-inline void st16(uint8_t* p, uint32_t v) {
-  const auto w = static_cast<uint16_t>(v);
-  std::memcpy(p, &w, 2);
-}
 
 // Bytes a copy row moves for count pixels at a depth (count / 2 rounded
 // down at 4 bits).

@@ -5,26 +5,10 @@
 
 #include "cmn/memory.h"
 #include "graphics/palette.h"
+#include "graphics/pixelio.h"
 #include "graphics/shapes.h"
 
 namespace {
-
-// Pixels are read and written through memcpy: rows are not aligned.
-inline uint16_t ld16(const uint8_t* p) {
-  uint16_t v;
-  std::memcpy(&v, p, 2);
-  return v;
-}
-inline uint32_t ld32(const uint8_t* p) {
-  uint32_t v;
-  std::memcpy(&v, p, 4);
-  return v;
-}
-inline void st16(uint8_t* p, uint32_t v) {
-  const auto w = static_cast<uint16_t>(v);
-  std::memcpy(p, &w, 2);
-}
-inline void st32(uint8_t* p, uint32_t v) { std::memcpy(p, &v, 4); }
 
 // The conversion palettes: the source palette as 32-bit colours (the
 // converters read it through conv32palette) and as 15- or 16-bit colours.

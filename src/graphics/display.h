@@ -25,7 +25,16 @@
 //              shape conversion: convert.h / convert.cpp
 //   RowOps, shapeblit, blitshape*, copyshape*, drawshape*, putshapetrans*,
 //   putshaperemap*, grabshape*, pixeltocolour   shape blits:
-//              blit.h / blit.cpp
+//              blit.h / blit.cpp; pixel loads and stores: pixelio.h
+//   ori*, OriHeader, OriInstance, oriprimhooks   3-D object files and
+//              instances: object.h / object.cpp
+//   set*view*, setaspect, setnearz, setcamera*, project*, instance*,
+//   orisort*faces   the view and projection: view.h / view.cpp;
+//   drawinstance*   drawing an instance: view.h / drawinstance.cpp
+//   *skeleton, skel*   skeletons, posing and skinning:
+//              skeleton.h / skeleton.cpp
+//   BackEndOps, hwops, set3ddevice, start3dbackend, active3d   the back-end
+//              operation table and its selection: backend.h / backend.cpp
 #pragma once
 
 #include <atomic>

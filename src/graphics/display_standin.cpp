@@ -4,6 +4,7 @@
 
 #include "cmn/engine.h"
 #include "cmn/window.h"
+#include "graphics/view.h"
 
 namespace {
 
@@ -38,5 +39,6 @@ EngineServices displayengineservices() {
   EngineServices s;
   s.setmode = setmode;
   s.setfont = [](const void* font) { setfont(font); };
+  viewengineservices(s);
   return s;
 }

@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "cmn/window.h"
 #include "graphics/blit.h"
 #include "graphics_fixture.h"
 
@@ -433,3 +434,19 @@ TEST_F(VideoWindow, PaletteChangeReleasesAndRelocksALockedSurface) {
 }
 
 }  // namespace
+
+// The engine's relockwindow is the display's re-lock: 1 without a surface,
+// a fresh lock of the same window, or the dummy window when it fails.
+TEST_F(VideoWindow, RelockWindowIsTheDisplaysRelock) {
+  EXPECT_EQ(relockwindow(), 1);  // nothing selected: no surface to re-lock
+  EXPECT_EQ(FakeDisplay::locks, 0);
+  setbackpage();
+  EXPECT_EQ(relockwindow(), 1);
+  EXPECT_EQ(FakeDisplay::unlocks, 1);
+  EXPECT_EQ(FakeDisplay::locks, 2);
+  EXPECT_EQ(currentwindow.surface, &surface_);
+  FakeDisplay::lockfails = true;
+  EXPECT_EQ(relockwindow(), 0);
+  EXPECT_EQ(currentwindow.width, 8);  // the dummy is current
+  EXPECT_EQ(selectedwindow(), dummywindow());
+}
