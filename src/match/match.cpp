@@ -10,6 +10,7 @@
 #include "gui/ugi.h"
 #include "ingame/ingame.h"
 #include "ingame/tokens.h"
+#include "match/boards.h"
 #include "match/calltrace.h"
 #include "match/control.h"
 #include "match/gameflow.h"
@@ -18,6 +19,7 @@
 #include "match/matchparts.h"
 #include "match/objects.h"
 #include "match/playgame.h"
+#include "match/puckphysics.h"
 #include "match/setup.h"
 #include "match/tickinput.h"
 #include "net/netclient.h"
@@ -36,6 +38,8 @@ void MatchReset() {
   EVCueResetState();
   EVResetState();
   MatchRecordsResetState();
+  PKResetState();
+  COLResetState();
 
   ANResetState();
   ARENAResetState();

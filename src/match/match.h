@@ -29,8 +29,13 @@
 //   AIObjRef*  the referee's objectives: refereeai.h
 //   PBOX*      penalty box: stand-in in penaltybox_standin.cpp
 //   LINE*      lines, energy and the line coach: stand-ins in lines_standin.cpp
-//   COL*       collisions and proximity: stand-ins in collisions_standin.cpp
-//   PK*        puck physics and goal tests: stand-ins in puck_standin.cpp
+//   COL*       players against the boards and the nets, proximity flags,
+//              the net slide and the depth order: boards.h (COLPlayers
+//              meanwhile a stand-in in collisions_standin.cpp)
+//   PK*        puck physics, nets and goal detection: puckphysics.h (the
+//              shot code's board height, glass check and release windows,
+//              and RULGoalScored, meanwhile stand-ins in
+//              puckservices_standin.cpp)
 //   CMAP*      controller mapping (and cmapinput): stand-ins in
 //              controllermap_standin.cpp
 //   PCTL*      controller-to-player assignment: playercontrol_standin.cpp
