@@ -110,10 +110,11 @@ void boardeffect(const GameObject& puck, int32_t n, float speedbefore) {
   playat(effect, puck);
 }
 
-// The puck leaves play over the glass, or breaks it: the stoppage, a
-// running penalty shot ended, the pass trackers cleared.
-void puckoutofplay() {
-  if (!playstopped()) matchparts.RULWhistle(lastholder(), kStopPuckOut, 0);
+// The puck leaves play over the glass (the whistle only while play is
+// live), or breaks it (the whistle always): a running penalty shot ended,
+// the pass trackers cleared.
+void puckoutofplay(bool whistle) {
+  if (whistle) matchparts.RULWhistle(lastholder(), kStopPuckOut, 0);
   matchparts.RULPenaltyShotEnd();
   PKClearPassTrackers();
 }
@@ -125,7 +126,7 @@ void overtheglass(const GameObject& puck) {
     if (h >= 0 && h < 12 && gameobjects[h].position == 0 && (pass == 1 || pass == 2 || pass == 5))
       RULCallPenalty(&gameobjects[h], kPenaltyDelayOfGame, 1);
   }
-  puckoutofplay();
+  puckoutofplay(!playstopped());
 }
 
 // The heading rules of a player (or the referee) after a bounce.
@@ -220,7 +221,7 @@ int PKBounce(GameObject* o, int32_t n) {
     }
     if (PKGlassBreakCheck(o)) {
       matchstate.puckwork55 = 1;
-      puckoutofplay();
+      puckoutofplay(true);
       return 0;
     }
     glass = true;
