@@ -1,6 +1,7 @@
 // Players and the referee against the boards and the nets; proximity flags,
 // the net slide and the depth order.
 #include "ai/anim_testseam.h"
+#include "ai/animtables.h"
 #include "ai/rootmotion.h"
 #include "match/rules.h"
 #include "puck_fixture.h"
@@ -398,6 +399,40 @@ TEST_F(PuckTest, StandingPlayersAgainstTheBoardsStayFinite) {
       EXPECT_EQ(v(o.vz), 0.0f);
     }
   }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(PuckTest, StickIsTurnedClearOfTheNetFrame) {
+  // Beside the +z net's side, the blade reaching into the frame.
+  GameObject& o = gameobjects[3];
+  o.x = 250.0f;
+  o.z = 4360.0f;
+  o.facing = static_cast<int16_t>(0xC000);  // facing -x, at the net
+  objmotion[3].moveerror = 1;
+  COLStickOffNet(&o);
+  float p[3];
+  PKPlayerPoint(&o, ANPT_STIKHEEL, p);
+  // In the frame around the point 88 behind the goal line: |x| 216, |z| 124.
+  const float bx = -p[0], bz = -(p[2] - 4272.0f) + 88.0f;
+  EXPECT_TRUE(std::abs(bx) >= 215.0f || std::abs(bz) >= 123.0f) << bx << " " << bz;
+  const int16_t turn = static_cast<int16_t>(o.facing - static_cast<int16_t>(0xC000));
+  EXPECT_GE(turn, 0);
+  EXPECT_LT(turn, 8192);
+  // The other way when his move angle is negative.
+  o.facing = static_cast<int16_t>(0xC000);
+  objmotion[3].moveerror = -1;
+  COLStickOffNet(&o);
+  const int16_t back = static_cast<int16_t>(o.facing - static_cast<int16_t>(0xC000));
+  EXPECT_LE(back, 0);
+  EXPECT_GT(back, -8192);
+  // Down on the ice nothing turns.
+  o.facing = static_cast<int16_t>(0xC000);
+  objsteering[3].flags33 = kSteerDown;
+  COLStickOffNet(&o);
+  EXPECT_EQ(v(o.facing), static_cast<int16_t>(0xC000));
 }
 
 }  // namespace

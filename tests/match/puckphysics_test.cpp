@@ -1,11 +1,14 @@
 // The puck against the boards, the glass and the goals.
 #include "ai/rootmotion.h"
+#include "cmn/memory.h"
+#include "cmn/threads.h"
 #include "arena/arena_testseam.h"
 #include "match/rules.h"
 #include "puck_fixture.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -531,6 +534,93 @@ TEST_F(PuckTest, PuckGoesOnTheCarriersStick) {
   EXPECT_EQ(v(puck.vz), 4.0f);
   EXPECT_EQ(v(puck.vy), 0.0f);
   EXPECT_EQ(v(puck.ix), 196);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(PuckTest, ReleaseWindowOfTheShotBeingPlayed) {
+  initthreads();
+  if (lowmemadr == nullptr) {
+    ASSERT_GT(initmemman(700, 8 << 20, 0), 0);
+  }
+  ANInit(62, MEM_VMM);
+  GameObject& p = gameobjects[5];
+  p.facing = 0;
+  ANIMSTAT* head = ANInsertAfter(nullptr);
+  ASSERT_NE(head, nullptr);
+  animchaincells[5] = ANLink(head);
+  struct C {
+    int32_t id;
+    int16_t frame;
+    int in;
+  };
+  // 261 releases in frames 21-30, 290 in 5-8; 270 has no window.
+  for (const C& c : {C{261, 29, 1}, C{261, 30, 0}, C{290, 7, 1}, C{290, 8, 0}, C{270, 0, 0}, C{1540, 0, 0}}) {
+    head->animid = c.id;
+    head->frame = c.frame;
+    EXPECT_EQ(PKInReleaseWindow(&p), c.in) << c.id << " " << c.frame;
+  }
+  // A shot layered under another animation still counts.
+  head->animid = 8;
+  ANIMSTAT* layer = ANInsertAfter(head);
+  ASSERT_NE(layer, nullptr);
+  layer->animid = 262;
+  layer->frame = 3;
+  EXPECT_EQ(PKInReleaseWindow(&p), 1);
+  // Before the release the carrier's puck sits on the heel of his stick
+  // (a skater; the head's id 8 would otherwise put it at the "puck" point).
+  p.position = 3;
+  gameobjects[kPuck].carrier = 5;
+  PKAttachToStick();
+  EXPECT_NEAR(v(gameobjects[kPuck].z), 36.0f, 0.01f);
+  layer->frame = 27;
+  PKAttachToStick();
+  EXPECT_NEAR(v(gameobjects[kPuck].z), 96.0f, 0.01f);
+  animchaincells[5] = 0;
+  ANShutdown();
+}
+
+}  // namespace
+
+namespace {
+
+// Loose pucks shot along the ice in many directions from many places stay
+// inside the boards and finite for a long ricochet, through the corners,
+// the straight boards and round the nets.
+TEST_F(PuckTest, RicochetsOnTheIceStayInsideTheBoards) {
+  uint32_t seed = 12345;
+  const auto next = [&seed](int32_t n) {
+    seed = seed * 1103515245u + 12345u;
+    return static_cast<int32_t>((seed >> 8) % static_cast<uint32_t>(n));
+  };
+  int nethits = 0;
+  for (int shot = 0; shot < 60; ++shot) {
+    GameObject& puck = gameobjects[kPuck];
+    puck.carrier = -1;
+    puck.x = static_cast<float>(next(3600) - 1800);
+    puck.z = static_cast<float>(next(8400) - 4200);
+    puck.y = 0.0f;
+    puck.vy = 0.0f;
+    puck.starty = 0.0f;
+    puck.speed = static_cast<float>(40 + next(160));
+    puck.direction = static_cast<int16_t>(next(65536));
+    for (int tick = 0; tick < 200; ++tick) {
+      PAPhysicsStep(&puck);
+      PKUpdate();
+      nethits += (objmotion[kPuck].flags1 & kMotionNetContact) ? 1 : 0;
+      ASSERT_TRUE(finite(puck)) << shot << " " << tick;
+      ASSERT_LE(std::abs(puck.x), 2028.5f) << shot << " " << tick;
+      ASSERT_LE(std::abs(puck.z), 4788.5f) << shot << " " << tick;
+      ASSERT_EQ(v(puck.y), 0.0f);
+    }
+  }
+  // The boards' effects (13 on the ice) and the nets' contacts happened.
+  EXPECT_GT(std::count_if(sfxcalls().begin(), sfxcalls().end(),
+                          [](const std::string& s) { return s.rfind("AUDSFXPlayAux 13 ", 0) == 0; }),
+            10);
+  EXPECT_GT(nethits, 0);
 }
 
 }  // namespace
