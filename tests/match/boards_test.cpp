@@ -105,7 +105,12 @@ TEST_P(HumanCrash, CrashAnimationEffectsAndLostPuck) {
   GameObject& o = skater(1968 - k.speed + 10, 0, k.speed, 0, 0x4000);
   o.flags1 = kObjHuman;
   gameobjects[kPuck].carrier = 2;
+  objmotion[2].rootscale = 2.0f;
+  objmotion[2].speedoffset = 5.0f;
   EXPECT_EQ(COLBoards(&o), 1);
+  // His motion modifiers are reset for the crash animation.
+  EXPECT_EQ(v(objmotion[2].rootscale), 1.0f);
+  EXPECT_EQ(v(objmotion[2].speedoffset), 0.0f);
   EXPECT_EQ(count(k.effect), 1);
   EXPECT_EQ(count("AUDSFXPlay 58 0"), k.crowd);
   EXPECT_EQ(count("AUDSFXPlayAux 23 "), 0);
@@ -118,6 +123,7 @@ TEST_P(HumanCrash, CrashAnimationEffectsAndLostPuck) {
 
 INSTANTIATE_TEST_SUITE_P(Table, HumanCrash,
                          ::testing::Values(CrashCase{"Speed55", 55, "AUDSFXPlayAux 24 ", 0},
+                                           CrashCase{"Speed56", 56, "AUDSFXPlayAux 24 ", 0},
                                            CrashCase{"Speed60", 60, "AUDSFXPlayAux 25 ", 1}),
                          [](const ::testing::TestParamInfo<CrashCase>& info) { return std::string(info.param.name); });
 
