@@ -68,6 +68,11 @@ void PMClearModelWords();
 void ARENAFlareOn();
 void ARENAFlareOff();
 
+// A moving object meets the glass at its position (strength 1.7 and a
+// value of the glass module); a breaking glass shakes (strength).
+void ARENAGlassImpact(float x, float y, float z, float strength, int32_t value);
+void ARENAGlassHit(float x, float y, float z, float strength);
+
 // The presentation's copy of the puck's last-touch value (-1 none).
 extern int32_t arenalasttouch;
 

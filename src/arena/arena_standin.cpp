@@ -110,6 +110,15 @@ void PMClearModelWords() { arenalog.push_back("PMClearModelWords"); }
 
 void ARENAFlareOn() { arenalog.push_back("ARENAFlareOn"); }
 void ARENAFlareOff() { arenalog.push_back("ARENAFlareOff"); }
+void ARENAGlassImpact(float x, float y, float z, float strength, int32_t value) {
+  arenalog.push_back("ARENAGlassImpact " + number(static_cast<intptr_t>(x)) + " " + number(static_cast<intptr_t>(y)) +
+                     " " + number(static_cast<intptr_t>(z)) + " " + number(static_cast<intptr_t>(strength * 10.0f)) +
+                     " " + number(value));
+}
+void ARENAGlassHit(float x, float y, float z, float strength) {
+  arenalog.push_back("ARENAGlassHit " + number(static_cast<intptr_t>(x)) + " " + number(static_cast<intptr_t>(y)) +
+                     " " + number(static_cast<intptr_t>(z)) + " " + number(static_cast<intptr_t>(strength)));
+}
 
 // ---- scene and frames -----------------------------------------------------------
 

@@ -33,3 +33,4 @@ void EVPeriodStart(int) {}
 void EVAnthemCue() {}
 void EVIntermissionStats() {}
 void EVStartingGoaliesCall() {}
+void EVPostCall() { CallTrace("EVPostCall"); }

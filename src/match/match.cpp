@@ -10,6 +10,7 @@
 #include "gui/ugi.h"
 #include "ingame/ingame.h"
 #include "ingame/tokens.h"
+#include "match/boards.h"
 #include "match/calltrace.h"
 #include "match/control.h"
 #include "match/gameflow.h"
@@ -19,6 +20,7 @@
 #include "match/matchparts.h"
 #include "match/objects.h"
 #include "match/playgame.h"
+#include "match/puckphysics.h"
 #include "match/setup.h"
 #include "match/tickinput.h"
 #include "net/netclient.h"
@@ -38,6 +40,8 @@ void MatchReset() {
   EVCueResetState();
   EVResetState();
   MatchRecordsResetState();
+  PKResetState();
+  COLResetState();
 
   ANResetState();
   ARENAResetState();

@@ -32,8 +32,13 @@
 //   LINE*      lines during a match (position lists, unit map, replacements):
 //              matchlines.h; energy, the line coach, line-change requests
 //              and goalie pulls: linecoach.h
-//   COL*       collisions and proximity: stand-ins in collisions_standin.cpp
-//   PK*        puck physics and goal tests: stand-ins in puck_standin.cpp
+//   COL*       players against the boards and the nets, proximity flags,
+//              the net slide and the depth order: boards.h (COLPlayers
+//              meanwhile a stand-in in collisions_standin.cpp)
+//   PK*        puck physics, nets and goal detection: puckphysics.h (the
+//              shot code's board height, glass check and release windows,
+//              and RULGoalScored, meanwhile stand-ins in
+//              puckservices_standin.cpp)
 //   CMAP*      controller mapping (and cmapinput): stand-ins in
 //              controllermap_standin.cpp
 //   PCTL*      controller-to-player assignment: playercontrol_standin.cpp

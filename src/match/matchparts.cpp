@@ -14,6 +14,7 @@ extern constexpr MatchParts matchpartsdefaults = {
     .RULWhistle = RULWhistle,
     .RULPenaltyShotEnd = RULPenaltyShotEnd,
     .PBOXRemove = PBOXRemove,
+    .RULGoalScored = RULGoalScored,
     .RULPenaltySecond = RULPenaltySecond,
     .RULRecountStrengths = RULRecountStrengths,
     .RULServePenalty = RULServePenalty,
@@ -87,6 +88,7 @@ extern constexpr MatchParts matchpartsdefaults = {
     .EVAnthemCue = EVAnthemCue,
     .EVIntermissionStats = EVIntermissionStats,
     .EVStartingGoaliesCall = EVStartingGoaliesCall,
+    .EVPostCall = EVPostCall,
 
     .GFInitGame = GFInitGame,
     .GFStartPresentation = GFStartPresentation,

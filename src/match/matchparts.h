@@ -50,6 +50,8 @@ struct MatchParts {
   void (*RULWhistle)(GameObject* player, int type, int severity);
   void (*RULPenaltyShotEnd)();
   void (*PBOXRemove)(GameObject* player);
+  // The goal handling when the puck crosses a goal's scoring plane.
+  void (*RULGoalScored)(GameObject* net);
   // The penalty Part's side of a stoppage: the per-second penalty work, the
   // team strengths recounted, a queued penalty served (queue index), a
   // penalty shot started; the box emptied and a seat handed over; fights
@@ -98,7 +100,7 @@ struct MatchParts {
   void (*COLNetProximity)(GameObject* object);
   void (*COLCornerZone)(GameObject* object);
   void (*COLNetSlide)(GameObject* net);
-  void (*COLBoards)(GameObject* object);
+  int (*COLBoards)(GameObject* object);
   void (*COLPlayers)(GameObject* object, GameObject* other);
   void (*PLYTurnReact)(GameObject* object, GameObject* other);
   void (*PKAttachToStick)();
@@ -137,6 +139,8 @@ struct MatchParts {
   void (*EVAnthemCue)();
   void (*EVIntermissionStats)();
   void (*EVStartingGoaliesCall)();
+  // The puck rang off a post or the crossbar.
+  void (*EVPostCall)();
 
   // Game flow.
   void (*GFInitGame)(int loadrequest);
@@ -194,6 +198,9 @@ void PCTLSetSlot(GameObject* object, int slot);
 void RULPenaltyTick();
 void RULWhistle(GameObject* player, int type, int severity);
 void RULPenaltyShotEnd();
+// The goal handling (stand-in in puckservices_standin.cpp until the goal
+// rules land: the call is recorded and play stops with a goal whistle).
+void RULGoalScored(GameObject* net);
 // Penalty box: releases the player's penalty-box place (nothing when he
 // holds none).
 void PBOXRemove(GameObject* player);
@@ -241,10 +248,10 @@ void COLNetProximity(GameObject* object);
 void COLCornerZone(GameObject* object);
 void COLNetSlide(GameObject* net);
 // Contacts of the physics step (not traced: they run inside every object's
-// step): a player or the referee against the boards (the stand-in keeps
-// those on the ice inside them), and two players or the referee closer than
-// their radii (the stand-in does nothing).
-void COLBoards(GameObject* object);
+// step): a player or the referee against the boards and the nets (1 when
+// anything moved him; match/boards.h), and two players or the referee
+// closer than their radii (the stand-in does nothing).
+int COLBoards(GameObject* object);
 void COLPlayers(GameObject* object, GameObject* other);
 // A turn or stumble reaction of the object toward the other (the stand-in,
 // match/reactions_standin.cpp, is traced and does nothing).
@@ -294,6 +301,7 @@ void EVPeriodStart(int period);
 void EVAnthemCue();
 void EVIntermissionStats();
 void EVStartingGoaliesCall();
+void EVPostCall();
 // The commentary's announcement hold countdown in timer ticks (negative:
 // none); the frame loop counts it down.
 extern int32_t evannouncehold;

@@ -45,6 +45,10 @@ void DITStop();
 
 // A game sound effect (0 to 82) at a rink point, volume 0 to 100.
 void AUDSFXPlayAux(int32_t effect, int32_t volume, int32_t a, int32_t b, float x, float z);
+// A crowd effect (49 to 58) of the current crowd bank.
+void AUDSFXPlay(int32_t effect, int32_t a);
+// A game effect at a rink point used for a crowd mutter.
+void AUDSFXRandomMutter(int32_t effect, int32_t a, int32_t volume, float x, float z);
 
 // Back to the state before any match: no game audio running (the
 // match-wide reset calls it).

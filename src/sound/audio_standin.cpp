@@ -29,6 +29,18 @@ void AUDSFXPlayAux(int32_t effect, int32_t volume, int32_t, int32_t, float x, fl
                   std::to_string(static_cast<int32_t>(x)) + " " + std::to_string(static_cast<int32_t>(z)));
 }
 
+void AUDSFXPlay(int32_t effect, int32_t a) {
+  ++sfxcount;
+  if (sfx.size() < kSfxKept) sfx.push_back("AUDSFXPlay " + std::to_string(effect) + " " + std::to_string(a));
+}
+
+void AUDSFXRandomMutter(int32_t effect, int32_t, int32_t volume, float x, float z) {
+  ++sfxcount;
+  if (sfx.size() < kSfxKept)
+    sfx.push_back("AUDSFXRandomMutter " + std::to_string(effect) + " " + std::to_string(volume) + " " +
+                  std::to_string(static_cast<int32_t>(x)) + " " + std::to_string(static_cast<int32_t>(z)));
+}
+
 int32_t AUDSFXCount() { return sfxcount; }
 std::vector<std::string>& sfxcalls() { return sfx; }
 

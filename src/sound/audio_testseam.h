@@ -15,6 +15,7 @@ int32_t AUDStandinInits();
 int32_t AUDStandinShutdowns();
 
 // Effects played through AUDSFXPlayAux since the reset: how many, and the
-// first 256 of them ("AUDSFXPlayAux effect volume x z", x and z truncated).
+// first 256 of them ("AUDSFXPlayAux effect volume x z", x and z truncated;
+// also "AUDSFXPlay effect 0" and "AUDSFXRandomMutter effect volume x z").
 int32_t AUDSFXCount();
 std::vector<std::string>& sfxcalls();

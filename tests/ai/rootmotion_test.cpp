@@ -238,8 +238,12 @@ TEST_F(Motion, PlayersCollideExceptHeldFightPartners) {
 }
 
 TEST_F(Motion, BoardsKeepPlayersOnTheIce) {
-  o->x = 2100.0f;
-  o->speed = 0.0f;
+  // Skating from inside into the side boards: held his radius inside them.
+  // (One who was already beyond them, coming from the bench, is let in.)
+  o->x = 1960.0f;
+  o->ix = 1960;
+  o->direction = 0x4000;
+  o->speed = 20.0f;
   PAPhysicsStep(o);
   EXPECT_FLOAT_EQ(v(o->x), 2040.0f - 72.0f);
 }
