@@ -1,0 +1,158 @@
+// The mixer's control side: the sound lock, the 100 Hz update driven by the
+// second timer thread, the 16 voices and their allocation, release and
+// per-update modulation (ramp, envelope, tremolo, vibrato, bend), and the
+// volumes and rate steps they hand to the mixer channels.
+//
+// Where each name lives (files of src/sound/):
+//   lockaudio, unlockaudio, sndmixertick  the sound lock and the tick
+//              that runs updates: soundlock.cpp
+//   sndupdate, sndallocvoices, sndvoicereleased, sndvoice*  the voices:
+//              voices.cpp
+//   sndchannel*  the mixer channels' control values: channels.cpp
+//
+// Threads: sndmixertick runs on the second timer thread (or the stepping
+// thread in stepped time); everything else runs on game threads inside
+// lockaudio. A tick that finds the lock held is counted and run by the
+// holder when it leaves the lock, so the timer thread never waits for a game
+// thread. Functions named *locked here assume the caller holds the lock.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+inline constexpr int32_t kVoiceCount = 16;
+// Priority bound of the allocation's search: voices at or above it are only
+// taken by a request of at least that priority.
+inline constexpr int32_t kAllocPriorityBound = 102;
+
+// One envelope segment: duration in updates (negative holds), level 0..127.
+struct EnvelopeSegment {
+  int32_t duration;
+  int32_t level;
+};
+
+// One voice's control record (in memory only; never stored).
+struct VoiceRecord {
+  int32_t handle = 0;  // -1 for a voice reserved by another voice
+  uint16_t patch = 0;
+  uint8_t bank = 0;
+  uint8_t blockspersecond = 15;
+  uint8_t state = 0;  // 0 free, 1 playing, 2 group leader whose channel ended
+  uint8_t priority = 0;
+  uint8_t pan = 64;
+  int16_t basepitch = 0;
+  int16_t pitch = 0;
+  int32_t start = 0;
+  int32_t volumestep = 0;    // 16.16
+  int32_t volumetarget = 0;  // 16.16
+  int32_t volume = 0;        // 16.16, 0..127
+  int32_t envelopestep = 0;  // 16.16
+  int32_t envelopelevel = 0; // 16.16, 0..127
+  int32_t envelopecountdown = 0;
+  uint8_t velocityvolume = 127;
+  uint8_t outputvolume = 0;
+  uint8_t bendposition = 64;
+  uint8_t segmentcount = 0;
+  uint8_t segmentindex = 0;
+  uint8_t reverbamount = 0;
+  uint8_t sendlevel = 0;
+  uint8_t leader = 0;
+  uint8_t group = 0;
+  uint8_t tremololength = 0;
+  uint8_t vibratolength = 0;
+  uint8_t tremoloposition = 0;
+  uint8_t vibratoposition = 0;
+  int16_t vibratodepth = 0;
+  int16_t bendrange = 0;
+  uint8_t mainvoice = 0;
+  const EnvelopeSegment* envelope = nullptr;
+  const int8_t* volumecurve = nullptr;  // 128 entries
+  const int8_t* bendcurve = nullptr;    // 128 entries
+  const int8_t* tremolotable = nullptr;
+  const int8_t* vibratotable = nullptr;
+};
+
+// What a mixer channel is told by the control side: in use, target volumes,
+// rate step and send. The sample rendering reads these.
+struct MixerChannelControl {
+  bool inuse = false;
+  int32_t sourcerate = 22050;  // Hz of the sample the channel plays
+  int32_t left = 0;            // current volumes 0..127
+  int32_t right = 0;
+  int32_t lefttarget = 0;
+  int32_t righttarget = 0;
+  uint32_t ratestep = 0x10000;  // 16.16 source samples per output sample
+  int32_t send = 0;             // 0..127
+};
+
+// ---- sound lock and timer tick (soundlock.cpp) ------------------------------
+
+void lockaudio();
+void unlockaudio();
+// Once per timer tick on the second timer thread: runs the updates that are
+// due (100 a second at any timer frequency), or counts the tick as deferred
+// when a game thread holds the lock.
+void sndmixertick();
+// Counters for tests and the driver: ticks seen since the last frequency
+// change (64 bits: never wraps), updates run, ticks waiting for the holder.
+uint64_t sndtickcount();
+uint64_t sndupdatecount();
+int32_t snddeferredticks();
+// Tests only: the tick counter as if that many ticks had run already.
+void sndsettickcount(uint64_t ticks, uint64_t updates);
+
+// ---- voices (voices.cpp) ------------------------------------------------------
+
+// The 100 Hz update: counts it, serves the device, steps every playing
+// voice. Caller holds the lock (the tick does; tests call it directly).
+void sndupdate();
+// Hook called first by each update (the device's serve); null for none.
+using SoundUpdateHook = void (*)();
+void sndsetservehook(SoundUpdateHook hook);
+
+// Allocates count voices of the mask at a priority; the first chosen voice's
+// handle goes to *handle. The first voice index, or -9 with nothing taken.
+int32_t sndallocvoices(uint32_t mask, int32_t count, int32_t priority, int32_t* handle);
+// The release callback: the channel of voice index has ended.
+void sndvoicereleased(int32_t index);
+// Stops the voice's channel (and so releases it). Lock held.
+void sndvoicestoplocked(int32_t index);
+// Index of the voice a handle names, or -8 when the handle is not valid.
+int32_t sndvoiceindex(int32_t handle);
+
+// Output volume of a voice, 0..127, from volume, velocity, envelope, master
+// volume, tremolo and volume curve.
+int32_t sndvoiceoutputvolume(const VoiceRecord& voice);
+// Effective pitch in cents from base pitch, bend and vibrato.
+int32_t sndvoicepitch(const VoiceRecord& voice);
+// Left and right volumes of a placement by pan position p at volume v.
+void sndplacebyposition(int32_t p, int32_t v, int32_t* left, int32_t* right);
+// Rate step of a pitch for a sample rate at the output rate (16.16,
+// truncated, at most 0x80000).
+uint32_t sndpitchstep(int32_t pitch, int32_t samplerate, int32_t outputrate);
+
+VoiceRecord& sndvoice(int32_t index);
+MixerChannelControl& sndchannel(int32_t index);
+// Master volume 0..127 and output rate used by the voices.
+void sndsetmastervolumelocked(int32_t volume);
+int32_t sndmastervolume();
+void sndsetoutputrate(int32_t rate);
+
+// ---- channels (channels.cpp) ------------------------------------------------
+
+// Stops a channel: it falls silent and the voice-release callback runs for
+// its voice. Nothing happens to a channel not in use.
+void sndchannelstop(int32_t index);
+// Rate step, capped at 0x80000 (8 times).
+void sndchannelsetrate(int32_t index, uint32_t step);
+void sndchannelsetvolumes(int32_t index, int32_t left, int32_t right);
+
+// ---- internal links between the files --------------------------------------
+
+void sndcountupdate();
+void sndresetlock();
+void sndresetchannels();
+
+// Clears the voices, channels, counters and lock state (sndresetvoices of
+// the driver; tests use it between cases).
+void sndresetvoices();
