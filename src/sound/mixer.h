@@ -131,12 +131,48 @@ void sndplacebyposition(int32_t p, int32_t v, int32_t* left, int32_t* right);
 // truncated, at most 0x80000).
 uint32_t sndpitchstep(int32_t pitch, int32_t samplerate, int32_t outputrate);
 
+// Recomputes the output volume and the channel's target volumes, or the
+// pitch and the channel's rate step, after a voice's inputs changed.
+void sndvoicereplace(int32_t index);
+void sndvoiceapplypitch(int32_t index);
+
 VoiceRecord& sndvoice(int32_t index);
 MixerChannelControl& sndchannel(int32_t index);
 // Master volume 0..127 and output rate used by the voices.
 void sndsetmastervolumelocked(int32_t volume);
 int32_t sndmastervolume();
 void sndsetoutputrate(int32_t rate);
+
+// ---- voice operations (voiceops.cpp) ---------------------------------------
+//
+// Public: each takes the lock, returns -10 while the sound system is not
+// open and -8 for an invalid handle or argument. An operation on a voice of
+// a group applies to every playing voice of the group.
+
+// The driver's open flag, which every public operation tests.
+bool sndisopen();
+void sndsetopen(bool open);
+
+int32_t sndstop(int32_t handle);
+// 1 when the handle's sound has ended, else 0.
+int32_t sndfxdone(int32_t handle);
+// Ramp to volume (-1..127) over at least one update; a ramp to -1 stops the
+// voice when it falls below 0.
+int32_t sndfade(int32_t handle, int32_t updates, int32_t volume);
+int32_t sndsetvolume(int32_t handle, int32_t volume);
+int32_t sndpitchbend(int32_t handle, int32_t position);
+// Send 0 only: the channel's send = level x reverb amount x master reverb
+// level / 16129.
+int32_t sndsetsend(int32_t handle, int32_t send, int32_t level);
+int32_t sndsetreverblevel(int32_t index, int32_t level);
+int32_t sndreverblevel();
+
+// Lays the reverb's four lines out for an output rate: lengths are the
+// smallest primes not below rate x 0.1, 0.07, 0.049, 0.0343 (truncated).
+// -1 above 22050 Hz, nothing changed; else 0.
+int32_t sndreverbsetup(int32_t rate);
+// The four lengths sndreverbsetup would use.
+std::array<int32_t, 4> sndreverblengths(int32_t rate);
 
 // ---- channels (channels.cpp) ------------------------------------------------
 
@@ -152,6 +188,7 @@ void sndchannelsetvolumes(int32_t index, int32_t left, int32_t right);
 void sndcountupdate();
 void sndresetlock();
 void sndresetchannels();
+void sndresetvoiceops();
 
 // Clears the voices, channels, counters and lock state (sndresetvoices of
 // the driver; tests use it between cases).

@@ -32,8 +32,9 @@ void freevoice(int32_t index) {
   freereserved(index);
 }
 
-// Output volume and placement of a voice whose volume inputs changed.
-void replace(int32_t index) {
+}  // namespace
+
+void sndvoicereplace(int32_t index) {
   VoiceRecord& v = voices[static_cast<size_t>(index)];
   v.outputvolume = static_cast<uint8_t>(sndvoiceoutputvolume(v));
   int32_t left = 0;
@@ -42,11 +43,13 @@ void replace(int32_t index) {
   sndchannelsetvolumes(index, left, right);
 }
 
-void applypitch(int32_t index) {
+void sndvoiceapplypitch(int32_t index) {
   VoiceRecord& v = voices[static_cast<size_t>(index)];
   v.pitch = static_cast<int16_t>(sndvoicepitch(v));
   sndchannelsetrate(index, sndpitchstep(v.pitch, sndchannel(index).sourcerate, outputrate));
 }
+
+namespace {
 
 // Envelope countdown of one update. False when the voice's last segment
 // ended (the voice has been stopped).
@@ -79,7 +82,7 @@ void stepvoice(int32_t index) {
   bool changed = false;
   if (v.vibratotable != nullptr && v.vibratolength > 0) {
     if (++v.vibratoposition >= v.vibratolength) v.vibratoposition = 0;
-    applypitch(index);
+    sndvoiceapplypitch(index);
   }
   if (v.tremolotable != nullptr && v.tremololength > 0) {
     if (++v.tremoloposition >= v.tremololength) v.tremoloposition = 0;
@@ -106,7 +109,7 @@ void stepvoice(int32_t index) {
     if (!stepenvelope(index)) return;
     changed = changed || before != v.envelopelevel;
   }
-  if (changed) replace(index);
+  if (changed) sndvoicereplace(index);
 }
 
 }  // namespace
@@ -117,7 +120,7 @@ void sndsetservehook(SoundUpdateHook hook) { servehook = hook; }
 void sndsetmastervolumelocked(int32_t volume) {
   mastervolume = std::clamp(volume, 0, 127);
   for (int32_t i = 0; i < kVoiceCount; ++i) {
-    if (playing(voices[static_cast<size_t>(i)])) replace(i);
+    if (playing(voices[static_cast<size_t>(i)])) sndvoicereplace(i);
   }
 }
 int32_t sndmastervolume() { return mastervolume; }
@@ -284,5 +287,6 @@ void sndresetvoices() {
   mastervolume = 127;
   servehook = nullptr;
   sndresetchannels();
+  sndresetvoiceops();
   sndresetlock();
 }

@@ -6,6 +6,7 @@
 
 #include "cmn/timer.h"
 #include "sound/mixer.h"
+#include "sound/soundmath.h"
 
 namespace {
 
@@ -348,6 +349,143 @@ TEST_F(Voices, TheMasterVolumeReplacesEveryPlayingVoice) {
   sndsetmastervolumelocked(64);
   EXPECT_EQ(sndvoice(0).outputvolume, 64);
   EXPECT_EQ(sndchannel(0).lefttarget, 64);
+}
+
+}  // namespace
+
+namespace {
+
+// ---------------------------------------------------------------- public operations
+
+class VoiceOps : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    sndresetvoices();
+    sndsetopen(true);
+    int32_t h = 0;
+    ASSERT_EQ(sndallocvoices(0b1, 1, 50, &h), 0);
+    handle = h;
+    sndchannel(0).inuse = true;
+    VoiceRecord& v = sndvoice(0);
+    v.volume = 100 << 16;
+    v.envelopelevel = 127 << 16;
+    v.envelopecountdown = 0x7FFFFFFF;
+  }
+  void TearDown() override { sndresetvoices(); }
+  int32_t handle = 0;
+};
+
+TEST_F(VoiceOps, EveryOperationAnswersMinusTenWhileClosed) {
+  sndsetopen(false);
+  EXPECT_EQ(sndstop(handle), -10);
+  EXPECT_EQ(sndfxdone(handle), -10);
+  EXPECT_EQ(sndfade(handle, 1, 0), -10);
+  EXPECT_EQ(sndsetvolume(handle, 0), -10);
+  EXPECT_EQ(sndpitchbend(handle, 0), -10);
+  EXPECT_EQ(sndsetsend(handle, 0, 0), -10);
+  EXPECT_EQ(sndsetreverblevel(0, 0), -10);
+  EXPECT_EQ(sndvoice(0).state, 1);
+}
+
+TEST_F(VoiceOps, BadHandlesAndArgumentsAnswerMinusEightAndChangeNothing) {
+  EXPECT_EQ(sndstop(handle + 32), -8);
+  EXPECT_EQ(sndfade(handle, 1, 128), -8);
+  EXPECT_EQ(sndfade(handle, 1, -2), -8);
+  EXPECT_EQ(sndsetvolume(handle, 128), -8);
+  EXPECT_EQ(sndsetsend(handle, 1, 10), -8);
+  EXPECT_EQ(sndsetreverblevel(1, 10), -8);
+  EXPECT_EQ(sndvoice(0).volume, 100 << 16);
+  EXPECT_EQ(sndvoice(0).volumestep, 0);
+  EXPECT_EQ(sndfxdone(handle), 0);
+}
+
+TEST_F(VoiceOps, AFadeToMinusOneEndsTheSoundAndFxDoneSeesIt) {
+  ASSERT_EQ(sndfade(handle, 2, -1), 0);
+  EXPECT_EQ(sndvoice(0).volumestep, -(101 << 16) / 2);
+  sndupdate();
+  EXPECT_EQ(sndfxdone(handle), 0);
+  sndupdate();
+  EXPECT_EQ(sndfxdone(handle), 1);
+}
+
+TEST_F(VoiceOps, AFadeOfZeroUpdatesTakesOne) {
+  ASSERT_EQ(sndfade(handle, 0, 50), 0);
+  sndupdate();
+  EXPECT_EQ(sndvoice(0).volume, 50 << 16);
+  EXPECT_EQ(sndvoice(0).outputvolume, 50);
+}
+
+TEST_F(VoiceOps, SetVolumeCancelsARampAndReplacesTheVoice) {
+  ASSERT_EQ(sndfade(handle, 10, 0), 0);
+  ASSERT_EQ(sndsetvolume(handle, 30), 0);
+  EXPECT_EQ(sndvoice(0).volumestep, 0);
+  EXPECT_EQ(sndvoice(0).outputvolume, 30);
+  EXPECT_EQ(sndchannel(0).lefttarget, 30);
+}
+
+TEST_F(VoiceOps, BendNeedsABendRange) {
+  ASSERT_EQ(sndpitchbend(handle, 127), 0);
+  EXPECT_EQ(sndvoice(0).bendposition, 64);
+  sndvoice(0).bendrange = 1200;
+  sndvoice(0).basepitch = 100;
+  ASSERT_EQ(sndpitchbend(handle, 0), 0);
+  EXPECT_EQ(sndvoice(0).pitch, 100 - 1200);
+}
+
+TEST_F(VoiceOps, TheSendScalesByReverbAmountAndMasterLevel) {
+  sndvoice(0).reverbamount = 100;
+  ASSERT_EQ(sndsetsend(handle, 0, 127), 0);
+  EXPECT_EQ(sndchannel(0).send, 0);  // master level 0
+  ASSERT_EQ(sndsetreverblevel(0, 127), 0);
+  EXPECT_EQ(sndchannel(0).send, 100);
+  ASSERT_EQ(sndsetreverblevel(0, 64), 0);
+  EXPECT_EQ(sndchannel(0).send, 127 * 100 * 64 / 16129);
+}
+
+TEST_F(VoiceOps, StoppingAGroupMemberStopsTheWholeGroup) {
+  int32_t h2 = 0;
+  ASSERT_EQ(sndallocvoices(0b10, 1, 50, &h2), 1);
+  sndchannel(1).inuse = true;
+  sndvoice(0).group = 3;
+  sndvoice(0).leader = 1;
+  sndvoice(1).group = 3;
+  ASSERT_EQ(sndstop(handle), 0);
+  EXPECT_EQ(sndvoice(0).state, 0);
+  EXPECT_EQ(sndvoice(1).state, 0);
+}
+
+// ---------------------------------------------------------------- reverb lines
+
+struct ReverbCase {
+  int32_t rate;
+  std::array<int32_t, 4> lengths;
+};
+
+class ReverbLines : public ::testing::TestWithParam<ReverbCase> {};
+
+TEST_P(ReverbLines, ArePrimesNotBelowTheRateTimesTheLineFactor) {
+  EXPECT_EQ(sndreverblengths(GetParam().rate), GetParam().lengths);
+  EXPECT_EQ(sndreverbsetup(GetParam().rate), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rates, ReverbLines,
+                         ::testing::Values(ReverbCase{22050, {2207, 1543, 1087, 757}},
+                                           ReverbCase{11025, {1103, 773, 541, 379}},
+                                           ReverbCase{8000, {809, 563, 397, 277}},
+                                           ReverbCase{16000, {1601, 1123, 787, 557}}),
+                         [](const auto& info) { return "Hz" + std::to_string(info.param.rate); });
+
+TEST(ReverbSetup, AboveTwentyTwoKilohertzRefusesAndKeepsTheLines) {
+  ASSERT_EQ(sndreverbsetup(22050), 0);
+  float x = 1.0f;
+  sndreverbprocess(1, &x);
+  EXPECT_EQ(sndreverbsetup(44100), -1);
+  EXPECT_EQ(sndreverbsetup(32000), -1);
+  // The lines keep their state: a second impulse does not see fresh lines.
+  float y = 1.0f;
+  sndreverbprocess(1, &y);
+  EXPECT_NE(y, 0.005625f);
+  sndreverbreset();
 }
 
 }  // namespace
