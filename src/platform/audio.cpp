@@ -2,6 +2,9 @@
 #include "platform/audio.h"
 
 #include <algorithm>
+#include <mutex>
+
+#include "platform/audio_backend.h"
 
 namespace plat {
 
@@ -17,6 +20,9 @@ struct Device {
   AudioPullFn pull = nullptr;
   std::vector<uint8_t> captured;
   std::vector<uint8_t> scratch;
+  // The sdl backend's queue, drained by SDL's audio thread under the mutex.
+  AudioQueue queue;
+  std::mutex queuemutex;
 };
 
 Device device;
@@ -84,11 +90,23 @@ int32_t audio_update_frames(int32_t rate, int32_t* carry) {
 void audio_select(AudioBackend backend) { device.selected = backend; }
 AudioBackend audio_selected() { return device.selected; }
 
-int32_t audio_caps() { return device.selected == AudioBackend::capture ? kCaptureCaps : 0; }
+int32_t audio_caps() {
+  // SDL converts any of our layouts and rates for the hardware.
+  return device.selected == AudioBackend::none ? 0 : kCaptureCaps;
+}
 
 bool audio_open(int32_t layout, int32_t rate, AudioPullFn pull) {
-  if (device.open || device.selected != AudioBackend::capture) return false;
+  if (device.open || device.selected == AudioBackend::none) return false;
   if (audio_frame_bytes(layout) == 0 || rate < 8000 || rate > 44100 || pull == nullptr) return false;
+  if (device.selected == AudioBackend::sdl) {
+#ifdef ZEBOR_HAVE_SDL
+    std::lock_guard<std::mutex> hold(device.queuemutex);
+    if (!audio_queue_setup(device.queue, layout, rate)) return false;
+    if (!detail::sdl_audio_open(layout, rate, device.queue, device.queuemutex)) return false;
+#else
+    return false;
+#endif
+  }
   device.open = true;
   device.started = false;
   device.layout = layout;
@@ -102,12 +120,35 @@ bool audio_open(int32_t layout, int32_t rate, AudioPullFn pull) {
 bool audio_start() {
   if (!device.open) return false;
   device.started = true;
+#ifdef ZEBOR_HAVE_SDL
+  if (device.selected == AudioBackend::sdl) {
+    {
+      std::lock_guard<std::mutex> hold(device.queuemutex);
+      audio_queue_start(device.queue);
+    }
+    detail::sdl_audio_pause(false);
+  }
+#endif
   return true;
 }
 
-void audio_stop() { device.started = false; }
+void audio_stop() {
+  device.started = false;
+#ifdef ZEBOR_HAVE_SDL
+  if (device.selected == AudioBackend::sdl && device.open) {
+    detail::sdl_audio_pause(true);
+    std::lock_guard<std::mutex> hold(device.queuemutex);
+    audio_queue_stop(device.queue);
+  }
+#endif
+}
 
 void audio_close() {
+  if (!device.open) return;
+  audio_stop();
+#ifdef ZEBOR_HAVE_SDL
+  if (device.selected == AudioBackend::sdl) detail::sdl_audio_close();
+#endif
   device.open = false;
   device.started = false;
   device.pull = nullptr;
@@ -117,6 +158,11 @@ bool audio_is_open() { return device.open; }
 
 void audio_serve() {
   if (!device.open || !device.started) return;
+  if (device.selected == AudioBackend::sdl) {
+    std::lock_guard<std::mutex> hold(device.queuemutex);
+    audio_queue_serve(device.queue, device.pull);
+    return;
+  }
   const int32_t frames = audio_update_frames(device.rate, &device.carry);
   const size_t bytes = static_cast<size_t>(frames) * static_cast<size_t>(audio_frame_bytes(device.layout));
   device.scratch.assign(bytes, 0);
@@ -125,6 +171,14 @@ void audio_serve() {
 }
 
 const std::vector<uint8_t>& audio_captured() { return device.captured; }
+int64_t audio_underruns() {
+  std::lock_guard<std::mutex> hold(device.queuemutex);
+  return device.queue.underruns;
+}
+int32_t audio_queued_bytes() {
+  std::lock_guard<std::mutex> hold(device.queuemutex);
+  return static_cast<int32_t>(device.queue.bytes.size());
+}
 int32_t audio_open_layout() { return device.layout; }
 int32_t audio_open_rate() { return device.rate; }
 

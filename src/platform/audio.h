@@ -80,6 +80,9 @@ bool audio_is_open();
 void audio_serve();
 // Everything the capture device has pulled since it was opened.
 const std::vector<uint8_t>& audio_captured();
+// The sdl backend's queue: under-runs so far and bytes waiting.
+int64_t audio_underruns();
+int32_t audio_queued_bytes();
 int32_t audio_open_layout();
 int32_t audio_open_rate();
 

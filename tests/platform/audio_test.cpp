@@ -163,3 +163,38 @@ TEST(NoneDevice, HasNoCapabilityAndOpensNothing) {
 }
 
 }  // namespace
+
+#ifdef ZEBOR_HAVE_SDL
+#include <cstdlib>
+
+namespace {
+
+void silentpull(void* dest, int32_t frames) { std::memset(dest, 0, static_cast<size_t>(frames) * 4); }
+
+// SDL's dummy audio driver needs no sound hardware; its thread drains the
+// queue at its own pace, so only what serve itself does is checked.
+TEST(SdlAudio, OpensPlaysAndClosesOnTheDummyDriver) {
+  setenv("SDL_AUDIODRIVER", "dummy", 1);
+  plat::audio_select(plat::AudioBackend::sdl);
+  EXPECT_NE(plat::audio_caps(), 0);
+  ASSERT_TRUE(plat::audio_open(8, 22050, silentpull));
+  EXPECT_FALSE(plat::audio_open(8, 22050, silentpull));
+  ASSERT_TRUE(plat::audio_start());
+  plat::audio_serve();
+  const int32_t target = 22050 * plat::kAudioTargetUpdates / 100 * 4;
+  EXPECT_GT(plat::audio_queued_bytes(), 0);
+  EXPECT_LE(plat::audio_queued_bytes(), target);
+  plat::audio_serve();
+  EXPECT_LE(plat::audio_queued_bytes(), target);
+  plat::audio_stop();
+  EXPECT_EQ(plat::audio_queued_bytes(), 0);
+  plat::audio_close();
+  EXPECT_FALSE(plat::audio_is_open());
+  // A second open after the close works again.
+  ASSERT_TRUE(plat::audio_open(1, 11025, silentpull));
+  plat::audio_close();
+  plat::audio_select(plat::AudioBackend::none);
+}
+
+}  // namespace
+#endif
