@@ -166,6 +166,8 @@ int32_t sndpitchbend(int32_t handle, int32_t position);
 int32_t sndsetsend(int32_t handle, int32_t send, int32_t level);
 int32_t sndsetreverblevel(int32_t index, int32_t level);
 int32_t sndreverblevel();
+// Master volume 0..127 (else -8): every playing voice is re-placed.
+int32_t sndsetmastervolume(int32_t volume);
 
 // Lays the reverb's four lines out for an output rate: lengths are the
 // smallest primes not below rate x 0.1, 0.07, 0.049, 0.0343 (truncated).

@@ -133,6 +133,14 @@ int32_t sndsetreverblevel(int32_t index, int32_t level) {
 
 int32_t sndreverblevel() { return masterreverb; }
 
+int32_t sndsetmastervolume(int32_t volume) {
+  if (!sndisopen()) return -10;
+  if (volume < 0 || volume > 127) return -8;
+  AudioLock lock;
+  sndsetmastervolumelocked(volume);
+  return 0;
+}
+
 std::array<int32_t, 4> sndreverblengths(int32_t rate) {
   // Each line 0.7 times the previous one.
   constexpr std::array<double, 4> kFactors = {0.1, 0.07, 0.049, 0.0343};

@@ -442,6 +442,16 @@ TEST_F(VoiceOps, TheSendScalesByReverbAmountAndMasterLevel) {
   EXPECT_EQ(sndchannel(0).send, 127 * 100 * 64 / 16129);
 }
 
+TEST_F(VoiceOps, TheMasterVolumeIsCheckedThenReplacesTheVoices) {
+  EXPECT_EQ(sndsetmastervolume(128), -8);
+  EXPECT_EQ(sndmastervolume(), 127);
+  ASSERT_EQ(sndsetmastervolume(127 / 2), 0);
+  // 100 x 127 x 127 x 63 / 127^3 = 49.6: truncated.
+  EXPECT_EQ(sndvoice(0).outputvolume, 49);
+  sndsetopen(false);
+  EXPECT_EQ(sndsetmastervolume(10), -10);
+}
+
 TEST_F(VoiceOps, StoppingAGroupMemberStopsTheWholeGroup) {
   int32_t h2 = 0;
   ASSERT_EQ(sndallocvoices(0b10, 1, 50, &h2), 1);
