@@ -9,6 +9,9 @@
 //   sndupdate, sndallocvoices, sndvoicereleased, sndvoice*  the voices:
 //              voices.cpp
 //   sndchannel*  the mixer channels' control values: channels.cpp
+//   sndmixerstart, sndmixersetformat, sndchannelopen, sndmixcallback  the
+//              rendering of the channels into the device buffer:
+//              mixrender.cpp
 //
 // Threads: sndmixertick runs on the second timer thread (or the stepping
 // thread in stepped time); everything else runs on game threads inside
@@ -19,6 +22,8 @@
 
 #include <array>
 #include <cstdint>
+
+#include "sound/stages.h"
 
 inline constexpr int32_t kVoiceCount = 16;
 // Priority bound of the allocation's search: voices at or above it are only
@@ -83,6 +88,9 @@ struct MixerChannelControl {
   int32_t righttarget = 0;
   uint32_t ratestep = 0x10000;  // 16.16 source samples per output sample
   int32_t send = 0;             // 0..127
+  // Stopped but still ramping its volumes down to 0 (at most 127 frames)
+  // before it falls silent; its voice has been released already.
+  bool stopping = false;
 };
 
 // ---- sound lock and timer tick (soundlock.cpp) ------------------------------
@@ -178,12 +186,53 @@ std::array<int32_t, 4> sndreverblengths(int32_t rate);
 
 // ---- channels (channels.cpp) ------------------------------------------------
 
-// Stops a channel: it falls silent and the voice-release callback runs for
-// its voice. Nothing happens to a channel not in use.
+// Stops a channel: the voice-release callback runs for its voice at once,
+// and the channel ramps its volumes to 0 in the next mix (at most 127
+// frames) before it falls silent, so a stop never clicks. Nothing happens
+// to a channel not in use.
 void sndchannelstop(int32_t index);
+// The callback a channel's end calls with its voice index (the mixer start
+// stores sndvoicereleased; null restores it).
+using SoundReleaseFn = void (*)(int32_t index);
+void sndsetreleasecallback(SoundReleaseFn release);
 // Rate step, capped at 0x80000 (8 times).
 void sndchannelsetrate(int32_t index, uint32_t step);
 void sndchannelsetvolumes(int32_t index, int32_t left, int32_t right);
+
+// ---- rendering (mixrender.cpp) -------------------------------------------
+//
+// The device pulls audio through sndmixcallback, from inside the serve call
+// of sndupdate and so inside the sound lock.
+
+// Mixer start for an output format word: the stage table (float or integer
+// set), the output converter and bytes per 256-frame piece from the sample
+// bits (8: 1024, 2 or 4: 512, 1: 256), all channels free, the buffers clear
+// and the reverb idle. -8 when the sample or rate bits are unusable (and
+// nothing changes), else 0.
+int32_t sndmixerstart(int32_t format, SoundReleaseFn release);
+// A new output format: converter and bytes per piece again; the channels
+// keep playing. -8 for unusable sample bits (nothing changes).
+int32_t sndmixersetformat(int32_t format);
+// Fills frames frames of the current format at buffer: pieces of at most
+// 256 frames, each channel with per-frame volume ramps, the reverb while it
+// is fed or ringing, then the output converter. Nothing before the start.
+void sndmixcallback(void* buffer, int32_t frames);
+// Bytes per 256-frame piece of the current format (0 before the start).
+int32_t sndmixerpiecebytes();
+// Opens channel index for a sound at a sample rate: chain, rate step
+// (capped at 0x80000), target volumes and reverb send; the volumes start at
+// 0 and ramp to their targets one step a frame. The quality bias (clamped
+// to 0..100) picks the resampler set. 0, or the chain's refusal (-15, -7,
+// -14), -8 for a bad index, -10 before the mixer start.
+int32_t sndchannelopen(int32_t index, const ChainSound& sound, int32_t samplerate, uint32_t step,
+                       int32_t left, int32_t right, int32_t send);
+// Frames the channel's decoder has delivered, or -1 when it keeps no
+// position (looped and streamed sounds) or the channel is not open.
+int32_t sndchannelposition(int32_t index);
+// The mixer's stage table (tests set its slot 52 before the start to force
+// the float set) and pieces since the reverb was last fed.
+StageTable& sndmixerstages();
+int32_t sndmixerquietpieces();
 
 // ---- internal links between the files --------------------------------------
 
@@ -191,6 +240,9 @@ void sndcountupdate();
 void sndresetlock();
 void sndresetchannels();
 void sndresetvoiceops();
+void sndresetmixer();
+// Quality bias of the driver (sound/driver.h), read at each channel open.
+int32_t sndqualitybias();
 
 // Clears the voices, channels, counters and lock state (sndresetvoices of
 // the driver; tests use it between cases).
