@@ -56,6 +56,7 @@ struct Driver {
   std::atomic<int32_t> requestkind{kRequestOpen};
   std::atomic<int32_t> requeststate{kRequestDone};
   std::atomic<int32_t> requestresult{0};
+  int32_t windowtimeout = kSoundWindowTicks;
   bool exitregistered = false;
   bool tickinstalled = false;
   bool activateinstalled = false;
@@ -213,7 +214,7 @@ int32_t windowcall(int32_t kind, bool* posted) {
   driver.requestkind = kind;
   driver.requestresult = -16;
   const int32_t rc = windowrequest(driver.requeststate, WM_SOUNDDEVICE, static_cast<uint32_t>(kind),
-                                   kSoundWindowTicks);
+                                   driver.windowtimeout);
   if (rc == 0) return driver.requestresult.load();
   int32_t expected = kRequestPending;
   if (driver.requeststate.compare_exchange_strong(expected, kRequestAbandoned)) {
@@ -230,7 +231,9 @@ int32_t snddeviceopen(int32_t format, int32_t device) {
   driver.requesteddevice = device;
   loadsounddll();  // a missing library shows up as capability 0
   if (timerfrequency.load() == 0 || getmainwindow() == 0 || !windowthreadrunning()) return -16;
-  setmsghandler(WM_SOUNDDEVICE, sounddevicehandler);
+  // Installed once: setting a handler waits for the window mutex, which a
+  // window thread stuck in a handler holds.
+  if (getmsghandler(WM_SOUNDDEVICE) != sounddevicehandler) setmsghandler(WM_SOUNDDEVICE, sounddevicehandler);
   bool posted = true;
   return windowcall(kRequestOpen, &posted);
 }
@@ -466,6 +469,7 @@ int32_t snddevicestate() { return driver.devicestate.load(); }
 int32_t sndformat() { return driver.format.load(); }
 int32_t sndoutputrate() { return driver.outputrate.load(); }
 SoundExitHooks& sndexithooks() { return driver.hooks; }
+void sndsetwindowtimeout(int32_t ticks) { driver.windowtimeout = ticks > 0 ? ticks : kSoundWindowTicks; }
 
 void sndresetdriver() {
   freesounddll();
@@ -483,4 +487,5 @@ void sndresetdriver() {
   driver.tickinstalled = false;
   driver.activateinstalled = false;
   driver.hooks = SoundExitHooks{};
+  driver.windowtimeout = kSoundWindowTicks;
 }

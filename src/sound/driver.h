@@ -29,8 +29,10 @@ inline constexpr int32_t kSoundDeviceDirect = 128;
 inline constexpr int32_t kSoundDeviceWaveOut = 129;
 
 // How long a requester waits for the window thread to open or close the
-// device: two seconds of ticks.
-inline constexpr int32_t kSoundWindowTicks = 240;
+// device: five seconds of ticks (and of real time). Tests that make the
+// window thread silent shorten it with sndsetwindowtimeout.
+inline constexpr int32_t kSoundWindowTicks = 600;
+void sndsetwindowtimeout(int32_t ticks);
 
 // Loads the library: 0 (also when already loaded), -1 when it is missing
 // or lacks an entry point (nothing stays loaded then), -11 for a version
