@@ -212,4 +212,209 @@ INSTANTIATE_TEST_SUITE_P(Sets, ConstantCapture,
                                                               kLayout16Stereo)),
                          captureName);
 
+// ---------------------------------------------------------------- a sine at a pitch
+
+enum class Chain { floatnearest, floatinterpolating, integers };
+
+struct SineCase {
+  const char* name;
+  Chain chain;
+  int32_t rate, pitch;
+};
+
+class SineCapture : public SoundDriver, public ::testing::WithParamInterface<SineCase> {};
+
+// 64 samples of one sine period, amplitude 8000.
+std::array<int16_t, 64> sinetable() {
+  std::array<int16_t, 64> t{};
+  for (size_t j = 0; j < t.size(); ++j) {
+    t[j] = static_cast<int16_t>(std::lround(8000.0 * std::sin(2.0 * 3.14159265358979 * static_cast<double>(j) / 64.0)));
+  }
+  return t;
+}
+
+TEST_P(SineCapture, ResampledFramesFollowThePositionModel) {
+  const SineCase& c = GetParam();
+  const StageSet set = c.chain == Chain::integers ? StageSet::integers : StageSet::floats;
+  sndmixerstages().mmxenable = set == StageSet::integers ? 1 : 0;
+  sndsetqualitybias(c.chain == Chain::floatinterpolating ? 100 : -100);
+  ASSERT_EQ(sndinit(kLayout16Stereo | ratebit(c.rate), -1), 0);
+  if (set == StageSet::integers && sndmixerstages().frameshift != 0) GTEST_SKIP() << "no MMX on this processor";
+  static const std::array<int16_t, 64> sine = sinetable();
+  ChainSound sound;
+  sound.data = sine.data();
+  sound.length = 64;
+  sound.loopstart = 0;
+  sound.loopend = 63;
+  const size_t origin = plat::audio_captured().size();
+  int32_t left = 0, right = 0;
+  startvoice(sound, {127, 64, c.pitch}, &left, &right);
+  const uint64_t step = sndchannel(0).ratestep;
+  sleepms(500);
+  const auto got = frames(kLayout16Stereo, origin);
+  ASSERT_GT(got.size(), 1000u);
+  size_t wrong = 0;
+  for (size_t k = 0; k < got.size(); ++k) {
+    const uint64_t position = k * step;
+    const int32_t a = sine[(position >> 16) % 64];
+    const int32_t b = sine[((position >> 16) + 1) % 64];
+    const uint32_t f = static_cast<uint32_t>(position & 0xFFFF);
+    const int32_t v = ramped(127, k);
+    MixSide m;
+    if (step == 0x10000) {
+      m = mixside(a, v);
+    } else if (c.chain == Chain::floatnearest) {
+      m = mixside(a, v);
+    } else if (c.chain == Chain::integers) {
+      m = mixside(static_cast<int32_t>((int64_t{a} * (65535 - f) + int64_t{b} * f) >> 16), v);
+    } else {
+      const double w = static_cast<double>(f) * kInterpWeight;
+      const float x = static_cast<float>(static_cast<double>(a) * (1.0 - w) + static_cast<double>(b) * w);
+      m.f = v == 127 ? x : (static_cast<float>(v) * (1.0f / 127.0f)) * x;
+    }
+    const auto want = convert(set, kLayout16Stereo, m, m);
+    if (got[k] != want && wrong++ < 3) {
+      ADD_FAILURE() << "frame " << k << ": " << got[k].first << " want " << want.first;
+    }
+  }
+  EXPECT_EQ(wrong, 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Pitches, SineCapture,
+    ::testing::Values(SineCase{"FloatNearestSameRate", Chain::floatnearest, 22050, 0},
+                      SineCase{"FloatNearestDoubleRate", Chain::floatnearest, 44100, 0},
+                      SineCase{"FloatNearestFifthUp", Chain::floatnearest, 22050, 700},
+                      SineCase{"FloatNearestFourthDownAt44100", Chain::floatnearest, 44100, -500},
+                      SineCase{"FloatInterpolatingDoubleRate", Chain::floatinterpolating, 44100, 0},
+                      SineCase{"FloatInterpolatingFifthUp", Chain::floatinterpolating, 22050, 700},
+                      SineCase{"FloatInterpolatingFourthDownAt44100", Chain::floatinterpolating, 44100, -500},
+                      SineCase{"IntegerSameRate", Chain::integers, 22050, 0},
+                      SineCase{"IntegerDoubleRate", Chain::integers, 44100, 0},
+                      SineCase{"IntegerFifthUp", Chain::integers, 22050, 700},
+                      SineCase{"IntegerFourthDownAt44100", Chain::integers, 44100, -500}),
+    [](const ::testing::TestParamInfo<SineCase>& info) { return std::string(info.param.name); });
+
+// ---------------------------------------------------------------- ends, stops, reverb, repeatability
+
+class Capture : public SoundDriver {
+ protected:
+  void SetUp() override {
+    SoundDriver::SetUp();
+    sndmixerstages().mmxenable = 0;
+  }
+};
+
+TEST_F(Capture, AStopRampsToSilenceAndReleasesTheVoiceAtOnce) {
+  ASSERT_EQ(sndinit(kLayout16Stereo | 0x800, -1), 0);
+  static const std::array<int16_t, 4> level = {10000, 10000, 10000, 10000};
+  ChainSound sound;
+  sound.data = level.data();
+  sound.length = 4;
+  sound.loopend = 3;
+  int32_t left = 0, right = 0;
+  startvoice(sound, {}, &left, &right);
+  sleepms(100);
+  const int32_t handle = sndvoice(0).handle;
+  const size_t stopped = plat::audio_captured().size();
+  ASSERT_EQ(sndstop(handle), 0);
+  EXPECT_EQ(sndfxdone(handle), 1);
+  sleepms(100);
+  const auto got = frames(kLayout16Stereo, stopped);
+  ASSERT_GT(got.size(), 200u);
+  // One volume step a frame, from 127 down: frame k plays at 126 - k.
+  for (size_t k = 0; k < 127; ++k) {
+    const int32_t want = round16(static_cast<float>(126 - static_cast<int32_t>(k)) * (1.0f / 127.0f) * 10000.0f);
+    ASSERT_EQ(got[k].first, want) << "frame " << k;
+  }
+  for (size_t k = 127; k < got.size(); ++k) ASSERT_EQ(got[k], std::make_pair(0, 0)) << "frame " << k;
+}
+
+TEST_F(Capture, ASoundPlayedOnceEndsItsVoiceAndFallsSilent) {
+  ASSERT_EQ(sndinit(kLayout16Mono | 0x800, -1), 0);
+  static const std::vector<int16_t> once(1000, 5000);
+  ChainSound sound;
+  sound.data = once.data();
+  sound.length = 1000;
+  const size_t origin = plat::audio_captured().size();
+  int32_t left = 0, right = 0;
+  startvoice(sound, {}, &left, &right);
+  const int32_t handle = sndvoice(0).handle;
+  EXPECT_EQ(sndfxdone(handle), 0);
+  sleepms(200);
+  EXPECT_EQ(sndfxdone(handle), 1);
+  EXPECT_EQ(sndchannelposition(0), -1);
+  const auto got = frames(kLayout16Mono, origin);
+  ASSERT_GT(got.size(), 2000u);
+  EXPECT_EQ(got[999].first, 5000);
+  for (size_t k = 1000; k < got.size(); ++k) ASSERT_EQ(got[k].first, 0) << "frame " << k;
+}
+
+TEST_F(Capture, TheReverbRunsWhileFedAndForFiveHundredPiecesAfter) {
+  ASSERT_EQ(sndinit(kLayout16Stereo | 0x800, -1), 0);
+  ASSERT_EQ(sndsetreverb(0, 127, 10, -1, -1), 0);
+  EXPECT_EQ(sndmixerquietpieces(), 500);
+  static const std::array<int16_t, 4> level = {8000, 8000, 8000, 8000};
+  ChainSound sound;
+  sound.data = level.data();
+  sound.length = 4;
+  sound.loopend = 3;
+  lockaudio();
+  int32_t handle = 0;
+  ASSERT_EQ(sndallocvoices(1, 1, 50, &handle), 0);
+  sndvoice(0).reverbamount = 127;
+  ASSERT_EQ(sndchannelopen(0, sound, 22050, 0x10000, 127, 127, 127), 0);
+  unlockaudio();
+  const size_t origin = plat::audio_captured().size();
+  sleepms(100);
+  EXPECT_EQ(sndmixerquietpieces(), 0);
+  // The wet signal is added to the dry one from the first frame on.
+  const auto wet = frames(kLayout16Stereo, origin);
+  ASSERT_GT(wet.size(), 300u);
+  EXPECT_NE(wet[200].first, 8000);
+  ASSERT_EQ(sndstop(handle), 0);
+  sleepms(100);
+  EXPECT_GT(sndmixerquietpieces(), 0);
+  EXPECT_LT(sndmixerquietpieces(), 500);
+  // 500 pieces of at most 256 frames: well within 10 seconds of updates.
+  sleepms(10000);
+  EXPECT_EQ(sndmixerquietpieces(), 500);
+}
+
+// A pitched sine voice with reverb, captured from its start for 0.9
+// seconds. How many silent frames come before it depends on how long the
+// window thread took to open the device, so the bytes are taken from the
+// voice's start; the pieces the device pulls fall differently in each run,
+// which the rendering must not notice.
+std::vector<uint8_t> onesecond() {
+  EXPECT_EQ(sndinit(kLayout16Stereo | 0x800, -1), 0);
+  EXPECT_EQ(sndsetreverb(0, 100, 20, -1, -1), 0);
+  static const std::array<int16_t, 64> sine = sinetable();
+  ChainSound sound;
+  sound.data = sine.data();
+  sound.length = 64;
+  sound.loopend = 63;
+  int32_t left = 0, right = 0;
+  const size_t origin = plat::audio_captured().size();
+  startvoice(sound, {100, 30, 300}, &left, &right);
+  sndvoice(0).reverbamount = 127;
+  sndsetsend(sndvoice(0).handle, 0, 127);
+  sleepms(1000);
+  const std::vector<uint8_t>& all = plat::audio_captured();
+  const size_t length = 22050 * 4 * 9 / 10;
+  EXPECT_GE(all.size(), origin + length);
+  std::vector<uint8_t> bytes(all.begin() + static_cast<ptrdiff_t>(origin),
+                             all.begin() + static_cast<ptrdiff_t>(std::min(all.size(), origin + length)));
+  EXPECT_EQ(sndexit(), 0);
+  return bytes;
+}
+
+TEST_F(Capture, TwoRunsGiveIdenticalBytes) {
+  const std::vector<uint8_t> first = onesecond();
+  sndresetvoices();
+  const std::vector<uint8_t> second = onesecond();
+  ASSERT_EQ(first.size(), 22050u * 4 * 9 / 10);
+  EXPECT_EQ(first, second);
+}
+
 }  // namespace
