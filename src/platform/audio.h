@@ -18,6 +18,8 @@
 
 #include <cstdint>
 #include <deque>
+#include <span>
+#include <string_view>
 #include <vector>
 
 namespace plat {
@@ -85,5 +87,16 @@ int64_t audio_underruns();
 int32_t audio_queued_bytes();
 int32_t audio_open_layout();
 int32_t audio_open_rate();
+
+// ---- WAV files (wav.cpp) --------------------------------------------------
+
+// The image of a PCM WAV file holding device bytes of a layout at a rate
+// (8-bit samples unsigned, 16-bit signed little-endian, as the device
+// holds them). Empty for a bad layout or rate, data that is not whole
+// frames, or data too long for the file's 32-bit sizes.
+std::vector<uint8_t> audio_wav_image(int32_t layout, int32_t rate, std::span<const uint8_t> data);
+// Writes that image to a file, replacing it atomically; false when the
+// image is empty or the file could not be written whole.
+bool audio_write_wav(std::string_view host_path, int32_t layout, int32_t rate, std::span<const uint8_t> data);
 
 }  // namespace plat
