@@ -134,10 +134,10 @@ class ConstantCapture : public SoundDriver, public ::testing::WithParamInterface
   // Opens the system on the parameter's set, rate and layout.
   void open() {
     const auto [set, rate, layout] = GetParam();
-    sndmixerstages().mmxenable = set == StageSet::integers ? 1 : 0;
+    sndtest::usestageset(set == StageSet::integers);
     ASSERT_EQ(sndinit(layout | ratebit(rate), -1), 0);
     ASSERT_EQ(sndformat(), layout | ratebit(rate));
-    if (set == StageSet::integers && sndmixerstages().frameshift != 0) GTEST_SKIP() << "no MMX on this processor";
+    ASSERT_EQ(sndmixerstages().frameshift, set == StageSet::integers ? 0 : 1);
   }
 };
 
@@ -162,7 +162,6 @@ TEST_P(ConstantCapture, FramesAfterTheStartRampEqualTheHandComputedOnes) {
   for (const Level& level : levels) {
     SCOPED_TRACE(level.name);
     open();
-    if (IsSkipped()) return;
     ASSERT_EQ(sndsetmastervolume(level.master), 0);
     ChainSound sound;
     sound.layout = level.stereo ? kLayout16Stereo : kLayout16Mono;
@@ -236,10 +235,10 @@ std::array<int16_t, 64> sinetable() {
 TEST_P(SineCapture, ResampledFramesFollowThePositionModel) {
   const SineCase& c = GetParam();
   const StageSet set = c.chain == Chain::integers ? StageSet::integers : StageSet::floats;
-  sndmixerstages().mmxenable = set == StageSet::integers ? 1 : 0;
+  sndtest::usestageset(set == StageSet::integers);
   sndsetqualitybias(c.chain == Chain::floatinterpolating ? 100 : -100);
   ASSERT_EQ(sndinit(kLayout16Stereo | ratebit(c.rate), -1), 0);
-  if (set == StageSet::integers && sndmixerstages().frameshift != 0) GTEST_SKIP() << "no MMX on this processor";
+  ASSERT_EQ(sndmixerstages().frameshift, set == StageSet::integers ? 0 : 1);
   static const std::array<int16_t, 64> sine = sinetable();
   ChainSound sound;
   sound.data = sine.data();
@@ -301,7 +300,7 @@ class Capture : public SoundDriver {
  protected:
   void SetUp() override {
     SoundDriver::SetUp();
-    sndmixerstages().mmxenable = 0;
+    sndtest::usestageset(false);
   }
 };
 

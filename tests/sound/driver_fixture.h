@@ -12,6 +12,7 @@
 #include <thread>
 #include <vector>
 
+#include "cmn/cpu.h"
 #include "cmn/threads.h"
 #include "cmn/timer.h"
 #include "cmn/window.h"
@@ -81,6 +82,23 @@ inline int32_t blockhandler(DisplayRecord*, plat::WindowHandle, uint32_t, uint32
   return 1;
 }
 
+// A processor that reports MMX, so that the integer stage set can be chosen
+// on any machine; the stage table's enable slot then picks the set.
+inline const CpuProbe kMmxProbe = {
+    [] { return int32_t{1}; },
+    [](uint32_t regs[4], uint32_t leaf) {
+      regs[0] = regs[1] = regs[2] = regs[3] = 0;
+      if (leaf == 0) regs[0] = 1;
+      if (leaf == 1) regs[2] = 1u << 23;
+    },
+    [] { return int32_t{0}; },
+    [] { return uint64_t{0}; },
+};
+inline void usestageset(bool integers) {
+  cpusetprobe(&kMmxProbe);
+  sndmixerstages().mmxenable = integers ? 1 : 0;
+}
+
 // The window thread runs in real time: a wait for it gives up only after a
 // minute, a bound no busy machine reaches.
 constexpr uint32_t kIdleLimitMs = 60000;
@@ -107,6 +125,7 @@ class SoundDriver : public ::testing::Test {
     sndresetdriver();
     sndresetvoices();
     sndmixerstages().mmxenable = 1;
+    cpusetprobe(nullptr);
     closemainwindow();
     stoptimer();
     plat::clock_shutdown();
