@@ -32,8 +32,8 @@ void sndchannelsetrate(int32_t index, uint32_t step) {
 
 void sndchannelsetvolumes(int32_t index, int32_t left, int32_t right) {
   MixerChannelControl& c = sndchannel(index);
-  c.lefttarget = std::clamp(left, 0, 127);
-  c.righttarget = std::clamp(right, 0, 127);
+  c.lefttarget = std::clamp(left, -127, 127);
+  c.righttarget = std::clamp(right, -127, 127);
 }
 
 void sndresetchannels() {

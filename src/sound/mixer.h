@@ -77,12 +77,32 @@ struct VoiceRecord {
   const int8_t* vibratotable = nullptr;
 };
 
+// The sample a voice's channel plays and how the voice is placed (in
+// memory only; the 16 bytes of the original's record, kept as its fields).
+struct VoiceSlot {
+  uint16_t samplerate = 22050;
+  uint8_t bits = 16;
+  uint8_t channels = 1;
+  uint8_t codec = 0;
+  uint8_t placement = 0;  // 0 stereo, 1 surround (mono samples only)
+  uint8_t panmode = 1;    // 1 pan by position, 0 place by angle
+  // Surround: the left and right gains of the last placement were
+  // negative (phase-inverted).
+  uint8_t phaseleft = 0;
+  uint8_t phaseright = 0;
+  int16_t azimuth = 0;  // a 16-bit turn: 0 ahead, 0x4000 right, 0x8000 behind
+  int32_t length = 0;   // samples
+};
+static_assert(sizeof(VoiceSlot) == 16);
+
 // What a mixer channel is told by the control side: in use, target volumes,
 // rate step and send. The sample rendering reads these.
 struct MixerChannelControl {
   bool inuse = false;
   int32_t sourcerate = 22050;  // Hz of the sample the channel plays
-  int32_t left = 0;            // current volumes 0..127
+  // Current volumes 0..127; a surround placement may make one side
+  // negative (down to -127): that side plays phase-inverted.
+  int32_t left = 0;
   int32_t right = 0;
   int32_t lefttarget = 0;
   int32_t righttarget = 0;
@@ -135,6 +155,16 @@ int32_t sndvoiceoutputvolume(const VoiceRecord& voice);
 int32_t sndvoicepitch(const VoiceRecord& voice);
 // Left and right volumes of a placement by pan position p at volume v.
 void sndplacebyposition(int32_t p, int32_t v, int32_t* left, int32_t* right);
+// Placement by angle: the pan law's sides as magnitudes (0..127).
+void sndplacebyangle(int32_t angle, int32_t v, int32_t* left, int32_t* right);
+// Surround placement of a mono sample: the pan law's sides, with the phase
+// inversion a listener behind the sound hears as "from the rear": behind
+// (angles 0x4000..0xBFFF) one side is negative. The slot's phase flags
+// carry the last signs: moving within the rear keeps the inverted side
+// (no jump in phase), coming from the front inverts the side that was the
+// quieter one, and a move to the front removes the inversion. The flags
+// are updated.
+void sndplacesurround(VoiceSlot& slot, int32_t v, int32_t* left, int32_t* right);
 // Rate step of a pitch for a sample rate at the output rate (16.16,
 // truncated, at most 0x80000).
 uint32_t sndpitchstep(int32_t pitch, int32_t samplerate, int32_t outputrate);
@@ -145,6 +175,7 @@ void sndvoicereplace(int32_t index);
 void sndvoiceapplypitch(int32_t index);
 
 VoiceRecord& sndvoice(int32_t index);
+VoiceSlot& sndvoiceslot(int32_t index);
 MixerChannelControl& sndchannel(int32_t index);
 // Master volume 0..127 and output rate used by the voices.
 void sndsetmastervolumelocked(int32_t volume);
@@ -176,6 +207,13 @@ int32_t sndsetreverblevel(int32_t index, int32_t level);
 int32_t sndreverblevel();
 // Master volume 0..127 (else -8): every playing voice is re-placed.
 int32_t sndsetmastervolume(int32_t volume);
+// Samples the voice's decoder has delivered (the group leader's); -1 when
+// its sound keeps no position (looped or streamed).
+int32_t sndgetpos(int32_t handle);
+// Play time left in hundredths of a second at the current pitch: the
+// largest of a group; 0x7FFFFFFF for a sound with no end (looped or
+// streamed); -1024 when no voice of the group plays.
+int32_t sndtimeleft(int32_t handle);
 
 // Lays the reverb's four lines out for an output rate: lengths are the
 // smallest primes not below rate x 0.1, 0.07, 0.049, 0.0343 (truncated).
@@ -197,6 +235,7 @@ using SoundReleaseFn = void (*)(int32_t index);
 void sndsetreleasecallback(SoundReleaseFn release);
 // Rate step, capped at 0x80000 (8 times).
 void sndchannelsetrate(int32_t index, uint32_t step);
+// Target volumes, -127..127 (a negative side plays phase-inverted).
 void sndchannelsetvolumes(int32_t index, int32_t left, int32_t right);
 
 // ---- rendering (mixrender.cpp) -------------------------------------------

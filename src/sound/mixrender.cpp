@@ -4,6 +4,7 @@
 // piece into the device's layout.
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 
 #include "sound/mixer.h"
@@ -32,6 +33,9 @@ struct Mixer {
   int32_t quiet = kQuietPieces;
   std::array<ChannelRender, kVoiceCount> channels;
   std::array<float, kPieceFrames> mono{};  // the reverb's mono signal
+  // A phase-inverted channel is rendered here first, then added into the
+  // mix with its sides' signs.
+  alignas(16) std::array<float, kMixFloats> inverted{};
 };
 
 StageBuffers buffers;
@@ -53,10 +57,38 @@ OutputChoice outputfor(int32_t format) {
 
 bool ratebitsusable(int32_t format) { return (format & 0x3F00) != 0; }
 
-// The send mix step follows the channel's volumes scaled by its send.
+// The mix steps take volumes 0..127: a negative (phase-inverted) side is
+// given as its magnitude and its sign applied when the block is added. The
+// send mix step follows the channel's volumes scaled by its send.
 void applyvolumes(ChannelRender& r, const MixerChannelControl& c) {
-  r.stages.volumemain(r.stages.mainmix.data(), c.left, c.right);
-  r.stages.volumesend(r.stages.sendmix.data(), c.left * c.send / 127, c.right * c.send / 127);
+  const int32_t left = std::abs(c.left);
+  const int32_t right = std::abs(c.right);
+  r.stages.volumemain(r.stages.mainmix.data(), left, right);
+  r.stages.volumesend(r.stages.sendmix.data(), left * c.send / 127, right * c.send / 127);
+}
+
+// Adds n frames at offset of the inverted-channel buffer into the mix, each
+// side negated where asked.
+void addsigned(int32_t n, int32_t offset, bool negleft, bool negright) {
+  if (mixer.table.frameshift != 0) {
+    auto* mix = static_cast<float*>(mixer.table.mixbuffer);
+    const float* in = mixer.inverted.data();
+    for (int32_t i = offset; i < offset + n; ++i) {
+      mix[2 * i] += negleft ? -in[2 * i] : in[2 * i];
+      mix[2 * i + 1] += negright ? -in[2 * i + 1] : in[2 * i + 1];
+    }
+    return;
+  }
+  auto* mix = static_cast<int16_t*>(mixer.table.mixbuffer);
+  const auto* in = reinterpret_cast<const int16_t*>(mixer.inverted.data());
+  for (int32_t i = offset; i < offset + n; ++i) {
+    for (int32_t side = 0; side < 2; ++side) {
+      const int32_t v = in[2 * i + side];
+      const bool neg = side == 0 ? negleft : negright;
+      int16_t& lane = mix[2 * i + side];
+      lane = static_cast<int16_t>(std::clamp(lane + (neg ? -v : v), -32768, 32767));
+    }
+  }
 }
 
 int32_t towards(int32_t from, int32_t to) { return from < to ? from + 1 : (from > to ? from - 1 : from); }
@@ -73,7 +105,18 @@ void endchannel(int32_t index) {
 // Renders n frames of a channel at frame offset; false when it ended.
 bool renderblock(int32_t index, int32_t n, int32_t offset, void* send) {
   ChannelRender& r = mixer.channels[static_cast<size_t>(index)];
-  if (sndrenderpiece(mixer.table, r.stages, n, offset, send) < 0) {
+  const MixerChannelControl& c = sndchannel(index);
+  int32_t rc;
+  if (c.left >= 0 && c.right >= 0) {
+    rc = sndrenderpiece(mixer.table, r.stages, n, offset, send);
+  } else {
+    StageTable table = mixer.table;
+    table.mixbuffer = mixer.inverted.data();
+    mixer.table.clear(mixer.inverted.data(), kMixFloats);
+    rc = sndrenderpiece(table, r.stages, n, offset, send);
+    if (rc >= 0) addsigned(n, offset, c.left < 0, c.right < 0);
+  }
+  if (rc < 0) {
     endchannel(index);
     return false;
   }

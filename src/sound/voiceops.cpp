@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <atomic>
 
+#include "sound/driver.h"
 #include "sound/mixer.h"
 #include "sound/soundmath.h"
 
@@ -139,6 +140,41 @@ int32_t sndsetmastervolume(int32_t volume) {
   AudioLock lock;
   sndsetmastervolumelocked(volume);
   return 0;
+}
+
+int32_t sndgetpos(int32_t handle) {
+  if (!sndisopen()) return -10;
+  AudioLock lock;
+  const int32_t index = sndvoiceindex(handle);
+  if (index < 0) return -8;
+  return sndchannelposition(index);
+}
+
+namespace {
+
+// Hundredths of a second the voice's channel still plays at its rate step,
+// 0x7FFFFFFF for a sound with no end, -1024 for a channel that is over.
+int32_t channeltimeleft(int32_t index) {
+  const MixerChannelControl& c = sndchannel(index);
+  if (!c.inuse) return -1024;
+  const int32_t position = sndchannelposition(index);
+  if (position < 0) return 0x7FFFFFFF;
+  const int64_t remaining = std::max<int64_t>(sndvoiceslot(index).length - int64_t{position}, 0);
+  const int64_t rate = sndoutputrate();
+  if (c.ratestep == 0 || rate <= 0) return 0x7FFFFFFF;
+  // Output frames = source frames / step; hundredths = frames x 100 / rate.
+  const int64_t frames = remaining * 65536 / c.ratestep;
+  return static_cast<int32_t>(std::min<int64_t>(frames * 100 / rate, 0x7FFFFFFF));
+}
+
+}  // namespace
+
+int32_t sndtimeleft(int32_t handle) {
+  if (!sndisopen()) return -10;
+  AudioLock lock;
+  int32_t longest = -1024;
+  const int32_t rc = forvoices(handle, [&longest](int32_t i) { longest = std::max(longest, channeltimeleft(i)); });
+  return rc < 0 ? rc : longest;
 }
 
 std::array<int32_t, 4> sndreverblengths(int32_t rate) {

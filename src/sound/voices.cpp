@@ -3,6 +3,7 @@
 // hands the resulting volumes and rate steps to the channels.
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 
 #include "sound/mixer.h"
 #include "sound/soundmath.h"
@@ -10,6 +11,7 @@
 namespace {
 
 std::array<VoiceRecord, kVoiceCount> voices;
+std::array<VoiceSlot, kVoiceCount> slots;
 int32_t generation = 0;
 int32_t mastervolume = 127;
 int32_t outputrate = 22050;
@@ -36,10 +38,17 @@ void freevoice(int32_t index) {
 
 void sndvoicereplace(int32_t index) {
   VoiceRecord& v = voices[static_cast<size_t>(index)];
+  VoiceSlot& slot = slots[static_cast<size_t>(index)];
   v.outputvolume = static_cast<uint8_t>(sndvoiceoutputvolume(v));
   int32_t left = 0;
   int32_t right = 0;
-  sndplacebyposition(v.pan, v.outputvolume, &left, &right);
+  if (slot.placement == 1 && slot.channels == 1) {
+    sndplacesurround(slot, v.outputvolume, &left, &right);
+  } else if (slot.panmode == 0) {
+    sndplacebyangle(slot.azimuth, v.outputvolume, &left, &right);
+  } else {
+    sndplacebyposition(v.pan, v.outputvolume, &left, &right);
+  }
   sndchannelsetvolumes(index, left, right);
 }
 
@@ -115,6 +124,7 @@ void stepvoice(int32_t index) {
 }  // namespace
 
 VoiceRecord& sndvoice(int32_t index) { return voices.at(static_cast<size_t>(index)); }
+VoiceSlot& sndvoiceslot(int32_t index) { return slots.at(static_cast<size_t>(index)); }
 
 void sndsetservehook(SoundUpdateHook hook) { servehook = hook; }
 void sndsetmastervolumelocked(int32_t volume) {
@@ -155,6 +165,40 @@ void sndplacebyposition(int32_t p, int32_t v, int32_t* left, int32_t* right) {
   *right = v;
   if (p > 64) *left = v * (127 - p) / 64;
   if (p < 64) *right = v * p / 64;
+}
+
+void sndplacebyangle(int32_t angle, int32_t v, int32_t* left, int32_t* right) {
+  int32_t l = 0;
+  int32_t r = 0;
+  sndpanlaw(angle & 0xFFFF, v, &l, &r);
+  *left = std::abs(l);
+  *right = std::abs(r);
+}
+
+void sndplacesurround(VoiceSlot& slot, int32_t v, int32_t* left, int32_t* right) {
+  const int32_t angle = slot.azimuth & 0xFFFF;
+  int32_t l = 0;
+  int32_t r = 0;
+  sndplacebyangle(angle, v, &l, &r);
+  const bool front = angle < 0x4000 || angle > 0xBFFF;
+  bool invertleft = false;
+  bool invertright = false;
+  if (!front) {
+    if (slot.phaseleft != 0 || slot.phaseright != 0) {
+      // Already behind: the inverted side stays where it is.
+      invertleft = slot.phaseleft != 0;
+      invertright = !invertleft;
+    } else {
+      // Coming round from the front: the quieter side turns over, so the
+      // louder one keeps its phase. Ties turn the left side.
+      invertleft = l <= r;
+      invertright = !invertleft;
+    }
+  }
+  slot.phaseleft = invertleft ? 1 : 0;
+  slot.phaseright = invertright ? 1 : 0;
+  *left = invertleft ? -l : l;
+  *right = invertright ? -r : r;
 }
 
 uint32_t sndpitchstep(int32_t pitch, int32_t samplerate, int32_t rate) {
@@ -235,6 +279,7 @@ int32_t sndallocvoices(uint32_t mask, int32_t count, int32_t priority, int32_t* 
     const int32_t i = chosen[static_cast<size_t>(k)];
     VoiceRecord& v = voices[static_cast<size_t>(i)];
     v = VoiceRecord{};
+    slots[static_cast<size_t>(i)] = VoiceSlot{};
     v.state = 1;
     v.start = start;
     v.priority = static_cast<uint8_t>(std::clamp(priority, 0, 255));
@@ -283,6 +328,7 @@ void sndupdate() {
 
 void sndresetvoices() {
   voices = {};
+  slots = {};
   generation = 0;
   mastervolume = 127;
   servehook = nullptr;

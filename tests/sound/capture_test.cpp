@@ -416,4 +416,88 @@ TEST_F(Capture, TwoRunsGiveIdenticalBytes) {
   EXPECT_EQ(first, second);
 }
 
+TEST_F(Capture, ASoundBehindPlaysPhaseInvertedOnOneSide) {
+  for (StageSet set : {StageSet::floats, StageSet::integers}) {
+    SCOPED_TRACE(set == StageSet::floats ? "float set" : "integer set");
+    sndtest::usestageset(set == StageSet::integers);
+    ASSERT_EQ(sndinit(kLayout16Stereo | 0x800, -1), 0);
+    static const std::array<int16_t, 4> level = {10000, 10000, 10000, 10000};
+    ChainSound sound;
+    sound.data = level.data();
+    sound.length = 4;
+    sound.loopend = 3;
+    lockaudio();
+    int32_t handle = 0;
+    ASSERT_EQ(sndallocvoices(1, 1, 50, &handle), 0);
+    VoiceRecord& v = sndvoice(0);
+    v.volume = 127 << 16;
+    v.envelopelevel = 127 << 16;
+    sndvoiceslot(0).placement = 1;
+    sndvoiceslot(0).azimuth = static_cast<int16_t>(0x8000);
+    ASSERT_EQ(sndchannelopen(0, sound, 22050, 0x10000, 0, 0, 0), 0);
+    sndvoicereplace(0);
+    unlockaudio();
+    EXPECT_EQ(sndchannel(0).lefttarget, -127);
+    EXPECT_EQ(sndchannel(0).righttarget, 127);
+    const size_t origin = plat::audio_captured().size();
+    sleepms(100);
+    const auto got = frames(kLayout16Stereo, origin);
+    ASSERT_GT(got.size(), 1000u);
+    // The left side ramps down through -1 .. -127 as the right one ramps up.
+    for (size_t k = 0; k < got.size(); ++k) {
+      const MixSide side = mixside(10000, ramped(127, k));
+      const auto want = convert(set, kLayout16Stereo, MixSide{-side.f, -side.i}, side);
+      ASSERT_EQ(got[k], want) << "frame " << k;
+    }
+    ASSERT_EQ(sndexit(), 0);
+  }
+}
+
+TEST_F(Capture, PositionAndTimeLeftFollowTheDecoderAndThePitch) {
+  ASSERT_EQ(sndinit(kLayout16Stereo | 0x800, -1), 0);
+  static const std::vector<int16_t> second(22050, 3000);
+  ChainSound sound;
+  sound.data = second.data();
+  sound.length = 22050;
+  int32_t left = 0, right = 0;
+  const size_t origin = plat::audio_captured().size();
+  startvoice(sound, {}, &left, &right);
+  sndvoiceslot(0).length = 22050;
+  const int32_t handle = sndvoice(0).handle;
+  EXPECT_EQ(sndgetpos(handle), 0);
+  EXPECT_EQ(sndtimeleft(handle), 100);
+  sleepms(300);
+  // At a step of 1.0 the decoder has delivered exactly the frames captured.
+  const int32_t played = static_cast<int32_t>((plat::audio_captured().size() - origin) / 4);
+  EXPECT_EQ(sndgetpos(handle), played);
+  EXPECT_EQ(sndtimeleft(handle), (22050 - played) * 100 / 22050);
+  // An octave up the rest plays in half the time.
+  ASSERT_EQ(sndstop(handle), 0);
+  EXPECT_EQ(sndgetpos(handle), -8);
+  startvoice(sound, {127, 64, 1200}, &left, &right);
+  sndvoiceslot(0).length = 22050;
+  const int32_t octave = sndvoice(0).handle;
+  const uint32_t step = sndchannel(0).ratestep;
+  EXPECT_NEAR(static_cast<double>(step), 131072.0, 1.0);
+  EXPECT_EQ(sndtimeleft(octave), static_cast<int32_t>(int64_t{22050} * 65536 / step * 100 / 22050));
+  EXPECT_EQ(sndtimeleft(octave + 32), -8);
+}
+
+TEST_F(Capture, ALoopedSoundHasNoPositionAndNoEnd) {
+  ASSERT_EQ(sndinit(kLayout16Stereo | 0x800, -1), 0);
+  static const std::array<int16_t, 4> level = {1, 2, 3, 4};
+  ChainSound sound;
+  sound.data = level.data();
+  sound.length = 4;
+  sound.loopend = 3;
+  int32_t left = 0, right = 0;
+  startvoice(sound, {}, &left, &right);
+  const int32_t handle = sndvoice(0).handle;
+  EXPECT_EQ(sndgetpos(handle), -1);
+  EXPECT_EQ(sndtimeleft(handle), 0x7FFFFFFF);
+  ASSERT_EQ(sndexit(), 0);
+  EXPECT_EQ(sndgetpos(handle), -10);
+  EXPECT_EQ(sndtimeleft(handle), -10);
+}
+
 }  // namespace

@@ -498,4 +498,68 @@ TEST(ReverbSetup, AboveTwentyTwoKilohertzRefusesAndKeepsTheLines) {
   sndreverbreset();
 }
 
+// ---------------------------------------------------------------- placement by angle, surround
+
+TEST(AnglePlacement, ThePanLawsSidesAsMagnitudes) {
+  struct Case {
+    int32_t angle, volume, left, right;
+  };
+  const Case cases[] = {{0, 100, 100, 100}, {0x4000, 100, 0, 127}, {0xC000, 100, 127, 0}, {0x8000, 90, 90, 90},
+                        {0x14000, 100, 0, 127}};  // only the low 16 bits are the angle
+  for (const Case& c : cases) {
+    int32_t l = -1, r = -1;
+    sndplacebyangle(c.angle, c.volume, &l, &r);
+    EXPECT_EQ(l, c.left) << std::hex << c.angle;
+    EXPECT_EQ(r, c.right) << std::hex << c.angle;
+  }
+}
+
+TEST(SurroundPlacement, TheRearInvertsOneSideAndKeepsItUntilTheFront) {
+  struct Step {
+    int32_t angle;
+    bool negleft, negright;
+  };
+  // Round the listener: ahead, right, behind-right (the quieter left side
+  // turns over), behind-left (still the left), left, ahead again.
+  const Step steps[] = {{0x0000, false, false}, {0x3000, false, false}, {0x5000, true, false},
+                        {0xA000, true, false},  {0xC000, false, false}, {0x0000, false, false},
+                        {0xB000, false, true},  {0x6000, false, true}};  // from ahead-left: the right is quieter
+  VoiceSlot slot;
+  slot.placement = 1;
+  for (const Step& st : steps) {
+    slot.azimuth = static_cast<int16_t>(st.angle);
+    int32_t l = 0, r = 0;
+    sndplacesurround(slot, 100, &l, &r);
+    int32_t ml = 0, mr = 0;
+    sndplacebyangle(st.angle, 100, &ml, &mr);
+    EXPECT_EQ(l, st.negleft ? -ml : ml) << std::hex << st.angle;
+    EXPECT_EQ(r, st.negright ? -mr : mr) << std::hex << st.angle;
+    EXPECT_EQ(slot.phaseleft, st.negleft ? 1 : 0) << std::hex << st.angle;
+    EXPECT_EQ(slot.phaseright, st.negright ? 1 : 0) << std::hex << st.angle;
+  }
+}
+
+TEST_F(Voices, AVoiceIsPlacedAsItsSlotSays) {
+  const int32_t handle = start(1, 50);
+  ASSERT_GE(handle, 0);
+  sndvoice(0).pan = 127;
+  sndvoicereplace(0);
+  EXPECT_EQ(sndchannel(0).lefttarget, 0);
+  EXPECT_EQ(sndchannel(0).righttarget, 127);
+  sndvoiceslot(0).panmode = 0;
+  sndvoiceslot(0).azimuth = static_cast<int16_t>(0xC000);
+  sndvoicereplace(0);
+  EXPECT_EQ(sndchannel(0).lefttarget, 127);
+  EXPECT_EQ(sndchannel(0).righttarget, 0);
+  sndvoiceslot(0).placement = 1;
+  sndvoiceslot(0).azimuth = static_cast<int16_t>(0x8000);
+  sndvoicereplace(0);
+  EXPECT_EQ(sndchannel(0).lefttarget, -127);
+  EXPECT_EQ(sndchannel(0).righttarget, 127);
+  // Surround is for mono samples; a stereo one is placed by angle.
+  sndvoiceslot(0).channels = 2;
+  sndvoicereplace(0);
+  EXPECT_EQ(sndchannel(0).lefttarget, 127);
+}
+
 }  // namespace
