@@ -5,6 +5,7 @@
 #include <mutex>
 
 #include "platform/audio_backend.h"
+#include "platform/backend.h"
 
 namespace plat {
 
@@ -12,6 +13,7 @@ namespace {
 
 struct Device {
   AudioBackend selected = AudioBackend::none;
+  bool chosen = false;  // selected by audio_select; else the default below
   bool open = false;
   bool started = false;
   int32_t layout = 0;
@@ -87,18 +89,26 @@ int32_t audio_update_frames(int32_t rate, int32_t* carry) {
   return total / 100;
 }
 
-void audio_select(AudioBackend backend) { device.selected = backend; }
-AudioBackend audio_selected() { return device.selected; }
+void audio_select(AudioBackend backend) {
+  device.selected = backend;
+  device.chosen = true;
+}
+
+AudioBackend audio_selected() {
+  if (device.chosen) return device.selected;
+  // A game in a window plays through SDL; headless runs stay silent.
+  return backend_sdl_built() && backend_current() == Backend::sdl ? AudioBackend::sdl : AudioBackend::none;
+}
 
 int32_t audio_caps() {
   // SDL converts any of our layouts and rates for the hardware.
-  return device.selected == AudioBackend::none ? 0 : kCaptureCaps;
+  return audio_selected() == AudioBackend::none ? 0 : kCaptureCaps;
 }
 
 bool audio_open(int32_t layout, int32_t rate, AudioPullFn pull) {
-  if (device.open || device.selected == AudioBackend::none) return false;
+  if (device.open || audio_selected() == AudioBackend::none) return false;
   if (audio_frame_bytes(layout) == 0 || rate < 8000 || rate > 44100 || pull == nullptr) return false;
-  if (device.selected == AudioBackend::sdl) {
+  if (audio_selected() == AudioBackend::sdl) {
 #ifdef ZEBOR_HAVE_SDL
     std::lock_guard<std::mutex> hold(device.queuemutex);
     if (!audio_queue_setup(device.queue, layout, rate)) return false;
@@ -121,7 +131,7 @@ bool audio_start() {
   if (!device.open) return false;
   device.started = true;
 #ifdef ZEBOR_HAVE_SDL
-  if (device.selected == AudioBackend::sdl) {
+  if (audio_selected() == AudioBackend::sdl) {
     {
       std::lock_guard<std::mutex> hold(device.queuemutex);
       audio_queue_start(device.queue);
@@ -135,7 +145,7 @@ bool audio_start() {
 void audio_stop() {
   device.started = false;
 #ifdef ZEBOR_HAVE_SDL
-  if (device.selected == AudioBackend::sdl && device.open) {
+  if (audio_selected() == AudioBackend::sdl && device.open) {
     detail::sdl_audio_pause(true);
     std::lock_guard<std::mutex> hold(device.queuemutex);
     audio_queue_stop(device.queue);
@@ -147,7 +157,7 @@ void audio_close() {
   if (!device.open) return;
   audio_stop();
 #ifdef ZEBOR_HAVE_SDL
-  if (device.selected == AudioBackend::sdl) detail::sdl_audio_close();
+  if (audio_selected() == AudioBackend::sdl) detail::sdl_audio_close();
 #endif
   device.open = false;
   device.started = false;
@@ -158,7 +168,7 @@ bool audio_is_open() { return device.open; }
 
 void audio_serve() {
   if (!device.open || !device.started) return;
-  if (device.selected == AudioBackend::sdl) {
+  if (audio_selected() == AudioBackend::sdl) {
     std::lock_guard<std::mutex> hold(device.queuemutex);
     audio_queue_serve(device.queue, device.pull);
     return;

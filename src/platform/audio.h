@@ -64,7 +64,8 @@ int32_t audio_update_frames(int32_t rate, int32_t* carry);
 
 enum class AudioBackend { none, capture, sdl };
 
-// Chooses the backend used by the next open (none by default).
+// Chooses the backend used by the next open. Until a choice is made: sdl
+// when the window backend is sdl, else none (headless runs stay silent).
 void audio_select(AudioBackend backend);
 AudioBackend audio_selected();
 // Capability word of the selected backend: layout bits 0..3 and rate bits
