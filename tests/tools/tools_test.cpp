@@ -470,13 +470,16 @@ TEST_F(Tools, MatchWritesItsMixAsAWav) {
   EXPECT_EQ(bytes[34] | (bytes[35] << 8), 16);
   EXPECT_EQ(get32(40), bytes.size() - 44);
   // The game ticks of the result: four timer ticks each at 120 Hz, and 100
-  // updates of 220.5 frames a second while the device was open.
+  // updates of 220.5 frames a second while the device was open. The device
+  // opens before the match and closes after it, and the stepped clock also
+  // moves while the window thread answers those two requests (in real time,
+  // so by a varying amount): the mix is at least as long as the match.
   std::ifstream result(out);
   const std::string text((std::istreambuf_iterator<char>(result)), std::istreambuf_iterator<char>());
   const size_t at = text.find("game ticks ");
   ASSERT_NE(at, std::string::npos) << text;
   const double seconds = std::stod(text.substr(at + 11)) * 4.0 / 120.0;
-  EXPECT_NEAR(static_cast<double>(bytes.size() - 44) / (22050.0 * 4.0), seconds, 1.0);
+  EXPECT_GE(static_cast<double>(bytes.size() - 44) / (22050.0 * 4.0), seconds - 0.1);
   EXPECT_TRUE(std::all_of(bytes.begin() + 44, bytes.end(), [](uint8_t b) { return b == 0; }));
 }
 
