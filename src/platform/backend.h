@@ -14,6 +14,11 @@
 //                      files.h: paths, queries, open files, atomic replace
 //   settings_*         settings.h: the settings store
 //   message_box*       msgbox.h;  sys_*  sysmem.h: whole-page memory
+//   audio_*            audio.h: the audio device (none, capture, sdl in
+//                      sdl/audio_sdl.cpp behind audio_backend.h)
+//   module_*           module.h: the registry of run-time loaded modules
+//   soundlib_*         soundlib.h: the sound library "kvqsnd.dll" over the
+//                      audio device
 #pragma once
 
 #include <cstdint>

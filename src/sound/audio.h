@@ -3,8 +3,9 @@
 // stop around a match, the commentary queue and the organ.
 //
 // Where each prefix lives (files of src/sound/):
-//   sndcaps, AUDInit, AUDShutdown  the sound driver: this header; stand-ins
-//              in sound_standin.cpp
+//   sndcaps    the device probe of the sound driver: driver.h, driver.cpp
+//   AUDInit, AUDShutdown  the game's opening and closing of the driver:
+//              this header; stand-ins in sound_standin.cpp
 //   AUDGame*, AUDResetState  the match's audio: this header; stand-ins in
 //              audio_standin.cpp
 //   PBP*       play-by-play commentary queue: this header; audio_standin.cpp

@@ -111,20 +111,12 @@ int32_t lindownneeded(void* state, int32_t n) {
   return result;
 }
 
-template <class S, int C>
-void linupresample(void* state, int32_t n, void* source, void** result) {
-  using F = Frame<S, C>;
-  RsState& s = rsstate(state);
-  if (n <= 0) return;
-  uint8_t* src = static_cast<uint8_t*>(source);
-  int32_t pre = 0;
-  if (s.hascarried) {
-    putbefore<F>(src, ++pre, s.carried);
-    if (s.hasheld) putbefore<F>(src, ++pre, s.held);
-  }
-  const uint8_t* b = src - static_cast<ptrdiff_t>(pre) * static_cast<ptrdiff_t>(sizeof(F));
+// The block's n outputs from B-position pos, then the frame after the last
+// output's cell kept as the carried frame. Returns the position after one
+// more step.
+template <class F>
+uint32_t interpolateblock(RsState& s, const uint8_t* b, int32_t n, uint32_t pos, void** result) {
   uint8_t* out = static_cast<uint8_t*>(*result);
-  uint32_t pos = s.fraction;
   for (int32_t j = 0; j < n; ++j) {
     const uint8_t* at = b + static_cast<size_t>(pos >> 16) * sizeof(F);
     store(out + static_cast<size_t>(j) * sizeof(F), lerpframe(load<F>(at), load<F>(at + sizeof(F)), pos & 0xFFFF));
@@ -134,6 +126,29 @@ void linupresample(void* state, int32_t n, void* source, void** result) {
   keep<F>(s.carried, b + (last + 1) * sizeof(F));
   s.hascarried = 1;
   s.fraction = pos & 0xFFFF;
+  return pos;
+}
+
+// B: the source, with the carried frame (and for up-sampling the held one)
+// put just before it.
+template <class F>
+const uint8_t* blockstart(RsState& s, void* source, bool withheld) {
+  uint8_t* src = static_cast<uint8_t*>(source);
+  int32_t pre = 0;
+  if (s.hascarried) {
+    putbefore<F>(src, ++pre, s.carried);
+    if (withheld && s.hasheld) putbefore<F>(src, ++pre, s.held);
+  }
+  return src - static_cast<ptrdiff_t>(pre) * static_cast<ptrdiff_t>(sizeof(F));
+}
+
+template <class S, int C>
+void linupresample(void* state, int32_t n, void* source, void** result) {
+  using F = Frame<S, C>;
+  RsState& s = rsstate(state);
+  if (n <= 0) return;
+  const uint8_t* b = blockstart<F>(s, source, true);
+  const uint32_t pos = interpolateblock<F>(s, b, n, s.fraction, result);
   s.hasheld = s.fraction >= s.step ? 1 : 0;
   if (s.hasheld) keep<F>(s.held, b + (pos >> 16) * sizeof(F));
   s.index = 0;
@@ -144,21 +159,8 @@ void lindownresample(void* state, int32_t n, void* source, void** result) {
   using F = Frame<S, C>;
   RsState& s = rsstate(state);
   if (n <= 0) return;
-  uint8_t* src = static_cast<uint8_t*>(source);
-  int32_t pre = 0;
-  if (s.hascarried) putbefore<F>(src, ++pre, s.carried);
-  const uint8_t* b = src - static_cast<ptrdiff_t>(pre) * static_cast<ptrdiff_t>(sizeof(F));
-  uint8_t* out = static_cast<uint8_t*>(*result);
-  uint32_t pos = (static_cast<uint32_t>(s.index) << 16) + s.fraction;
-  for (int32_t j = 0; j < n; ++j) {
-    const uint8_t* at = b + static_cast<size_t>(pos >> 16) * sizeof(F);
-    store(out + static_cast<size_t>(j) * sizeof(F), lerpframe(load<F>(at), load<F>(at + sizeof(F)), pos & 0xFFFF));
-    pos += s.step;
-  }
-  const uint32_t last = (pos - s.step) >> 16;
-  keep<F>(s.carried, b + (last + 1) * sizeof(F));
-  s.hascarried = 1;
-  s.fraction = pos & 0xFFFF;
+  const uint8_t* b = blockstart<F>(s, source, false);
+  interpolateblock<F>(s, b, n, (static_cast<uint32_t>(s.index) << 16) + s.fraction, result);
   s.index = s.skip;
 }
 

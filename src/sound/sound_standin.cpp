@@ -1,6 +1,7 @@
-// Stand-in for the sound driver behind sound/audio.h: no device answers,
-// so the game runs without sound; the driver's opening and closing are
-// counted for tests (sound/audio_testseam.h).
+// Stand-in for the game's opening and closing of the sound driver behind
+// sound/audio.h (the game's audio layer replaces it); the calls are counted
+// for tests (sound/audio_testseam.h). The device probe sndcaps is the real
+// driver's (sound/driver.cpp).
 #include "sound/audio.h"
 #include "sound/audio_testseam.h"
 
@@ -10,8 +11,6 @@ int32_t driveropens = 0;
 int32_t drivercloses = 0;
 
 }  // namespace
-
-int32_t sndcaps(int32_t) { return 0; }
 
 void AUDInit() { ++driveropens; }
 

@@ -406,6 +406,7 @@ TEST_F(Tools, MatchRejectsBadOptions) {
       {{"--data", "/nonexistent/zebor"}, "no such directory"},
       {{"--home="}, "no such directory"},
       {{"--output", ""}, "empty output"},
+      {{"--audio="}, "empty audio"},
   };
   for (const BadMatchCase& c : cases) {
     RunResult r = match(c.args);
@@ -467,6 +468,38 @@ TEST_F(Tools, MatchWithAutomaticLineChangesRotatesUnitsTheSameEveryTime) {
   // With line changes off the first units play throughout.
   RunResult off = match({"--rules", "0x8000", "--seed", "5"});
   EXPECT_NE(off.out.find("units played home 0x01 away 0x01"), std::string::npos) << off.out;
+}
+
+// --audio: the match's mix through the capture device, as a WAV of the
+// device's format (16-bit stereo at 22050 Hz, the best it offers), as long
+// as the match ran; silent while no sound is played.
+TEST_F(Tools, MatchWritesItsMixAsAWav) {
+  fs::path out = tmp.path() / "result.txt", wav = tmp.path() / "mix.wav";
+  RunResult r = match({"--rules", "0x8000", "--output", out.string(), "--audio", wav.string()});
+  ASSERT_EQ(r.code, 0) << r.err;
+  std::ifstream in(wav, std::ios::binary);
+  const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  ASSERT_GT(bytes.size(), 44u);
+  auto get32 = [&](size_t at) {
+    return bytes[at] | (bytes[at + 1] << 8) | (bytes[at + 2] << 16) | (static_cast<uint32_t>(bytes[at + 3]) << 24);
+  };
+  EXPECT_EQ(std::string(bytes.begin(), bytes.begin() + 4), "RIFF");
+  EXPECT_EQ(get32(24), 22050u);
+  EXPECT_EQ(bytes[22] | (bytes[23] << 8), 2);
+  EXPECT_EQ(bytes[34] | (bytes[35] << 8), 16);
+  EXPECT_EQ(get32(40), bytes.size() - 44);
+  // The game ticks of the result: four timer ticks each at 120 Hz, and 100
+  // updates of 220.5 frames a second while the device was open. The device
+  // opens before the match and closes after it, and the stepped clock also
+  // moves while the window thread answers those two requests (in real time,
+  // so by a varying amount): the mix is at least as long as the match.
+  std::ifstream result(out);
+  const std::string text((std::istreambuf_iterator<char>(result)), std::istreambuf_iterator<char>());
+  const size_t at = text.find("game ticks ");
+  ASSERT_NE(at, std::string::npos) << text;
+  const double seconds = std::stod(text.substr(at + 11)) * 4.0 / 120.0;
+  EXPECT_GE(static_cast<double>(bytes.size() - 44) / (22050.0 * 4.0), seconds - 0.1);
+  EXPECT_TRUE(std::all_of(bytes.begin() + 44, bytes.end(), [](uint8_t b) { return b == 0; }));
 }
 
 }  // namespace

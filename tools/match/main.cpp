@@ -37,6 +37,9 @@
 #include "match/objects.h"
 #include "match/plaingame.h"
 #include "match/playgame.h"
+#include "cmn/window.h"
+#include "platform/audio.h"
+#include "platform/backend.h"
 #include "platform/clock.h"
 #include "platform/files.h"
 #include "mkdata/anim_writer.h"
@@ -46,6 +49,7 @@
 #include "shell/gameinfo.h"
 #include "shell/gamemain.h"
 #include "shell/resfile.h"
+#include "sound/driver.h"
 
 namespace {
 
@@ -88,6 +92,7 @@ constexpr const char* kUsage =
     "  --output FILE           file for the result\n"
     "  --skate-test            instead of a match, skate one player through the steering\n"
     "                          harness's targets and print each one's motion kinds and ticks\n"
+    "  --audio FILE            the match's sound mix, written as a WAV file\n"
     "  --help                  this text\n"
     "\n"
     "Options take their value as the next argument or after '=' (--seed=7).\n";
@@ -102,6 +107,7 @@ struct MatchOptions {
   std::optional<uint32_t> rules;
   std::string output;
   bool skate_test = false;
+  std::string audio;
 };
 
 // A 32-bit number, decimal or with a 0x prefix hex; nothing else allowed.
@@ -151,7 +157,7 @@ int parse_options(int argc, char** argv, MatchOptions& opt, bool& help) {
       value = arg.substr(eq + 1);
     }
     const bool known = name == "--data" || name == "--home" || name == "--home-team" || name == "--away-team" ||
-                       name == "--seed" || name == "--rules" || name == "--output";
+                       name == "--seed" || name == "--rules" || name == "--output" || name == "--audio";
     if (!known) return bad("unknown option '" + std::string(name) + "'");
     if (!value) {
       if (i + 1 >= argc) return bad("option " + std::string(name) + " needs a value");
@@ -176,6 +182,9 @@ int parse_options(int argc, char** argv, MatchOptions& opt, bool& help) {
       std::optional<uint32_t> n = parse_u32(v);
       if (!n) return bad("bad rules word '" + v + "' (a 32-bit number)");
       opt.rules = *n;
+    } else if (name == "--audio") {
+      if (v.empty()) return bad("empty audio file name");
+      opt.audio = absolute_path(v);
     } else {
       if (v.empty()) return bad("empty output file name");
       opt.output = absolute_path(v);
@@ -309,6 +318,41 @@ int write_result(const MatchOptions& opt, const std::string& text) {
   return 0;
 }
 
+// --audio: the sound system open on a headless window with the capture
+// device, so that the match's mix is kept. False (with a message) when it
+// could not be opened.
+bool start_audio_capture() {
+  plat::backend_force(plat::Backend::headless);
+  if (initwindow(640, 480, 0) == 0) {
+    std::fprintf(stderr, "zebor-match: no headless window for the sound device\n");
+    return false;
+  }
+  plat::audio_select(plat::AudioBackend::capture);
+  if (const int32_t rc = sndinit(-1, -1); rc != 0) {
+    std::fprintf(stderr, "zebor-match: the sound system did not open (%d)\n", static_cast<int>(rc));
+    closemainwindow();
+    return false;
+  }
+  return true;
+}
+
+// Closes the sound system and writes what the device captured as a WAV.
+bool finish_audio_capture(const std::string& path) {
+  const int32_t layout = plat::audio_open_layout();
+  const int32_t rate = plat::audio_open_rate();
+  const int32_t rc = sndexit();
+  closemainwindow();
+  if (rc != 0) {
+    std::fprintf(stderr, "zebor-match: the sound system did not close (%d)\n", static_cast<int>(rc));
+    return false;
+  }
+  if (!plat::audio_write_wav(path, layout, rate, plat::audio_captured())) {
+    std::fprintf(stderr, "zebor-match: cannot write %s\n", path.c_str());
+    return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -363,7 +407,9 @@ int main(int argc, char** argv) {
   playsettings.currentmode = block.game.mode;
   PGPrepareGame();
   matchparts.AITeamThink = checkheadsthenthink;
+  if (!opt.audio.empty() && !start_audio_capture()) return 1;
   PGPlayGame();
+  if (!opt.audio.empty() && !finish_audio_capture(opt.audio)) return 1;
   stoptimer();
   plat::clock_shutdown();
 
