@@ -1,5 +1,6 @@
 #include "cmn/monomem.h"
 
+#include <algorithm>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -36,7 +37,9 @@ uint8_t* cells() { return g_mono.pages[g_mono.page]; }
 // start.
 void scroll() {
   uint8_t* c = cells();
-  const int32_t top = g_mono.top;
+  // The scroll region's top is kept within the screen by its setter; the
+  // clamp keeps a bad value from ever moving memory outside the page.
+  const int32_t top = std::clamp(g_mono.top, 0, monorows - 1);
   if (top < monorows - 1) {
     std::memmove(c + top * kRowBytes, c + (top + 1) * kRowBytes,
                  static_cast<size_t>((monorows - 1 - top) * kRowBytes));

@@ -58,6 +58,7 @@ std::vector<uint8_t> fileImageBytes(FileImage& image) {
   image.header.chunkCount = chunks;
   image.header.fileSize = static_cast<uint32_t>(pos);
   std::vector<uint8_t> out(static_cast<size_t>(pos), 0);
+  if (out.size() < kDataOffset) return {};
   std::memcpy(out.data(), &image.header, sizeof(image.header));
   std::memcpy(out.data() + kDirectoryOffset, &image.dir, sizeof(image.dir));
   for (uint32_t i = 0; i < chunks; ++i)

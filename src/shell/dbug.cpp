@@ -25,7 +25,7 @@ constexpr uint32_t kFpsColour = 0xFF4040;
 
 void copy_name(std::array<char, kDBNameSize>& out, const char* text) {
   out.fill(0);
-  if (text != nullptr) std::strncpy(out.data(), text, kDBNameSize - 1);
+  if (text != nullptr) std::memcpy(out.data(), text, ::strnlen(text, kDBNameSize - 1));
 }
 
 void init_static() {
