@@ -91,27 +91,6 @@ void drop_link(NetLink* link) {
   closed(link);
 }
 
-// Reads one frame if it is all there. False when the connection is gone or
-// the peer broke the framing. A peer that hung up in the middle of a frame
-// will never finish it.
-bool receive_frame(NetLink* link, bool hangup) {
-  NetLock lock;
-  TcpData* d = as_data(link);
-  uint8_t frame[2 + TCP_MAXFRAME];
-  const int fd = link->peer.devicestate;
-  int n = plat::tcp_peek(fd, frame, 2);
-  if (n == 0 || n == plat::TCP_FAILED) return false;
-  if (n < 2) return !hangup;
-  const int32_t length = static_cast<int32_t>(getmbe(frame, 2));
-  if (length > d->largest) return false;
-  n = plat::tcp_peek(fd, frame, static_cast<size_t>(length) + 2);
-  if (n == 0 || n == plat::TCP_FAILED) return false;
-  if (n < length + 2) return !hangup;
-  if (link->receive(link, frame + 2, length) == 0) return true;  // offered again next turn
-  n = plat::tcp_recv(fd, frame, static_cast<size_t>(length) + 2);
-  return n == length + 2;
-}
-
 // Sends more of the pending frame. False when the connection failed.
 bool send_more(NetLink* link) {
   NetLock lock;
@@ -225,7 +204,7 @@ void accept_thread(TcpEndpoint* e) {
       // The link may have closed (and a new one taken its place) meanwhile.
       if (!on_list(linkopenlist(), link) || link->peer.devicestate != served[i].fd) continue;
       bool alive = true;
-      if (x.readable) alive = receive_frame(link, x.hangup);
+      if (x.readable) alive = tcpreceiveframe(link, x.hangup ? 1 : 0) != 0;
       if (alive && x.writable) alive = send_more(link);
       if (!alive) drop_link(link);
     }
@@ -394,6 +373,24 @@ int32_t tcplocaladdress(NetEndpoint* endpoint, NetAddress* out) {
   if (endpoint == nullptr || out == nullptr || !plat::tcp_local(as_endpoint(endpoint)->listener, ip, port)) return 0;
   *out = tcpaddress(ip, port);
   return 1;
+}
+
+int32_t tcpreceiveframe(NetLink* link, int32_t hangup) {
+  NetLock lock;
+  TcpData* d = as_data(link);
+  uint8_t frame[2 + TCP_MAXFRAME];
+  const int fd = link->peer.devicestate;
+  int n = plat::tcp_peek(fd, frame, 2);
+  if (n == 0 || n == plat::TCP_FAILED) return 0;
+  if (n < 2) return hangup == 0 ? 1 : 0;
+  const int32_t length = static_cast<int32_t>(getmbe(frame, 2));
+  if (length > d->largest) return 0;
+  n = plat::tcp_peek(fd, frame, static_cast<size_t>(length) + 2);
+  if (n == 0 || n == plat::TCP_FAILED) return 0;
+  if (n < length + 2) return hangup == 0 ? 1 : 0;
+  if (link->receive(link, frame + 2, length) == 0) return 1;  // offered again next turn
+  n = plat::tcp_recv(fd, frame, static_cast<size_t>(length) + 2);
+  return n == length + 2 ? 1 : 0;
 }
 
 // ---- the link ---------------------------------------------------------------------

@@ -88,6 +88,12 @@ int32_t tcplinkopen(NetLink* link, const void* argument, int32_t maxpayload, int
 // take the frame now; 1 when the frame is sent or queued for the thread.
 int32_t tcplinksend(NetLink* link, const uint8_t* data, int32_t length);
 int32_t tcplinkclose(NetLink* link);
+// The accept thread's read of one frame from the link's socket: when the
+// whole frame is there it is offered to the receive callback and taken
+// from the socket only when the callback accepts it. 0 when the connection
+// is gone, failed, announced a frame longer than the largest accepted, or
+// hung up (hangup non-zero) before the frame was complete; else 1.
+int32_t tcpreceiveframe(NetLink* link, int32_t hangup);
 
 // Once per run: 1 when a network is present (see platform/tcp.h), and the
 // dotted local address is then in tcplocalhost().
