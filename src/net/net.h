@@ -11,6 +11,7 @@
 //   pkt*, sequnwrap           the reliable packet link: pktlink.h / pktlink.cpp
 //   ipx*                      the IPX transport over UDP: ipx.h / ipx.cpp
 //   sap*, makegamename        game discovery: sap.h / sap.cpp
+//   tcp*                      the TCP/IP transport and stream link: tcp.h / tcp.cpp
 //   netlock                   the network mutex: netlock.h / netlock.cpp
 //   lossy*                    an in-memory device pair with injected faults
 //                             (tests, benchmarks): lossydevice.h / .cpp
