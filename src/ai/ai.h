@@ -17,12 +17,19 @@
 //   CTRLPlayerInput  input of controlled players: this header;
 //              ai_standin.cpp (every other CTRL* is the match's control
 //              layer, match/control.h)
-//   AN*, ANL*, PA*  the animation player, banks, clock and the per-tick
-//              animation and physics steps; MotionRecord, ANIMSTAT: anim.h;
-//              stand-ins in anim_standin.cpp (with animrun_standin.cpp,
-//              which ends each animation after a fixed length and moves
-//              objects to their steering targets), except the banks' loading
-//              (ANLLoadAll, ANLFreeAll, ANLLoadCup), built in animload.cpp
+//   AN*, ANL*, PA*  the animation player (pool, chains, posing):
+//              animplayer.cpp; player animation control (PAPlayAnim,
+//              PATick, PAPlaceModels ...): playeranim.cpp; root motion,
+//              the physics step and the callbacks of classes 0-5:
+//              rootmotion.cpp (rootmotion.h); all declared in anim.h
+//              except the root-motion routines; the banks' loading
+//              (ANLLoadAll, ANLFreeAll, ANLLoadCup) in animload.cpp
+//   AnimCallbackTable  the 54 animation-event handlers: animcallbacks.h
+//   PAUpdateState .. PAChooseLocomotion, PAStopAnim  movement states:
+//              movement.h; stand-ins in movement_standin.cpp, with the
+//              goalie's steering (GK*) and FALLDragPartner
+//   AISkillFactor .. AIThrottleSpeed  skating formulas: skating.h
+//   the goalie state of each end (goal-flag bytes): goaliestate.h
 //   AN* of one bank (ANLoadBank, ANFindByName, ANFramePosition, ...):
 //              animbank.h; the loading steps and derived tables (ANL*,
 //              AnimInfo, AnimCueFrame, SaveCatchTable, ANInfo*): animload.h
@@ -30,7 +37,9 @@
 //   the built-in animation tables (categories, AnimPropTable,
 //              SaveAnimTable, stride keys): animtables.h
 //   ACT*       player and referee actions: the referee's starters and hooks
-//              (ACTRef*, ACTMotion*) meanwhile in match/referee.h
+//              (ACTRef*, ACTMotion*) meanwhile in match/referee.h;
+//              ACTSyncIntPos and the joint helpers in playeranim.cpp and
+//              rootmotion.cpp (declared in rootmotion.h)
 //   Tests watch the stand-ins through anim_testseam.h.
 //
 // This header is permanent. Until the AI is built these are stand-ins

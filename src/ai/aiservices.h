@@ -27,16 +27,10 @@ void AIAnthemLineup();
 void AIAnthemPlace(GameObject* player);
 // The bench-side wait of a penalty shot, started at once.
 void AIPenShotWaitStart(GameObject* player);
-// The referee's skating animation refreshed for the raised arm.
-void PARefSignalVariant(GameObject* referee);
 // The referee steps out of the puck's way.
 void ACTDodgePuck(GameObject* referee);
-// Skating speed from the steering record.
-void PASetSkateSpeed(GameObject* object);
 // Heading at the puck carrier.
 void AIFacePuckCarrier(GameObject* object);
-// The player stops at once.
-void PAStandStill(GameObject* player);
 // The puck drop: play live, the puck in play.
 void AIFaceoffDrop();
 // Seconds of the running power play left (0 none).

@@ -75,17 +75,8 @@ void AIAnthemPlace(GameObject* o) {
 }
 
 void AIPenShotWaitStart(GameObject* o) { record("AIPenShotWaitStart", o); }
-void PARefSignalVariant(GameObject* o) { record("PARefSignalVariant", o); }
 void ACTDodgePuck(GameObject*) {}
-void PASetSkateSpeed(GameObject*) {}
 void AIFacePuckCarrier(GameObject*) {}
-
-void PAStandStill(GameObject* o) {
-  if (!o) return;
-  o->speed = 0.0f;
-  o->vx = 0.0f;
-  o->vz = 0.0f;
-}
 
 void AIFaceoffDrop() {
   record("AIFaceoffDrop", nullptr);

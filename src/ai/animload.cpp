@@ -402,6 +402,7 @@ int32_t ANLLoadInstalled(const Skeleton* skeleton) {
 }
 
 void ANLLoadAll() {
+  ANResetRequest();
   if (ANLLoadInstalled(PMModelSkeleton(0))) return;
   monoprint("%s\n", ANLLoadError());
   fatal();

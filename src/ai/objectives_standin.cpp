@@ -9,6 +9,7 @@
 #include "ai/objectives.h"
 
 #include "ai/aiservices.h"
+#include "ai/anim.h"
 #include "match/gameflow.h"
 #include "match/matchparts.h"
 #include "match/objects.h"
@@ -74,7 +75,7 @@ void placeplayers() {
     o.iz = objsteering[n].tz;
     o.x = static_cast<float>(o.ix);
     o.z = static_cast<float>(o.iz);
-    PAStandStill(&o);
+    PAResetStand(&o);
     o.flags1 = static_cast<uint8_t>(o.flags1 & ~0x24);
     o.flags2 = static_cast<uint8_t>(o.flags2 & ~0x24);
   }

@@ -26,9 +26,36 @@
 
 #include <cstdint>
 
-// A player model of the 3-D scene (owned by the scene; opaque to the match).
-struct PlayerModel;
 struct Skeleton;
+
+// Pose values a player model holds (the skeleton's pose values, at most 80).
+inline constexpr int32_t kModelPoseValues = 80;
+
+// A player model of the 3-D scene (owned by the scene). The animation
+// player writes its pose; the frame loop places it.
+struct PlayerModel {
+  float pose[kModelPoseValues] = {};
+  const Skeleton* skeleton = nullptr;  // the shared player skeleton
+  float bodyscale = 1.0f;              // multiplies every decoded animation value
+  uint8_t stickinhands = 1;
+  uint8_t fullbody = 1;
+  uint32_t handpose = 0;               // hand-pose word, cleared at every period start
+  float x = 0.0f, y = 0.0f, z = 0.0f;  // display position
+  int16_t heading = 0;                 // display heading
+};
+// The scene's 13 player models (objects 0-12); RMInit3DScene installs them
+// in the match's playermodels and the shut-down takes them out.
+PlayerModel* PMModel(int32_t n);
+// Display position and heading of a model.
+void PMSetPosition(PlayerModel* model, float x, float y, float z);
+void PMSetHeading(PlayerModel* model, int16_t heading);
+// The seated pose of the penalty-box models (copied; count values).
+void PMSetSitterPose(const float* pose, int32_t count);
+// The scene's puck: position and the tracking point's offset.
+void RMSetPuckPos(float x, float y, float z, float ox, float oy, float oz);
+// The two nets of the arena model: position and heading.
+void ARENASetNetPos(int32_t net, float x, float y, float z);
+void ARENASetNetAngle(int32_t net, int16_t angle);
 
 // Glove state of a hand (0 left, 1 right) of a model.
 void PMSetGloveState(PlayerModel* model, int hand, int state);

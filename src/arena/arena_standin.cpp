@@ -11,6 +11,7 @@
 #include "cmn/timer.h"
 #include "graphics/skeleton.h"
 #include "match/calltrace.h"
+#include "match/objects.h"
 #include "shell/resfile.h"
 
 int32_t arenalasttouch = -1;
@@ -23,6 +24,17 @@ bool sceneup = false;
 Skeleton* playerskeleton = nullptr;
 float camheading = 0.0f;
 int32_t framespresented = 0;
+PlayerModel models[kNumAnimated];
+std::vector<float> sitterpose;
+ArenaPlaced puckplaced{};
+ArenaPlaced netplaced[2]{};
+
+void removemodels() {
+  for (int n = 0; n < kNumAnimated; ++n) {
+    if (playermodels[n] == &models[n]) playermodels[n] = nullptr;
+    models[n] = PlayerModel{};
+  }
+}
 
 // Our arena layout: the penalty-box seats by the +x boards, three to a
 // side, the home box on the -z side of centre, seat 2 nearest the door; the
@@ -48,7 +60,43 @@ void ARENAResetState() {
   playerskeleton = nullptr;
   camheading = 0.0f;
   framespresented = 0;
+  removemodels();
+  sitterpose.clear();
+  puckplaced = ArenaPlaced{};
+  netplaced[0] = netplaced[1] = ArenaPlaced{};
 }
+
+PlayerModel* PMModel(int32_t n) { return n >= 0 && n < kNumAnimated ? &models[n] : nullptr; }
+
+void PMSetPosition(PlayerModel* model, float x, float y, float z) {
+  if (!model) return;
+  model->x = x;
+  model->y = y;
+  model->z = z;
+}
+void PMSetHeading(PlayerModel* model, int16_t heading) {
+  if (model) model->heading = heading;
+}
+void PMSetSitterPose(const float* pose, int32_t count) {
+  if (!pose || count < 0) return;
+  sitterpose.assign(pose, pose + count);
+}
+const std::vector<float>& PMSitterPose() { return sitterpose; }
+
+void RMSetPuckPos(float x, float y, float z, float ox, float oy, float oz) {
+  puckplaced = ArenaPlaced{x, y, z, ox, oy, oz, 0};
+}
+const ArenaPlaced& RMPuckPlaced() { return puckplaced; }
+void ARENASetNetPos(int32_t net, float x, float y, float z) {
+  if (net < 0 || net > 1) return;
+  netplaced[net].x = x;
+  netplaced[net].y = y;
+  netplaced[net].z = z;
+}
+void ARENASetNetAngle(int32_t net, int16_t angle) {
+  if (net >= 0 && net <= 1) netplaced[net].angle = angle;
+}
+const ArenaPlaced& ARENANetPlaced(int32_t net) { return netplaced[net == 1 ? 1 : 0]; }
 
 void PMSetGloveState(PlayerModel* model, int hand, int state) {
   // Models are named by their address; tests compare against the model they
@@ -75,12 +123,19 @@ void RMInit3DScene(const SceneConfig* config) {
   playerskeleton = nullptr;
   if (RFSetBigByNameChecked("PLYRCOMN.VIV")) playerskeleton = loadskeleton("player", MEM_VMM);
   setbigfile(nullptr);
+  // The 13 player models, sharing the skeleton, go into the match's table.
+  removemodels();
+  for (int n = 0; n < kNumAnimated; ++n) {
+    models[n].skeleton = playerskeleton;
+    playermodels[n] = &models[n];
+  }
   arenalog.push_back("RMInit3DScene " + number(sceneconfig.uniform[0]) + " " +
                      number(sceneconfig.uniform[1]) + " " + number(sceneconfig.arena));
 }
 
 void RMShutdown3DScene() {
   sceneup = false;
+  removemodels();
   freeskeleton(playerskeleton);
   playerskeleton = nullptr;
   arenalog.push_back("RMShutdown3DScene");

@@ -28,3 +28,22 @@ void RPSetPlayback(bool on);
 // Events recorded since RPInit and the bytes of the last one.
 int32_t RPRecordedEvents();
 std::vector<uint8_t> RPLastEvent();
+
+// The registered blocks: their total size, a copy of them in registration
+// order, and a restore of such a copy (the hooks run after it). The restore
+// answers 1, or 0 with nothing changed when the size differs or a hook
+// refuses the restored state.
+int32_t RPRegisteredBytes();
+int32_t RPRegisteredBlocks();
+std::vector<uint8_t> RPSnapshotState();
+int32_t RPRestoreState(const std::vector<uint8_t>& image);
+
+// What the placement calls left: the sitter pose, the puck and the nets.
+const std::vector<float>& PMSitterPose();
+struct ArenaPlaced {
+  float x, y, z;
+  float ox, oy, oz;  // the puck's tracking offset
+  int16_t angle;     // a net's heading
+};
+const ArenaPlaced& RMPuckPlaced();
+const ArenaPlaced& ARENANetPlaced(int32_t net);

@@ -21,6 +21,17 @@ inline constexpr uint32_t kHighlightSignature = 0x484C4954;
 bool RPInPlayback();
 
 void RPInit();
+// The registry of per-match state blocks, open from RPInit to RPAllocRing
+// (registrations outside that window are ignored); the order of
+// registration is the layout of every keyframe and saved block area.
+// Restore hooks run after every restore in registration order; a hook
+// answers 0 when the restored state is unusable, and the restore is then
+// undone.
+void RPRegisterState(void* block, int32_t keyframesize, int32_t savedsize);
+using RPRestoreHook = int32_t (*)();
+void RPRegisterRestoreHook(RPRestoreHook hook);
+// Registers the match's own blocks (objects, steering, sides, the chain
+// cells, the motion records, the match state, the rules word).
 void RPRegisterGameState();
 void RPAllocRing(int32_t size, int32_t keyframestep);
 void RPFree();

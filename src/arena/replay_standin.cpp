@@ -7,9 +7,11 @@
 
 #include <array>
 #include <cstddef>
+#include <cstring>
 
 #include "cmn/bytes.h"
 #include "match/calltrace.h"
+#include "match/objects.h"
 
 namespace {
 
@@ -20,6 +22,17 @@ std::array<uint8_t, 64> eventbuffer{};
 std::vector<uint8_t> lastevent;
 bool hasreplay = false;
 bool replaymenuopen = false;
+
+// The state registry.
+struct RegisteredBlock {
+  uint8_t* data;
+  int32_t size;
+};
+constexpr size_t kMaxRegisteredBlocks = 130;
+constexpr size_t kMaxRestoreHooks = 6;
+std::vector<RegisteredBlock> registered;
+std::vector<RPRestoreHook> restorehooks;
+bool registrationopen = false;
 
 void note(std::string text) { arenacalls().push_back(std::move(text)); }
 
@@ -33,6 +46,9 @@ void RPResetState() {
   lastevent.clear();
   hasreplay = false;
   replaymenuopen = false;
+  registered.clear();
+  restorehooks.clear();
+  registrationopen = false;
 }
 
 bool RPInPlayback() { return playback; }
@@ -44,14 +60,80 @@ void RPInit() {
   recordedevents = 0;
   hasreplay = false;
   lastevent.clear();
+  registered.clear();
+  restorehooks.clear();
+  registrationopen = true;
 }
 
-void RPRegisterGameState() { note("RPRegisterGameState"); }
+void RPRegisterState(void* block, int32_t keyframesize, int32_t savedsize) {
+  if (!registrationopen || !block || keyframesize <= 0 || keyframesize != savedsize ||
+      registered.size() >= kMaxRegisteredBlocks)
+    return;
+  registered.push_back(RegisteredBlock{static_cast<uint8_t*>(block), keyframesize});
+}
+
+void RPRegisterRestoreHook(RPRestoreHook hook) {
+  if (!registrationopen || !hook || restorehooks.size() >= kMaxRestoreHooks) return;
+  restorehooks.push_back(hook);
+}
+
+void RPRegisterGameState() {
+  note("RPRegisterGameState");
+  for (GameObject& o : gameobjects) RPRegisterState(&o, kObjectStoredBytes, kObjectStoredBytes);
+  RPRegisterState(objsteering, kSteeringBlockBytes, kSteeringBlockBytes);
+  for (TeamInGame& t : teamingame) RPRegisterState(&t, kTeamStoredBytes, kTeamStoredBytes);
+  RPRegisterState(animchaincells, sizeof animchaincells, sizeof animchaincells);
+  for (MotionRecord& m : objmotion) RPRegisterState(&m, kMotionRecordBytes, kMotionRecordBytes);
+  RPRegisterState(&matchstate, kMatchStateBytes, kMatchStateBytes);
+  RPRegisterState(&rulesoptions, sizeof rulesoptions, sizeof rulesoptions);
+}
+
+int32_t RPRegisteredBytes() {
+  int32_t total = 0;
+  for (const RegisteredBlock& b : registered) total += b.size;
+  return total;
+}
+int32_t RPRegisteredBlocks() { return static_cast<int32_t>(registered.size()); }
+
+std::vector<uint8_t> RPSnapshotState() {
+  std::vector<uint8_t> out;
+  out.reserve(static_cast<size_t>(RPRegisteredBytes()));
+  for (const RegisteredBlock& b : registered) out.insert(out.end(), b.data, b.data + b.size);
+  return out;
+}
+
+namespace {
+void writeblocks(const std::vector<uint8_t>& image) {
+  size_t at = 0;
+  for (const RegisteredBlock& b : registered) {
+    std::memcpy(b.data, image.data() + at, static_cast<size_t>(b.size));
+    at += static_cast<size_t>(b.size);
+  }
+}
+}  // namespace
+
+int32_t RPRestoreState(const std::vector<uint8_t>& image) {
+  if (image.size() != static_cast<size_t>(RPRegisteredBytes())) return 0;
+  const std::vector<uint8_t> before = RPSnapshotState();
+  writeblocks(image);
+  bool good = true;
+  for (RPRestoreHook hook : restorehooks) good = hook() != 0 && good;
+  if (good) return 1;
+  writeblocks(before);
+  for (RPRestoreHook hook : restorehooks) hook();
+  return 0;
+}
+
 void RPAllocRing(int32_t size, int32_t keyframestep) {
+  registrationopen = false;
   note("RPAllocRing " + std::to_string(size) + " " + std::to_string(keyframestep));
 }
 void RPFree() {
   note("RPFree");
+  // The blocks go with the match.
+  registered.clear();
+  restorehooks.clear();
+  registrationopen = false;
   recording = false;
   hasreplay = false;
 }

@@ -50,6 +50,8 @@ extern constexpr MatchParts matchpartsdefaults = {
     .COLNetProximity = COLNetProximity,
     .COLCornerZone = COLCornerZone,
     .COLNetSlide = COLNetSlide,
+    .COLBoards = COLBoards,
+    .COLPlayers = COLPlayers,
     .PKAttachToStick = PKAttachToStick,
     .PKUpdate = PKUpdate,
 

@@ -96,6 +96,8 @@ struct MatchParts {
   void (*COLNetProximity)(GameObject* object);
   void (*COLCornerZone)(GameObject* object);
   void (*COLNetSlide)(GameObject* net);
+  void (*COLBoards)(GameObject* object);
+  void (*COLPlayers)(GameObject* object, GameObject* other);
   void (*PKAttachToStick)();
   void (*PKUpdate)();
 
@@ -232,6 +234,12 @@ void COLBoardProximity(GameObject* object);
 void COLNetProximity(GameObject* object);
 void COLCornerZone(GameObject* object);
 void COLNetSlide(GameObject* net);
+// Contacts of the physics step (not traced: they run inside every object's
+// step): a player or the referee against the boards (the stand-in keeps
+// those on the ice inside them), and two players or the referee closer than
+// their radii (the stand-in does nothing).
+void COLBoards(GameObject* object);
+void COLPlayers(GameObject* object, GameObject* other);
 // The puck: placed at its carrier's stick; its physics and goal tests.
 void PKAttachToStick();
 void PKUpdate();

@@ -13,8 +13,9 @@ TeamInGame teamingame[2];
 MatchState matchstate;
 RulesOptions rulesoptions;
 MotionRecord objmotion[kNumObjects];
-ANIMSTAT* animchaincells[kNumAnimated];
+AnimChainCell animchaincells[kNumAnimated];
 PlayerModel* playermodels[kNumAnimated];
+int16_t humanplayer = -1;
 ObjectLinks objectlinks[kNumObjects];
 TeamLinks teamlinks[2];
 
@@ -79,8 +80,9 @@ void MatchRecordsResetState() {
   std::memset(&matchstate, 0, sizeof matchstate);
   std::memset(objmotion, 0, sizeof objmotion);
   rulesoptions = 0;
-  for (ANIMSTAT*& cell : animchaincells) cell = nullptr;
+  for (AnimChainCell& cell : animchaincells) cell = 0;
   for (PlayerModel*& model : playermodels) model = nullptr;
+  humanplayer = -1;
   for (ObjectLinks& links : objectlinks) links = ObjectLinks{};
   for (TeamLinks& links : teamlinks) links = TeamLinks{};
 }

@@ -536,7 +536,7 @@ inline constexpr int32_t kPlayerStartX = -4440 - 144;
 struct ObjectLinks {
   ObjSteering* steering = nullptr;
   PlayerModel* model = nullptr;       // none for the puck and the nets
-  ANIMSTAT** chainhead = nullptr;     // none for the puck and the nets
+  AnimChainCell* chainhead = nullptr;  // none for the puck and the nets
   MotionRecord* motion = nullptr;
   TeamInGame* ownteam = nullptr;
   TeamInGame* otherteam = nullptr;
@@ -555,7 +555,13 @@ extern TeamInGame teamingame[2];
 extern MatchState matchstate;
 extern RulesOptions rulesoptions;
 extern MotionRecord objmotion[kNumObjects];
-extern ANIMSTAT* animchaincells[kNumAnimated];
+// The chain-head cells of objects 0-12 (state index + 1, 0 empty), stored
+// with replays and saved games.
+extern AnimChainCell animchaincells[kNumAnimated];
+static_assert(sizeof(AnimChainCell) * kNumAnimated == 52);
+// The object a person controls whose animations get the stick-handling
+// layer (-1 none).
+extern int16_t humanplayer;
 // Player models of objects 0-12, installed by the 3-D scene set-up.
 extern PlayerModel* playermodels[kNumAnimated];
 

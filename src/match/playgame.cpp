@@ -326,7 +326,7 @@ int PGPlayGame() {
   RPFree();
   AUDGameStop();
   ANShutdown();
-  for (ANIMSTAT*& cell : animchaincells) cell = nullptr;
+  for (AnimChainCell& cell : animchaincells) cell = 0;
   ANLFreeAll();
   RMShutdown3DScene();
   CTLHalt();

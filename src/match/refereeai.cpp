@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "ai/aiservices.h"
+#include "ai/anim.h"
 #include "ai/objectives.h"
 #include "arena/arena.h"
 #include "cmn/maths.h"

@@ -43,6 +43,9 @@ void PBPServiceQueue();
 void DITPlay(int32_t kind);
 void DITStop();
 
+// A game sound effect (0 to 82) at a rink point, volume 0 to 100.
+void AUDSFXPlayAux(int32_t effect, int32_t volume, int32_t a, int32_t b, float x, float z);
+
 // Back to the state before any match: no game audio running (the
 // match-wide reset calls it).
 void AUDResetState();

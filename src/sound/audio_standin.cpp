@@ -8,6 +8,9 @@
 namespace {
 std::vector<std::string> calls;
 bool running = false;
+std::vector<std::string> sfx;
+int32_t sfxcount = 0;
+constexpr size_t kSfxKept = 256;
 }  // namespace
 
 std::vector<std::string>& audiocalls() { return calls; }
@@ -15,7 +18,19 @@ std::vector<std::string>& audiocalls() { return calls; }
 void AUDResetState() {
   calls.clear();
   running = false;
+  sfx.clear();
+  sfxcount = 0;
 }
+
+void AUDSFXPlayAux(int32_t effect, int32_t volume, int32_t, int32_t, float x, float z) {
+  ++sfxcount;
+  if (sfx.size() < kSfxKept)
+    sfx.push_back("AUDSFXPlayAux " + std::to_string(effect) + " " + std::to_string(volume) + " " +
+                  std::to_string(static_cast<int32_t>(x)) + " " + std::to_string(static_cast<int32_t>(z)));
+}
+
+int32_t AUDSFXCount() { return sfxcount; }
+std::vector<std::string>& sfxcalls() { return sfx; }
 
 void AUDGameStart() {
   calls.push_back("AUDGameStart");

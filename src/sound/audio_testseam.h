@@ -13,3 +13,8 @@ bool AUDGameRunning();
 // Calls of AUDInit and AUDShutdown so far.
 int32_t AUDStandinInits();
 int32_t AUDStandinShutdowns();
+
+// Effects played through AUDSFXPlayAux since the reset: how many, and the
+// first 256 of them ("AUDSFXPlayAux effect volume x z", x and z truncated).
+int32_t AUDSFXCount();
+std::vector<std::string>& sfxcalls();

@@ -19,6 +19,7 @@
 #include <algorithm>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -446,8 +447,33 @@ TEST_F(Flow, EveryPathTheFlowNamesPlaysToItsEnd) {
 
 namespace {
 
+// The referee's objectives in the order he held them.
+std::vector<int> refobjectives;
+void noterefobjective() {
+  const int ref = AITopObjective(&gameobjects[kReferee]);
+  if (refobjectives.empty() || refobjectives.back() != ref) refobjectives.push_back(ref);
+}
+
+// Runs the referee's own handler of objective Code, noting his top
+// objective before and after it: an objective he holds for less than a
+// tick (54 of a plain stoppage, or one set and left within a tick) is
+// recorded too.
+template <int Code>
+void recordedrefhandler(GameObject* o) {
+  const bool referee = o && o->index == kReferee;
+  if (referee) noterefobjective();
+  objectivetabledefaults[Code](o);
+  if (referee) noterefobjective();
+}
+
+template <int... Codes>
+void recordrefhandlers(std::integer_sequence<int, Codes...>) {
+  ((objectivetable[static_cast<size_t>(kObjRefNorm + Codes)] = recordedrefhandler<kObjRefNorm + Codes>), ...);
+}
+
 // With the face-off presentations on (rules bit 24) the flow waits at the
-// face-off presentation until the referee is at the spot.
+// face-off presentation until the referee is at the spot, or until the
+// presentation's deadline passes.
 class StoppageCycle : public PlayTest {
  protected:
   void SetUp() override {
@@ -455,8 +481,17 @@ class StoppageCycle : public PlayTest {
     PGBuildPlainGame(*block, 2, 3, kRulesAnthems, 12345);
     PGPrepareGame();
     rulesoptions = pggame->game.rules;
+    // The animation player with the banks the match loads: the referee
+    // skates and picks the puck up on his real animations.
+    ANInit(62, 768);
+    ANSetClock(0);
+    RMInit3DScene(nullptr);
+    ANLLoadAll();
     matchparts.GFInitGame(0);
     matchparts.GFStartPresentation(0);
+    // Every referee objective, 49-56, notes itself.
+    refobjectives.clear();
+    recordrefhandlers(std::make_integer_sequence<int, 8>{});
   }
   // One game tick and the flow's step after it, as the frame loop runs them.
   static void tick() {
@@ -465,8 +500,7 @@ class StoppageCycle : public PlayTest {
     const int before = GFGetState();
     GFUpdate();
     if (GFGetState() != before) states.push_back(GFGetState());
-    const int ref = AITopObjective(&gameobjects[kReferee]);
-    if (refobjectives.empty() || refobjectives.back() != ref) refobjectives.push_back(ref);
+    noterefobjective();
   }
   static bool tickuntil(bool (*done)(), int limit) {
     for (int i = 0; i < limit; ++i) {
@@ -475,42 +509,76 @@ class StoppageCycle : public PlayTest {
     }
     return done();
   }
+  // The puck leaves the rink, last held in the away side's end: a plain
+  // stoppage with its face-off at (1056, 3312).
+  static void puckout() {
+    GameObject& puck = gameobjects[kPuck];
+    puck.carrier = -1;
+    puck.ix = 600;
+    puck.iz = 3000;
+    puck.x = 600.0f;
+    puck.z = 3000.0f;
+    matchstate.holderx = 1500;
+    matchstate.holderz = 2800;
+    states.clear();
+    refobjectives.clear();
+    RULCallPenalty(nullptr, kStopPuckOut, 0);
+  }
+  static void placereferee(int32_t x, int32_t z) {
+    GameObject& referee = gameobjects[kReferee];
+    referee.ix = x;
+    referee.iz = z;
+    referee.x = static_cast<float>(x);
+    referee.z = static_cast<float>(z);
+  }
+  // Play is live again with the stoppage cleared.
+  static void expectlive() {
+    EXPECT_EQ(AITopObjective(&gameobjects[kPuck]), kObjPNorm);
+    EXPECT_FALSE(matchstate.playflags & (kPlayStopped | kPlayFaceoffPending));
+    EXPECT_EQ(RULQueueCount(), 0);
+    EXPECT_EQ(v(matchstate.stoppagework), -1);
+  }
   static inline std::vector<int> states;
-  static inline std::vector<int> refobjectives;
 };
 
 TEST_F(StoppageCycle, APuckOutRunsTheRefereesSequenceAndPlayGoesLiveAgain) {
   ASSERT_TRUE(tickuntil([] { return GFGetState() == 25; }, 5000));
-  // Play runs a while; then the puck leaves the rink, last held in the
-  // away side's end.
   for (int i = 0; i < 50; ++i) tick();
-  GameObject& puck = gameobjects[kPuck];
-  puck.carrier = -1;
-  puck.ix = 600;
-  puck.iz = 3000;
-  puck.x = 600.0f;
-  puck.z = 3000.0f;
-  matchstate.holderx = 1500;
-  matchstate.holderz = 2800;
-  states.clear();
-  refobjectives.clear();
-  RULCallPenalty(nullptr, kStopPuckOut, 0);
+  // The referee where he follows play: along the near boards, 720 behind
+  // the puck.
+  placereferee(1944, 3000 - 720);
+  puckout();
   ASSERT_TRUE(tickuntil([] { return GFIsPlayLive() == 0; }, 2));
   ASSERT_TRUE(tickuntil([] { return GFIsPlayLive() == 1; }, 5000));
 
   EXPECT_EQ(v(matchstate.faceoffx), 1056);
   EXPECT_EQ(v(matchstate.faceoffz), 3312);
   EXPECT_EQ(states, (std::vector<int>{17, 5, 18, 19, 20, 21, 22, 23, 24, 25}));
-  // Called (a plain stoppage passes 54 within the tick), picked the puck
-  // up, skated to the spot, dropped it, follows play.
-  EXPECT_EQ(refobjectives, (std::vector<int>{kObjRefNorm, kObjRefPickup, kObjRefGotoFaceoffCode, kObjRefFaceoff,
-                                             kObjRefNorm}));
-  EXPECT_EQ(AITopObjective(&puck), kObjPNorm);
-  EXPECT_FALSE(matchstate.playflags & (kPlayStopped | kPlayFaceoffPending));
-  EXPECT_EQ(RULQueueCount(), 0);
-  EXPECT_EQ(v(matchstate.stoppagework), -1);
+  // Called (a plain stoppage goes on from 54 to the pick-up at once),
+  // picked the puck up, made for the spot (put on it once the face-off is
+  // allowed), dropped it, follows play.
+  EXPECT_EQ(refobjectives, (std::vector<int>{kObjRefNorm, kObjRefCallPen, kObjRefPickup, kObjRefGotoFaceoffCode,
+                                             kObjRefFaceoff, kObjRefNorm}));
+  expectlive();
 }
 
+TEST_F(StoppageCycle, ARefereeTooFarFromThePuckIsPutOnTheSpotWhenThePresentationEnds) {
+  ASSERT_TRUE(tickuntil([] { return GFGetState() == 25; }, 5000));
+  for (int i = 0; i < 50; ++i) tick();
+  // Far behind the play at the other end: he is still skating to the puck
+  // when the face-off presentation's deadline passes.
+  placereferee(-1944, -3000);
+  puckout();
+  ASSERT_TRUE(tickuntil([] { return GFIsPlayLive() == 0; }, 2));
+  ASSERT_TRUE(tickuntil([] { return GFIsPlayLive() == 1; }, 5000));
+
+  EXPECT_EQ(states, (std::vector<int>{17, 5, 18, 19, 20, 21, 22, 23, 24, 25}));
+  // The face-off set-up takes him off the pick-up straight to the spot with
+  // the puck: play never waits on a slow referee.
+  EXPECT_EQ(refobjectives, (std::vector<int>{kObjRefNorm, kObjRefCallPen, kObjRefPickup, kObjRefFaceoff,
+                                             kObjRefNorm}));
+  expectlive();
+}
 }  // namespace
 
 namespace {

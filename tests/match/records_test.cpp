@@ -284,8 +284,8 @@ TEST_F(Records, ObjectsStartFromTheTemplateTable) {
 }
 
 TEST_F(Records, ObjectInitLinksModelsAndAnimationOnlyForAnimatedObjects) {
-  alignas(8) static char models[13];
-  for (int n = 0; n < 13; ++n) playermodels[n] = reinterpret_cast<PlayerModel*>(&models[n]);
+  static PlayerModel models[13];
+  for (int n = 0; n < 13; ++n) playermodels[n] = &models[n];
   LUInitObjects();
   for (int n = 0; n < 13; ++n) {
     EXPECT_EQ(GOModel(gameobjects[n]), playermodels[n]);

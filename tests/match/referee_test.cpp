@@ -1,6 +1,7 @@
 #include "match/referee.h"
 
 #include "ai/animtables.h"
+#include "ai/player_fixture.h"
 
 #include "match_fixture.h"
 
@@ -13,7 +14,7 @@ class Referee : public MatchTest {
  protected:
   void SetUp() override {
     MatchTest::SetUp();
-    playermodels[kReferee] = reinterpret_cast<PlayerModel*>(&model);
+    playermodels[kReferee] = &model;
     LUInitObjects();
     animcalls().clear();
     arenacalls().clear();
@@ -30,7 +31,7 @@ class Referee : public MatchTest {
            std::to_string(busy) + " " + std::to_string(immediate);
   }
 
-  alignas(8) char model = 0;
+  PlayerModel model{};
   GameObject* ref = nullptr;
   ANIMSTAT state{};
 };
@@ -62,6 +63,16 @@ TEST_F(Referee, SignalPlaysTheTableAnimationAndNothingWithoutOne) {
 }
 
 TEST_F(Referee, StartersUseTheirAnimationsFlagsAndBusyBit) {
+  // The animations must exist for a start to take effect.
+  initthreads();
+  if (lowmemadr == nullptr) {
+    ASSERT_GT(initmemman(700, 8 << 20, 0), 0);
+  }
+  animfx::InstalledBanks banks;
+  for (int32_t cat : {ANCAT_REFSKATE, ANCAT_REFCALLS, ANCAT_REFAMBI})
+    banks.install(cat, std::vector<animfx::Entry>(static_cast<size_t>(kAnimCategoryInfo[cat].entries),
+                                                  animfx::countingentry("ref", 8, 4)));
+  ANInit(62, MEM_VMM);
   ACTRefFaceoffAnim(ref);
   EXPECT_EQ(v(ref->flags1 & kObjBusy), 0);
   ACTRefPickupAnim(ref);
@@ -69,6 +80,9 @@ TEST_F(Referee, StartersUseTheirAnimationsFlagsAndBusyBit) {
   ACTRefPointGoalAnim(ref);
   EXPECT_EQ(animcalls(), (std::vector<std::string>{play(3329, 32, 0, 1), play(3843, 0, 1, 0),
                                                     play(3585, 0x1000, 1, 0)}));
+  EXPECT_EQ(ANState(animchaincells[kReferee])->animid, 3585);
+  ANShutdown();
+  banks.clear();
 }
 
 TEST_F(Referee, StartersPlayTheAnimationsOfTheirHooks) {
@@ -126,7 +140,9 @@ TEST_F(Referee, PuckHandOpensAtFrameFiveAndClosesAtForty) {
   state.flags = kAnimFinished;
   state.animid = 3585;
   ACTRefPuckHandEvent(&state);
-  EXPECT_EQ(animcalls(), (std::vector<std::string>{"PAResumeLocomotion 3585"}));
+  // Locomotion goes on from there (the referee stands).
+  ASSERT_FALSE(animcalls().empty());
+  EXPECT_EQ(animcalls().front(), "PAResumeLocomotion 3585");
 }
 
 TEST_F(Referee, DropReleasesThePuckOnEventBitZero) {
@@ -183,7 +199,8 @@ TEST_F(Referee, PickupHoldsThePuckAndGoesToTheFaceoff) {
   state.animid = 3843;
   ACTRefPickupEvent(&state);
   EXPECT_EQ(v(ref->flags1), 0xFB);
-  EXPECT_EQ(animcalls().back(), "PAResumeLocomotion 3843");
+  ASSERT_FALSE(animcalls().empty());
+  EXPECT_EQ(animcalls().front(), "PAResumeLocomotion 3843");
 }
 
 TEST_F(Referee, NewPuckEventHoldsThePuckAndClearsTheTrackers) {

@@ -15,7 +15,7 @@ class RefereeValues : public MatchTest {
  protected:
   void SetUp() override {
     MatchTest::SetUp();
-    playermodels[kReferee] = reinterpret_cast<PlayerModel*>(&model);
+    playermodels[kReferee] = &model;
     LUInitObjects();
     animcalls().clear();
     arenacalls().clear();
@@ -32,7 +32,7 @@ class RefereeValues : public MatchTest {
     m.flags4 = 0;
   }
 
-  alignas(8) char model = 0;
+  PlayerModel model{};
   GameObject* ref = nullptr;
 };
 
@@ -107,7 +107,10 @@ TEST_F(RefereeValues, EveryHookHandsAFinishedAnimationBackToLocomotion) {
     animcalls().clear();
     arenacalls().clear();
     c.hook(&state);
-    EXPECT_EQ(animcalls(), std::vector<std::string>{"PAResumeLocomotion 3585"});
+    // Locomotion takes over: the resume comes first, then only its starts.
+    ASSERT_FALSE(animcalls().empty());
+    EXPECT_EQ(animcalls().front(), "PAResumeLocomotion 3585");
+    for (size_t i = 1; i < animcalls().size(); ++i) EXPECT_EQ(animcalls()[i].rfind("PAPlayAnim 12 ", 0), 0u);
     EXPECT_TRUE(arenacalls().empty());  // no glove moves, no flare
     EXPECT_EQ(v(puck.carrier), 4);      // nobody takes or drops the puck
     EXPECT_EQ(v(ref->countdown), 0);

@@ -8,17 +8,24 @@
 #include "match/referee.h"
 #include "match/rules.h"
 
-#include "match_fixture.h"
+#include "play_fixture.h"
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
 namespace {
 
-class RefereeAI : public MatchTest {
+// The referee on the animation player with the banks the match loads, so
+// his animations run their real lengths and frame events.
+class RefereeAI : public PlayTest {
  protected:
   void SetUp() override {
-    MatchTest::SetUp();
+    PlayTest::SetUp();
+    ANInit(62, 768);
+    ANSetClock(0);
+    RMInit3DScene(nullptr);
+    ANLLoadAll();
     LUInitObjects();
     ref = &gameobjects[kReferee];
     place(*ref, 0, 0);
@@ -32,17 +39,22 @@ class RefereeAI : public MatchTest {
     o.x = static_cast<float>(x);
     o.z = static_cast<float>(z);
   }
-  // One tick of the referee: his handler, then his animation and movement.
+  // One tick of the referee: the animation clock, his handler, then his
+  // animation and movement.
   void tick() {
+    ANAdvanceClock(kAnimUnitsPerTick);
     AIRunObjective(ref, AITopObjective(ref));
     PATick(ref);
   }
   int top() const { return AITopObjective(ref); }
-  bool played(int anim) const {
+  // How many times the referee's animation anim was started.
+  int plays(int anim) const {
+    int n = 0;
     for (const std::string& s : animcalls())
-      if (s.rfind("PAPlayAnim 12 " + std::to_string(anim) + " ", 0) == 0) return true;
-    return false;
+      if (s.rfind("PAPlayAnim 12 " + std::to_string(anim) + " ", 0) == 0) ++n;
+    return n;
   }
+  bool played(int anim) const { return plays(anim) > 0; }
 
   GameObject* ref = nullptr;
 };
@@ -60,11 +72,12 @@ TEST_F(RefereeAI, APenaltyIsSignalledOnceAtTheSideThenThePuckIsFetched) {
   tick();
   EXPECT_EQ(v(objsteering[kReferee].tx), 1896);
   EXPECT_EQ(v(objsteering[kReferee].tz), 0);
-  for (int i = 0; i < 60 && !(ref->flags3 & 0x10); ++i) tick();
+  for (int i = 0; i < 400 && !(ref->flags3 & 0x10); ++i) tick();
   EXPECT_TRUE(played(3592));  // the signal of type 17
   EXPECT_EQ(top(), kObjRefCallPen);
   tick();
   EXPECT_EQ(top(), kObjRefPickup);
+  EXPECT_EQ(plays(3592), 1);
   // More calls pending keep him at the side.
   AISetObjective(ref, kObjRefCallPen);
   matchstate.penaltywork243 = 1;
@@ -79,16 +92,22 @@ TEST_F(RefereeAI, HePicksThePuckUpAndSkatesToTheSpot) {
   matchstate.faceoffx = -1056;
   matchstate.faceoffz = 1152;
   AISetObjective(ref, kObjRefPickup);
-  for (int i = 0; i < 200 && top() == kObjRefPickup; ++i) tick();
+  for (int i = 0; i < 400 && top() == kObjRefPickup; ++i) tick();
   EXPECT_TRUE(played(kAnimRefPickup));
+  // He took it where it lay.
+  EXPECT_LT(std::abs(ref->ix - 480), 96);
+  EXPECT_LT(std::abs(ref->iz - (-960)), 96);
   EXPECT_EQ(top(), kObjRefGotoFaceoffCode);
   EXPECT_EQ(puck.carrier, kReferee);
   EXPECT_EQ(v(matchstate.stoppagework), 1);
-  // To the spot: 144 on the near side, facing the spot.
-  for (int i = 0; i < 200 && top() == kObjRefGotoFaceoffCode; ++i) tick();
+  // To the spot: 144 on the near side, facing the spot. He skates there on
+  // the animation's root motion and stops once within his arrival distance.
+  for (int i = 0; i < 400 && top() == kObjRefGotoFaceoffCode; ++i) tick();
   EXPECT_EQ(top(), kObjRefFaceoff);
-  EXPECT_EQ(v(ref->ix), -1056 - 144);
-  EXPECT_EQ(v(ref->iz), 1152);
+  EXPECT_EQ(v(objsteering[kReferee].tx), -1056 - 144);
+  EXPECT_EQ(v(objsteering[kReferee].tz), 1152);
+  EXPECT_LT(std::abs(ref->ix - (-1056 - 144)), 96);
+  EXPECT_LT(std::abs(ref->iz - 1152), 96);
   EXPECT_EQ(v(objsteering[kReferee].headingtarget), 0x4000);
   EXPECT_EQ(v(matchstate.stoppagework), -1);
 }
@@ -120,8 +139,11 @@ TEST_F(RefereeAI, APuckOffTheIceMakesHimFetchANewOne) {
   AISetObjective(ref, kObjRefPickup);
   tick();
   EXPECT_EQ(top(), kObjRefGetNewPuck);
-  for (int i = 0; i < 200 && top() == kObjRefGetNewPuck; ++i) tick();
+  for (int i = 0; i < 400 && top() == kObjRefGetNewPuck; ++i) tick();
   EXPECT_TRUE(played(kAnimRefNewPuck));
+  // He took it at the bench.
+  EXPECT_LT(std::abs(ref->ix - 2040), 96);
+  EXPECT_LT(std::abs(ref->iz), 96);
   EXPECT_EQ(top(), kObjRefGotoFaceoffCode);
   EXPECT_EQ(gameobjects[kPuck].carrier, kReferee);
 }
@@ -161,8 +183,10 @@ TEST_F(RefereeAI, AfterAGoalHePointsAtTheGoalOnHisSide) {
   EXPECT_EQ(v(objsteering[kReferee].tx), 384);
   EXPECT_EQ(v(objsteering[kReferee].tz), 4272);
   EXPECT_EQ(evannouncehold, 800);
-  for (int i = 0; i < 200 && top() == kObjRefPointGoalCode; ++i) tick();
+  for (int i = 0; i < 400 && top() == kObjRefPointGoalCode; ++i) tick();
   EXPECT_TRUE(played(kAnimRefPointGoal));
+  EXPECT_LT(std::abs(ref->ix - 384), 96);
+  EXPECT_LT(std::abs(ref->iz - 4272), 96);
   EXPECT_EQ(top(), kObjRefPickup);
 }
 

@@ -19,7 +19,10 @@
 #include <string_view>
 #include <system_error>
 
+#include "ai/ai.h"
+#include "ai/anim.h"
 #include "ai/animload.h"
+#include "match/matchparts.h"
 #include "cmn/archive.h"
 #include "cmn/memory.h"
 #include "cmn/threads.h"
@@ -41,6 +44,19 @@
 #include "shell/resfile.h"
 
 namespace {
+
+// Ticks in which some animated object had no head animation (there should
+// be none): checked at the start of every tick's object update.
+int32_t headlessticks = 0;
+void checkheadsthenthink() {
+  for (int n = 0; n < kNumAnimated; ++n) {
+    if (!ANState(animchaincells[n])) {
+      ++headlessticks;
+      break;
+    }
+  }
+  AITeamThink();
+}
 
 constexpr const char* kUsage =
     "usage: zebor-match [options]\n"
@@ -291,6 +307,7 @@ int main(int argc, char** argv) {
   pgheadless = true;
   playsettings.currentmode = block.game.mode;
   PGPrepareGame();
+  matchparts.AITeamThink = checkheadsthenthink;
   PGPlayGame();
   stoptimer();
   plat::clock_shutdown();
@@ -300,12 +317,14 @@ int main(int argc, char** argv) {
                 "home team %u, away team %u, seed %u, rules 0x%08x\n"
                 "end state %d%s\ngame flow state %d\n"
                 "period %d, clock %d:%02d, game ticks %d\n"
-                "score %d - %d\n",
+                "score %d - %d\n"
+                "animation states lowest free %d, ticks without a head animation %d\n",
                 static_cast<unsigned>(block.game.homeTeam), static_cast<unsigned>(block.game.awayTeam),
                 static_cast<unsigned>(block.game.seed), static_cast<unsigned>(block.game.rules),
                 static_cast<int>(matchstate.endstate), matchstate.abort ? " (aborted)" : "", GFGetState(),
                 static_cast<int>(matchstate.period), matchstate.secondsleft / 60, matchstate.secondsleft % 60,
                 static_cast<int>(glticks), static_cast<int>(teamingame[0].score),
-                static_cast<int>(teamingame[1].score));
+                static_cast<int>(teamingame[1].score), static_cast<int>(ANLastLowestFree()),
+                static_cast<int>(headlessticks));
   return write_result(opt, text);
 }

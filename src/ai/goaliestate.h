@@ -1,0 +1,58 @@
+// The goalie state of each end, kept in the match state (bytes 59-102, 22
+// bytes an end) so that replays and saved games restore it. Record 0 is the
+// state of the goalie who defends the goal at z = -4272 (end flag set),
+// record 1 the other.
+//
+// Layout of one record (little-endian, at MatchState::goaliestate[end]):
+//   +0  goal-flag byte 0, the goalie-control byte: bit 0 going behind the
+//       net, bit 4 near his goal (root motion steers him as a goalie)
+//   +1  goal-flag byte 1, the look flags of the idle movement
+//   +2  goal-flag byte 2, the second control byte: bit 1 arrived, bit 3
+//       recovery allowed
+//   +3  pending stance (int16, an animation id, 0 none)
+//   +5  out-of-net (chase) word (int16)
+//   +7  stance timer (int32, animation clock)
+//   +11 look timer (int32, animation clock)
+//   +15 hand-over time (int32)
+//   +19 three bytes not yet given a use
+// The goalie's behaviour (the goalie objective, stance and idle look) keeps
+// these fields; the animation code only reads the control bits.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+
+#include "match/objects.h"
+
+inline constexpr size_t kGoalieFlags0 = 0;
+inline constexpr size_t kGoalieFlags1 = 1;
+inline constexpr size_t kGoalieFlags2 = 2;
+inline constexpr size_t kGoaliePendingStance = 3;
+inline constexpr size_t kGoalieChaseWord = 5;
+inline constexpr size_t kGoalieStanceTimer = 7;
+inline constexpr size_t kGoalieLookTimer = 11;
+inline constexpr size_t kGoalieHandOver = 15;
+inline constexpr size_t kGoalieStateUsed = 19;
+inline constexpr size_t kGoalieStateBytes = sizeof(MatchState::goaliestate[0]);
+static_assert(kGoalieStateBytes == 22);
+static_assert(kGoalieStateUsed <= kGoalieStateBytes);
+static_assert(kGoalieHandOver + 4 == kGoalieStateUsed && kGoalieLookTimer + 4 == kGoalieHandOver &&
+              kGoalieStanceTimer + 4 == kGoalieLookTimer && kGoalieChaseWord + 2 == kGoalieStanceTimer &&
+              kGoaliePendingStance + 2 == kGoalieChaseWord && kGoalieFlags2 + 1 == kGoaliePendingStance);
+static_assert(offsetof(MatchState, goaliestate) == 59 && sizeof(MatchState::goaliestate) == 44);
+
+inline constexpr uint8_t kGoalieBehindNet = 0x01;  // goal-flag byte 0
+inline constexpr uint8_t kGoalieNearGoal = 0x10;   // goal-flag byte 0
+inline constexpr uint8_t kGoalieArrived = 0x02;    // goal-flag byte 2
+
+// The record of the end an object defends (by its end flag).
+inline uint8_t* GKStateOf(const GameObject& o) {
+  return matchstate.goaliestate[(o.flags1 & kObjDefendsMinusZ) ? 0 : 1];
+}
+inline uint8_t GKControlByte(const GameObject& o) { return GKStateOf(o)[kGoalieFlags0]; }
+inline uint8_t GKSecondControlByte(const GameObject& o) { return GKStateOf(o)[kGoalieFlags2]; }
+inline void GKSetControlBits(const GameObject& o, uint8_t bits, bool on) {
+  uint8_t& b = GKStateOf(o)[kGoalieFlags0];
+  b = static_cast<uint8_t>(on ? (b | bits) : (b & ~bits));
+}
