@@ -75,7 +75,7 @@ int32_t wait_turn() {
   return result;
 }
 
-bool on_list(Queue* list, NetLink* link) { return queueindex(list, link) >= 0; }
+bool on_list(Queue* list, NetLink* link) { return netqueuehas(list, link); }
 
 // The peer went away or broke the framing: the link closes with its closed
 // callback. Called with the layer's mutex held.
@@ -246,10 +246,12 @@ int32_t call(TcpEndpoint* e, NetLink* link) {
     std::lock_guard lock(e->mu);
     e->connecting = link;
   }
+  bool from_own_port = e->ownport != 0;
   bool stopped = false;
   while (!stopped && link->state.load() != 1) {
     plat::TcpConnectResult result;
-    const int fd = plat::tcp_connect(ip, port, result);
+    const int fd = from_own_port ? plat::tcp_connect(ip, port, result, e->ownip, e->ownport)
+                                 : plat::tcp_connect(ip, port, result);
     {
       std::lock_guard lock(e->mu);
       link->peer.devicestate = fd;
@@ -259,19 +261,24 @@ int32_t call(TcpEndpoint* e, NetLink* link) {
         e->connecting = nullptr;
       }
     }
-    // Up to a second for the accept thread to see the connect complete.
+    // Up to a second for the accept thread to see the connect complete, or,
+    // when our port is in use by the peer's call, for that call to arrive.
+    const bool in_use = result == plat::TcpConnectResult::in_use;
     const int32_t until = getticks() + std::max(1, timerfrequency.load());
     while (link->state.load() != 1) {
       {
         std::lock_guard lock(e->mu);
         if (claim(e, link, false)) break;
-        if (fd < 0 || e->connectfailed == fd) break;
+        if ((fd < 0 && !in_use) || (fd >= 0 && e->connectfailed == fd)) break;
       }
       if (link->aborttest(link) != 0 || wait_turn() < 0) {
         stopped = true;
         break;
       }
-      if (tickdiff(getticks(), until) > 0) break;
+      if (tickdiff(getticks(), until) > 0) {
+        if (in_use) from_own_port = false;
+        break;
+      }
     }
     {
       std::lock_guard lock(e->mu);
@@ -324,7 +331,7 @@ NetEndpoint* tcpopen(uint16_t port, NetService* service) {
   auto* e = new (block) TcpEndpoint{};
   e->service = service;
   e->listener = plat::tcp_listen(plat::tcp_config().bind_ip, port);
-  if (e->listener >= 0) {
+  if (e->listener >= 0 && plat::tcp_local(e->listener, e->ownip, e->ownport)) {
     try {
       e->thread = std::thread(accept_thread, e);
     } catch (...) {

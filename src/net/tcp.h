@@ -34,6 +34,8 @@ constexpr int32_t TCP_CLAIMSECONDS = 4;
 struct TcpEndpoint {
   std::thread thread;  // the accept thread
   int listener = -1;
+  uint32_t ownip = 0;    // the listening address: calls go out from it
+  uint16_t ownport = 0;
   // Guards the waiting caller and the connecting link's socket word.
   std::mutex mu;
   int accepted = -1;          // a caller waiting to be claimed
@@ -81,8 +83,15 @@ int32_t tcplocaladdress(NetEndpoint* endpoint, NetAddress* out);
 // Link operations. The link's endpoint is its service's (link->peer.service),
 // or the argument when the link has no service. A link whose peer address
 // has family 0 answers: it waits for a caller. Otherwise it calls, retrying
-// until connected or until its abort test says stop. While calling, a
-// waiting caller whose address is the wanted peer address is taken instead.
+// until connected or until its abort test says stop. Calls go out from the
+// endpoint's listening port, so two ends that call each other at once meet
+// on one connection (TCP allows one per pair of addresses): either both
+// connects complete (a simultaneous open), or one end's call arrives at the
+// other's listener first, that end's own connect is refused as "in use",
+// and it takes the waiting caller, whose address is then exactly the wanted
+// peer address. When the listening port cannot be used for a second
+// (a connection to the peer still closing down), the next attempts go out
+// from any port.
 int32_t tcplinkopen(NetLink* link, const void* argument, int32_t maxpayload, int32_t windowexp);
 // 0 while an earlier frame is still being sent or when the socket cannot
 // take the frame now; 1 when the frame is sent or queued for the thread.

@@ -93,8 +93,8 @@ int tcp_listen(uint32_t ip, uint16_t port) {
   const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
   if (fd < 0) return -1;
   const sockaddr_in a = make_addr(ip, port);
-  if (!set_int_option(fd, SOL_SOCKET, SO_REUSEADDR) || bind(fd, reinterpret_cast<const sockaddr*>(&a), sizeof a) != 0 ||
-      listen(fd, 5) != 0) {
+  if (!set_int_option(fd, SOL_SOCKET, SO_REUSEADDR) || !set_int_option(fd, SOL_SOCKET, SO_REUSEPORT) ||
+      bind(fd, reinterpret_cast<const sockaddr*>(&a), sizeof a) != 0 || listen(fd, 5) != 0) {
     close(fd);
     return -1;
   }
@@ -129,7 +129,7 @@ int tcp_accept(int listener, uint32_t& ip, uint16_t& port, TcpAcceptResult& resu
   return fd;
 }
 
-int tcp_connect(uint32_t ip, uint16_t port, TcpConnectResult& result) {
+int tcp_connect(uint32_t ip, uint16_t port, TcpConnectResult& result, uint32_t from_ip, uint16_t from_port) {
   result = TcpConnectResult::failed;
   const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
   if (fd < 0) return -1;
@@ -137,15 +137,26 @@ int tcp_connect(uint32_t ip, uint16_t port, TcpConnectResult& result) {
     close(fd);
     return -1;
   }
+  if (from_port != 0) {
+    const sockaddr_in own = make_addr(from_ip, from_port);
+    if (!set_int_option(fd, SOL_SOCKET, SO_REUSEADDR) || !set_int_option(fd, SOL_SOCKET, SO_REUSEPORT) ||
+        bind(fd, reinterpret_cast<const sockaddr*>(&own), sizeof own) != 0) {
+      result = TcpConnectResult::in_use;
+      close(fd);
+      return -1;
+    }
+  }
   const sockaddr_in a = make_addr(ip, port);
   if (connect(fd, reinterpret_cast<const sockaddr*>(&a), sizeof a) == 0) {
     result = TcpConnectResult::connected;
     return fd;
   }
-  if (errno == EINPROGRESS || errno == EINTR || errno == EAGAIN) {
+  const int e = errno;
+  if (e == EINPROGRESS || e == EINTR || e == EAGAIN) {
     result = TcpConnectResult::pending;
     return fd;
   }
+  if (from_port != 0 && (e == EADDRNOTAVAIL || e == EADDRINUSE)) result = TcpConnectResult::in_use;
   close(fd);
   return -1;
 }

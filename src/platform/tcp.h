@@ -32,7 +32,11 @@ constexpr int TCP_WOULDBLOCK = -2;  // nothing can move now; try again later
 constexpr int TCP_FAILED = -1;      // the connection (or call) failed
 
 // A listening socket bound to ip:port (SO_REUSEADDR, non-blocking, backlog
-// 5). -1 on failure.
+// 5). It also allows SO_REUSEPORT, so that the endpoint's own calls can go
+// out from the listening port (tcp_connect's from_port): two machines that
+// call each other at once then share one connection, because TCP allows
+// only one connection per pair of addresses. The kernel lets only sockets
+// of the same user share the port. -1 on failure.
 int tcp_listen(uint32_t ip, uint16_t port);
 
 enum class TcpAcceptResult : uint8_t {
@@ -47,9 +51,18 @@ int tcp_accept(int listener, uint32_t& ip, uint16_t& port, TcpAcceptResult& resu
 // Non-blocking, SO_KEEPALIVE, TCP_NODELAY. False when one could not be set.
 bool tcp_set_options(int fd);
 
-enum class TcpConnectResult : uint8_t { connected, pending, failed };
+enum class TcpConnectResult : uint8_t {
+  connected,
+  pending,
+  failed,
+  // from_port could not be used: a connection between the two addresses
+  // exists already (the peer's call to us, or one closing down).
+  in_use,
+};
 // A new socket (options set) connecting to ip:port; -1 when failed at once.
-int tcp_connect(uint32_t ip, uint16_t port, TcpConnectResult& result);
+// from_port non-zero: the call goes out from that local port (bound on
+// from_ip, SO_REUSEADDR and SO_REUSEPORT), else from any port.
+int tcp_connect(uint32_t ip, uint16_t port, TcpConnectResult& result, uint32_t from_ip = 0, uint16_t from_port = 0);
 // The outcome of a pending connect once the socket is writable: 0 when
 // connected, the socket error otherwise (EINPROGRESS while still pending).
 int tcp_connect_error(int fd);

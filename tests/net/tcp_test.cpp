@@ -33,24 +33,46 @@ using Clock = std::chrono::steady_clock;
 
 std::mutex got_mu;
 std::vector<Frame> got;
+std::vector<NetLink*> got_by;  // the link that took each frame
 std::atomic<int> offers{0};
 std::atomic<int> closed_calls{0};
 std::atomic<bool> refuse_every_other{false};
 
-int32_t take(NetLink*, const uint8_t* payload, int32_t length) {
+int32_t take(NetLink* link, const uint8_t* payload, int32_t length) {
   const int n = ++offers;
   if (refuse_every_other.load() && n % 2 == 1) return 0;
   std::lock_guard lock(got_mu);
   got.emplace_back(payload, payload + length);
+  got_by.push_back(link);
   return 1;
 }
 
 void count_closed(NetLink*) { ++closed_calls; }
 
-// Gives up a wait for a caller after a long limit, so a broken far end
-// fails the test instead of hanging it.
+// Gives up a wait for a caller after a long limit, or once the test has
+// failed and is leaving, so a broken far end fails the test instead of
+// hanging it.
 Clock::time_point give_up_at;
-int32_t give_up(NetLink*) { return Clock::now() > give_up_at ? 1 : 0; }
+std::atomic<bool> leaving{false};
+int32_t give_up(NetLink*) { return leaving.load() || Clock::now() > give_up_at ? 1 : 0; }
+
+// Scope guards: a failing assertion leaves the test through them, so no
+// socket, link or thread outlives it.
+struct LinkGuard {
+  NetLink* link;
+  ~LinkGuard() { linkclose(link); }
+};
+struct EndpointGuard {
+  NetEndpoint* endpoint;
+  ~EndpointGuard() {
+    if (endpoint != nullptr) tcpclose(endpoint);
+  }
+};
+// Declared after the thread it guards: tells the thread's waits to give up
+// before the thread is joined.
+struct LeaveGuard {
+  ~LeaveGuard() { leaving = true; }
+};
 
 size_t got_count() {
   std::lock_guard lock(got_mu);
@@ -140,6 +162,8 @@ class TcpLink : public ::testing::Test {
  protected:
   void SetUp() override {
     got.clear();
+    got_by.clear();
+    leaving = false;
     offers = 0;
     closed_calls = 0;
     refuse_every_other = false;
@@ -262,40 +286,132 @@ INSTANTIATE_TEST_SUITE_P(
                       CloseCase{"LargestLength", {0xFF, 0xFF}, false, 0}),
     [](const ::testing::TestParamInfo<CloseCase>& info) { return std::string(info.param.name); });
 
-std::atomic<int32_t> answer_result{-1};
-NetLink* answering_link = nullptr;
+// The local and peer addresses of a connected socket.
+struct Ends {
+  uint32_t ip = 0;
+  uint16_t port = 0;
+  uint32_t peerip = 0;
+  uint16_t peerport = 0;
+};
+Ends ends_of(int fd) {
+  Ends r;
+  sockaddr_in a{};
+  socklen_t len = sizeof a;
+  if (getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len) == 0) {
+    r.ip = ntohl(a.sin_addr.s_addr);
+    r.port = ntohs(a.sin_port);
+  }
+  len = sizeof a;
+  if (getpeername(fd, reinterpret_cast<sockaddr*>(&a), &len) == 0) {
+    r.peerip = ntohl(a.sin_addr.s_addr);
+    r.peerport = ntohs(a.sin_port);
+  }
+  return r;
+}
 
-// Disabled: about one run in twenty under load the frame never reaches the
-// answering link although both ends hold the same connection; the cause is
-// not found yet.
-TEST_F(TcpLink, DISABLED_ACallingLinkConnectsToAListeningEndpoint) {
-  NetEndpoint* other = tcpopen(0, nullptr);
-  ASSERT_NE(other, nullptr);
-  NetLink answering;
-  answering.receive = take;
-  answering.closed = count_closed;
-  answering.aborttest = give_up;
+// Both links hold the two ends of one connection, and a frame crosses it
+// each way to the link at the other end.
+void expect_joined(NetLink& a, NetLink& b) {
+  const Ends ea = ends_of(a.peer.devicestate);
+  const Ends eb = ends_of(b.peer.devicestate);
+  EXPECT_EQ(ea.port, eb.peerport);
+  EXPECT_EQ(ea.peerport, eb.port);
+  EXPECT_NE(ea.port, 0);
+  const Frame one{1, 2, 3};
+  const Frame two{4, 5};
+  ASSERT_EQ(linksend(&a, one.data(), 3), 1);
+  ASSERT_TRUE(wait_for([] { return got_count() == 1 || closed_calls.load() != 0; }));
+  ASSERT_EQ(linksend(&b, two.data(), 2), 1);
+  ASSERT_TRUE(wait_for([] { return got_count() == 2 || closed_calls.load() != 0; }));
+  EXPECT_EQ(closed_calls.load(), 0);
+  std::lock_guard lock(got_mu);
+  EXPECT_EQ(got, (std::vector<Frame>{one, two}));
+  EXPECT_EQ(got_by, (std::vector<NetLink*>{&b, &a}));
+}
+
+void prepare(NetLink& link) {
+  link.receive = take;
+  link.closed = count_closed;
+  link.aborttest = give_up;
+}
+
+std::atomic<int32_t> answer_result{-1};
+
+// The answering link waits on a second thread while the calling link
+// connects on this one, so either may reach the open-link list first.
+TEST_F(TcpLink, ACallingLinkConnectsToAListeningEndpoint) {
+  EndpointGuard other{tcpopen(0, nullptr)};
+  ASSERT_NE(other.endpoint, nullptr);
   give_up_at = Clock::now() + std::chrono::seconds(60);
-  answering_link = &answering;
-  answer_result = -1;
-  std::thread t([this] { answer_result = openlink(answering_link, &tcplinkops, endpoint, 64, 0); });
+  NetLink answering;
   NetLink calling;
-  calling.closed = count_closed;
+  LinkGuard answering_guard{&answering};
+  LinkGuard calling_guard{&calling};
+  prepare(answering);
+  prepare(calling);
   calling.peer.address = tcpaddress(0x7F000001, port);
-  ASSERT_EQ(openlink(&calling, &tcplinkops, other, 64, 0), 1);
+  answer_result = -1;
+  NetEndpoint* listening = endpoint;
+  std::jthread t([listening, &answering] { answer_result = openlink(&answering, &tcplinkops, listening, 64, 0); });
+  LeaveGuard leave;
+  ASSERT_EQ(openlink(&calling, &tcplinkops, other.endpoint, 64, 0), 1);
   t.join();
   ASSERT_EQ(answer_result.load(), 1);
-  const Frame hello{1, 2, 3};
-  ASSERT_EQ(linksend(&calling, hello.data(), 3), 1);
-  EXPECT_TRUE(wait_for([] { return got_count() == 1 || closed_calls.load() != 0; }));
-  EXPECT_EQ(closed_calls.load(), 0);
-  {
-    std::lock_guard lock(got_mu);
-    EXPECT_EQ(got, std::vector<Frame>{hello});
-  }
-  EXPECT_EQ(linkclose(&calling), 1);
-  EXPECT_EQ(linkclose(&answering), 1);
-  EXPECT_EQ(tcpclose(other), 1);
+  expect_joined(calling, answering);
+}
+
+// The thread that serves the links must find each on the open-link list,
+// whatever order the links were opened in and wherever they lie in memory.
+// Opened one after the other: the call completes in the listener's backlog
+// and the answering link then claims it.
+class TcpLinkOrder : public TcpLink, public ::testing::WithParamInterface<int> {};
+
+TEST_P(TcpLinkOrder, LinksOpenedInEitherOrderAreBothServed) {
+  EndpointGuard other{tcpopen(0, nullptr)};
+  ASSERT_NE(other.endpoint, nullptr);
+  give_up_at = Clock::now() + std::chrono::seconds(60);
+  NetLink links[2];
+  LinkGuard guards[2] = {{&links[0]}, {&links[1]}};
+  NetLink& calling = links[GetParam()];
+  NetLink& answering = links[1 - GetParam()];
+  prepare(calling);
+  prepare(answering);
+  calling.peer.address = tcpaddress(0x7F000001, port);
+  ASSERT_EQ(openlink(&calling, &tcplinkops, other.endpoint, 64, 0), 1);
+  ASSERT_EQ(openlink(&answering, &tcplinkops, endpoint, 64, 0), 1);
+  expect_joined(calling, answering);
+}
+
+INSTANTIATE_TEST_SUITE_P(Memory, TcpLinkOrder, ::testing::Values(0, 1),
+                         [](const ::testing::TestParamInfo<int>& info) {
+                           return std::string(info.param == 0 ? "CallerBelowAnswerer" : "CallerAboveAnswerer");
+                         });
+
+// Both ends call each other at the same moment. Calls go out from the
+// listening ports, so only one connection can exist between the two: each
+// end ends with one link, and both links are the two ends of it.
+TEST_F(TcpLink, TwoEndsCallingEachOtherShareOneConnection) {
+  EndpointGuard other{tcpopen(0, nullptr)};
+  ASSERT_NE(other.endpoint, nullptr);
+  NetAddress otheraddr{};
+  ASSERT_EQ(tcplocaladdress(other.endpoint, &otheraddr), 1);
+  give_up_at = Clock::now() + std::chrono::seconds(60);
+  NetLink here;
+  NetLink there;
+  LinkGuard here_guard{&here};
+  LinkGuard there_guard{&there};
+  prepare(here);
+  prepare(there);
+  here.peer.address = otheraddr;
+  there.peer.address = tcpaddress(0x7F000001, port);
+  answer_result = -1;
+  NetEndpoint* far = other.endpoint;
+  std::jthread t([far, &there] { answer_result = openlink(&there, &tcplinkops, far, 64, 0); });
+  LeaveGuard leave;
+  ASSERT_EQ(openlink(&here, &tcplinkops, endpoint, 64, 0), 1);
+  t.join();
+  ASSERT_EQ(answer_result.load(), 1);
+  expect_joined(here, there);
 }
 
 int32_t abort_after_a_few_turns(NetLink*) {
