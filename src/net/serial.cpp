@@ -76,6 +76,7 @@ struct SerialPort {
   int32_t command = SERIAL_NONE;
   int fd = -1;
   bool hungup = false;  // the line reported a hang-up: no more polling it
+  bool closing = false; // a serialclose is under way: the only one
   Ring receive;
   Ring send;
 };
@@ -242,6 +243,13 @@ int32_t serialopenport(int32_t index, int fd) {
     free_port(p);
     return -1;
   }
+  static bool exit_hook = false;
+  if (!exit_hook) {
+    // Ports still open at exit are closed and the thread joined before the
+    // thread object itself is destroyed.
+    atexitfunc(serialcloseall);
+    exit_hook = true;
+  }
   if (open_count == 0) {
     // A thread still ending from the last close is waited for first.
     if (port_thread.joinable()) port_thread.join();
@@ -271,7 +279,8 @@ int32_t serialopenport(int32_t index, int fd) {
 void serialclose(int32_t index) {
   std::unique_lock lock(serial_mu);
   SerialPort* p = port_of(index);
-  if (p == nullptr) return;
+  if (p == nullptr || p->closing) return;
+  p->closing = true;
   p->command = SERIAL_CLOSE;
   plat::serial_wake_signal(wake);
   const bool removed = port_removed.wait_for(lock, std::chrono::milliseconds(SERIAL_CLOSEWAITMS),
@@ -385,7 +394,8 @@ int32_t serialroom(int32_t index) {
 void serialcommand(int32_t index, int32_t command) {
   std::lock_guard lock(serial_mu);
   SerialPort* p = port_of(index);
-  if (p == nullptr) return;
+  // A close under way is not overwritten.
+  if (p == nullptr || p->closing) return;
   p->command = command;
   plat::serial_wake_signal(wake);
 }
