@@ -45,9 +45,13 @@ constexpr ResultRow kResults[] = {
 };
 
 std::atomic<int32_t> numeric_mode{0};
+std::atomic<int32_t> response_slack{1};
 std::atomic<int32_t> settle_delay{0};  // ticks; 0: not set yet
 
 int32_t rate() { return std::max(1, timerfrequency.load()); }
+
+// A window for the modem's answer of the given length in ticks.
+int32_t answer_window(int32_t ticks) { return ticks * response_slack.load(); }
 
 int32_t settle_ticks() {
   int32_t s = settle_delay.load();
@@ -96,6 +100,8 @@ void modemresetstate() {
   settle_delay.store(0);
 }
 
+void modemsetresponseslack(int32_t factor) { response_slack.store(std::max(1, factor)); }
+
 bool modemdialnumberok(std::string_view number) {
   for (char c : number) {
     const bool ok = (c >= '0' && c <= '9') || c == '*' || c == '#' || c == ',' || c == 'W' || c == 'P' ||
@@ -139,7 +145,7 @@ int32_t modemcommand(int32_t port, const char* text, int32_t purgesend) {
     return 0;
   }
   std::string echo;
-  const int32_t until = getticks() + rate() / 5;
+  const int32_t until = getticks() + answer_window(rate() / 5);
   while (tickdiff(getticks(), until) < 0) {
     uint8_t b = 0;
     if (serialreadwait(port, 1, &b, 1) == 1) {
@@ -166,9 +172,9 @@ int32_t modemwaitresult(int32_t port, int32_t ticks) {
 
 int32_t modeminit(int32_t port, const char* text) {
   if (modemcommand(port, text, 0) == 0) return MODEM_FAILED;
-  const int32_t first = modemwaitresult(port, rate() * 2);
+  const int32_t first = modemwaitresult(port, answer_window(rate() * 2));
   if (modemcommand(port, "ATE1Q0X4", 0) == 0) return MODEM_FAILED;
-  const int32_t second = modemwaitresult(port, rate() * 2);
+  const int32_t second = modemwaitresult(port, answer_window(rate() * 2));
   if (first != 0) return first;
   return second;
 }
@@ -177,12 +183,12 @@ int32_t modemreset(int32_t port) { return modeminit(port, "ATZS7=60S11=55"); }
 
 int32_t modemhangup(int32_t port) {
   if (modemcommand(port, "ATH0", 0) == 0) return MODEM_FAILED;
-  return modemwaitresult(port, rate() * 2);
+  return modemwaitresult(port, answer_window(rate() * 2));
 }
 
 int32_t modemspeakeroff(int32_t port) {
   if (modemcommand(port, "ATM0", 0) == 0) return MODEM_FAILED;
-  return modemwaitresult(port, rate() * 2);
+  return modemwaitresult(port, answer_window(rate() * 2));
 }
 
 int32_t modemdial(int32_t port, const char* number, const char* dialcommand, int32_t tone) {
@@ -221,7 +227,7 @@ int32_t modemescape(int32_t port) {
   if (!wait_ticks(settle_ticks())) return 0;
   serialpurgerx(port);
   if (modemcommand(port, "AT", 0) == 0) return 0;
-  return modemwaitresult(port, rate() * 2) == 0 ? 1 : 0;
+  return modemwaitresult(port, answer_window(rate() * 2)) == 0 ? 1 : 0;
 }
 
 // ---- the modem device ----------------------------------------------------------------

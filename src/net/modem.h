@@ -41,6 +41,12 @@ int32_t modemscanbyte(ModemScan& scan, uint8_t byte);
 // the settle delay (tests, a new run).
 int32_t modemnumericmode();
 void modemresetstate();
+// The windows in which the modem's answers are awaited (the echo of a
+// command, a result) are multiplied by factor (1 by default; at least 1).
+// Answers end a wait as soon as they come, so a larger factor only matters
+// when a modem is slow; the deliberate pauses (guard times, the pause
+// before a command, the settle delay) keep their lengths.
+void modemsetresponseslack(int32_t factor);
 // Only dial characters (see the file comment); an empty number is valid.
 bool modemdialnumberok(std::string_view number);
 

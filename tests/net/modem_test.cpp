@@ -117,6 +117,9 @@ class ModemDialogue : public ::testing::Test {
     inittimer(120);
     plat::settings_default_reload(::testing::TempDir() + "zebor-modem-test-none.reg");
     modemresetstate();
+    // The emulator runs on its own thread on a busy machine: its answers
+    // may take longer than a modem's would.
+    modemsetresponseslack(20);
     give_up_at = Clock::now() + std::chrono::seconds(60);
     target = plat::tcp_listen(0x7F000001, 0);
     uint32_t ip = 0;
@@ -130,6 +133,7 @@ class ModemDialogue : public ::testing::Test {
     stoptimer();
     plat::clock_shutdown();
     plat::tcp_close(target);
+    modemsetresponseslack(1);
     modemresetstate();
     restorememman();
   }
@@ -173,8 +177,9 @@ TEST_P(ModemDialogueCases, TheModemDeviceOpensAsTheModemAnswers) {
   EXPECT_EQ(modemdevice.open(&link, nullptr), c.open);
   EXPECT_EQ(modemnumericmode(), c.numeric ? 1 : 0);
   EXPECT_EQ(plat::modememu_connected(emu.modem), c.open == 1);
+  EXPECT_TRUE(wait_for([&] { return plat::modememu_log(emu.modem).find(c.seen) != std::string::npos; }))
+      << plat::modememu_log(emu.modem);
   const std::string log = plat::modememu_log(emu.modem);
-  EXPECT_NE(log.find(c.seen), std::string::npos) << log;
   if (c.unseen != nullptr) {
     EXPECT_EQ(log.find(c.unseen), std::string::npos) << log;
   }
