@@ -206,6 +206,7 @@ TEST_F(TcpLink, ThousandFramesCrossBothWaysWholeAndInOrderThroughAByteWiseEcho) 
   const uint16_t p = port;
   const pid_t child = spawn([p] { child_echo_bytewise(p); });
   NetLink link;
+  LinkGuard guard{&link};
   answer(link);
   constexpr int kCount = 1000;
   int sent = 0;
@@ -240,6 +241,7 @@ TEST_F(TcpLink, ARefusedFrameIsOfferedAgainAndNothingIsLost) {
   const size_t n = bytes.size();
   const pid_t child = spawn([p, data, n] { child_send_then_linger(p, data, n, false); });
   NetLink link;
+  LinkGuard guard{&link};
   answer(link);
   ASSERT_TRUE(wait_for([] { return got_count() == 5; }));
   EXPECT_EQ(offers.load(), 10);
@@ -268,6 +270,7 @@ TEST_P(TcpLinkCloses, TheLinkClosesWithItsCallback) {
   const bool closes = c.peer_closes;
   const pid_t child = spawn([p, data, n, closes] { child_send_then_linger(p, data, n, closes); });
   NetLink link;
+  LinkGuard guard{&link};
   answer(link);
   ASSERT_TRUE(wait_for([] { return closed_calls.load() == 1; }));
   EXPECT_EQ(link.state.load(), 0);
@@ -427,6 +430,7 @@ TEST_F(TcpLink, ACallNobodyAnswersEndsWithTheAbortTestAndFreesTheBlock) {
   ASSERT_TRUE(plat::tcp_local(fd, ip, deadport));
   plat::tcp_close(fd);
   NetLink calling;
+  LinkGuard guard{&calling};
   calling.aborttest = abort_after_a_few_turns;
   calling.peer.address = tcpaddress(0x7F000001, deadport);
   EXPECT_EQ(openlink(&calling, &tcplinkops, endpoint, 64, 0), 0);
