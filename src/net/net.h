@@ -6,11 +6,18 @@
 //   enumnetservices, initnetservice, closenetservice(s), the dispatchers
 //   searchnetgames .. netaddrport, registernetpair
 //                             netregistry.h / netregistry.cpp
-//   linkinit, openlink, linkpolltask, linksend, linkclose, linkcloseall
+//   linkinit, openlink, linkpolltask, linksend, linkclose, linkcloseall,
+//   netqueuehas
 //                             netlink.h / netlink.cpp
 //   pkt*, sequnwrap           the reliable packet link: pktlink.h / pktlink.cpp
 //   ipx*                      the IPX transport over UDP: ipx.h / ipx.cpp
 //   sap*, makegamename        game discovery: sap.h / sap.cpp
+//   tcp*                      the TCP/IP transport and stream link: tcp.h / tcp.cpp
+//   serial*                   COM ports, the port thread and the cable link
+//                             (serialdevice, openseriallink): serial.h / .cpp
+//   modem*, openmodemlink     the AT-command dialogue, the modem device and
+//                             link: modem.h / modem.cpp
+//   MODEM*                    the installed modems list: modemlist.h / .cpp
 //   netlock                   the network mutex: netlock.h / netlock.cpp
 //   lossy*                    an in-memory device pair with injected faults
 //                             (tests, benchmarks): lossydevice.h / .cpp

@@ -25,6 +25,8 @@ int32_t default_test(NetLink*) { return 0; }
 void default_closed(NetLink*) {}
 int32_t default_receive(NetLink*, const uint8_t*, int32_t) { return 0; }
 
+int32_t is_item(void* item, void* wanted) { return item == wanted ? 1 : 0; }
+
 void count_polled_on() {
   if (polled_links.fetch_add(1) == 0) winaddtimer(linkpolltask);
 }
@@ -34,6 +36,10 @@ void count_polled_off() {
 }
 
 }  // namespace
+
+bool netqueuehas(Queue* list, const void* item) {
+  return queuefindkeep(list, is_item, const_cast<void*>(item)) != nullptr;
+}
 
 Queue* linkopenlist() { return &open_links; }
 Queue* linkclosedlist() { return &closed_links; }

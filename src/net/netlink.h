@@ -39,6 +39,11 @@ void linkcloseall();
 // Number of polled links (opened and not yet released).
 int32_t linkpolledcount();
 
+// Whether an item is on a list that is kept in arrival order (the link and
+// service lists). queueindex stops at the first item whose address is above
+// the wanted one, as it serves lists sorted by key; these lists are not.
+bool netqueuehas(Queue* list, const void* item);
+
 // For the link operations: the two lists and the layer's mutex.
 Queue* linkopenlist();
 Queue* linkclosedlist();

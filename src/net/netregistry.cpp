@@ -6,6 +6,7 @@
 
 #include "cmn/threads.h"
 #include "cmn/timer.h"
+#include "net/netlink.h"
 
 int32_t netrequestretry = 0;
 
@@ -75,7 +76,7 @@ int32_t enumnetservices(NetEnumFunc function, void* a, void* b, int32_t longestn
 
 int32_t netserviceisopen(NetService* service) {
   if (!services_ready || service == nullptr) return 0;
-  return queueindex(&open_services, service) >= 0 ? 1 : 0;
+  return netqueuehas(&open_services, service) ? 1 : 0;
 }
 
 int32_t initnetservice(NetService* service, NetAcceptFunc accept, const NetGuid* game, const NetGuid* transport,

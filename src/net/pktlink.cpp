@@ -217,7 +217,7 @@ void close_by_silence(NetLink* link) {
   PktBlock* b = pktblock(link);
   linklock();
   // Closed already: it waits on the closed list for linkclose.
-  if (queueremove(linkopenlist(), link) == 0 && queueindex(linkclosedlist(), link) >= 0) {
+  if (queueremove(linkopenlist(), link) == 0 && netqueuehas(linkclosedlist(), link)) {
     linkunlock();
     return;
   }
