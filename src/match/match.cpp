@@ -20,6 +20,7 @@
 #include "match/playgame.h"
 #include "match/setup.h"
 #include "match/tickinput.h"
+#include "match/userstats.h"
 #include "net/netclient.h"
 #include "sound/audio.h"
 #include "sound/commentary.h"
@@ -35,6 +36,7 @@ void MatchReset() {
   LUResetState();
   EVCueResetState();
   EVResetState();
+  SRECResetState();
   MatchRecordsResetState();
 
   ANResetState();
