@@ -12,6 +12,7 @@
 #include "ai/anim.h"
 #include "match/gameflow.h"
 #include "match/linecoach.h"
+#include "match/linerules.h"
 #include "match/matchparts.h"
 #include "match/objects.h"
 #include "match/playgame.h"
@@ -127,7 +128,13 @@ void chooselines() {
 
 void AIObjNothing(GameObject*) {}
 void AIObjStandIn(GameObject*) {}
-void AIObjPNorm(GameObject*) {}
+// The puck's live objective has none of its own work yet; the line rules'
+// three watches run after it, in their order.
+void AIObjPNorm(GameObject*) {
+  RULIcingWatch();
+  RULBlueLineWatch();
+  RULTwoLineWatch();
+}
 
 void AIObjPFaceof(GameObject* puck) {
   if (!puck || (matchstate.playflags & kPlayGameOver)) return;

@@ -82,6 +82,11 @@ struct PMPlayerLook {
   char name[16] = {};
 };
 void PMSetEyesClosed(PlayerModel* model, int closed);
+// Sitter models: a seated figure of a side's colours shown in the penalty
+// box where no player object sits. PMAddBogie returns a handle of 0-254
+// (255: none could be made); PMRemoveBogie ignores 255 and unknown handles.
+int PMAddBogie(int side, float x, float z);
+void PMRemoveBogie(int handle);
 void PMSetPlayerLook(PlayerModel* model, const PMPlayerLook& look);
 
 // Tests only: the recorded calls; the replay viewing's time left to report

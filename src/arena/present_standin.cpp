@@ -4,10 +4,13 @@
 // recorded (by default nothing is: a replay ends at once).
 #include "arena/present.h"
 
+#include <array>
+
 namespace {
 
 std::vector<std::string> calls;
 int32_t replaytimeleft = 0;
+std::array<bool, 64> bogies{};  // sitter model handles in use
 
 void record(const std::string& text) { calls.push_back(text); }
 std::string n(int v) { return std::to_string(v); }
@@ -18,6 +21,7 @@ std::vector<std::string>& presentcalls() { return calls; }
 void PRSetReplayTimeLeft(int32_t units) { replaytimeleft = units; }
 void PRResetState() {
   calls.clear();
+  bogies.fill(false);
   replaytimeleft = 0;
 }
 
@@ -62,6 +66,21 @@ void RPVSeekFromEnd(int32_t units) {
 void RPVHalfSpeed() { record("RPVHalfSpeed"); }
 int32_t RPVTimeLeft() { return replaytimeleft; }
 void PMSetEyesClosed(PlayerModel*, int closed) { record("PMSetEyesClosed " + n(closed)); }
+int PMAddBogie(int side, float x, float z) {
+  for (int h = 0; h < static_cast<int>(bogies.size()); ++h) {
+    if (bogies[h]) continue;
+    bogies[h] = true;
+    record("PMAddBogie " + n(side) + " " + n(static_cast<int>(x)) + " " + n(static_cast<int>(z)) +
+           " " + n(h));
+    return h;
+  }
+  return 255;
+}
+void PMRemoveBogie(int handle) {
+  if (handle < 0 || handle >= static_cast<int>(bogies.size()) || !bogies[handle]) return;
+  bogies[handle] = false;
+  record("PMRemoveBogie " + n(handle));
+}
 void PMSetPlayerLook(PlayerModel*, const PMPlayerLook& look) {
   record("PMSetPlayerLook " + n(look.kind) + " " + n(look.number));
 }

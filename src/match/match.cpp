@@ -23,6 +23,7 @@
 #include "match/puckphysics.h"
 #include "match/setup.h"
 #include "match/tickinput.h"
+#include "match/userstats.h"
 #include "net/netclient.h"
 #include "sound/audio.h"
 #include "sound/commentary.h"
@@ -39,6 +40,7 @@ void MatchReset() {
   LINEResetState();
   EVCueResetState();
   EVResetState();
+  SRECResetState();
   MatchRecordsResetState();
   PKResetState();
   COLResetState();

@@ -24,10 +24,10 @@
 //   ACTRef*    referee animation starters and hooks: referee.h
 //   GF*        game flow: gameflow.h (the state machine gameflow.cpp, the
 //              services gameflowsvc.cpp, the camera paths camerapaths.h)
-//   RUL*       stoppages, whistles and face-off spots: rules.h; the
-//              penalties meanwhile stand-ins in penalties_standin.cpp
+//   RUL*       stoppages, whistles and face-off spots: rules.h; penalties,
+//              the penalty clock and power plays: penalties.h
 //   AIObjRef*  the referee's objectives: refereeai.h
-//   PBOX*      penalty box: stand-in in penaltybox_standin.cpp
+//   PBOX*      the penalty box's seat queue: penaltybox.h
 //   LINEUP*    team line-ups and the automatic line-up: lineup.h
 //   LINE*      lines during a match (position lists, unit map, replacements):
 //              matchlines.h; energy, the line coach, line-change requests
@@ -43,7 +43,7 @@
 //              controllermap_standin.cpp
 //   PCTL*      controller-to-player assignment: playercontrol_standin.cpp
 //   KEY*       in-game hot keys: stand-in in hotkeys_standin.cpp
-//   SREC*      statistics recorder: stand-ins in statsrecorder_standin.cpp
+//   SREC*      statistics recorder (user records): userstats.h
 //   matchparts the table of services (each field named after its function):
 //              matchparts.h; the stand-ins' functions are declared there
 //   CallTrace  the call trace of the stand-ins and the tick: calltrace.h

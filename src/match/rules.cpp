@@ -10,6 +10,7 @@
 #include "match/gameflow.h"
 #include "match/matchparts.h"
 #include "match/objects.h"
+#include "match/penalties.h"
 #include "match/playgame.h"
 #include "match/random.h"
 
@@ -353,7 +354,10 @@ void RULServeQueue() {
       matchparts.EVSetAnnouncementHold(kAnnounceHold);
       return;
     }
-    if (e.severity != 0 && player) matchparts.EVPenaltyAnnounce(player, type);
+    // A goalie's penalty waiting a second time for a skater to serve it was
+    // announced on its first try.
+    if (e.severity != 0 && player && !(e.severity & kSevRetry))
+      matchparts.EVPenaltyAnnounce(player, type);
     if (e.severity == 0 || !player) {
       eraseentry(last);
       if (matchstate.penaltystoppage == 0 || type == kStopGoal) {

@@ -440,6 +440,7 @@ TEST_F(Tools, MatchPlaysPlainRostersHeadlessToTheEnd) {
   EXPECT_NE(text.find("end state 2\n"), std::string::npos) << text;
   EXPECT_NE(text.find("period 3, clock 0:00"), std::string::npos) << text;
   EXPECT_NE(text.find("score 0 - 0"), std::string::npos) << text;
+  EXPECT_NE(text.find("penalties 0 (0 min) - 0 (0 min)\n"), std::string::npos) << text;
 
   RunResult d = match({"--rules", "33024"});
   EXPECT_EQ(d.code, 0);

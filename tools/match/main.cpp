@@ -419,6 +419,7 @@ int main(int argc, char** argv) {
                 "end state %d%s\ngame flow state %d\n"
                 "period %d, clock %d:%02d, game ticks %d\n"
                 "score %d - %d\n"
+                "penalties %d (%d min) - %d (%d min)\n"
                 "animation states lowest free %d, ticks without a head animation %d\n"
                 "units played home 0x%02x away 0x%02x, lowest energy home %d away %d\n",
                 static_cast<unsigned>(block.game.homeTeam), static_cast<unsigned>(block.game.awayTeam),
@@ -426,7 +427,9 @@ int main(int argc, char** argv) {
                 static_cast<int>(matchstate.endstate), matchstate.abort ? " (aborted)" : "", GFGetState(),
                 static_cast<int>(matchstate.period), matchstate.secondsleft / 60, matchstate.secondsleft % 60,
                 static_cast<int>(glticks), static_cast<int>(teamingame[0].score),
-                static_cast<int>(teamingame[1].score), static_cast<int>(ANLastLowestFree()),
+                static_cast<int>(teamingame[1].score), static_cast<int>(block.stats.teams[0].penalties),
+                static_cast<int>(block.stats.teams[0].pim), static_cast<int>(block.stats.teams[1].penalties),
+                static_cast<int>(block.stats.teams[1].pim), static_cast<int>(ANLastLowestFree()),
                 static_cast<int>(headlessticks), unitsplayed[0], unitsplayed[1], lowestenergy[0],
                 lowestenergy[1]);
   return write_result(opt, text);

@@ -1,0 +1,267 @@
+// Offside, icing and the two-line pass: tracks of the puck and the players
+// played through the touch report and the three watches, and the call each
+// gives (type and the player it names), or none.
+#include "match/linerules.h"
+
+#include "match/rules.h"
+#include "match/setup.h"
+
+#include "match_fixture.h"
+
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace {
+
+// Home players 0-5 attack +z, away players 6-11 attack -z; objects 0 and 6
+// are the goalies. Every line rule is on.
+class LineRules : public MatchTest {
+ protected:
+  void SetUp() override {
+    MatchTest::SetUp();
+    LUInitObjects();
+    for (int n = 0; n < 12; ++n) {
+      GameObject& o = gameobjects[n];
+      o.position = static_cast<int16_t>(n % 6);
+      o.rosterslot = static_cast<uint8_t>(n % 6);
+      o.iz = n < 6 ? -600 : 600;
+    }
+    teamingame[0].onice = teamingame[1].onice = 6;
+    for (TeamInGame& t : teamingame) t.carrierchain[0] = t.carrierchain[1] = t.carrierchain[2] = -1;
+    matchstate.lastholder = -1;
+    rulesoptions = kRulesOffside | kRulesTwoLine | kRulesIcing | 5;
+    calls.clear();
+    matchparts.RULWhistle = [](GameObject* p, int type, int) {
+      calls.emplace_back(type, p ? p->index : -1);
+    };
+  }
+  static void puckat(int32_t x, int32_t z, int carrier = -1) {
+    GameObject& p = gameobjects[kPuck];
+    p.prevz = static_cast<int16_t>(p.iz);
+    p.ix = x;
+    p.iz = z;
+    p.carrier = static_cast<int8_t>(carrier);
+  }
+  static void watches() {
+    RULIcingWatch();
+    RULBlueLineWatch();
+    RULTwoLineWatch();
+  }
+  static inline std::vector<std::pair<int, int>> calls;  // type, object
+};
+
+using Calls = std::vector<std::pair<int, int>>;
+
+// ---- offside --------------------------------------------------------------------------------
+
+struct OffsideCase {
+  const char* name;
+  int holder;             // last holder
+  int mate;               // a team-mate of the holder placed at matez
+  int32_t matez;
+  int32_t puckfrom, puckto;
+  Calls want;
+};
+
+class Offside : public LineRules, public ::testing::WithParamInterface<OffsideCase> {};
+
+TEST_P(Offside, IsJudgedWhenThePuckCrossesTheBlueLine) {
+  const OffsideCase& c = GetParam();
+  matchstate.lastholder = static_cast<int16_t>(c.holder);
+  if (c.mate >= 0) gameobjects[c.mate].iz = c.matez;
+  puckat(0, c.puckfrom, c.holder);
+  puckat(0, c.puckto, c.holder);
+  watches();
+  EXPECT_EQ(calls, c.want);
+  if (c.holder >= 0) {
+    const bool flagged = (teamingame[c.holder / 6].sideflags & kSideOffside) != 0;
+    EXPECT_EQ(flagged, !c.want.empty());
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, Offside,
+    ::testing::Values(
+        OffsideCase{"CarriedInWithAMateAlreadyPast1455", 1, 3, 1500, 1390, 1430, {{5, 3}}},
+        OffsideCase{"MateOnTheLineIsOnside", 1, 3, 1454, 1390, 1430, {}},
+        OffsideCase{"PuckNotYetOver", 1, 3, 1500, 1390, 1420, {}},
+        OffsideCase{"AlreadyInTheZoneBeforeThisTick", 1, 3, 1500, 1430, 1500, {}},
+        OffsideCase{"AwayAttackingMinusZ", 7, 8, -1500, -1390, -1430, {{5, 8}}},
+        OffsideCase{"AMateOfTheOtherSideInTheZoneDoesNotCount", 7, 2, 1500, 1390, 1430, {}},
+        OffsideCase{"NobodyHasTouchedThePuckYet", -1, 3, 1500, 1390, 1430, {}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(LineRules, OffsideIsOnlyCalledWithTheOptionOn) {
+  rulesoptions &= ~kRulesOffside;
+  matchstate.lastholder = 1;
+  gameobjects[3].iz = 1500;
+  puckat(0, 1390, 1);
+  puckat(0, 1430, 1);
+  watches();
+  EXPECT_TRUE(calls.empty());
+}
+
+TEST_F(LineRules, AFlaggedSideIsCalledOnTheNextTouchAndClearedWhenItLeavesTheZone) {
+  teamingame[0].sideflags = kSideOffside;
+  gameobjects[3].iz = 1500;
+  RULBlueLineWatch();
+  EXPECT_EQ(teamingame[0].sideflags & kSideOffside, kSideOffside);  // still in the zone
+  matchstate.lastholder = 1;
+  RULPuckTouched(&gameobjects[9]);  // the defenders touch: the attackers are called
+  EXPECT_EQ(calls, (Calls{{5, 0}}));
+  calls.clear();
+  gameobjects[3].iz = 1400;
+  RULBlueLineWatch();
+  EXPECT_EQ(teamingame[0].sideflags & kSideOffside, 0);
+}
+
+TEST_F(LineRules, AGoaliesTouchCallsOffsideOnTheOtherSidesLastHolder) {
+  matchstate.situationflags = kSitOffsideSignal;
+  matchstate.lastholder = 2;
+  puckat(0, 3000);
+  EXPECT_EQ(RULOffsideOnGoalieTouch(&gameobjects[6]), 1);
+  EXPECT_EQ(calls, (Calls{{5, 2}}));
+  calls.clear();
+  EXPECT_EQ(RULOffsideOnGoalieTouch(&gameobjects[0]), 0);  // his own side's holder
+  matchstate.lastholder = -1;
+  EXPECT_EQ(RULOffsideOnGoalieTouch(&gameobjects[6]), 0);
+  EXPECT_TRUE(calls.empty());
+}
+
+// ---- icing ------------------------------------------------------------------------------------
+
+struct IcingCase {
+  const char* name;
+  int homeonice, awayonice;
+  int32_t shotz;         // where the home skater (object 2) plays the puck
+  int32_t overx;         // x where the puck crosses the far goal line
+  int toucher;           // who touches it next
+  Calls want;
+};
+
+class Icing : public LineRules, public ::testing::WithParamInterface<IcingCase> {};
+
+TEST_P(Icing, IsCalledOnTheShooterWhenADefendingSkaterTouchesFirst) {
+  const IcingCase& c = GetParam();
+  teamingame[0].onice = static_cast<int16_t>(c.homeonice);
+  teamingame[1].onice = static_cast<int16_t>(c.awayonice);
+  puckat(0, c.shotz, 2);
+  RULPuckTouched(&gameobjects[2]);
+  puckat(c.overx, 3000);
+  watches();
+  puckat(c.overx, 4300);
+  watches();
+  RULPuckTouched(&gameobjects[c.toucher]);
+  EXPECT_EQ(calls, c.want);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, Icing,
+    ::testing::Values(
+        IcingCase{"EvenStrengthDefenderTouches", 6, 6, -500, 1000, 8, {{4, 2}}},
+        IcingCase{"OnThePowerPlay", 6, 5, -500, 1000, 8, {{4, 2}}},
+        IcingCase{"ShortHandedMayIce", 5, 6, -500, 1000, 8, {}},
+        IcingCase{"FromBeyondTheRedLine", 6, 6, 200, 1000, 8, {}},
+        IcingCase{"IntoTheGoalMouth", 6, 6, -500, 300, 8, {}},
+        IcingCase{"BesideTheGoalMouth", 6, 6, -500, 301, 8, {{4, 2}}},
+        IcingCase{"TheDefendingGoalieCancelsIt", 6, 6, -500, 1000, 6, {}},
+        IcingCase{"TheIcingSideGetsThereFirst", 6, 6, -500, 1000, 4, {}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(LineRules, ACancelledIcingIsNotCalledByALaterTouch) {
+  puckat(0, -500, 2);
+  RULPuckTouched(&gameobjects[2]);
+  puckat(1000, 4300);
+  watches();
+  RULPuckTouched(&gameobjects[6]);  // the goalie plays it
+  RULPuckTouched(&gameobjects[8]);
+  EXPECT_TRUE(calls.empty());
+  EXPECT_EQ(matchstate.icingstate & kIcingArmed, 0);
+}
+
+// ---- the two-line pass ------------------------------------------------------------------------
+
+struct TwoLineCase {
+  const char* name;
+  int32_t passz;      // where the passer (object 1) plays the puck
+  int32_t receiverz;  // the receiver (object 4) when the puck crosses the red line
+  int32_t pickupz;    // where he is and the puck is when he takes it
+  Calls want;
+};
+
+class TwoLine : public LineRules, public ::testing::WithParamInterface<TwoLineCase> {};
+
+TEST_P(TwoLine, IsCalledOnThePasser) {
+  const TwoLineCase& c = GetParam();
+  gameobjects[1].iz = c.passz;
+  puckat(0, c.passz, 1);
+  RULPuckTouched(&gameobjects[1]);
+  gameobjects[4].iz = c.receiverz;
+  puckat(0, -30);
+  watches();
+  puckat(0, 40);
+  watches();
+  gameobjects[4].iz = c.pickupz;
+  puckat(0, c.pickupz);
+  RULPuckTouched(&gameobjects[4]);
+  EXPECT_EQ(calls, c.want);
+  // A two-line pass is not recorded: the passer stays the last holder.
+  EXPECT_EQ(v(matchstate.lastholder), c.want.empty() ? 4 : 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, TwoLine,
+    ::testing::Values(
+        TwoLineCase{"FromBehindTheBlueLineToAMateOverTheRedLine", -1500, 300, 600, {{6, 1}}},
+        TwoLineCase{"TheMateSkatesOverAfterThePuck", -1500, -100, 600, {}},
+        TwoLineCase{"FromInsideTheNeutralZone", -1000, 300, 600, {}},
+        TwoLineCase{"MateOnTheRedLineIsNotOver", -1500, 23, 600, {}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(LineRules, TwoLinesAheadFollowsTheCarriersSideAndTheProjection) {
+  puckat(0, -1500, 1);
+  gameobjects[4].iz = -200;
+  gameobjects[4].ivz = 8 * 65536;  // 256 units in 32 ticks: projected past 0
+  gameobjects[5].iz = -200;
+  gameobjects[10].iz = 3000;
+  RULTwoLineWatch();
+  EXPECT_EQ(gameobjects[4].flags3 & kObjTwoLinesAhead, kObjTwoLinesAhead);
+  EXPECT_EQ(gameobjects[5].flags3 & kObjTwoLinesAhead, 0);
+  EXPECT_EQ(gameobjects[10].flags3 & kObjTwoLinesAhead, 0);
+  puckat(0, -1500);  // loose: nobody is ahead of a carrier
+  RULTwoLineWatch();
+  EXPECT_EQ(gameobjects[4].flags3 & kObjTwoLinesAhead, 0);
+}
+
+// ---- the touch record ---------------------------------------------------------------------------
+
+TEST_F(LineRules, TouchesKeepTheAssistChain) {
+  auto chain = [] {
+    const TeamInGame& t = teamingame[0];
+    return std::vector<int>{t.carrierchain[0], t.carrierchain[1], t.carrierchain[2]};
+  };
+  RULPuckTouched(&gameobjects[1]);
+  RULPuckTouched(&gameobjects[2]);
+  EXPECT_EQ(chain(), (std::vector<int>{2, 1, -1}));
+  RULPuckTouched(&gameobjects[1]);
+  EXPECT_EQ(chain(), (std::vector<int>{1, 2, -1}));  // not twice in the chain
+  RULPuckTouched(&gameobjects[3]);
+  EXPECT_EQ(chain(), (std::vector<int>{3, 1, 2}));
+  teamingame[0].sideflags = kSideKeepChain;
+  RULPuckTouched(&gameobjects[4]);
+  EXPECT_EQ(chain(), (std::vector<int>{4, 1, 2}));
+  EXPECT_EQ(teamingame[0].sideflags & kSideKeepChain, 0);
+  EXPECT_EQ(v(matchstate.lastholder), 4);
+}
+
+TEST_F(LineRules, NothingIsRecordedWhilePlayIsDead) {
+  matchstate.lastholder = 2;
+  matchstate.playflags = kPlayStopped;
+  gameobjects[3].ix = 77;
+  RULPuckTouched(&gameobjects[3]);
+  EXPECT_EQ(v(matchstate.lastholder), 2);
+  EXPECT_NE(v(matchstate.holderx), 77);
+}
+
+}  // namespace

@@ -1,0 +1,442 @@
+// Penalties: the team strengths a set of served penalties gives, a penalty
+// run second by second to its end, the scapegoat of a goalie's penalty, the
+// infraction judgment, the roll's range and the release on a power-play
+// goal.
+#include "match/penalties.h"
+
+#include "ai/objectives.h"
+#include "match/random.h"
+#include "match/rules.h"
+#include "match/setup.h"
+
+#include "match_fixture.h"
+
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace {
+
+// Object 0 and 6 are the goalies (roster slot 18); objects 1-5 and 7-11 the
+// skaters on roster slots 0-4. Everyone else of the roster is on the bench.
+class Penalties : public MatchTest {
+ protected:
+  void SetUp() override {
+    MatchTest::SetUp();
+    LUInitObjects();
+    for (int side = 0; side < 2; ++side) {
+      TeamInGame& t = teamingame[side];
+      for (int slot = 0; slot < 20; ++slot) t.rosterstate[slot] = kRosterBench;
+      for (uint8_t& b : RULBoxList(t)) b = 255;
+      t.onice = 6;
+    }
+    for (int n = 0; n < 12; ++n) {
+      GameObject& o = gameobjects[n];
+      o.position = static_cast<int16_t>(n % 6);
+      o.rosterslot = static_cast<uint8_t>(n % 6 == 0 ? 18 : n % 6 - 1);
+      teamingame[n / 6].rosterstate[o.rosterslot] = kRosterOnIce;
+    }
+    teamingame[0].goalie = 0;
+    teamingame[1].goalie = 6;
+    matchstate.delayedcall = -1;
+    matchstate.refsignalhold = -1;
+    evannouncehold = -1;
+    AISetObjective(&gameobjects[kPuck], kObjPNorm);
+    AISetObjective(&gameobjects[kReferee], kObjRefNorm);
+    gameobjects[kPuck].carrier = -1;
+  }
+
+  static int16_t state(int n) {
+    return teamingame[n / 6].rosterstate[gameobjects[n].rosterslot];
+  }
+  static int16_t onice(int side) { return teamingame[side].onice; }
+  static std::vector<int> boxlist(int side) {
+    std::vector<int> out;
+    for (uint8_t b : RULBoxList(teamingame[side])) {
+      if (b == 255) break;
+      out.push_back(b);
+    }
+    return out;
+  }
+  // Queues the calls of one stoppage (noticed, as the watch leaves them)
+  // and serves them the way the queue service does: the last call first.
+  static void servestoppage(const std::vector<std::pair<int, int>>& calls, int type = 16) {
+    int i = 0;
+    for (auto [object, severity] : calls) {
+      WhistleEntry& e = matchstate.whistlequeue[i++];
+      e.type = static_cast<uint8_t>(type);
+      e.object = static_cast<uint8_t>(object | kWhistleNoticed);
+      e.severity = static_cast<uint8_t>(severity);
+    }
+    while (RULQueueCount() > 0) RULServePenalty(RULQueueCount() - 1);
+    RULRecountStrengths();
+  }
+  static void live() { matchstate.playflags = static_cast<uint8_t>(matchstate.playflags & ~kPlayStopped); }
+  // Runs the penalty clock for that many game seconds of live play.
+  static void seconds(int n) {
+    for (int i = 0; i < n * 16; ++i) RULPenaltyClock();
+  }
+};
+
+// ---- strengths ------------------------------------------------------------------------
+
+struct StrengthCase {
+  const char* name;
+  std::vector<std::pair<int, int>> calls;  // object, severity, in call order
+  int home, away;                         // skaters after the stoppage
+  int16_t firststate;                     // roster state of the first call's server
+};
+
+class Strengths : public Penalties, public ::testing::WithParamInterface<StrengthCase> {};
+
+TEST_P(Strengths, FollowTheServedPenalties) {
+  const StrengthCase& c = GetParam();
+  servestoppage(c.calls);
+  EXPECT_EQ(onice(0), c.home);
+  EXPECT_EQ(onice(1), c.away);
+  EXPECT_EQ(state(c.calls[0].first), c.firststate);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, Strengths,
+    ::testing::Values(
+        StrengthCase{"OneMinor", {{1, kSevMinor}}, 5, 6, 120},
+        StrengthCase{"TwoMinorsOnePerTeamPlayFourOnFour", {{1, kSevMinor}, {7, kSevMinor}}, 5, 5,
+                     120},
+        StrengthCase{"CoincidentalMajors", {{1, kSevMajor}, {7, kSevMajor}}, 6, 6,
+                     300 | kPenMajor | kPenCoincidental},
+        StrengthCase{"DoubleMinor", {{2, kSevDoubleMinor}}, 5, 6, 240 | kPenDoubleMinor},
+        StrengthCase{"ThreeInTheBoxLeaveFour",
+                     {{1, kSevMinor}, {2, kSevMinor}, {3, kSevMinor}}, 4, 6, 120},
+        StrengthCase{"FourInTheBoxNeverBelowFour",
+                     {{1, kSevMinor}, {2, kSevMinor}, {3, kSevMinor}, {4, kSevMinor}}, 4, 6, 120},
+        StrengthCase{"MajorWithMisconductEjectsAndAScapegoatServes",
+                     {{4, kSevMajor | kSevMisconduct}}, 5, 6, kRosterEjected}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(Penalties, ServedPlayersAreListedInServingOrderAndSentToTheBox) {
+  servestoppage({{3, kSevMinor}, {1, kSevMinor}});
+  // The queue is served from its end: object 1 (slot 0) first.
+  EXPECT_EQ(boxlist(0), (std::vector<int>{0, 2}));
+  EXPECT_EQ(AITopObjective(&gameobjects[1]), 18);
+  EXPECT_EQ(AITopObjective(&gameobjects[3]), 18);
+  EXPECT_EQ(v(matchstate.stoppagetype), 16);
+}
+
+TEST_F(Penalties, NewPenaltiesCarryTheStoppageBitUntilTheRecount) {
+  matchstate.whistlequeue[0] = {16, static_cast<uint8_t>(1 | kWhistleNoticed), kSevMinor};
+  RULServePenalty(0);
+  EXPECT_EQ(state(1), 120 | kPenNew);
+  EXPECT_EQ(RULQueueCount(), 0);
+  RULRecountStrengths();
+  EXPECT_EQ(state(1), 120);
+}
+
+TEST_F(Penalties, ASeverityWithoutMinutesServesNoTime) {
+  matchstate.whistlequeue[0] = {16, static_cast<uint8_t>(1 | kWhistleNoticed), 0x08};
+  RULServePenalty(0);
+  EXPECT_EQ(state(1), kRosterOnIce);
+  EXPECT_EQ(RULQueueCount(), 0);
+  EXPECT_TRUE(boxlist(0).empty());
+}
+
+TEST_F(Penalties, MinutesBySeverity) {
+  EXPECT_EQ(RULPenaltyMinutes(16, kSevMinor), 2);
+  EXPECT_EQ(RULPenaltyMinutes(16, kSevDoubleMinor), 4);
+  EXPECT_EQ(RULPenaltyMinutes(16, kSevMajor), 5);
+  EXPECT_EQ(RULPenaltyMinutes(16, kSevMajor | kSevMisconduct), 5);
+  EXPECT_EQ(RULPenaltyMinutes(29, kSevMinor), 7);
+  EXPECT_EQ(RULPenaltyMinutes(29, kSevMajor), 7);
+  EXPECT_EQ(RULPenaltyMinutes(16, kSevMisconduct), -1);
+  EXPECT_EQ(RULPenaltyMinutes(16, kSevMinor | kSevMajor), -1);
+}
+
+TEST_F(Penalties, AFullBoxListIsNeverWrittenPastItsEnd) {
+  TeamInGame& t = teamingame[0];
+  for (int i = 0; i < 20; ++i) RULBoxList(t)[i] = 19;  // corrupt: no end marker
+  t.rosterstate[19] = 100;
+  t.coachcounta = 0x5A;
+  matchstate.whistlequeue[0] = {16, static_cast<uint8_t>(1 | kWhistleNoticed), kSevMinor};
+  RULServePenalty(0);
+  EXPECT_EQ(v(t.coachcounta), 0x5A);
+  EXPECT_EQ(RULBoxListCount(t), 20);
+}
+
+// ---- the clock --------------------------------------------------------------------------
+
+TEST_F(Penalties, AMinorRunsSecondBySecondAndThePlayerComesBack) {
+  servestoppage({{1, kSevMinor}});
+  gameobjects[1].position = -1;  // he sits in the box
+  live();
+  matchstate.secondpulse = 15;
+
+  int pulses = 0;
+  for (int tick = 0; tick < 16 * 3; ++tick) {
+    RULPenaltyClock();
+    if (matchstate.tickflags & kTickSecond) ++pulses;
+    EXPECT_EQ(matchstate.tickflags & kTickSecond ? 1 : 0, tick % 16 == 15 ? 1 : 0) << tick;
+  }
+  EXPECT_EQ(pulses, 3);
+  EXPECT_EQ(state(1), 117);
+  // The away side has the advantage, announced once.
+  EXPECT_EQ(matchstate.situationflags & (kSitPowerPlay | kSitAwayAdvantage),
+            kSitPowerPlay | kSitAwayAdvantage);
+  EXPECT_EQ(v(stats.teams[1].ppopps), 1);
+  EXPECT_EQ(v(stats.teams[0].timesshort), 1);
+  EXPECT_EQ(v(stats.teams[1].ppseconds), 3);
+
+  seconds(116);
+  EXPECT_EQ(state(1), 1);
+  EXPECT_EQ(onice(0), 5);
+  seconds(1);
+  // Back on the ice on the first free object, as the right wing of six.
+  EXPECT_EQ(onice(0), 6);
+  EXPECT_TRUE(boxlist(0).empty());
+  EXPECT_EQ(v(gameobjects[1].position), 5);
+  EXPECT_EQ(v(gameobjects[1].rosterslot), 0);
+  EXPECT_EQ(teamingame[0].sideflags & 1, 1);
+  EXPECT_EQ(teamingame[1].sideflags & 1, 1);
+  seconds(1);
+  EXPECT_EQ(matchstate.situationflags & kSitPowerPlay, 0);
+  EXPECT_EQ(v(stats.teams[1].ppopps), 1);
+}
+
+TEST_F(Penalties, TheClockStopsWhilePlayIsDead) {
+  servestoppage({{1, kSevMinor}});
+  matchstate.playflags = kPlayStopped;
+  matchstate.secondpulse = 0;
+  for (int i = 0; i < 64; ++i) RULPenaltyClock();
+  EXPECT_EQ(state(1), 120);
+  EXPECT_EQ(matchstate.tickflags & kTickSecond, 0);
+}
+
+TEST_F(Penalties, WithThreeInTheBoxTheFirstStaysAndTheThirdRuns) {
+  servestoppage({{3, kSevMinor}, {2, kSevMinor}, {1, kSevMinor}});
+  for (int n : {1, 2, 3}) gameobjects[n].position = -1;
+  ASSERT_EQ(boxlist(0), (std::vector<int>{0, 1, 2}));
+  live();
+  matchstate.secondpulse = 15;
+  seconds(120);
+  // The first two ran out together; the first stays in the box while the
+  // third starts, the second comes back: the team stays at four.
+  EXPECT_EQ(boxlist(0), (std::vector<int>{2}));
+  EXPECT_EQ(v(teamingame[0].rosterstate[0]), kPenServed);
+  EXPECT_EQ(v(teamingame[0].rosterstate[1]), kRosterOnIce);
+  EXPECT_EQ(v(teamingame[0].rosterstate[2]), 120);
+  EXPECT_EQ(onice(0), 5);
+  seconds(1);
+  EXPECT_EQ(v(teamingame[0].rosterstate[2]), 119);
+}
+
+// ---- the scapegoat ----------------------------------------------------------------------
+
+TEST_F(Penalties, AGoaliesPenaltyIsServedByTheLowestScoringSkater) {
+  for (int n = 1; n < 6; ++n)
+    for (int r = 0; r < 16; ++r) gameobjects[n].ratings[r] = 10;
+  gameobjects[3].ratings[0] = 2;   // the lowest score
+  gameobjects[4].ratings[4] = 12;  // a high rating 4 lowers the score too
+  gameobjects[4].ratings[1] = 9;   // 95 against 92 and 100
+  EXPECT_EQ(RULChooseScapegoat(&gameobjects[0]), &gameobjects[3]);
+  gameobjects[3].flags2 = 0x10;  // already called
+  EXPECT_EQ(RULChooseScapegoat(&gameobjects[0]), &gameobjects[4]);
+
+  gameobjects[3].flags2 = 0;
+  servestoppage({{0, kSevMinor}});
+  EXPECT_EQ(state(0), kRosterOnIce);
+  EXPECT_EQ(state(3), 120);
+  EXPECT_EQ(boxlist(0), (std::vector<int>{2}));
+  EXPECT_EQ(v(stats.teams[0].pim), 2);
+}
+
+TEST_F(Penalties, AGoaliesPenaltyWithNobodyToServeItDoesNotHangTheStoppage) {
+  for (int n = 1; n < 6; ++n) teamingame[0].rosterstate[gameobjects[n].rosterslot] = kRosterBench;
+  static int announced;
+  announced = 0;
+  matchparts.EVPenaltyAnnounce = [](GameObject*, int) { ++announced; };
+  matchstate.playflags = kPlayStopped | kPlayFaceoffPending;
+  matchstate.whistlequeue[0] = {16, static_cast<uint8_t>(0 | kWhistleNoticed), kSevMinor};
+  RULPenaltyTick();
+  EXPECT_EQ(RULQueueCount(), 1);
+  EXPECT_EQ(announced, 1);
+  for (int tick = 0; tick < 3; ++tick) RULPenaltyTick();
+  EXPECT_EQ(RULQueueCount(), 0);
+  // The queue's announcement once; the statistics' announcer call once,
+  // when the penalty is counted.
+  EXPECT_EQ(announced, 2);
+  EXPECT_EQ(v(stats.teams[0].pim), 2);  // counted, served by nobody
+  EXPECT_EQ(state(0), kRosterOnIce);
+  EXPECT_TRUE(boxlist(0).empty());
+  EXPECT_EQ(v(matchstate.stoppagetype), 16);
+}
+
+// ---- the roll ----------------------------------------------------------------------------
+
+TEST_F(Penalties, TheRollsRangeIsBuiltStepByStep) {
+  GameObject& o = gameobjects[1];
+  o.ratings[11] = 10;  // b = 160
+  o.ix = 2000;         // far from the puck
+  const uint32_t seed = 0x1234567u;
+  auto roll = [&](int32_t range) {
+    matchstate.randomstate = seed;
+    const int r = RULCheckPenaltyRoll(&o);
+    EXPECT_EQ(r, GMRandomDraw(GMRandomStep(seed), range)) << range;
+  };
+  roll(160);
+  o.ix = gameobjects[kPuck].ix + 100;
+  roll(40);
+  matchstate.period = 3;
+  roll(160);
+  teamingame[0].onice = 4;
+  roll(640);
+}
+
+TEST_F(Penalties, TheRollsRangeIsClampedToTheGenerators) {
+  GameObject& o = gameobjects[1];
+  o.ratings[11] = 0;
+  o.ix = 2000;
+  o.flags1 = static_cast<uint8_t>(o.flags1 | kObjHuman);
+  matchstate.period = 3;
+  teamingame[0].onice = 4;
+  matchstate.playflags = kPlayDelayedCall;
+  gameobjects[kPuck].carrier = 7;
+  matchstate.randomstate = 99;
+  const int r = RULCheckPenaltyRoll(&o);  // 40960 unclamped
+  EXPECT_EQ(r, GMRandomDraw(GMRandomStep(99), kGMRandomMaxRange));
+}
+
+// ---- the infraction judgment -----------------------------------------------------------
+
+struct InfractionCase {
+  const char* name;
+  int32_t animid;
+  int victim;           // object index (12 the referee)
+  int16_t victimstate;  // roster state of the victim
+  int16_t victimspeed;  // contact speed
+  int refcounter;
+  int type, severity;   // 0: no call
+};
+
+class Infractions : public Penalties, public ::testing::WithParamInterface<InfractionCase> {};
+
+TEST_P(Infractions, GiveTheTypeAndSeverity) {
+  const InfractionCase& c = GetParam();
+  rulesoptions = 5;  // every call survives the frequency roll
+  static std::vector<std::pair<int, int>> calls;
+  calls.clear();
+  matchparts.RULWhistle = [](GameObject*, int type, int severity) {
+    calls.emplace_back(type, severity);
+  };
+  GameObject& off = gameobjects[2];
+  off.partner = static_cast<uint8_t>(c.victim);
+  off.ratings[11] = 20;  // the roll always gives 0
+  gameobjects[kReferee].condition = static_cast<uint8_t>(c.refcounter);
+  if (c.victim < 12) {
+    GameObject& vic = gameobjects[c.victim];
+    vic.work102 = c.victimspeed;
+    teamingame[c.victim / 6].rosterstate[vic.rosterslot] = c.victimstate;
+  }
+  // Unhurt victims pass the discipline draw: GMRandom(g) must beat rating
+  // 13 (0); this seed's first draw does.
+  off.work102 = 0;
+  matchstate.randomstate = 7;
+  ASSERT_GT(GMRandomDraw(GMRandomStep(7), 100), 0);
+  RULInfractionJudge(&off, c.animid);
+  if (c.type == 0) {
+    EXPECT_TRUE(calls.empty());
+  } else {
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(calls[0].first, c.type);
+    EXPECT_EQ(calls[0].second, c.severity);
+  }
+}
+
+constexpr int16_t kHurt = kRosterInjured;
+constexpr int16_t kOut = kRosterOut;
+constexpr int16_t kFine = kRosterOnIce;
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, Infractions,
+    ::testing::Values(
+        InfractionCase{"RefereeThirdContactMinor", 1033, 12, 0, 0, 3, 24, kSevMinor},
+        InfractionCase{"RefereeSixthMajor", 1033, 12, 0, 0, 6, 24, kSevMajor},
+        InfractionCase{"RefereeNinthMisconduct", 1033, 12, 0, 0, 9, 24, kSevMisconduct},
+        InfractionCase{"RefereeTenthMajorAndMisconduct", 1033, 12, 0, 0, 10, 24, 0x14},
+        InfractionCase{"RefereeFourthNothing", 1033, 12, 0, 0, 4, 0, 0},
+        InfractionCase{"SlowVictimNothing", 1033, 8, kFine, 44, 0, 0, 0},
+        InfractionCase{"Anim1029HurtVictim", 1029, 8, kHurt, 50, 0, 17, 0x14},
+        InfractionCase{"Anim1029FastVictim", 1029, 8, kFine, 50, 0, 17, kSevDoubleMinor},
+        InfractionCase{"Anim1032", 1032, 8, kHurt, 50, 0, 33, 0x14},
+        InfractionCase{"Anim1033Hurt", 1033, 8, kOut, 50, 0, 15, 0x14},
+        InfractionCase{"Anim1033Unhurt", 1033, 8, kFine, 50, 0, 15, kSevMinor},
+        InfractionCase{"Anim1034Hurt", 1034, 8, kHurt, 50, 0, 16, kSevDoubleMinor},
+        InfractionCase{"Anim1035Injured", 1035, 8, kHurt, 50, 0, 22, kSevDoubleMinor},
+        InfractionCase{"Anim1035Out", 1035, 8, kOut, 50, 0, 22, 0x14},
+        InfractionCase{"Anim1036Hurt", 1036, 8, kHurt, 50, 0, 23, kSevMajor},
+        InfractionCase{"Anim1037Unhurt", 1037, 8, kFine, 50, 0, 23, kSevMinor},
+        InfractionCase{"GoalieVictimNothing", 1033, 6, kHurt, 50, 0, 0, 0}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// ---- a power-play goal ---------------------------------------------------------------------
+
+struct ReleaseCase {
+  const char* name;
+  int severity;
+  int secondsleft;
+  int16_t after;  // the penalised player's state after the goal
+  int onice;      // his team's skaters after the goal
+};
+
+class PowerPlayGoal : public Penalties, public ::testing::WithParamInterface<ReleaseCase> {};
+
+TEST_P(PowerPlayGoal, EndsTheFirstReleasableMinor) {
+  const ReleaseCase& c = GetParam();
+  servestoppage({{1, c.severity}});
+  gameobjects[1].position = -1;
+  const int16_t s = teamingame[0].rosterstate[0];
+  teamingame[0].rosterstate[0] = static_cast<int16_t>((s & ~kPenSecondsMask) | c.secondsleft);
+  RULReleaseOnGoal(1);
+  EXPECT_EQ(v(teamingame[0].rosterstate[0]), c.after);
+  EXPECT_EQ(onice(0), c.onice);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, PowerPlayGoal,
+    ::testing::Values(ReleaseCase{"MinorEnds", kSevMinor, 75, kRosterOnIce, 6},
+                      ReleaseCase{"DoubleMinorWith310LeftKeeps200", kSevDoubleMinor, 190,
+                                  120 | kPenDoubleMinor, 5},
+                      ReleaseCase{"DoubleMinorWith150LeftEnds", kSevDoubleMinor, 110, kRosterOnIce,
+                                  6},
+                      ReleaseCase{"MajorStays", kSevMajor, 100, 100 | kPenMajor, 5}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(Penalties, APowerPlayGoalCancelsOneDelayedMinorOfTheShortSide) {
+  teamingame[0].onice = 6;
+  teamingame[1].onice = 5;  // away already short, nobody releasable in the home box
+  gameobjects[3].flags2 = 0x10;
+  gameobjects[8].flags2 = 0x10;
+  WhistleEntry* q = matchstate.whistlequeue;
+  q[0] = {16, 8, kSevMinor};  // the short side's first minor: the goal cancels it
+  q[1] = {5, 13, 0};          // a plain stoppage, dropped
+  q[2] = {16, 3, kSevMinor};  // the scorers' minor stays
+  q[3] = {16, 9, kSevMinor};  // the short side's second minor stays
+  q[4] = {16, 10, kSevMajor}; // a major always stays
+  RULReleaseOnGoal(0);
+  ASSERT_EQ(RULQueueCount(), 3);
+  EXPECT_EQ(q[0].object, 3);
+  EXPECT_EQ(q[1].object, 9);
+  EXPECT_EQ(q[2].object, 10);
+  EXPECT_EQ(gameobjects[8].flags2 & 0x10, 0);
+  EXPECT_EQ(gameobjects[3].flags2 & 0x10, 0x10);
+}
+
+TEST_F(Penalties, AGoalThatDecidesOvertimeEmptiesTheQueue) {
+  matchstate.period = 3;
+  teamingame[0].score = 3;
+  teamingame[1].score = 2;
+  matchstate.whistlequeue[0] = {16, 8, kSevMajor};
+  matchstate.whistlequeue[1] = {16, 2, kSevMinor};
+  RULReleaseOnGoal(0);
+  EXPECT_EQ(RULQueueCount(), 0);
+}
+
+}  // namespace
