@@ -5,12 +5,16 @@
 #include "match/penalties.h"
 
 #include "ai/objectives.h"
+#include "match/matchlines.h"
+#include "match/plaingame.h"
 #include "match/random.h"
 #include "match/rules.h"
 #include "match/setup.h"
 
 #include "match_fixture.h"
+#include "shell/gameinfo.h"
 
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -23,6 +27,13 @@ class Penalties : public MatchTest {
  protected:
   void SetUp() override {
     MatchTest::SetUp();
+    // Plain rosters (forwards in slots 0-11, defencemen 12-17): their
+    // position lists tell the rules whether a team can spare a player.
+    block = std::make_unique<db::GameInfo>();
+    PGBuildPlainGame(*block, 1, 2, 0, 1);
+    for (int side = 0; side < 2; ++side)
+      teamlinks[side].teamblock = reinterpret_cast<uint8_t*>(&block->game.side[side]);
+    LINEBuildLists();
     LUInitObjects();
     for (int side = 0; side < 2; ++side) {
       TeamInGame& t = teamingame[side];
@@ -76,6 +87,8 @@ class Penalties : public MatchTest {
   static void seconds(int n) {
     for (int i = 0; i < n * 16; ++i) RULPenaltyClock();
   }
+
+  std::unique_ptr<db::GameInfo> block;
 };
 
 // ---- strengths ------------------------------------------------------------------------
