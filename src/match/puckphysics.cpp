@@ -582,35 +582,48 @@ int PKNetShell(GameObject* puck, float refz, int goalscored, PKShellContact* con
   return PKNetShellPath(puck->startx, puck->startz, puck->x, puck->z, refz, goalscored, contact);
 }
 
-int PKPostHit(GameObject* puck, float pcx, float pcz) {
-  const float dx = puck->startx - pcx, dz = puck->startz - pcz;
-  float ax, az, bx, bz;
-  if (std::abs(puck->vx) < 0.0001f) {
-    ax = bx = dx;
-    const float root = std::sqrt(std::max(kPostRadius2 - dx * dx, 0.0f));
+namespace {
+
+// Where the path from (du, dz), relative to the centre of a round bar of the
+// goal frame, meets the bar along the velocity (vu, vz): the crossing nearer
+// the start. A velocity along one axis is solved on that axis alone (zstill:
+// the puck has no whole-unit z speed). False when the line misses the bar.
+bool PKBarCrossing(float du, float dz, float vu, float vz, bool zstill, float& iu, float& iz) {
+  float au, az, bu, bz;
+  if (std::abs(vu) < 0.0001f) {
+    au = bu = du;
+    const float root = std::sqrt(std::max(kPostRadius2 - du * du, 0.0f));
     az = root;
     bz = -root;
-  } else if (puck->ivz == 0) {
+  } else if (zstill) {
     az = bz = dz;
     const float root = std::sqrt(std::max(kPostRadius2 - dz * dz, 0.0f));
-    ax = root;
-    bx = -root;
+    au = root;
+    bu = -root;
   } else {
-    const float m = puck->vz / puck->vx;
-    const float c = dz - dx * m;
+    const float m = vz / vu;
+    const float c = dz - du * m;
     const float qa = m * m + 1.0f, qb = 2.0f * c * m, qc = c * c - kPostRadius2;
     const float D = qb * qb - 4.0f * qa * qc;
-    if (D < 0.0f) return 0;
+    if (D < 0.0f) return false;
     const float root = std::sqrt(D);
-    ax = (-qb + root) / (2.0f * qa);
-    bx = (-qb - root) / (2.0f * qa);
-    az = m * ax + c;
-    bz = m * bx + c;
+    au = (-qb + root) / (2.0f * qa);
+    bu = (-qb - root) / (2.0f * qa);
+    az = m * au + c;
+    bz = m * bu + c;
   }
-  const float da = (ax - dx) * (ax - dx) + (az - dz) * (az - dz);
-  const float db = (bx - dx) * (bx - dx) + (bz - dz) * (bz - dz);
-  const float ix = da <= db ? ax : bx;
-  const float iz = da <= db ? az : bz;
+  const float da = (au - du) * (au - du) + (az - dz) * (az - dz);
+  const float db = (bu - du) * (bu - du) + (bz - dz) * (bz - dz);
+  iu = da <= db ? au : bu;
+  iz = da <= db ? az : bz;
+  return true;
+}
+
+}  // namespace
+
+int PKPostHit(GameObject* puck, float pcx, float pcz) {
+  float ix, iz;
+  if (!PKBarCrossing(puck->startx - pcx, puck->startz - pcz, puck->vx, puck->vz, puck->ivz == 0, ix, iz)) return 0;
   puck->x = pcx + ix;
   puck->z = pcz + iz;
   const int32_t n = fangle(ix, iz);
@@ -625,34 +638,8 @@ int PKPostHit(GameObject* puck, float pcx, float pcz) {
 }
 
 int PKCrossbarHit(GameObject* puck, float cy, float cz) {
-  const float dy = puck->starty - cy, dz = puck->startz - cz;
-  float ay, az, by, bz;
-  if (std::abs(puck->vy) < 0.0001f) {
-    ay = by = dy;
-    const float root = std::sqrt(std::max(kPostRadius2 - dy * dy, 0.0f));
-    az = root;
-    bz = -root;
-  } else if (puck->ivz == 0) {
-    az = bz = dz;
-    const float root = std::sqrt(std::max(kPostRadius2 - dz * dz, 0.0f));
-    ay = root;
-    by = -root;
-  } else {
-    const float m = puck->vz / puck->vy;
-    const float c = dz - dy * m;
-    const float qa = m * m + 1.0f, qb = 2.0f * c * m, qc = c * c - kPostRadius2;
-    const float D = qb * qb - 4.0f * qa * qc;
-    if (D < 0.0f) return 0;
-    const float root = std::sqrt(D);
-    ay = (-qb + root) / (2.0f * qa);
-    by = (-qb - root) / (2.0f * qa);
-    az = m * ay + c;
-    bz = m * by + c;
-  }
-  const float da = (ay - dy) * (ay - dy) + (az - dz) * (az - dz);
-  const float db = (by - dy) * (by - dy) + (bz - dz) * (bz - dz);
-  const float iy = da <= db ? ay : by;
-  const float iz = da <= db ? az : bz;
+  float iy, iz;
+  if (!PKBarCrossing(puck->starty - cy, puck->startz - cz, puck->vy, puck->vz, puck->ivz == 0, iy, iz)) return 0;
   puck->y = cy + iy;
   puck->z = cz + iz;
   const int32_t n = fangle(iy, iz);
