@@ -11,6 +11,7 @@
 #include "cmn/memory.h"
 #include "cmn/threads.h"
 #include "fixtures/temp_dir.h"
+#include "object_fixture.h"
 #include "graphics/object.h"
 #include "graphics/view.h"
 #include "mkdata/ori_writer.h"
@@ -54,15 +55,11 @@ mkdata::OriModel armwithparts() {
   return m;
 }
 
-class DrawInstanceTest : public ::testing::Test {
+class DrawInstanceTest : public gfxtest::ObjectFilesTest {
  protected:
   void SetUp() override {
-    initthreads();
-    ASSERT_GT(initmemman(700, 16 << 20, 0), 0);
-    memdefaultflags = MEM_VMM;
-    plat::files_reset();
-    ASSERT_TRUE(plat::files_set_default_root(dir.path().string()));
-    resetobjects();
+    ObjectFilesTest::SetUp();
+    if (HasFatalFailure()) return;
     oriprimhooks.buildprimlist = buildlist;
     oriprimhooks.freeprimlist = freelist;
     oriprimhooks.buildhwlist = buildlist;
@@ -81,10 +78,7 @@ class DrawInstanceTest : public ::testing::Test {
   }
   void TearDown() override {
     oripurge(object);
-    resetobjects();
-    closefilehandles();
-    plat::files_reset();
-    restorememman();
+    ObjectFilesTest::TearDown();
   }
   OriInstance* make(Path path) {
     static constexpr uint32_t kOptions[] = {0x48, 0x08, 0x00, 0x0400};
@@ -93,7 +87,6 @@ class DrawInstanceTest : public ::testing::Test {
     return inst;
   }
 
-  testutil::TempDir dir;
   OriHeader* object = nullptr;
 };
 

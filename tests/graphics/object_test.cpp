@@ -12,6 +12,7 @@
 #include "cmn/memory.h"
 #include "cmn/threads.h"
 #include "fixtures/temp_dir.h"
+#include "object_fixture.h"
 #include "graphics/object.h"
 #include "graphics/palette.h"
 #include "graphics/shapes.h"
@@ -54,24 +55,8 @@ OriModel richmodel() {
   return m;
 }
 
-class ObjectTest : public ::testing::Test {
+class ObjectTest : public gfxtest::ObjectFilesTest {
  protected:
-  void SetUp() override {
-    initthreads();
-    ASSERT_GT(initmemman(700, 16 << 20, 0), 0);
-    memdefaultflags = MEM_VMM;
-    plat::files_reset();
-    ASSERT_TRUE(plat::files_set_default_root(dir.path().string()));
-    resetobjects();
-    resetpalette();
-  }
-  void TearDown() override {
-    resetobjects();
-    resetpalette();
-    closefilehandles();
-    plat::files_reset();
-    restorememman();
-  }
   void write(const std::string& name, const std::vector<uint8_t>& image) {
     testutil::write_bytes(dir.path() / name, image);
   }
@@ -79,8 +64,6 @@ class ObjectTest : public ::testing::Test {
     write("model.ori", mkdata::ori_image(m));
     return oriload("model", MEM_VMM);
   }
-
-  testutil::TempDir dir;
 };
 
 TEST_F(ObjectTest, WrittenObjectLoadsBackUnchanged) {

@@ -13,6 +13,7 @@
 #include "cmn/memory.h"
 #include "cmn/threads.h"
 #include "fixtures/temp_dir.h"
+#include "object_fixture.h"
 #include "graphics/object.h"
 #include "graphics/skeleton.h"
 #include "mkdata/ori_writer.h"
@@ -26,22 +27,8 @@ using mkdata::SkelModel;
 
 constexpr float kIdentity[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
 
-class SkeletonTest : public ::testing::Test {
+class SkeletonTest : public gfxtest::ObjectFilesTest {
  protected:
-  void SetUp() override {
-    initthreads();
-    ASSERT_GT(initmemman(700, 16 << 20, 0), 0);
-    memdefaultflags = MEM_VMM;
-    plat::files_reset();
-    ASSERT_TRUE(plat::files_set_default_root(dir.path().string()));
-    resetobjects();
-  }
-  void TearDown() override {
-    resetobjects();
-    closefilehandles();
-    plat::files_reset();
-    restorememman();
-  }
   Skeleton* loadskel(const SkelModel& m) {
     testutil::write_bytes(dir.path() / "skel.4db", mkdata::skel_image(m));
     return loadskeleton("skel", MEM_VMM);
@@ -60,8 +47,6 @@ class SkeletonTest : public ::testing::Test {
     skelupdate(s, root, position ? position : kZero, skelrestpoint(s, 0), rootin.data(), angles.data(), posed.data());
     return posed;
   }
-
-  testutil::TempDir dir;
 };
 
 void expectpoint(const float* p, float x, float y, float z, const char* what) {
