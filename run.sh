@@ -10,7 +10,10 @@ zebor_build "$BUILD" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZEBOR_TESTS=OFF -DZEBOR
 zebor_generate_data "$BUILD"
 
 ZEBOR_HOME="${ZEBOR_HOME:-$HOME/.local/share/zebor}"
-"$BUILD/zebor-mkdata" --install "$BUILD/data" "$ZEBOR_HOME" >/dev/null
+# ZEBOR_WITH_MODEM=1 also installs the emulated modem (zebor-mkdata --with-modem).
+MODEM_OPTION=()
+if [ "${ZEBOR_WITH_MODEM:-0}" = "1" ]; then MODEM_OPTION=(--with-modem); fi
+"$BUILD/zebor-mkdata" --install "$BUILD/data" "$ZEBOR_HOME" "${MODEM_OPTION[@]}" >/dev/null
 
 # The game itself where a display exists (and headless was not asked for);
 # otherwise the headless match runner.

@@ -7,6 +7,7 @@
 #include <cctype>
 #include <cerrno>
 #include <chrono>
+#include <filesystem>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -387,6 +388,30 @@ void run(ModemEmu* m) {
   }
 }
 
+// Points config.link at the pty's near end, replacing an earlier link.
+bool publish_link(const ModemEmu* m) {
+  if (m->config.link.empty()) return true;
+  namespace fs = std::filesystem;
+  const fs::path link = m->config.link;
+  std::error_code ec;
+  const fs::file_status there = fs::symlink_status(link, ec);
+  if (fs::is_symlink(there)) {
+    fs::remove(link, ec);
+  } else if (fs::exists(there)) {
+    return false;
+  }
+  fs::create_symlink(m->pty.near_path, link, ec);
+  return !ec;
+}
+
+// Removes the link if it still points at this emulator's pty.
+void withdraw_link(const ModemEmu* m) {
+  if (m->config.link.empty()) return;
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  if (fs::read_symlink(m->config.link, ec) == fs::path(m->pty.near_path) && !ec) fs::remove(m->config.link, ec);
+}
+
 }  // namespace
 
 ModemEmuConfig modememu_config_from_settings() {
@@ -394,6 +419,7 @@ ModemEmuConfig modememu_config_from_settings() {
   SettingsStore& store = settings_default();
   const char* key = "SOFTWARE\\Korvane\\ZEBOR";
   settings_get_string(store, key, "Modem Phonebook", c.phonebook);
+  settings_get_string(store, key, "Modem Link", c.link);
   uint32_t port = 0;
   std::string text;
   if (settings_get_dword(store, key, "Modem Listen", port) && port > 0 && port < 65536) {
@@ -418,9 +444,15 @@ ModemEmu* modememu_start(const ModemEmuConfig& config) {
     delete m;
     return nullptr;
   }
+  if (!publish_link(m)) {
+    serial_close_pty(m->pty);
+    delete m;
+    return nullptr;
+  }
   if (config.listen) {
     m->listener = tcp_listen(config.listen_ip, config.listen_port);
     if (m->listener < 0) {
+      withdraw_link(m);
       serial_close_pty(m->pty);
       delete m;
       return nullptr;
@@ -438,6 +470,7 @@ void modememu_stop(ModemEmu* m) {
   tcp_close(m->line);
   tcp_close(m->caller);
   tcp_close(m->listener);
+  withdraw_link(m);
   serial_close_pty(m->pty);
   delete m;
 }

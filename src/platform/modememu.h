@@ -39,6 +39,11 @@ struct ModemEmuConfig {
   uint32_t speed = 28800;      // reported in "CONNECT <speed>"
   int32_t guard_ms = 1000;     // the escape's guard time
   int32_t ring_ms = 300;       // between two rings of an incoming call
+  // A stable name for the near end (setting "Modem Link"): while the
+  // emulator runs, a symbolic link there points at the pty, so a "COM%d"
+  // setting can name it. A link already there is replaced; anything else
+  // there makes the start fail. Empty: none.
+  std::string link;
 };
 
 // The configuration from the settings store: "Modem Phonebook" (string)
@@ -47,7 +52,7 @@ struct ModemEmuConfig {
 ModemEmuConfig modememu_config_from_settings();
 
 struct ModemEmu;
-// Null when the pty or the listening socket cannot be made.
+// Null when the pty, the link or the listening socket cannot be made.
 ModemEmu* modememu_start(const ModemEmuConfig& config);
 void modememu_stop(ModemEmu* modem);
 // The near end's device name.

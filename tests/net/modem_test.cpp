@@ -5,6 +5,8 @@
 
 #include <atomic>
 #include <chrono>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <mutex>
 #include <string>
@@ -12,6 +14,7 @@
 #include <vector>
 
 #include "cmn/memory.h"
+#include "fixtures/temp_dir.h"
 #include "cmn/timer.h"
 #include "net/modem.h"
 #include "net/netlink.h"
@@ -241,6 +244,42 @@ TEST_F(ModemDialogue, AnEmptyNumberAutoAnswersThroughTheRings) {
   EXPECT_EQ(modemdevice.close(&link), 1);
   EXPECT_TRUE(wait_for([] { return modemhangupspending() == 0; }));
   caller.request_stop();
+}
+
+TEST_F(ModemDialogue, TheStableLinkNamesThePortWhileTheEmulatorRuns) {
+  testutil::TempDir tmp;
+  const std::filesystem::path link = tmp.path() / "modem";
+  std::filesystem::create_symlink(tmp.path() / "stale pty", link);  // left by an earlier run
+  ASSERT_TRUE(plat::settings_set_string(plat::settings_default(), kKey, "Modem Link", link.string()));
+  ASSERT_TRUE(plat::settings_set_string(plat::settings_default(), kKey, "Modem Phonebook", book()));
+  ASSERT_TRUE(plat::settings_set_string(plat::settings_default(), kKey, "COM3", link.string()));
+  {
+    EmuGuard emu{plat::modememu_start(plat::modememu_config_from_settings())};
+    ASSERT_NE(emu.modem, nullptr);
+    EXPECT_EQ(std::filesystem::read_symlink(link), plat::modememu_path(emu.modem));
+    NetLink dialler;
+    dialler.aborttest = give_up;
+    dialler.port.port = 2;
+    dialler.port.number = "555";
+    dialler.port.tone = 1;
+    EXPECT_EQ(modemdevice.open(&dialler, nullptr), 1);
+    EXPECT_TRUE(plat::modememu_connected(emu.modem));
+    EXPECT_EQ(modemdevice.close(&dialler), 1);
+    EXPECT_TRUE(wait_for([] { return modemhangupspending() == 0; }));
+  }
+  EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(link)));
+}
+
+TEST_F(ModemDialogue, AFileInTheLinksPlaceIsKeptAndStopsTheStart) {
+  testutil::TempDir tmp;
+  const std::filesystem::path link = tmp.path() / "modem";
+  std::ofstream(link) << "mine";
+  plat::ModemEmuConfig config;
+  config.link = link.string();
+  EmuGuard emu{plat::modememu_start(config)};
+  EXPECT_EQ(emu.modem, nullptr);
+  EXPECT_TRUE(std::filesystem::is_regular_file(std::filesystem::symlink_status(link)));
+  EXPECT_EQ(std::filesystem::file_size(link), 4u);
 }
 
 // ---- the modem link end to end --------------------------------------------------------------

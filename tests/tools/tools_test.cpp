@@ -15,10 +15,13 @@
 #include <string>
 #include <vector>
 
+#include "cmn/memory.h"
 #include "fixtures/temp_dir.h"
+#include "mkdata/install.h"
 #include "mkdata/layout.h"
 #include "mkdata/league_writer.h"
 #include "mkdata/writers.h"
+#include "net/modemlist.h"
 #include "platform/settings.h"
 #include "shell/config.h"
 
@@ -163,6 +166,8 @@ TEST_F(Tools, MkdataRejectsBadArguments) {
   EXPECT_EQ(mkdata({"--bogus"}).code, 2);
   EXPECT_EQ(mkdata({"--install", "x"}).code, 2);
   EXPECT_EQ(mkdata({"--install", "x", "y", "z"}).code, 2);
+  EXPECT_EQ(mkdata({"--install", "x", "y", "--with-modem", "z"}).code, 2);
+  EXPECT_EQ(mkdata({"--with-modem", "x", "y"}).code, 2);
   RunResult help = mkdata({"--help"});
   EXPECT_EQ(help.code, 0);
   EXPECT_NE(help.out.find("usage: zebor-mkdata"), std::string::npos);
@@ -381,6 +386,104 @@ TEST_F(Install, FailsCleanly) {
   EXPECT_EQ(r.code, 1);
   EXPECT_TRUE(fs::is_directory(settings()));
 }
+
+// The modems the game would list from the installed settings.
+struct ListedModems {
+  int32_t count = -1;
+  std::vector<ModemEntry> entries;
+};
+
+ListedModems list_modems(const plat::SettingsStore& s) {
+  EXPECT_GT(initmemman(64, 8 << 20, 0), 0);
+  ListedModems m;
+  const ModemEntry* list = MODEMListFrom(s, &m.count);
+  if (list != nullptr) m.entries.assign(list, list + m.count);
+  MODEMFreeList();
+  restorememman();
+  return m;
+}
+
+TEST_F(Install, AFreshInstallListsNoModem) {
+  ASSERT_EQ(install().code, 0);
+  plat::SettingsStore s = load_settings();
+  ListedModems m = list_modems(s);
+  EXPECT_EQ(m.count, 0);
+  EXPECT_TRUE(m.entries.empty());
+  std::string text;
+  EXPECT_FALSE(plat::settings_get_string(s, kKey, "Modem Link", text));
+  for (int n = 1; n <= 8; ++n) {
+    EXPECT_FALSE(plat::settings_get_string(s, kKey, "COM" + std::to_string(n), text)) << n;
+  }
+}
+
+TEST_F(Install, WithModemListsExactlyTheVirtualModemOnItsLinkAgainAfterAReinstall) {
+  const std::string link = (fs::canonical(tmp.path()) / "home" / "modem").string();
+  for (int run = 0; run < 2; ++run) {
+    RunResult r = mkdata({"--install", data.string(), home.string(), "--with-modem"});
+    ASSERT_EQ(r.code, 0) << r.err;
+    plat::SettingsStore s = load_settings();
+    ListedModems m = list_modems(s);
+    ASSERT_EQ(m.count, 1) << "run " << run;
+    ASSERT_EQ(m.entries.size(), 1u);
+    EXPECT_STREQ(m.entries[0].model, mkdata::kVirtualModemModel);
+    EXPECT_EQ(m.entries[0].comport, 0);  // COM1
+    std::string text;
+    ASSERT_TRUE(plat::settings_get_string(s, kKey, "COM1", text));
+    EXPECT_EQ(text, link);
+    ASSERT_TRUE(plat::settings_get_string(s, kKey, "Modem Link", text));
+    EXPECT_EQ(text, link);
+    EXPECT_FALSE(plat::settings_get_string(s, kKey, "COM2", text));
+  }
+  // The game's own settings are there too.
+  std::string game_dir;
+  EXPECT_TRUE(plat::settings_get_string(load_settings(), kKey, "Game Directory", game_dir));
+}
+
+struct ModemPortCase {
+  const char* name;
+  std::vector<std::pair<int, std::string>> ports;  // "COM%d" settings already there
+  int32_t comport;                                 // -1: no port is free
+};
+
+class InstallModemPort : public ::testing::TestWithParam<ModemPortCase> {};
+
+TEST_P(InstallModemPort, TakesTheLinksPortElseTheFirstFreeAndKeepsOthers) {
+  const ModemPortCase& c = GetParam();
+  const std::string link = "/home/player/zebor/modem";
+  plat::SettingsStore s;
+  for (const auto& [n, path] : c.ports) {
+    ASSERT_TRUE(plat::settings_set_string(s, kKey, "COM" + std::to_string(n), path));
+  }
+  EXPECT_EQ(mkdata::install_modem(s, link), c.comport >= 0);
+  ListedModems m = list_modems(s);
+  if (c.comport < 0) {
+    EXPECT_EQ(m.count, 0);
+    return;
+  }
+  ASSERT_EQ(m.count, 1);
+  EXPECT_EQ(m.entries[0].comport, c.comport);
+  for (const auto& [n, path] : c.ports) {
+    std::string text;
+    ASSERT_TRUE(plat::settings_get_string(s, kKey, "COM" + std::to_string(n), text));
+    EXPECT_EQ(text, n == c.comport + 1 ? link : path) << n;
+  }
+  std::string text;
+  ASSERT_TRUE(plat::settings_get_string(s, kKey, "COM" + std::to_string(c.comport + 1), text));
+  EXPECT_EQ(text, link);
+}
+
+std::vector<std::pair<int, std::string>> all_ports_taken() {
+  std::vector<std::pair<int, std::string>> p;
+  for (int n = 1; n <= 8; ++n) p.emplace_back(n, "/dev/ttyUSB" + std::to_string(n));
+  return p;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, InstallModemPort,
+    ::testing::Values(ModemPortCase{"NoPortSet", {}, 0}, ModemPortCase{"Com1Taken", {{1, "/dev/ttyUSB0"}}, 1},
+                      ModemPortCase{"LinkAlreadyOnCom3", {{1, "/dev/ttyS0"}, {3, "/home/player/zebor/modem"}}, 2},
+                      ModemPortCase{"AllTaken", all_ports_taken(), -1}),
+    [](const ::testing::TestParamInfo<ModemPortCase>& i) { return std::string(i.param.name); });
 
 // ---- zebor-match ---------------------------------------------------------------
 

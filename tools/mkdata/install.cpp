@@ -8,6 +8,7 @@
 #include <system_error>
 
 #include "mkdata/layout.h"
+#include "net/modemlist.h"
 #include "platform/settings.h"
 #include "shell/config.h"
 #include "shell/resfile.h"
@@ -77,7 +78,7 @@ std::string settings_dir(const fs::path& p) {
   return s;
 }
 
-bool write_settings(const fs::path& game, const fs::path& cd) {
+bool write_settings(const fs::path& game, const fs::path& cd, const fs::path& modem_link) {
   std::string path = plat::settings_default_path();
   if (path.empty()) {
     std::fputs("zebor-mkdata: no settings file: set ZEBOR_SETTINGS or HOME\n", stderr);
@@ -112,6 +113,11 @@ bool write_settings(const fs::path& game, const fs::path& cd) {
   for (const DataDir& d : kDataDirs) {
     ok = ok && REGWriteDword(d.on_hard_disk ? 1 : 0, d.name) != 0;
   }
+  if (ok && !modem_link.empty() && !install_modem(store, modem_link.string())) {
+    std::fputs("zebor-mkdata: no free COM port (COM1..COM8) for the modem\n", stderr);
+    REGSetStore(nullptr);
+    return false;
+  }
   ok = ok && REGFlush() != 0;
   REGSetStore(nullptr);
   if (!ok) {
@@ -124,7 +130,27 @@ bool write_settings(const fs::path& game, const fs::path& cd) {
 
 }  // namespace
 
-int install_data(const fs::path& data, const fs::path& home) {
+bool install_modem(plat::SettingsStore& store, const std::string& link) {
+  constexpr const char* kKey = "SOFTWARE\\Korvane\\ZEBOR";
+  int32_t port = 0;
+  for (int32_t n = 1; n <= 8 && port == 0; ++n) {
+    std::string named;
+    if (plat::settings_get_string(store, kKey, "COM" + std::to_string(n), named) && named == link) port = n;
+  }
+  for (int32_t n = 1; n <= 8 && port == 0; ++n) {
+    std::string named;
+    if (!plat::settings_get_string(store, kKey, "COM" + std::to_string(n), named)) port = n;
+  }
+  if (port == 0) return false;
+  const std::string com = "COM" + std::to_string(port);
+  const std::string modem = std::string(MODEM_KEY) + "\\ZEBOR";
+  return plat::settings_set_string(store, kKey, com, link) &&
+         plat::settings_set_string(store, kKey, "Modem Link", link) &&
+         plat::settings_set_string(store, modem, "Model", kVirtualModemModel) &&
+         plat::settings_set_string(store, modem, "AttachedTo", com);
+}
+
+int install_data(const fs::path& data, const fs::path& home, bool with_modem) {
   std::error_code ec;
   fs::path src_game = data / kGamePart;
   fs::path src_cd = data / kCdPart;
@@ -144,7 +170,8 @@ int install_data(const fs::path& data, const fs::path& home) {
   fs::path game = root / kGamePart;
   fs::path cd = root / kCdPart;
   int copied = 0, kept = 0;
-  if (!refresh_cd(src_cd, cd) || !merge_game(src_game, game, copied, kept) || !write_settings(game, cd)) {
+  if (!refresh_cd(src_cd, cd) || !merge_game(src_game, game, copied, kept) ||
+      !write_settings(game, cd, with_modem ? root / "modem" : fs::path())) {
     return 1;
   }
   std::printf("installed: %s (game files copied %d, kept %d)\n", root.c_str(), copied, kept);

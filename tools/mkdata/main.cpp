@@ -13,7 +13,7 @@ namespace {
 
 constexpr const char* kUsage =
     "usage: zebor-mkdata OUTDIR\n"
-    "       zebor-mkdata --install DATADIR GAMEHOME\n"
+    "       zebor-mkdata --install DATADIR GAMEHOME [--with-modem]\n"
     "       zebor-mkdata --help\n"
     "\n"
     "OUTDIR            writes the data set into OUTDIR (best a new directory):\n"
@@ -26,7 +26,11 @@ constexpr const char* kUsage =
     "                  already there (leagues and user files are kept), and\n"
     "                  points the settings at both. The settings file is\n"
     "                  $ZEBOR_SETTINGS, else $XDG_CONFIG_HOME/zebor/settings.reg,\n"
-    "                  else $HOME/.config/zebor/settings.reg.\n";
+    "                  else $HOME/.config/zebor/settings.reg.\n"
+    "--with-modem      with --install, also installs one emulated modem,\n"
+    "                  \"ZEBOR Virtual Modem\", on a free COM port naming\n"
+    "                  GAMEHOME/modem, where the modem emulator links its\n"
+    "                  pseudo-terminal while it runs.\n";
 
 struct Writer {
   const char* name;
@@ -69,9 +73,10 @@ int main(int argc, char** argv) {
     return 0;
   }
   if (argc >= 2 && std::strcmp(argv[1], "--install") == 0) {
-    if (argc != 4) return usage_error("--install takes DATADIR and GAMEHOME");
+    const bool with_modem = argc == 5 && std::strcmp(argv[4], "--with-modem") == 0;
+    if (argc != 4 && !with_modem) return usage_error("--install takes DATADIR and GAMEHOME [--with-modem]");
     if (argv[2][0] == '\0' || argv[3][0] == '\0') return usage_error("empty directory name");
-    return mkdata::install_data(argv[2], argv[3]);
+    return mkdata::install_data(argv[2], argv[3], with_modem);
   }
   if (argc != 2) return usage_error(argc < 2 ? "no output directory" : "too many arguments");
   std::string_view out = argv[1];
