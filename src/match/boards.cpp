@@ -16,12 +16,18 @@
 #include "match/objects.h"
 #include "match/puckphysics.h"
 #include "match/random.h"
+#include "match/rinkangles.h"
 #include "match/rules.h"
 #include "sound/audio.h"
 
 uint8_t coldepthorder[13];
 
 namespace {
+
+using rinkangles::absangle;
+using rinkangles::angle16;
+using rinkangles::fangle;
+using rinkangles::sincos;
 
 constexpr int32_t kSkatingIntoWall = 5461;
 constexpr float kThudSpeed = 12.0f;
@@ -43,24 +49,6 @@ constexpr float kFrameHalfWidth = 216.0f;
 constexpr float kFrameHalfDepth = 124.0f;
 
 bool playstopped() { return (matchstate.playflags & kPlayStopped) != 0; }
-int16_t angle16(int32_t a) { return static_cast<int16_t>(static_cast<uint16_t>(a & 0xFFFF)); }
-int32_t absangle(int32_t a) { return std::abs(static_cast<int32_t>(angle16(a))); }
-
-void sincos(int32_t a, float& s, float& c) {
-  int32_t s16, c16;
-  fixsincos(a, s16, c16);
-  s = static_cast<float>(s16) / 65536.0f;
-  c = static_cast<float>(c16) / 65536.0f;
-}
-
-int16_t fangle(float x, float z) {
-  if (!(x == x)) x = 0.0f;
-  if (!(z == z)) z = 0.0f;
-  const float m = std::max(std::abs(x), std::abs(z));
-  const float scale = m < 30000.0f ? 65536.0f : 1.9e9f / m;
-  return angle16(fixatan2(static_cast<int32_t>(x * scale), static_cast<int32_t>(z * scale)));
-}
-
 int32_t roundi(float v) {
   if (!(v == v)) return 0;
   return static_cast<int32_t>(std::lround(std::clamp(v, -1.0e9f, 1.0e9f)));
