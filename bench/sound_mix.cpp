@@ -7,31 +7,18 @@
 
 #include <vector>
 
-#include "cmn/cpu.h"
 #include "mkdata/testsignal.h"
+#include "mmx_probe.h"
 #include "sound/driver.h"
 #include "sound/mixer.h"
 
 namespace {
 
-int32_t g_mmx = 1;
-
-const CpuProbe kProbe = {
-    [] { return int32_t{1}; },
-    [](uint32_t regs[4], uint32_t leaf) {
-      regs[0] = regs[1] = regs[2] = regs[3] = 0;
-      if (leaf == 0) regs[0] = 1;
-      if (leaf == 1) regs[2] = g_mmx ? (1u << 23) : 0;
-    },
-    [] { return int32_t{0}; },
-    [] { return uint64_t{0}; },
-};
-
 // Arguments: voices, set (0 float, 1 integer), quality (0 low, 1 high),
 // output rate, source (0 mono, 1 stereo), reverb (0 idle, 1 fed).
 void BM_MixOneSecond(benchmark::State& state) {
   const auto voices = static_cast<int32_t>(state.range(0));
-  g_mmx = static_cast<int32_t>(state.range(1));
+  g_benchmmx = static_cast<int32_t>(state.range(1));
   const bool high = state.range(2) != 0;
   const auto rate = static_cast<int32_t>(state.range(3));
   const bool stereo = state.range(4) != 0;
@@ -40,7 +27,7 @@ void BM_MixOneSecond(benchmark::State& state) {
 
   sndresetvoices();
   sndsetqualitybias(high ? 100 : -100);
-  cpusetprobe(&kProbe);
+  cpusetprobe(&kBenchMmxProbe);
   const int32_t started = sndmixerstart(format, sndvoicereleased);
   cpusetprobe(nullptr);
   if (started != 0) {

@@ -7,33 +7,20 @@
 #include <memory>
 #include <vector>
 
-#include "cmn/cpu.h"
 #include "mkdata/testsignal.h"
+#include "mmx_probe.h"
 #include "sound/soundmath.h"
 #include "sound/stages.h"
 
 namespace {
 
-int32_t g_mmx = 1;
-
-const CpuProbe kProbe = {
-    [] { return int32_t{1}; },
-    [](uint32_t regs[4], uint32_t leaf) {
-      regs[0] = regs[1] = regs[2] = regs[3] = 0;
-      if (leaf == 0) regs[0] = 1;
-      if (leaf == 1) regs[2] = g_mmx ? (1u << 23) : 0;
-    },
-    [] { return int32_t{0}; },
-    [] { return uint64_t{0}; },
-};
-
 // Arguments: set (0 float, 1 integer), layout flag, quality bias, step.
 void BM_ChannelChain(benchmark::State& state) {
-  g_mmx = static_cast<int32_t>(state.range(0));
+  g_benchmmx = static_cast<int32_t>(state.range(0));
   const auto layout = static_cast<int32_t>(state.range(1));
   const auto bias = static_cast<int32_t>(state.range(2));
   const auto step = static_cast<uint32_t>(state.range(3));
-  cpusetprobe(&kProbe);
+  cpusetprobe(&kBenchMmxProbe);
   StageTable table;
   auto buffers = std::make_unique<StageBuffers>();
   sndstagesstart(table, *buffers);
@@ -60,7 +47,7 @@ void BM_ChannelChain(benchmark::State& state) {
     benchmark::DoNotOptimize(device.data());
   }
   state.SetItemsProcessed(state.iterations() * kPieceFrames);
-  state.SetLabel(std::string(g_mmx ? "integer" : "float") + (bias > 25 ? " interpolating" : " nearest"));
+  state.SetLabel(std::string(g_benchmmx ? "integer" : "float") + (bias > 25 ? " interpolating" : " nearest"));
 }
 
 void chainargs(benchmark::internal::Benchmark* b) {
