@@ -78,7 +78,7 @@ int32_t TXPCreatePage(const char* name, uint32_t creationflags) {
   }
   TexturePage& p = texturepages[slot];
   p = TexturePage{};
-  if (name != nullptr) std::strncpy(p.name, name, sizeof p.name);
+  if (name != nullptr) std::memcpy(p.name, name, strnlen(name, sizeof p.name));
   p.flags = TXP_USED;
   if (creationflags & TXPC_BUILD) p.flags |= TXP_BUILD;
   if (creationflags & TXPC_KEEP) p.flags |= TXP_KEEP;
