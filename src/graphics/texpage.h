@@ -18,6 +18,7 @@
 #include <cstdint>
 
 #include "graphics/backend.h"
+#include "graphics/object.h"
 #include "graphics/windows.h"
 
 inline constexpr int32_t TXP_SLOTS = 48;
@@ -92,3 +93,44 @@ void TXPSetKeyColour(uint16_t value);
 // For a page filled image by image: allocates its texture of this size.
 void TXPAllocTexture(int32_t width, int32_t height);
 void TXPMarkDirty();
+
+// ---- shape files and objects --------------------------------------------------
+//
+// Each page owns the shape files loaded into it; their entries in the
+// shared list are contiguous, in load order.
+
+// Loads a shape file into the current page and registers it with the
+// palette manager unless the page keeps its own colours. Null when it
+// cannot be loaded.
+uint8_t* TXPLoadShapeFile(const char* name, uint32_t loadflags);
+// Loads an object, its texture shape file into the current page (registered
+// as above while the manager is disabled or the page has no own colours),
+// and makes an instance with its materials bound to that file's shapes.
+OriInstance* TXPLoadObject(const char* name, uint32_t instanceflags, uint32_t loadflags);
+void TXPFreeObject(OriInstance* instance);
+// The shape files of a page (its entries of the shared list).
+int32_t TXPPageFileCount(int32_t slot);
+uint8_t* TXPPageFile(int32_t slot, int32_t i);
+
+// ---- building and uploading ------------------------------------------------------
+
+// When enabled: builds the current page's chain if it is to be built.
+void TXPUploadIfDirty();
+// When enabled: builds every page that is to be built. Then, enabled or
+// not, the palette ranges are built and mask 255 uploaded.
+void TXPUploadAll();
+// Puts one shape into the current level page as its whole image (its
+// position is cleared to 0, 0).
+void TXPLoadImage(uint8_t* shape);
+// Draws a shape file's 8-bit shapes into the current level page at their
+// positions and uploads it.
+void TXPAddImage(uint8_t* shapefile);
+// Makes the current level page's window the drawing target.
+void TXPLockPage();
+// Redraws one shape into its page's window; the next bind uploads it.
+void TXPCopyShape(const uint8_t* shape);
+// Frees every kept window; the pages stay bindable.
+void TXPReleaseSurfaces();
+// Frees the page and the rest of its chain, their windows and the page's
+// shape files.
+void TXPFreePage(int32_t slot);
