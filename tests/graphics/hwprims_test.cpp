@@ -9,6 +9,10 @@
 #include "cmn/random.h"
 #include "graphics/hwclip.h"
 #include "graphics/hwprims.h"
+#include "graphics/rowpool.h"
+#include "graphics/shapes.h"
+#include "graphics/windows.h"
+#include "mkdata/shape_writer.h"
 #include "graphics/texpage.h"
 #include "graphics/view.h"
 #include "mkdata/ori_writer.h"
@@ -46,6 +50,7 @@ class HwPrims : public gfxtest::ObjectFilesTest {
     for (OriInstance* i : instances) orifreeinstance(i);
     for (OriHeader* o : objects) oripurge(o);
     TXPReset(nullptr);
+    resetwindows();
     resethwprims();
     resethwclip();
     gfxtest::removerecorder();
@@ -319,6 +324,103 @@ TEST_F(HwPrims, DepthBiasScalesAndFlags) {
   EXPECT_FLOAT_EQ(hwzbias(), -64.0f * 1.5625e-05f);
   hwsetzbias(0.0f);
   EXPECT_FALSE(hwzbiasset());
+}
+
+}  // namespace
+
+// ---- texture binding through the pages ---------------------------------------------------
+
+namespace {
+
+class HwTextures : public HwPrims {
+ protected:
+  void SetUp() override {
+    HwPrims::SetUp();
+    resetwindows();
+    ASSERT_EQ(initrow(), 1);
+    TXPReset(active3d);
+  }
+  void TearDown() override {
+    HwPrims::TearDown();
+  }
+  // The cube's texture: one 64 x 64 shape "CUBE" at page position (x, y).
+  void writetexture(int32_t x, int32_t y) {
+    mkdata::MkShape s;
+    s.tag = "CUBE";
+    s.width = s.height = 64;
+    s.posx = x, s.posy = y;
+    s.rows = mkdata::mk_shape_rows(SHAPE_8, 64, 64, [](int32_t px, int32_t py) { return (px / 8 + py / 8) % 2 ? 3u : 5u; });
+    const std::vector<mkdata::MkShape> shapes = {s};
+    ASSERT_TRUE(mkdata::mk_write_shape_file(dir.path() / "cube.fsh", shapes, mkdata::MkPack::none));
+  }
+};
+
+TEST_F(HwTextures, MaterialTextureSetsLevelsCoordinatesAndWhite) {
+  writetexture(10, 20);
+  const mkdata::OriModel cube = mkdata::ori_textured_cube(100);
+  testutil::write_bytes(dir.path() / "tcube.ori", mkdata::ori_image(cube));
+  const int32_t page = TXPCreatePage("cube", 0x4C);
+  OriInstance* inst = TXPLoadObject("tcube", ORI_HARDLIST, MEM_VMM);
+  ASSERT_NE(inst, nullptr);
+  TXPUploadIfDirty();
+  ASSERT_EQ(texturepages[page].width, 128);
+  uint8_t* shape = inst->materials[0].shape;
+  ASSERT_NE(shape, nullptr);
+  hwsetmaterialtexture(inst, 0, shape);
+  HWPrimList* l = list(inst);
+  const float s = 1.0f / 127;
+  for (int32_t f = 0; f < l->facecount; ++f) {
+    const HWFace& face = l->faces[f];
+    EXPECT_EQ(face.texturelevel, 1);
+    // Explicit coordinates (0, 0), (63, 0), (63, 63), (0, 63) at (10, 20).
+    const HWVertex& v0 = l->vertices[face.indices[0]];
+    const HWVertex& v2 = l->vertices[face.indices[2]];
+    EXPECT_FLOAT_EQ(v0.u, 10.5f * s);
+    EXPECT_FLOAT_EQ(v0.v, 20.5f * s);
+    EXPECT_FLOAT_EQ(v2.u, 73.5f * s);
+    EXPECT_FLOAT_EQ(v2.v, 83.5f * s);
+    EXPECT_EQ(v0.colour, 0xFFFFFFFFu);
+    EXPECT_EQ(v0.colour2, 0u);
+  }
+  // One coordinate moved: only the vertices that use coordinate 2.
+  hwsetfaceuv(inst, 0, 2, 31, 32);
+  EXPECT_FLOAT_EQ(l->vertices[l->faces[0].indices[2]].u, 41.5f * s);
+  EXPECT_FLOAT_EQ(l->vertices[l->faces[0].indices[2]].v, 52.5f * s);
+  EXPECT_FLOAT_EQ(l->vertices[l->faces[0].indices[1]].u, 73.5f * s);
+  // Drawing binds the page's texture once for the whole cube.
+  recorder().calls.clear();
+  hwsetclipflag(0);
+  drawinstance(inst);
+  std::vector<int64_t> textures;
+  for (const auto* c : callsof("hwsetstate")) {
+    if (c->args[0] == HWSTATE_TEXTURE) textures.push_back(c->args[1]);
+  }
+  EXPECT_EQ(textures, (std::vector<int64_t>{static_cast<int64_t>(reinterpret_cast<uintptr_t>(texturepages[page].texture))}));
+  EXPECT_EQ(callsof("hwdrawquadlist").size(), 1u);
+  TXPFreeObject(inst);
+  instances.clear();
+}
+
+TEST_F(HwTextures, CornersOfAShapeWithoutCoordinates) {
+  writetexture(0, 0);
+  mkdata::OriModel m;
+  m.texturefile = "cube.fsh";
+  m.materials.push_back({"cube", "CUBE", 0xFFFFFF, true, {}});
+  m.points = {{0, 0, 0}, {10, 0, 0}, {10, 10, 0}, {0, 10, 0}};
+  m.faces.push_back({{0, 1, 2, 3}, {}, -1, 0, FACE_TEXTURED, 0});
+  testutil::write_bytes(dir.path() / "quad.ori", mkdata::ori_image(m));
+  TXPCreatePage("quad", 0x4C);
+  OriInstance* inst = TXPLoadObject("quad", ORI_HARDLIST, MEM_VMM);
+  ASSERT_NE(inst, nullptr);
+  TXPUploadIfDirty();  // a 64 x 64 page
+  hwsetmaterialtexture(inst, 0, inst->materials[0].shape);
+  const HWPrimList* l = list(inst);
+  const float s = 1.0f / 63;
+  EXPECT_FLOAT_EQ(l->vertices[1].u, 63.5f * s);
+  EXPECT_FLOAT_EQ(l->vertices[1].v, 0.5f * s);
+  EXPECT_FLOAT_EQ(l->vertices[3].u, 0.5f * s);
+  EXPECT_FLOAT_EQ(l->vertices[3].v, 63.5f * s);
+  TXPFreeObject(inst);
 }
 
 }  // namespace
