@@ -8,7 +8,9 @@
 #include "cmn/memory.h"
 #include "cmn/timer.h"
 #include "graphics/palette.h"
+#include "graphics/pixelio.h"
 #include "graphics/shapes.h"
+#include "graphics/windows.h"
 
 PaletteRange paletteranges[PA_MAXRANGES];
 PaletteManagerState palettemanager;
@@ -491,3 +493,38 @@ void PAUploadMask(uint32_t mask) {
 void PASetMask(uint32_t mask) { palettemanager.mask = mask; }
 void PASetFlags(uint32_t bits) { palettemanager.flags |= bits; }
 void PAClearFlags(uint32_t bits) { palettemanager.flags &= ~bits; }
+
+namespace {
+
+// One square of the current window in the pixel value of the window's
+// depth, inside its clip rectangle.
+void fillsquare(int32_t x0, int32_t y0, int32_t size, uint32_t value) {
+  const WIND& w = currentwindow;
+  const int32_t bytes = w.depth == 15 ? 2 : w.depth / 8;
+  if (w.pixelbase == nullptr || bytes < 1) return;
+  for (int32_t y = std::max(y0, w.clipy0); y < std::min(y0 + size, w.clipy1); ++y) {
+    for (int32_t x = std::max(x0, w.clipx0); x < std::min(x0 + size, w.clipx1); ++x) {
+      uint8_t* p = w.pixelbase + w.rowtable[y] + w.columntable[x];
+      switch (bytes) {
+        case 1: *p = static_cast<uint8_t>(value); break;
+        case 2: st16(p, value); break;
+        case 3: p[0] = static_cast<uint8_t>(value), p[1] = static_cast<uint8_t>(value >> 8),
+                p[2] = static_cast<uint8_t>(value >> 16); break;
+        default: st32(p, value); break;
+      }
+    }
+  }
+}
+
+}  // namespace
+
+void PAShowPalette() {
+  WindowState saved;
+  savewindowstate(&saved);
+  setfrontpage();
+  for (int32_t i = 0; i < 256; ++i) {
+    const uint32_t value = currentwindow.depth <= 8 ? static_cast<uint32_t>(i) : rgbtopixel(currentpalette[i]);
+    fillsquare((i & 15) * 16, (i >> 4) * 16, 16, value);
+  }
+  restorewindowstate(&saved);
+}

@@ -106,3 +106,6 @@ void PAUploadMask(uint32_t mask);
 void PASetMask(uint32_t mask);
 void PASetFlags(uint32_t bits);
 void PAClearFlags(uint32_t bits);
+// A viewing aid: the 256 entries as 16 x 16 squares at the front page's top
+// left. (It does not wait for a key: the engine has no key wait yet.)
+void PAShowPalette();

@@ -311,6 +311,14 @@ void TXPBindLevel(int32_t level) {
   if (p.flags & TXP_DIRTY) {
     download(p, p.window);
     p.flags &= ~TXP_DIRTY;
+    if ((p.flags & TXP_SHOW) && p.window != nullptr) {
+      // A viewing aid: the page at the front page's top left.
+      WindowState saved;
+      savewindowstate(&saved);
+      setfrontpage();
+      blitshape(p.window->pixelbase, 0, 0);
+      restorewindowstate(&saved);
+    }
   }
   hwops.hwsetstate(HWSTATE_TEXTURE, reinterpret_cast<uintptr_t>(p.texture));
 }

@@ -9,6 +9,8 @@
 
 #include "graphics/palette.h"
 #include "graphics/palmanager.h"
+#include "graphics/rowpool.h"
+#include "graphics/windows.h"
 #include "graphics/shapes.h"
 #include "mkdata/shape_writer.h"
 #include "object_fixture.h"
@@ -239,6 +241,23 @@ TEST_F(PaletteManager, UploadMaskMatchesOnlyItsRanges) {
   EXPECT_EQ(inversetable[inversecell(255, 0, 0)], 4);
   PAUploadMask(1u << a | 1u << b);
   EXPECT_EQ(inversetable[inversecell(255, 0, 0)], 0);
+}
+
+TEST_F(PaletteManager, ShowPaletteDrawsSixteenBySixteenSquaresOnTheFrontPage) {
+  resetwindows();
+  ASSERT_EQ(initrow(), 1);
+  WIND* w = createwindowsimple(260, 260, 8, MEM_VMM);
+  ASSERT_NE(w, nullptr);
+  *getfrontpage() = *w;
+  PAShowPalette();
+  auto pixel = [&](int32_t x, int32_t y) { return w->pixelbase[w->rowtable[y] + w->columntable[x]]; };
+  EXPECT_EQ(pixel(0, 0), 0);
+  EXPECT_EQ(pixel(3 * 16 + 15, 2 * 16), 35);
+  EXPECT_EQ(pixel(255, 255), 255);
+  EXPECT_EQ(pixel(256, 10), 0);  // nothing beyond the squares
+  *getfrontpage() = WIND{};
+  freewindow(w);
+  resetwindows();
 }
 
 }  // namespace
