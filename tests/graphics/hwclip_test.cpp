@@ -222,6 +222,7 @@ TEST_F(HwClip, LeftEdgeCrossingIsAQuadrilateralDrawnAsTwoTriangles) {
   HWVertex a = vtx(-100, 200, 0.5f), b = vtx(100, 100, 0.25f), c = vtx(100, 300, 0.25f);
   a.depth = 0.2f, b.depth = 0.4f, c.depth = 0.4f;
   a.u = 0, a.v = 0, b.u = 1, b.v = 0, c.u = 1, c.v = 1;
+  a.colour2 = 0x11111111u, b.colour2 = 0x22222222u, c.colour2 = 0x33333333u;
   Mesh m;
   m.add(a, b, c);
   drawtrianglelist3d(1, m.vertices.data(), m.indices.data(), m.codes.data());
@@ -244,6 +245,8 @@ TEST_F(HwClip, LeftEdgeCrossingIsAQuadrilateralDrawnAsTwoTriangles) {
   EXPECT_FLOAT_EQ(p.u, 1.0f / 3.0f);
   EXPECT_FLOAT_EQ(p.v, 0.0f);
   EXPECT_EQ(p.colour, a.colour);
+  EXPECT_EQ(p.colour2, a.colour2);
+  EXPECT_EQ(q.colour2, c.colour2);
   EXPECT_EQ(q.x, 0.0f);
   EXPECT_FLOAT_EQ(q.y, 250.0f);
   // Q: v/z from C (0.25) to A (0) at half way is 0.125.

@@ -5,6 +5,7 @@
 
 #include <cstring>
 #include <set>
+#include <string>
 #include <vector>
 
 #include "graphics/palette.h"
@@ -141,6 +142,15 @@ TEST_F(PaletteManager, BankAddedAfterTheBuildIsRemappedAtOnce) {
   PAAddBank(late);
   EXPECT_EQ(paletteranges[r].histograms, nullptr);
   EXPECT_EQ(pixels(late), (std::vector<uint8_t>{21, 20, 20, 21}));
+  uint8_t* single = bank({{0, 0, 0}, {0, 0, 255}}, {1});  // a one-pixel shape
+  PAAddBank(single);
+  EXPECT_EQ(pixels(single), std::vector<uint8_t>{21});
+  // Clearing the range forgets it and the registration flags.
+  PASetFlags(PAF_KEEP248);
+  PAClearRange();
+  EXPECT_EQ(palettemanager.current, -1);
+  EXPECT_EQ(palettemanager.flags, 0u);
+  EXPECT_EQ(std::string(paletteranges[r].name, 3), "two");
 }
 
 TEST_F(PaletteManager, KeptEntriesAreNotRemapped) {
