@@ -312,6 +312,22 @@ TEST_F(HwClip, NewNearVerticesOffTheScreenAreClippedAtTheEdge) {
   }
 }
 
+TEST_F(HwClip, FarPlaneCutsAtTheFarLimitWithDepthOne) {
+  // The far bit is never computed here, but a caller's outcode may carry it.
+  setclipviewport(640.0f, 480.0f, 1.0f, 0.01f);
+  HWVertex a = vtx(320, 100, 0.005f), b = vtx(300, 300, 0.02f), c = vtx(340, 300, 0.02f);
+  ASSERT_EQ(clippolygon(&a, &b, &c, OUT_FAR, 0, 0, OUT_FAR), 0);
+  const auto tris = callsof("hwdrawtriangle");
+  ASSERT_EQ(tris.size(), 2u);
+  for (const HWVertex* n : {&tris[0]->vertices[0], &tris[0]->vertices[2]}) {
+    EXPECT_EQ(n->oow, 0.01f);
+    EXPECT_EQ(n->depth, 1.0f);
+  }
+  // z 200 -> 50 on A-B: z = 100 is two thirds of the way in space; x times z
+  // runs 64000 -> 15000, so x = (64000 - 2/3 x 49000) / 100.
+  EXPECT_NEAR(tris[0]->vertices[0].x, (64000.0f - 49000.0f * 2 / 3) / 100, 1e-3f);
+}
+
 TEST_F(HwClip, TriangleClippedAwayDrawsNothing) {
   // Outside the left edge only as a whole; no corner shares a bit with all.
   HWVertex a = vtx(-10, -10), b = vtx(-5, 100), c = vtx(-20, 50);

@@ -111,6 +111,18 @@ TEST_F(TexturePages, FortyNinthPageIsRefused) {
   EXPECT_EQ(texturepagestate.current, TXP_SLOTS - 1);
 }
 
+TEST_F(TexturePages, ChainIsNotExtendedWhenEverySlotIsTaken) {
+  const int32_t wide = TXPCreatePage("wide", 0x4C);
+  load("wide", {{"left", 0, 0, 8, 8, 7}, {"rght", 300, 0, 8, 8, 9}});
+  for (int32_t i = 1; i < TXP_SLOTS; ++i) ASSERT_EQ(TXPCreatePage("fill", 0), i);
+  TXPSelectPage(wide);
+  TXPUploadIfDirty();
+  EXPECT_EQ(texturepages[wide].next, 0);
+  EXPECT_EQ(texturepages[wide].chainlength, 1);
+  EXPECT_EQ(callsof("hwalloctexture").size(), 1u);
+  EXPECT_EQ(texturepages[1].flags, TXP_USED);  // the other pages are untouched
+}
+
 // ---- building ------------------------------------------------------------------------
 
 TEST_F(TexturePages, ShapesWithinTheFirstBandBuildOnePage) {
