@@ -68,7 +68,10 @@ void listtriangle(const HWVertex* vertices, const uint8_t* outcodes, int32_t i0,
 uint8_t lerpbyte(uint32_t a, uint32_t b, int32_t shift, float t) {
   const float from = static_cast<float>((a >> shift) & 0xFF);
   const float to = static_cast<float>((b >> shift) & 0xFF);
-  return static_cast<uint8_t>(static_cast<int32_t>(from + t * (to - from)));
+  const float value = from + t * (to - from);
+  // Degenerate edges can give a fraction outside 0..1 (or none at all).
+  if (!(value >= 0.0f)) return 0;
+  return static_cast<uint8_t>(std::min(value, 255.0f));
 }
 
 // The colour of a new vertex at t along the edge a -> b, by clip format.

@@ -257,6 +257,29 @@ TEST_F(HwClip, LeftEdgeCrossingIsAQuadrilateralDrawnAsTwoTriangles) {
   EXPECT_FLOAT_EQ(tris[0]->vertices[1].v, 1.0f);
 }
 
+// The picture of a clipped triangle is the picture of the whole triangle
+// cut at the screen: the reference rasteriser draws the unclipped triangle
+// (it only fills pixels on the screen) and the clipper's fan the same way.
+TEST_F(HwClip, ClippedFanCoversWhatTheWholeTriangleCoversOnTheScreen) {
+  const HWVertex a = vtx(-150.3f, 130.7f, 0.01f, 0xFF20A040u), b = vtx(420.1f, -90.6f, 0.01f, 0xFF20A040u),
+                 c = vtx(300.2f, 610.9f, 0.01f, 0xFF20A040u);
+  hwops.hwdrawtriangle(&a, &b, &c);
+  const std::vector<uint32_t> whole = recorder().image;
+  std::fill(recorder().image.begin(), recorder().image.end(), 0u);
+  recorder().calls.clear();
+  const uint8_t oa = vertexoutcode(a), ob = vertexoutcode(b), oc = vertexoutcode(c);
+  ASSERT_EQ(clippolygon(&a, &b, &c, oa, ob, oc, oa | ob | oc), 0);
+  EXPECT_GE(callsof("hwdrawtriangle").size(), 3u);
+  int32_t covered = 0, differing = 0;
+  for (size_t i = 0; i < whole.size(); ++i) {
+    covered += whole[i] != 0;
+    differing += whole[i] != recorder().image[i];
+  }
+  EXPECT_GT(covered, 50000);
+  // Only pixels whose centres lie on an edge to within rounding may differ.
+  EXPECT_LE(differing, 4);
+}
+
 TEST_F(HwClip, NearPlaneCrossingPlacesNewVerticesOnTheNearLimit) {
   // A behind the near limit (1/z 3), B and C in front of it.
   HWVertex a = vtx(320, 240, 3.0f), b = vtx(300, 200, 0.5f), c = vtx(340, 200, 0.5f);

@@ -19,11 +19,17 @@ RecordedCall& log(const char* slot, std::vector<int64_t> args = {}) {
   return g_recorder.calls.back();
 }
 
+// Pixel coordinates of any float, far values held at a safe distance.
+int32_t pixelof(double v) {
+  if (!(v > -1e6)) return -1000000;
+  return static_cast<int32_t>(std::floor(std::min(v, 1e6)));
+}
+
 // The colour of a texel of the bound texture, or the vertex colour.
 uint32_t texel(const RecordedTexture* t, float u, float v, uint32_t colour) {
   if (t == nullptr || t->pixels.empty()) return colour;
-  const int32_t x = std::clamp(static_cast<int32_t>(std::floor(u * static_cast<float>(t->width))), 0, t->width - 1);
-  const int32_t y = std::clamp(static_cast<int32_t>(std::floor(v * static_cast<float>(t->height))), 0, t->height - 1);
+  const int32_t x = std::clamp(pixelof(u * static_cast<float>(t->width)), 0, t->width - 1);
+  const int32_t y = std::clamp(pixelof(v * static_cast<float>(t->height)), 0, t->height - 1);
   const size_t at = static_cast<size_t>(y) * static_cast<size_t>(t->width) + static_cast<size_t>(x);
   if (t->format == HWFMT_X888) {
     uint32_t w = 0;
@@ -55,10 +61,10 @@ void filltriangle(const HWVertex& a, const HWVertex& b, const HWVertex& c) {
   const double area = edge(a, b, c.x, c.y);
   if (area == 0.0) return;
   const auto* t = static_cast<const RecordedTexture*>(g_recorder.bound);
-  const int32_t x0 = std::max(0, static_cast<int32_t>(std::floor(std::min({a.x, b.x, c.x}))));
-  const int32_t x1 = std::min(kWidth - 1, static_cast<int32_t>(std::ceil(std::max({a.x, b.x, c.x}))));
-  const int32_t y0 = std::max(0, static_cast<int32_t>(std::floor(std::min({a.y, b.y, c.y}))));
-  const int32_t y1 = std::min(kHeight - 1, static_cast<int32_t>(std::ceil(std::max({a.y, b.y, c.y}))));
+  const int32_t x0 = std::max(0, pixelof(std::min({a.x, b.x, c.x})));
+  const int32_t x1 = std::min(kWidth - 1, pixelof(std::max({a.x, b.x, c.x})) + 1);
+  const int32_t y0 = std::max(0, pixelof(std::min({a.y, b.y, c.y})));
+  const int32_t y1 = std::min(kHeight - 1, pixelof(std::max({a.y, b.y, c.y})) + 1);
   for (int32_t y = y0; y <= y1; ++y) {
     for (int32_t x = x0; x <= x1; ++x) {
       const double px = x + 0.5, py = y + 0.5;
@@ -72,13 +78,13 @@ void filltriangle(const HWVertex& a, const HWVertex& b, const HWVertex& c) {
 }
 
 void plot(float fx, float fy, uint32_t colour) {
-  const auto x = static_cast<int32_t>(std::floor(fx)), y = static_cast<int32_t>(std::floor(fy));
+  const int32_t x = pixelof(fx), y = pixelof(fy);
   if (x < 0 || y < 0 || x >= kWidth || y >= kHeight) return;
   g_recorder.image[static_cast<size_t>(y) * kWidth + static_cast<size_t>(x)] = colour;
 }
 
 void drawsegment(const HWVertex& a, const HWVertex& b) {
-  const int32_t steps = static_cast<int32_t>(std::ceil(std::max(std::fabs(b.x - a.x), std::fabs(b.y - a.y))));
+  const int32_t steps = std::min(4096, pixelof(std::max(std::fabs(b.x - a.x), std::fabs(b.y - a.y))) + 1);
   for (int32_t i = 0; i <= steps; ++i) {
     const float t = steps == 0 ? 0.0f : static_cast<float>(i) / static_cast<float>(steps);
     plot(a.x + t * (b.x - a.x), a.y + t * (b.y - a.y), a.colour);
