@@ -11,6 +11,7 @@
 
 #include "cmn/memory.h"
 #include "cmn/wholefile.h"
+#include "graphics/hwprims.h"
 #include "graphics/palette.h"
 #include "graphics/shapes.h"
 
@@ -357,8 +358,18 @@ constexpr OriPrimHooks kStandinHooks{nolist,    freenolist, nolist,    freenolis
                                      noadd,     noflush,    nodrawrun, nomirror,   nosetup,  noface};
 }  // namespace
 
-OriPrimHooks oriprimhooks = kStandinHooks;
-void resetoriprimhooks() { oriprimhooks = kStandinHooks; }
+namespace {
+// The hardware list module is built; the software list entries stay
+// stand-ins until theirs is.
+OriPrimHooks defaultprimhooks() {
+  OriPrimHooks hooks = kStandinHooks;
+  hwfillprimhooks(hooks);
+  return hooks;
+}
+}  // namespace
+
+OriPrimHooks oriprimhooks = defaultprimhooks();
+void resetoriprimhooks() { oriprimhooks = defaultprimhooks(); }
 
 // ---- instances -----------------------------------------------------------------------
 

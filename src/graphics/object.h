@@ -292,9 +292,10 @@ struct OriInstance {
   float* separatesource = nullptr;      // the "3dpoints" block, owned by the instance
 };
 
-// The primitive-list services an instance uses. The software and hardware
-// list modules fill these; until then they are stand-ins that build no list,
-// patch nothing and draw nothing.
+// The primitive-list services an instance uses. The hardware entries are
+// the hardware list module's (hwprims.h); the software entries are
+// stand-ins that build no list, patch nothing and draw nothing until the
+// software list module fills them.
 struct OriPrimHooks {
   void* (*buildprimlist)(OriInstance* instance);
   void (*freeprimlist)(void* list);
