@@ -324,6 +324,7 @@ struct VoiceSetup {
   int32_t codec = 0;
   int32_t placement = 0;
   int32_t azimuth = 0;
+  int32_t qualityadjust = 0;  // added to the quality bias
   ChainSound sound;
 };
 
@@ -384,7 +385,7 @@ int32_t startvoice(const VoiceSetup& u) {
   int32_t left = 0, right = 0;
   sndplacebyposition(v.pan, v.outputvolume, &left, &right);
   const uint32_t step = sndpitchstep(v.pitch, u.samplerate, sndoutputrate());
-  const int32_t rc = sndchannelopen(index, u.sound, u.samplerate, step, left, right, u.send);
+  const int32_t rc = sndchannelopen(index, u.sound, u.samplerate, step, left, right, u.send, u.qualityadjust);
   if (rc < 0) {
     sndvoicereleased(index);
     return rc;
@@ -536,6 +537,7 @@ int32_t startptzone(const PatchSpan& s, const PtZoneTags& z, const PtSampleTags&
   u.channels = t.channels;
   u.codec = t.codec;
   u.placement = t.placement;
+  u.qualityadjust = t.quality;
   u.azimuth = r.surround != 0 ? r.azimuth : (u.pan - 64) * 256;
   const int64_t bytes = samplebytes(t.bits, t.channels, t.codec, t.length);
   const uint8_t* data = z.value[0] == kPlayStreamed ? nullptr : ptsampledata(s, t, bytes);

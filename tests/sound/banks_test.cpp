@@ -693,3 +693,49 @@ TEST_F(Banks, TheExitHookReleasesEveryBank) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Banks, PtModulationEnvelopeAndPlacement) {
+  mkdata::PtSpec spec = ptspec();
+  mkdata::PtZoneSpec& z = spec.zones[0];
+  z.tags = {{28, 20}, {34, 150}, {27, 30}, {19, 100}};
+  z.tremolo = std::vector<int8_t>(12, 90);
+  z.vibrato = std::vector<int8_t>(7, 70);
+  z.envelope = std::vector<mkdata::Segment>{{10, 120}, {-1, 60}};
+  z.placement = 1;
+  std::vector<uint8_t> data;
+  std::vector<uint8_t> image = mkdata::mk_bank({mkdata::mk_pt(spec, data)}, data, false);
+  int32_t handle = -1;
+  ASSERT_EQ(sndregisterbank(&handle, image.data(), image.size(), data.data(), data.size()), 8);
+  EffectParams r = request(255, 255, 96);
+  const int32_t h = sndplayfx(&r);
+  ASSERT_GE(h, 0);
+  const int32_t i = sndvoiceindex(h);
+  const VoiceRecord& v = sndvoice(i);
+  EXPECT_EQ(v.tremololength, 12);
+  EXPECT_EQ(v.tremolotable[0], 90);
+  EXPECT_EQ(v.tremoloposition, 0);
+  EXPECT_EQ(v.vibratolength, 7);
+  EXPECT_EQ(v.vibratodepth, 150);
+  EXPECT_EQ(v.blockspersecond, 30);
+  EXPECT_EQ(v.reverbamount, 100);
+  EXPECT_EQ(v.segmentcount, 2);
+  // The level starts at tag 28 and reaches the first segment over 10 updates.
+  EXPECT_EQ(v.envelopelevel, 20 << 16);
+  EXPECT_EQ(v.envelopestep, (100 << 16) / 10);
+  EXPECT_EQ(v.envelopecountdown, 10);
+  // Surround: placed by the pan as an angle.
+  EXPECT_EQ(sndvoiceslot(i).placement, 1);
+  EXPECT_EQ(sndvoiceslot(i).azimuth, (96 - 64) * 256);
+  // The request's azimuth when its surround flag is set.
+  r.surround = 1;
+  r.azimuth = 0x6000;
+  const int32_t h2 = sndplayfx(&r);
+  ASSERT_GE(h2, 0);
+  EXPECT_EQ(sndvoiceslot(sndvoiceindex(h2)).azimuth, 0x6000);
+  for (int32_t k = 0; k < 10; ++k) sndupdate();
+  EXPECT_EQ(sndvoice(i).envelopelevel, 120 << 16);
+}
+
+}  // namespace
