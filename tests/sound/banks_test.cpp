@@ -739,3 +739,51 @@ TEST_F(Banks, PtModulationEnvelopeAndPlacement) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Banks, GroupIdsCycleAndSkipBusyOnes) {
+  mkdata::PtSpec spec = ptspec();
+  spec.zones.push_back(spec.zones[0]);
+  std::vector<uint8_t> data;
+  std::vector<uint8_t> image = mkdata::mk_bank({mkdata::mk_pt(spec, data)}, data, false);
+  int32_t handle = -1;
+  ASSERT_EQ(sndregisterbank(&handle, image.data(), image.size(), data.data(), data.size()), 8);
+  const EffectParams r = request();
+  const int32_t kept = sndplayfx(&r);
+  ASSERT_GE(kept, 0);
+  EXPECT_EQ(sndvoice(sndvoiceindex(kept)).group, 1);
+  for (int32_t g = 2; g <= 255; ++g) {
+    const int32_t h = sndplayfx(&r);
+    ASSERT_GE(h, 0);
+    ASSERT_EQ(sndvoice(sndvoiceindex(h)).group, g);
+    ASSERT_EQ(sndstop(h), 0);
+  }
+  // Past 255 the ids start again at 1, which the kept play still carries.
+  const int32_t next = sndplayfx(&r);
+  ASSERT_GE(next, 0);
+  EXPECT_EQ(sndvoice(sndvoiceindex(next)).group, 2);
+  EXPECT_EQ(sndfxdone(kept), 0);
+}
+
+TEST_F(Banks, SampleDataMeasuredFromItsOwnField) {
+  std::vector<uint8_t> data;
+  std::vector<uint8_t> image = mkdata::mk_bank({mkdata::mk_patl(patlspec(), data)}, data, true);
+  const size_t field = patchat(image, 0) + 16 + 40 + 24;
+  const int32_t entry = get32(image, 12);
+  const int32_t fromstart = get32(image, field);
+  put32(image, field, fromstart - static_cast<int32_t>(field));
+  int32_t handle = -1;
+  ASSERT_EQ(sndregisterbank(&handle, image.data(), image.size(), nullptr, 0), 8);
+  const EffectParams r = request();
+  EXPECT_GE(sndplayfx(&r), 0);
+  EXPECT_EQ(sndreleasebank(handle), 0);
+  // The same offset read from the image start points elsewhere: a separate
+  // block that small holds no such sample.
+  std::vector<uint8_t> again = image;
+  again[12 + static_cast<size_t>(entry) + 5] = 0;  // not prepared
+  put32(again, 12, entry);
+  EXPECT_EQ(sndregisterbank(&handle, again.data(), again.size(), again.data(), 64), -7);
+}
+
+}  // namespace
