@@ -787,3 +787,68 @@ TEST_F(Banks, SampleDataMeasuredFromItsOwnField) {
 }
 
 }  // namespace
+
+namespace {
+
+// A self-sized "PT" patch from raw zone bytes and raw sample-part bytes,
+// followed by a plain 16-bit mono sample of 64 frames given inline.
+std::vector<uint8_t> rawpt(const std::vector<uint8_t>& zone, const std::vector<uint8_t>& sample) {
+  std::vector<uint8_t> p = {'P', 'T', 0, 2, 0, 0, 0, 0};
+  p.insert(p.end(), zone.begin(), zone.end());
+  p.push_back(253);
+  p.insert(p.end(), sample.begin(), sample.end());
+  mkdata::mk_pt_item(p, 0x85, 64);
+  p.insert(p.end(), {0x8A, 128});
+  const std::vector<int16_t> t = tone(64);
+  const auto* bytes = reinterpret_cast<const uint8_t*>(t.data());
+  p.insert(p.end(), bytes, bytes + 128);
+  p.push_back(255);
+  const auto size = static_cast<uint32_t>(p.size());
+  p[4] = static_cast<uint8_t>(size >> 24);
+  p[5] = static_cast<uint8_t>(size >> 16);
+  p[6] = static_cast<uint8_t>(size >> 8);
+  p[7] = static_cast<uint8_t>(size);
+  return p;
+}
+
+struct StreamCase {
+  const char* name;
+  std::vector<uint8_t> zone, sample;
+  int32_t pan, basepitch;
+  AudioHeaderInfo info;
+};
+
+TEST_F(Banks, TagStreamsGiveZoneAndSampleValues) {
+  const StreamCase cases[] = {
+      {"defaults", {}, {}, 64, 0, {0, 16, 0, 1, 22050, {0, 0}}},
+      {"one-byte pan", {12, 1, 40}, {}, 40, 0, {0, 16, 0, 1, 22050, {0, 0}}},
+      {"two-byte pan", {12, 2, 0, 50}, {}, 50, 0, {0, 16, 0, 1, 22050, {0, 0}}},
+      {"escaped length", {12, 255, 0, 0, 0, 1, 30}, {}, 30, 0, {0, 16, 0, 1, 22050, {0, 0}}},
+      {"sign-extended fine tune", {16, 1, 0xF6}, {}, 64, -10, {0, 16, 0, 1, 22050, {0, 0}}},
+      {"four-byte fine tune", {16, 4, 0, 0, 0, 0xC8}, {}, 64, 200, {0, 16, 0, 1, 22050, {0, 0}}},
+      {"value over 4 bytes skipped", {12, 5, 0, 0, 0, 0, 20}, {}, 64, 0, {0, 16, 0, 1, 22050, {0, 0}}},
+      {"escaped long value skipped", {12, 255, 0, 0, 0, 6, 1, 2, 3, 4, 5, 6, 16, 1, 5}, {}, 64, 5, {0, 16, 0, 1, 22050, {0, 0}}},
+      {"252 between items", {252, 12, 1, 40, 252, 252}, {252}, 40, 0, {0, 16, 0, 1, 22050, {0, 0}}},
+      {"unknown and ineffective tags", {50, 1, 9, 20, 2, 1, 1, 99, 0}, {0x99, 1, 7}, 64, 0, {0, 16, 0, 1, 22050, {0, 0}}},
+      {"reverb amount and rate", {19, 1, 77}, {0x84, 3, 0x00, 0xAC, 0x44}, 64, 0, {77, 16, 0, 1, 44100, {0, 0}}},
+      {"8-bit stereo", {}, {0x81, 1, 8, 0x82, 1, 2}, 64, 0, {0, 8, 0, 2, 22050, {0, 0}}},
+  };
+  for (const StreamCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<uint8_t> patch = rawpt(c.zone, c.sample);
+    AudioHeaderInfo info;
+    ASSERT_EQ(sndpatchinfo(patch.data(), &info), 0);
+    EXPECT_EQ(std::memcmp(&info, &c.info, 8), 0) << int(info.tag19) << " " << int(info.bits) << " "
+                                                  << int(info.channels) << " " << info.samplerate;
+    const EffectParams r = request();
+    const Started got = startedvoice(sndstartpatch(patch.data(), &r));
+    ASSERT_GE(got.result, 0);
+    EXPECT_EQ(got.pan, c.pan);
+    EXPECT_EQ(got.basepitch, c.basepitch);
+    sndresetvoices();
+    ASSERT_EQ(sndmixerstart(kLayout16Stereo | 0x800, sndvoicereleased), 0);
+    sndsetopen(true);
+  }
+}
+
+}  // namespace
