@@ -95,20 +95,26 @@ int32_t ptsize(const BankSlot& s, int32_t index) {
   return static_cast<int32_t>(std::min<int64_t>(size, 0x7FFFFFFF));
 }
 
-// The registered place of a patch address, or an image null when it is none.
-PatchSpan findpatch(const void* patch) {
-  for (const BankSlot& s : slots) {
-    for (const PatchSpan& p : s.patches) {
-      if (p.image != nullptr && p.image + p.at == patch) return p;
+// The registered place of a patch address (its bank and index go to
+// *bank and *index), or an image null when it is none.
+PatchSpan findpatch(const void* patch, int32_t* bank, int32_t* index) {
+  for (size_t b = 0; b < slots.size(); ++b) {
+    const std::vector<PatchSpan>& patches = slots[b].patches;
+    for (size_t i = 0; i < patches.size(); ++i) {
+      const PatchSpan& p = patches[i];
+      if (p.image == nullptr || p.image + p.at != patch) continue;
+      *bank = static_cast<int32_t>(b);
+      *index = static_cast<int32_t>(i);
+      return p;
     }
   }
   return PatchSpan{};
 }
 
-// A patch given by address alone: registered, or a "PT" patch that carries
-// its own size.
-PatchSpan spanof(const void* patch) {
-  PatchSpan span = findpatch(patch);
+// A patch given by address alone: registered (its bank and index go to
+// *bank and *index), or a "PT" patch that carries its own size.
+PatchSpan spanof(const void* patch, int32_t* bank, int32_t* index) {
+  PatchSpan span = findpatch(patch, bank, index);
   if (span.image != nullptr) return span;
   auto* bytes = static_cast<uint8_t*>(const_cast<void*>(patch));
   const int64_t size = sndptstoredsize(bytes, 8);
@@ -206,7 +212,10 @@ int32_t sndmovebank(void* newaddress, int32_t handle) {
   BankSlot& s = *slotof(handle);
   uint8_t* old = s.image;
   auto* moved = static_cast<uint8_t*>(newaddress);
-  AudioLock lock;  // no voice reads the old image while the table moves
+  // Playing voices read their samples and tables from the old memory, which
+  // the caller frees after the move: they are stopped first.
+  stopvoices(handle, -1);
+  AudioLock lock;
   std::memmove(moved, old, static_cast<size_t>(size));
   for (PatchSpan& p : s.patches) {
     if (p.image == old) p.image = moved;
@@ -225,6 +234,7 @@ int32_t sndmovepatch(void* newaddress, int32_t handle, int32_t index) {
   PatchSpan& p = s.patches[static_cast<size_t>(index)];
   if (static_cast<size_t>(size) > p.size - p.at) return -7;
   auto* moved = static_cast<uint8_t*>(newaddress);
+  stopvoices(handle, index);  // they read the old copy
   AudioLock lock;
   std::memmove(moved, p.image + p.at, static_cast<size_t>(size));
   if (p.data == p.image + p.at) p.data = moved;
@@ -312,14 +322,25 @@ int32_t sndplayfx(const EffectParams* params) {
 int32_t sndstartpatch(const void* patch, const EffectParams* request) {
   if (!sndisopen()) return -10;
   if (patch == nullptr || request == nullptr) return -8;
-  const PatchSpan span = spanof(patch);
+  int32_t bank = -1, index = -1;
+  const PatchSpan span = spanof(patch, &bank, &index);
   if (span.image == nullptr) return -7;
-  return sndstartpatchspan(span, *request);
+  // A registered patch's voices carry its bank and index, so that releasing
+  // the bank or removing the patch stops them before its memory goes.
+  EffectParams r = *request;
+  if (bank >= 0) {
+    r.bank = static_cast<uint8_t>(bank);
+    r.patch = index;
+  } else {
+    r.bank = 255;
+  }
+  return sndstartpatchspan(span, r);
 }
 
 int32_t sndpatchinfo(const void* patch, AudioHeaderInfo* out) {
   if (patch == nullptr || out == nullptr) return -8;
-  const PatchSpan span = spanof(patch);
+  int32_t bank = -1, index = -1;
+  const PatchSpan span = spanof(patch, &bank, &index);
   if (span.image == nullptr) return -7;
   return sndpatchinfospan(span, out);
 }

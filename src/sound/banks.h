@@ -44,11 +44,13 @@ int32_t sndbanksize(int32_t handle);
 // below the count, -7 not a "PT" patch, -15 no size in its flags.
 int32_t sndpatchsize(int32_t handle, int32_t index);
 // Copies the whole image (its total size) to newaddress, which must hold
-// it, and plays from the copy; the old memory may then be freed. The
-// failures of sndbanksize, -8 a null address.
+// it, and plays from the copy; the old memory may then be freed, so the
+// bank's playing voices (which read it) are stopped first. The failures of
+// sndbanksize, -8 a null address.
 int32_t sndmovebank(void* newaddress, int32_t handle);
 // Copies one "PT" patch (its stored size) to newaddress and plays it from
-// there; the failures of sndpatchsize, -8 a null address.
+// there (its playing voices are stopped first); the failures of
+// sndpatchsize, -8 a null address.
 int32_t sndmovepatch(void* newaddress, int32_t handle, int32_t index);
 // An empty version-2 bank of count entries built in memory (which must hold
 // sndnewbanksize(count) bytes) and registered: the handle; -8 a count
@@ -71,9 +73,10 @@ int32_t sndinitfxparams(EffectParams* params);
 // the start's failure; -8 null, a bad bank, an index outside the bank or an
 // empty entry.
 int32_t sndplayfx(const EffectParams* params);
-// Starts a patch given by its address: a registered patch, or a "PT" patch
-// that carries its own size (with no sample-data block). -8 null, -7 any
-// other patch.
+// Starts a patch given by its address: a registered patch (its voices carry
+// its bank and index whatever the request says), or a "PT" patch that
+// carries its own size (with no sample-data block). -8 null, -7 any other
+// patch.
 int32_t sndstartpatch(const void* patch, const EffectParams* request);
 // The audio header info of a patch given as for sndstartpatch.
 int32_t sndpatchinfo(const void* patch, AudioHeaderInfo* out);

@@ -530,10 +530,18 @@ TEST_F(Banks, ABankReleasedWhilePlayingStopsItsEffects) {
   const int32_t b = sndplayfx(&r);
   ASSERT_GE(a, 0);
   ASSERT_GE(b, 0);
+  // Started by its address with a request naming no bank, a registered
+  // patch's voice still belongs to its bank.
+  EffectParams bare = request();
+  bare.bank = 255;
+  const int32_t c = sndstartpatch(image.data() + patchat(image, 1), &bare);
+  ASSERT_GE(c, 0);
+  EXPECT_EQ(sndvoice(sndvoiceindex(c)).bank, handle);
   EXPECT_EQ(sndfxdone(a), 0);
   EXPECT_EQ(sndreleasebank(handle), 0);
   EXPECT_EQ(sndfxdone(a), 1);
   EXPECT_EQ(sndfxdone(b), 1);
+  EXPECT_EQ(sndfxdone(c), 1);
   EXPECT_EQ(sndplayfx(&r), -8);
 }
 
@@ -578,8 +586,12 @@ TEST_F(Banks, MovedBanksAndPatchesPlayAsBefore) {
   EXPECT_GT(ptsize, 8);
   EXPECT_EQ(sndpatchsize(handle, 2), -8);
 
+  EffectParams before = request();
+  const int32_t playing = sndplayfx(&before);
+  ASSERT_GE(playing, 0);
   std::vector<uint8_t> moved(image.size());
   ASSERT_EQ(sndmovebank(moved.data(), handle), 0);
+  EXPECT_EQ(sndfxdone(playing), 1);  // it read the old memory
   std::fill(image.begin(), image.end(), 0xEE);  // the old memory is gone
   EXPECT_EQ(sndbankimage(handle), moved.data());
   EffectParams r = request();
