@@ -75,8 +75,8 @@ int32_t sndinitfxparams(EffectParams* params);
 int32_t sndplayfx(const EffectParams* params);
 // Starts a patch given by its address: a registered patch (its voices carry
 // its bank and index whatever the request says), or a "PT" patch that
-// carries its own size (with no sample-data block). -8 null, -7 any other
-// patch.
+// carries its own size (with no sample-data block; the caller vouches
+// that the size is the memory it holds). -8 null, -7 any other patch.
 int32_t sndstartpatch(const void* patch, const EffectParams* request);
 // The audio header info of a patch given as for sndstartpatch.
 int32_t sndpatchinfo(const void* patch, AudioHeaderInfo* out);
