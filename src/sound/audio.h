@@ -14,6 +14,9 @@
 //   snd* sample chain  the stage table, decoders, resamplers, mix steps,
 //              output converters and reverb: stages.h (its own index lists
 //              the files)
+//   snd* banks and patches  sndregisterbank, sndplayfx and the rest of the
+//              bank table: banks.h, banks.cpp; the "PATl" and "PT" patch
+//              forms, preparing and starting them: patches.h, patches.cpp
 //
 // This header is permanent. Until the sound subsystem is built its bodies
 // are stand-ins: the driver (sound_standin.cpp) finds no device, so the game

@@ -260,11 +260,12 @@ void sndmixcallback(void* buffer, int32_t frames);
 int32_t sndmixerpiecebytes();
 // Opens channel index for a sound at a sample rate: chain, rate step
 // (capped at 0x80000), target volumes and reverb send; the volumes start at
-// 0 and ramp to their targets one step a frame. The quality bias (clamped
-// to 0..100) picks the resampler set. 0, or the chain's refusal (-15, -7,
-// -14), -8 for a bad index, -10 before the mixer start.
+// 0 and ramp to their targets one step a frame. The quality bias plus the
+// sound's own adjustment (clamped to 0..100) picks the resampler set. 0, or
+// the chain's refusal (-15, -7, -14), -8 for a bad index, -10 before the
+// mixer start.
 int32_t sndchannelopen(int32_t index, const ChainSound& sound, int32_t samplerate, uint32_t step,
-                       int32_t left, int32_t right, int32_t send);
+                       int32_t left, int32_t right, int32_t send, int32_t qualityadjust = 0);
 // Frames the channel's decoder has delivered, or -1 when it keeps no
 // position (looped and streamed sounds) or the channel is not open.
 int32_t sndchannelposition(int32_t index);

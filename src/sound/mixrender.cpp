@@ -254,12 +254,12 @@ void sndmixcallback(void* buffer, int32_t frames) {
 }
 
 int32_t sndchannelopen(int32_t index, const ChainSound& sound, int32_t samplerate, uint32_t step, int32_t left,
-                       int32_t right, int32_t send) {
+                       int32_t right, int32_t send, int32_t qualityadjust) {
   if (index < 0 || index >= kVoiceCount) return -8;
   if (!mixer.started) return -10;
   ChannelRender& r = mixer.channels[static_cast<size_t>(index)];
   const uint32_t capped = std::min(step, kStepCap);
-  const int32_t bias = std::clamp(sndqualitybias(), 0, 100);
+  const auto bias = static_cast<int32_t>(std::clamp<int64_t>(int64_t{sndqualitybias()} + qualityadjust, 0, 100));
   const int32_t rc = sndopenchain(mixer.table, r.stages, sound, bias, capped, 0, 0, 0, 0);
   if (rc < 0) return rc;
   MixerChannelControl& c = sndchannel(index);

@@ -2,9 +2,11 @@
 // channel's piece (see stages.h).
 #include "sound/stages.h"
 
+#include <algorithm>
 #include <new>
 
 #include "cmn/cpu.h"
+#include "sound/adpcmdecode.h"
 #include "sound/mixsteps.h"
 #include "sound/pcmdecode.h"
 #include "sound/resample.h"
@@ -113,10 +115,50 @@ int32_t sndregpcm16(StageTable& table) {
   return 0;
 }
 
-// The ADPCM and speech decoders come later; until then their slots stay
-// empty and a sound of those codecs is refused (-14) at its channel's open.
-int32_t sndregxa(StageTable&) { return 0; }
-int32_t sndregima(StageTable&) { return 0; }
+// The ADPCM tables are constants (adpcmdecode.cpp): registering a set
+// only fills its slots.
+int32_t sndregxa(StageTable& table) {
+  auto& d = table.decoders;
+  if (sndusemmx(table)) {
+    d[12] = xaoncemmx<kLayout16Mono>;
+    d[13] = xaloopmmx<kLayout16Mono>;
+    d[14] = xastreammmx<kLayout16Mono>;
+    d[15] = xaoncemmx<kLayout16Stereo>;
+    d[16] = xaloopmmx<kLayout16Stereo>;
+    d[17] = xastreammmx<kLayout16Stereo>;
+  } else {
+    d[12] = xaoncef<kLayout16Mono>;
+    d[13] = xaloopf<kLayout16Mono>;
+    d[14] = xastreamf<kLayout16Mono>;
+    d[15] = xaoncef<kLayout16Stereo>;
+    d[16] = xaloopf<kLayout16Stereo>;
+    d[17] = xastreamf<kLayout16Stereo>;
+  }
+  return 0;
+}
+
+int32_t sndregima(StageTable& table) {
+  auto& d = table.decoders;
+  if (sndusemmx(table)) {
+    d[18] = imaoncemmx<kLayout16Mono>;
+    d[19] = imaloopmmx<kLayout16Mono>;
+    d[20] = imastreammmx<kLayout16Mono>;
+    d[21] = imaoncemmx<kLayout16Stereo>;
+    d[22] = imaloopmmx<kLayout16Stereo>;
+    d[23] = imastreammmx<kLayout16Stereo>;
+  } else {
+    d[18] = imaoncef<kLayout16Mono>;
+    d[19] = imaloopf<kLayout16Mono>;
+    d[20] = imastreamf<kLayout16Mono>;
+    d[21] = imaoncef<kLayout16Stereo>;
+    d[22] = imaloopf<kLayout16Stereo>;
+    d[23] = imastreamf<kLayout16Stereo>;
+  }
+  return 0;
+}
+
+// The speech decoder comes later; until then its slots stay empty and a
+// sound of that codec is refused (-14) at its channel's open.
 int32_t sndregspeech(StageTable&) { return 0; }
 
 void sndstagesstart(StageTable& table, StageBuffers& buffers) {
@@ -168,6 +210,9 @@ int32_t sndopenchain(const StageTable& table, ChannelStages& channel, const Chai
   if (decoder == nullptr) return -14;
   const bool looped = sound.kind == kPlayMemory && sound.loopend > 0;
   if (looped && !looppointsfit(sound)) return -7;
+  // An IMA loop jumps back on reaching its end frame: a loop end on the
+  // loop start would be a loop of no frames.
+  if (looped && sound.codec == kCodecIma && sound.loopend <= std::max(sound.loopstart, 0)) return -7;
   const int32_t li = layoutindex(sound.layout);
   const MixStepCtor mix = table.mixsteps[static_cast<size_t>(li)];
   const ResamplerCtor resampler =

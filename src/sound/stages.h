@@ -20,6 +20,7 @@
 //   mixf*, mixmmx*, outf*, outmmx*, clear*, sumstereof   mixsteps.h; mixsteps.cpp
 //   rsnear*, rslin*, rsmmx*   resample.h; resample.cpp
 //   pcm*, cvt8f, cvt16f, sndstreamsupplier   pcmdecode.h; pcmdecode.cpp
+//   xa*, ima*  ADPCM decoders   adpcmdecode.h; adpcmdecode.cpp
 //
 // Concurrency: everything here runs inside the mixer's sound lock. Nothing
 // allocates: pieces are at most 256 frames and every buffer has a fixed size.
@@ -169,9 +170,10 @@ uintptr_t sndstageslot(const StageTable& table, int32_t slot);
 bool sndusemmx(const StageTable& table);
 
 // The registration routines of the decoder slots, called in this order by
-// sndstagesstart; each returns 0. The ADPCM and speech decoders are not
-// built yet, so sndregxa, sndregima and sndregspeech leave their slots empty
-// and a sound of those codecs is refused with -14.
+// sndstagesstart; each returns 0. sndregxa and sndregima fill slots 12 to
+// 23 (adpcmdecode.h); the speech decoder is not built yet, so
+// sndregspeech leaves its slots empty and a speech sound is refused with
+// -14.
 int32_t sndregpcm8(StageTable& table);
 int32_t sndregpcm16(StageTable& table);
 int32_t sndregxa(StageTable& table);
@@ -231,7 +233,8 @@ int32_t sndchainslot(int32_t layout, int32_t codec, int32_t kind, int32_t loopen
 // quality bias is above 25), sets the step (capped at 0x80000) and both
 // volume pairs. 0, or -15 (unknown layout or codec), -7 (codec does not fit
 // the layout, or loop points outside the data: a loop end at or past the
-// length or a loop start after the loop end), -14 (unknown kind or empty
+// length, a loop start after the loop end, or an IMA loop end not after
+// its loop start), -14 (unknown kind or empty
 // slot). On a refusal the channel's slots are left as they were.
 int32_t sndopenchain(const StageTable& table, ChannelStages& channel, const ChainSound& sound,
                      int32_t qualitybias, uint32_t step, int32_t left, int32_t right,

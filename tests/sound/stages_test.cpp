@@ -10,6 +10,7 @@
 #include "fixtures/case_name.h"
 #include "mkdata/testsignal.h"
 #include "sound/mixsteps.h"
+#include "sound/adpcmdecode.h"
 #include "sound/pcmdecode.h"
 #include "sound/resample.h"
 #include "stage_fixture.h"
@@ -33,7 +34,11 @@ TEST(StageRegistration, FloatSetOnAProcessorWithoutMmx) {
       fn(pcmoncef<1>), fn(pcmloopf<1>), fn(pcmstreamf<1>), fn(pcmoncef<2>), fn(pcmloopf<2>), fn(pcmstreamf<2>),
       fn(pcmoncef<4>), fn(pcmloopf<4>), fn(pcmstreamf<4>), fn(pcmoncef<8>), fn(pcmloopf<8>), fn(pcmstreamf<8>)};
   for (int32_t slot = 0; slot < 12; ++slot) EXPECT_EQ(sndstageslot(t, slot), decoders[static_cast<size_t>(slot)]) << slot;
-  for (int32_t slot = 12; slot < 30; ++slot) EXPECT_EQ(sndstageslot(t, slot), 0u) << "ADPCM and speech: " << slot;
+  const std::vector<uintptr_t> adpcm = {
+      fn(xaoncef<4>),  fn(xaloopf<4>),  fn(xastreamf<4>),  fn(xaoncef<8>),  fn(xaloopf<8>),  fn(xastreamf<8>),
+      fn(imaoncef<4>), fn(imaloopf<4>), fn(imastreamf<4>), fn(imaoncef<8>), fn(imaloopf<8>), fn(imastreamf<8>)};
+  for (int32_t slot = 12; slot < 24; ++slot) EXPECT_EQ(sndstageslot(t, slot), adpcm[static_cast<size_t>(slot - 12)]) << slot;
+  for (int32_t slot = 24; slot < 30; ++slot) EXPECT_EQ(sndstageslot(t, slot), 0u) << "speech: " << slot;
   const std::vector<uintptr_t> rest = {fn(mixfmono),   fn(mixfstereo),   fn(mixfmono),  fn(mixfstereo),
                                        fn(rsnearmono), fn(rsnearstereo), fn(rsnearmono), fn(rsnearstereo),
                                        fn(rslinmono),  fn(rslinstereo),  fn(rslinmono), fn(rslinstereo),
@@ -58,7 +63,12 @@ TEST(StageRegistration, IntegerSetOnAProcessorWithMmx) {
       fn(pcmstreammmx<2>), fn(pcmoncemmx<4>), fn(pcmloopmmx<4>), fn(pcmstreammmx<4>), fn(pcmoncemmx<8>),
       fn(pcmloopmmx<8>), fn(pcmstreammmx<8>)};
   for (int32_t slot = 0; slot < 12; ++slot) EXPECT_EQ(sndstageslot(t, slot), decoders[static_cast<size_t>(slot)]) << slot;
-  for (int32_t slot = 12; slot < 30; ++slot) EXPECT_EQ(sndstageslot(t, slot), 0u) << slot;
+  const std::vector<uintptr_t> adpcm = {
+      fn(xaoncemmx<4>),  fn(xaloopmmx<4>),  fn(xastreammmx<4>),  fn(xaoncemmx<8>),  fn(xaloopmmx<8>),
+      fn(xastreammmx<8>), fn(imaoncemmx<4>), fn(imaloopmmx<4>), fn(imastreammmx<4>), fn(imaoncemmx<8>),
+      fn(imaloopmmx<8>), fn(imastreammmx<8>)};
+  for (int32_t slot = 12; slot < 24; ++slot) EXPECT_EQ(sndstageslot(t, slot), adpcm[static_cast<size_t>(slot - 12)]) << slot;
+  for (int32_t slot = 24; slot < 30; ++slot) EXPECT_EQ(sndstageslot(t, slot), 0u) << slot;
   const std::vector<uintptr_t> rest = {fn(mixmmx8m),  fn(mixmmx8s),  fn(mixmmx16m),  fn(mixmmx16s),
                                        fn(rsmmx8m),   fn(rsmmx8s),   fn(rsmmx16m),   fn(rsmmx16s),
                                        fn(rsmmx8m),   fn(rsmmx8s),   fn(rsmmx16m),   fn(rsmmx16s),
@@ -94,7 +104,8 @@ TEST(StageRegistration, TheRoutinesAnswerZeroAndFillOnlyTheirSlots) {
   EXPECT_EQ(sndregxa(t), 0);
   EXPECT_EQ(sndregima(t), 0);
   EXPECT_EQ(sndregspeech(t), 0);
-  for (int32_t slot = 0; slot < 30; ++slot) EXPECT_EQ(sndstageslot(t, slot) != 0, slot < 12) << slot;
+  // Speech (24..29) is not registered yet.
+  for (int32_t slot = 0; slot < 30; ++slot) EXPECT_EQ(sndstageslot(t, slot) != 0, slot < 24) << slot;
   EXPECT_EQ(sndstageslot(t, 30), 0u);  // the mixer start fills the rest
 }
 
@@ -117,8 +128,8 @@ std::string kindname(int32_t kind, int32_t loopend) {
 
 // The rules: an unknown layout or codec -15; ADPCM (2, 7) only on 16-bit
 // layouts and speech (8, 9) only on 16-bit mono, else -7; an unknown kind
-// -14; an empty slot -14 (ADPCM and speech are not registered yet, and there
-// is no looped speech).
+// -14; an empty slot -14 (speech is not registered yet, and there is no
+// looped speech).
 std::vector<SelectCase> selectcases() {
   std::vector<SelectCase> cases;
   for (Set set : {Set::kFloat, Set::kInteger}) {
@@ -137,7 +148,7 @@ std::vector<SelectCase> selectcases() {
           } else if (kind != 1 && kind != 2) {
             result = -14;
           } else {
-            result = codec == 0 ? 0 : -14;
+            result = codec == 0 || codec == 2 || codec == 7 ? 0 : -14;
           }
           cases.push_back({set, layout, codec, kind, loopend, result});
         }
