@@ -305,3 +305,94 @@ TEST_F(ServiceFixture, SearchReportsAnsweredDescriptions) {
 }
 
 }  // namespace
+
+namespace {
+
+// Peer links through the services: the joiner asks ("opn"), the host's
+// accept callback decides, and the host opens its side from a system task
+// while the joiner's open waits, as the other machine would.
+int32_t accept_answer = 1;
+int32_t accept_calls = 0;
+int32_t accept_peer(NetService*, const NetAddress*, uint32_t, const void*) {
+  ++accept_calls;
+  return accept_answer;
+}
+
+NetService* host_side = nullptr;
+NetLink* host_link = nullptr;
+int32_t host_open_result = -1;
+int32_t open_host_side(int32_t, int32_t) {
+  if (accept_calls == 0) return 0;
+  delsystemtask(open_host_side);
+  host_open_result = opennetconnection(host_side, host_link, 248, 4);
+  return 0;
+}
+
+std::vector<std::string> received;
+int32_t receive_payload(NetLink*, const uint8_t* payload, int32_t length) {
+  received.emplace_back(reinterpret_cast<const char*>(payload), static_cast<size_t>(length));
+  return 1;
+}
+
+int32_t abort_at = 0;
+int32_t abort_at_deadline(NetLink*) { return tickdiff(getticks(), abort_at) >= 0 ? 1 : 0; }
+
+TEST_F(ServiceFixture, PeerLinkOpensWhenTheHostAcceptsAndCarriesPayloads) {
+  accept_answer = 1;
+  accept_calls = 0;
+  NetService* h = open(accept_peer);
+  ASSERT_TRUE(host(h, 8, kKind));
+  const NetAddress at = address_of(h);
+  NetService* j = open();
+  ASSERT_EQ(setnetgame(j, &at, kKind), 1);
+  NetLink hl;
+  NetLink jl;
+  hl.peer.address = address_of(j);
+  hl.receive = receive_payload;
+  jl.peer.address = at;
+  host_side = h;
+  host_link = &hl;
+  host_open_result = -1;
+  addsystemtask(open_host_side, 1, 0);
+  ASSERT_EQ(opennetconnection(j, &jl, 248, 4), 1);
+  for (int t = 0; t < 200 && host_open_result < 0; ++t) tick();
+  delsystemtask(open_host_side);
+  ASSERT_EQ(host_open_result, 1);
+  EXPECT_GE(accept_calls, 1);
+  EXPECT_EQ(jl.kind, NETLINK_IPX);
+  EXPECT_EQ(jl.ackinterval, 4) << "timer rate / 30";
+  EXPECT_EQ(jl.requestinterval, 8) << "timer rate / 15";
+  EXPECT_EQ(h->busycount, 1);
+  received.clear();
+  const uint8_t hello[] = {'h', 'e', 'l', 'l', 'o'};
+  ASSERT_EQ(linksend(&jl, hello, sizeof hello), 1);
+  for (int t = 0; t < 100 && received.empty(); ++t) tick();
+  ASSERT_EQ(received.size(), 1u);
+  EXPECT_EQ(received[0], "hello");
+  tick(600);
+  EXPECT_EQ(netserverof(h)->mask, 1u) << "link traffic keeps the player in the game";
+  linkclose(&jl);
+  linkclose(&hl);
+  EXPECT_EQ(h->busycount, 0);
+  EXPECT_EQ(j->busycount, 0);
+}
+
+TEST_F(ServiceFixture, RefusedLinkRequestIsAnsweredNoAndTheOpenFails) {
+  accept_answer = 0;
+  accept_calls = 0;
+  NetService* h = open(accept_peer);
+  ASSERT_TRUE(host(h, 8, kKind));
+  const NetAddress at = address_of(h);
+  NetService* j = open();
+  NetLink jl;
+  jl.peer.address = at;
+  jl.aborttest = abort_at_deadline;
+  const int32_t start = getticks();
+  abort_at = start + 600;
+  EXPECT_EQ(opennetconnection(j, &jl, 248, 4), 0);
+  EXPECT_GE(accept_calls, 1);
+  EXPECT_LT(tickdiff(getticks(), start), 60) << "the refusal ends the open, not a time-out";
+  EXPECT_EQ(j->busycount, 0);
+}
+
+}  // namespace
