@@ -581,7 +581,10 @@ NetGameInfo* ipx_searchgames(int32_t* count, int32_t kind) {
 int32_t comm_playerfound(NetService* s, const NetPlayerRecord* player, int32_t number, int32_t ishost) {
   if (player == nullptr || commstate.current == nullptr) return 1;
   if (ishost != 0) {
-    commstate.current->link.peer.address = player->address;
+    // A host bound to every interface knows only its port; the address we
+    // reach it at is the server address the answers came from.
+    const bool any = ipxaddrip(player->address) == 0 && ipxaddrport(player->address) == ipxaddrport(s->serveraddress);
+    commstate.current->link.peer.address = any ? s->serveraddress : player->address;
   } else if (is_own_address(s, player->address)) {
     commstate.localplayerid = number;
   }
