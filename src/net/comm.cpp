@@ -511,7 +511,8 @@ NetConnection* ipx_newgame(const char* name, int32_t players, int32_t kind) {
   host_desc.windowexp = 4;
   host_desc.kind = commstate.gamekind;
   host_desc.reserved = 0;
-  host_desc.maxplayers = static_cast<uint32_t>(players);
+  // The host is player 0 and has no record: room for one joiner per record.
+  host_desc.maxplayers = static_cast<uint32_t>(players + 1);
   if (newnetgame(&service, &host_desc, kind_name(kind), commstate.newplayer) == 0) {
     ipx_freeconns(records, players);
     freeblock(records);

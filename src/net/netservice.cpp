@@ -42,7 +42,7 @@ std::recursive_mutex mu;
 std::mutex busy_mu;
 
 uint32_t request_counter = 0;
-constexpr int MAX_SERVICES = 8;
+constexpr int MAX_SERVICES = 32;
 std::array<NetService*, MAX_SERVICES> ipx_services{};
 int32_t ipx_open_count = 0;
 NetReceivedFunc peer_received = nullptr;

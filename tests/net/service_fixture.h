@@ -143,7 +143,7 @@ class ServiceFixture : public ::testing::Test {
 
   std::vector<NetService*> services;
   std::vector<int> raws;
-  NetService pool[8];
+  NetService pool[12];
 };
 
 }  // namespace servicetest
