@@ -21,8 +21,14 @@
 //   netlock                   the network mutex: netlock.h / netlock.cpp
 //   lossy*                    an in-memory device pair with injected faults
 //                             (tests, benchmarks): lossydevice.h / .cpp
-//   ipxprotocol               the IPX net-service protocol: netservice.h
-//                             (netservice_standin.cpp until it is built)
+//   ipxprotocol, tcpprotocol, net* (netrequest, nethandlemessage,
+//   netservicetask), ipxpeerdevice
+//                             the net-service protocols: netservice.h / .cpp
+//   comm_, ipx_ and tcp_ with underscores, serial_open, modem_open,
+//   serial_connect, modem_connect, waitticks
+//                             transport selection, connection set-up and the
+//                             handshake: comm.h / comm.cpp
+//   NQ*                       the host connection pool: pool.h / pool.cpp
 //   NGC*                      the in-game network client: netclient.h
 //
 // Records that travel (addresses, game descriptions, player records) have

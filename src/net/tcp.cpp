@@ -13,6 +13,8 @@
 #include "cmn/timer.h"
 #include "net/netlink.h"
 #include "net/netlock.h"
+#include "net/netregistry.h"
+#include "net/netservice.h"
 #include "platform/tcp.h"
 
 namespace {
@@ -481,7 +483,10 @@ int32_t tcpprobe(const char*) {
   if (probe_answer >= 0) return probe_answer;
   char dotted[16] = {};
   probe_answer = plat::tcp_network_present(plat::tcp_config().bind_ip, dotted, sizeof dotted) ? 1 : 0;
-  if (probe_answer == 1) std::memcpy(local_host, dotted, sizeof local_host);
+  if (probe_answer == 1) {
+    std::memcpy(local_host, dotted, sizeof local_host);
+    registernetpair(&tcptransport, &tcpprotocol);
+  }
   return probe_answer;
 }
 

@@ -1,0 +1,239 @@
+// netpeer: one machine of a network test, as its own process. It plays one
+// role given on the command line, prints what happens, one event a line, on
+// standard output (flushed at once), and exits with 0 when the role ran to
+// its end, 1 on a usage error, 2 when set-up failed.
+//
+//   netpeer host  [--max N] [--kind K] [--refuse] [--ticks T] [--sap PORT]
+//       hosts an IPX game; prints "port P", then "mask M tick T" whenever
+//       the player mask changes, "join N name" for every admitted player.
+//   netpeer join  --server P [--kind K] [--name X] [--stay T] [--vanish]
+//                 [--delay T] [--waitfile F] [--list] [--sap PORT]
+//       joins the game at loopback port P; prints "port P", "join CODE",
+//       after --delay ticks (or as soon as file F exists) with --list "player N ISHOST NAME" for every
+//       listed player and "listed R", then
+//       stays T ticks and prints "joined" or "lost"; --vanish ends the
+//       process at once after the join, without a word to the host.
+//   netpeer tcp   (--answer | --call PORT) --listen P [--phase N]
+//                 [--ids A,B,C,D] [--limit T]
+//       sets up a TCP connection with the handshake; prints "handshake R
+//       status S slot N".
+//
+// Time: the real clock at 120 Hz. Every wait is a bounded number of the
+// process's own ticks.
+#include <unistd.h>
+
+#include <cstdarg>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "cmn/memory.h"
+#include "cmn/timer.h"
+#include "net/comm.h"
+#include "net/ipx.h"
+#include "net/netlink.h"
+#include "net/netregistry.h"
+#include "net/netservice.h"
+#include "net/tcp.h"
+#include "platform/clock.h"
+#include "platform/tcp.h"
+#include "platform/udp.h"
+
+namespace {
+
+struct Args {
+  std::string role;
+  int32_t max = 4;
+  int32_t kind = 0;
+  bool refuse = false;
+  int32_t ticks = 600;
+  int32_t server = 0;
+  std::string name = "peer";
+  int32_t stay = 0;
+  bool vanish = false;
+  bool list = false;
+  int32_t delay = 0;
+  std::string waitfile;
+  bool answer = false;
+  int32_t call = 0;
+  int32_t listen = 0;
+  int32_t phase = 0;
+  uint32_t ids[4] = {0, 0, 0, 0};
+  int32_t limit = 1200;
+  int32_t sap = 0;
+};
+
+void say(const char* format, ...) __attribute__((format(printf, 1, 2)));
+void say(const char* format, ...) {
+  va_list args;
+  va_start(args, format);
+  std::vprintf(format, args);
+  va_end(args);
+  std::printf("\n");
+  std::fflush(stdout);
+}
+
+bool parse(int argc, char** argv, Args& a) {
+  if (argc < 2) return false;
+  a.role = argv[1];
+  for (int i = 2; i < argc; ++i) {
+    std::string k = argv[i];
+    auto value = [&]() -> const char* { return i + 1 < argc ? argv[++i] : "0"; };
+    if (k == "--max") a.max = std::atoi(value());
+    else if (k == "--kind") a.kind = std::atoi(value());
+    else if (k == "--refuse") a.refuse = true;
+    else if (k == "--ticks") a.ticks = std::atoi(value());
+    else if (k == "--server") a.server = std::atoi(value());
+    else if (k == "--name") a.name = value();
+    else if (k == "--stay") a.stay = std::atoi(value());
+    else if (k == "--vanish") a.vanish = true;
+    else if (k == "--list") a.list = true;
+    else if (k == "--delay") a.delay = std::atoi(value());
+    else if (k == "--waitfile") a.waitfile = value();
+    else if (k == "--answer") a.answer = true;
+    else if (k == "--call") a.call = std::atoi(value());
+    else if (k == "--listen") a.listen = std::atoi(value());
+    else if (k == "--phase") a.phase = std::atoi(value());
+    else if (k == "--limit") a.limit = std::atoi(value());
+    else if (k == "--sap") a.sap = std::atoi(value());
+    else if (k == "--ids") {
+      if (std::sscanf(value(), "%u,%u,%u,%u", &a.ids[0], &a.ids[1], &a.ids[2], &a.ids[3]) != 4) return false;
+    } else {
+      return false;
+    }
+  }
+  return true;
+}
+
+NetService service;
+bool refuse_all = false;
+
+int32_t on_new_player(NetService*, const NetPlayerRecord* p, int32_t number) {
+  if (refuse_all) return 0;
+  say("join %d %s", number, p->name);
+  return 1;
+}
+
+int32_t on_player(NetService*, const NetPlayerRecord* p, int32_t number, int32_t ishost) {
+  say("player %d %d %s", number, ishost, p->name);
+  return 1;
+}
+
+bool open_service(const char* name) {
+  registernetpair(&ipxtransport, &ipxprotocol);
+  return initnetservice(&service, nullptr, &commgameid, &ipxtransport.identifier, 0, name, name) != 0;
+}
+
+int run_host(const Args& a) {
+  refuse_all = a.refuse;
+  if (!open_service("host")) return 2;
+  NetGameDesc d{};
+  std::strncpy(d.name, "netpeer", sizeof d.name - 1);
+  d.maxpacket = 248;
+  d.windowexp = 4;
+  d.kind = static_cast<uint32_t>(a.kind);
+  d.maxplayers = static_cast<uint32_t>(a.max);
+  if (newnetgame(&service, &d, commkindnames[a.kind], on_new_player) != 1) return 2;
+  say("port %d", ipxaddrport(service.own.address));
+  uint32_t last = 0;
+  for (int32_t t = 0; t < a.ticks; ++t) {
+    waittickstasks(1);
+    const NetServer* h = netserverof(&service);
+    const uint32_t mask = h != nullptr ? h->mask : 0;
+    if (mask != last) say("mask %x tick %d", mask, getticks());
+    last = mask;
+  }
+  closenetservice(&service);
+  return 0;
+}
+
+int run_join(const Args& a) {
+  if (!open_service(a.name.c_str())) return 2;
+  say("port %d", ipxaddrport(service.own.address));
+  const NetAddress server = ipxaddress(0x7F000001, static_cast<uint16_t>(a.server));
+  const int32_t code = setnetgame(&service, &server, commkindnames[a.kind]);
+  say("join %d", code);
+  if (a.vanish) _exit(0);
+  // The delay ends early once the wait file exists: the test says when.
+  for (int32_t t = 0; t < a.delay; ++t) {
+    if (!a.waitfile.empty() && access(a.waitfile.c_str(), F_OK) == 0) break;
+    waittickstasks(1);
+  }
+  if (a.list && code == 1) say("listed %d", getnetplayers(&service, nullptr, on_player));
+  for (int32_t t = 0; t < a.stay; ++t) waittickstasks(1);
+  if (code == 1) say(service.keepalivecountdown != 0 ? "joined" : "lost");
+  closenetservice(&service);
+  return 0;
+}
+
+int32_t limit_deadline = 0;
+int32_t abort_at_limit(NetLink*) { return tickdiff(getticks(), limit_deadline) >= 0 ? 1 : 0; }
+
+int32_t feed_handshake(NetLink*, const uint8_t* payload, int32_t length) {
+  if (comm_handshakedone() == 0) comm_handshakepacket(payload, length);
+  return 1;
+}
+
+void closed_during_handshake(NetLink*) {
+  const uint8_t refusal = COMM_REFUSAL;
+  if (comm_handshakedone() == 0) comm_handshakepacket(&refusal, 1);
+}
+
+int run_tcp(const Args& a) {
+  if (a.listen == 0 || (!a.answer && a.call == 0)) return 1;
+  plat::TcpConfig c = plat::tcp_config();
+  c.bind_ip = 0x7F000001;
+  plat::tcp_set_config(c);
+  comm_reset();
+  tcpprobereset();
+  if ((comm_probenet() & COMM_TCP) == 0) return 2;
+  if (comm_pickprotocol(COMM_TCP) != 0) return 2;
+  limit_deadline = getticks() + a.limit;
+  ipx_register_callbacks(abort_at_limit, closed_during_handshake, nullptr, feed_handshake, nullptr, nullptr);
+  comm_sethandshakeids(static_cast<uint16_t>(a.ids[2]), static_cast<uint16_t>(a.ids[3]),
+                       static_cast<uint8_t>(a.ids[1]), static_cast<uint8_t>(a.ids[0]));
+  comm_sethandshakelimit(a.limit);
+  comm_settcpport(static_cast<uint16_t>(a.listen));
+  if (tcp_init("tcp") == nullptr) return 2;
+  say("port %d", a.listen);
+  NetConnection* conn;
+  if (a.answer) {
+    conn = tcp_connect(nullptr, a.phase);
+  } else {
+    comm_settcpport(static_cast<uint16_t>(a.call));
+    conn = tcp_connect("127.0.0.1", a.phase);
+  }
+  say("handshake %d status %d slot %d", conn != nullptr ? 0 : 1, comm_status(), conn != nullptr ? conn->playerslot : -1);
+  // Let the peer's last frames arrive before the link goes.
+  waittickstasks(30);
+  tcp_shutdown();
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  Args a;
+  if (!parse(argc, argv, a)) {
+    std::fprintf(stderr, "usage: netpeer host|join|tcp [options]\n");
+    return 1;
+  }
+  if (initmemman(64, 16 << 20, 0) <= 0) return 2;
+  plat::clock_init(plat::ClockMode::real);
+  inittimer(120);
+  plat::UdpConfig u;
+  if (a.sap != 0) u.sap_port = static_cast<uint16_t>(a.sap);
+  plat::udp_set_config(u);
+  int result = 1;
+  if (a.role == "host") result = run_host(a);
+  else if (a.role == "join") result = run_join(a);
+  else if (a.role == "tcp") result = run_tcp(a);
+  linkexit();
+  winstoptimer();
+  stoptimer();
+  plat::clock_shutdown();
+  return result;
+}

@@ -1,0 +1,279 @@
+// Network tests between netpeer processes on loopback. Each test gives its
+// peers ports of its own (derived from the process id and a counter), so
+// tests running in parallel do not meet. The peers run on their own real
+// clocks and bound every wait in their own ticks; the test reads their
+// output lines with a long limit that only a hung peer reaches.
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "cmn/bytes.h"
+#include "net/ipx.h"
+#include "platform/udp.h"
+
+extern char** environ;
+
+namespace {
+
+constexpr int kLimitMs = 60000;
+
+uint16_t next_port(int k) {
+  static int counter = 0;
+  return static_cast<uint16_t>(30000 + (getpid() * 37 + (counter++) * 7 + k) % 25000);
+}
+
+// One netpeer process and the lines it printed.
+class Peer {
+ public:
+  explicit Peer(std::vector<std::string> args) {
+    int fds[2];
+    if (pipe(fds) != 0) return;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, fds[1], 1);
+    posix_spawn_file_actions_addclose(&actions, fds[0]);
+    const std::string path = std::string(ZEBOR_BINARY_DIR) + "/netpeer";
+    args.insert(args.begin(), path);
+    std::vector<char*> argv;
+    for (std::string& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    if (posix_spawn(&pid_, path.c_str(), &actions, nullptr, argv.data(), environ) != 0) pid_ = -1;
+    posix_spawn_file_actions_destroy(&actions);
+    close(fds[1]);
+    fd_ = fds[0];
+  }
+  ~Peer() {
+    if (pid_ > 0) {
+      kill(pid_, SIGKILL);
+      waitpid(pid_, nullptr, 0);
+    }
+    if (fd_ >= 0) close(fd_);
+  }
+  Peer(const Peer&) = delete;
+  Peer& operator=(const Peer&) = delete;
+
+  // The first line starting with prefix (read on from where the last search
+  // stopped); empty when the peer ended or the limit passed first.
+  std::string line(const std::string& prefix) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(kLimitMs);
+    for (;;) {
+      while (next_ < lines_.size()) {
+        const std::string& l = lines_[next_++];
+        if (l.rfind(prefix, 0) == 0) return l;
+      }
+      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
+      if (left.count() <= 0 || !read_more(static_cast<int>(left.count()))) return {};
+    }
+  }
+  // Waits for the end of the process: its exit status (-1 when killed).
+  int finish() {
+    while (read_more(kLimitMs)) {
+    }
+    int status = 0;
+    if (pid_ > 0 && waitpid(pid_, &status, 0) == pid_) {
+      pid_ = -1;
+      return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+    return -1;
+  }
+  const std::vector<std::string>& lines() const { return lines_; }
+  int port() {
+    const std::string l = line("port ");
+    return l.empty() ? 0 : std::stoi(l.substr(5));
+  }
+
+ private:
+  bool read_more(int ms) {
+    pollfd p{fd_, POLLIN, 0};
+    if (fd_ < 0 || poll(&p, 1, ms) <= 0) return false;
+    char buf[512];
+    const ssize_t n = read(fd_, buf, sizeof buf);
+    if (n <= 0) return false;
+    partial_.append(buf, static_cast<size_t>(n));
+    for (size_t at; (at = partial_.find('\n')) != std::string::npos;) {
+      lines_.push_back(partial_.substr(0, at));
+      partial_.erase(0, at + 1);
+    }
+    return true;
+  }
+
+  pid_t pid_ = -1;
+  int fd_ = -1;
+  std::string partial_;
+  std::vector<std::string> lines_;
+  size_t next_ = 0;
+};
+
+struct Joiner {
+  std::vector<std::string> args;
+  const char* expect;
+};
+
+struct AdmitCase {
+  const char* name;
+  std::vector<std::string> host;
+  std::vector<Joiner> joiners;
+};
+
+void PrintTo(const AdmitCase& c, std::ostream* os) { *os << c.name; }
+
+class NetpeerAdmit : public ::testing::TestWithParam<AdmitCase> {};
+
+TEST_P(NetpeerAdmit, JoinersGetTheAnswersOfTheTable) {
+  const AdmitCase& c = GetParam();
+  const std::string sap = std::to_string(next_port(0));
+  std::vector<std::string> hargs = {"host", "--ticks", "1200", "--sap", sap};
+  hargs.insert(hargs.end(), c.host.begin(), c.host.end());
+  Peer host(hargs);
+  const int port = host.port();
+  ASSERT_GT(port, 0);
+  std::vector<std::unique_ptr<Peer>> joiners;
+  for (const Joiner& j : c.joiners) {
+    std::vector<std::string> args = {"join", "--server", std::to_string(port), "--stay", "600", "--sap", sap};
+    args.insert(args.end(), j.args.begin(), j.args.end());
+    joiners.push_back(std::make_unique<Peer>(args));
+    EXPECT_EQ(joiners.back()->line("join "), std::string("join ") + j.expect) << "joiner " << joiners.size();
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, NetpeerAdmit,
+    ::testing::Values(AdmitCase{"three_admitted_fourth_full",
+                                {"--max", "4"},
+                                {{{"--name", "a"}, "1"}, {{"--name", "b"}, "1"}, {{"--name", "c"}, "1"}, {{}, "-2"}}},
+                      AdmitCase{"wrong_kind_name", {"--max", "4"}, {{{"--kind", "1"}, "-1"}}},
+                      AdmitCase{"refusing_host", {"--max", "4", "--refuse"}, {{{}, "-3"}, {{}, "-3"}}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(Netpeer, RefusedJoinerLeavesNoEntryBehind) {
+  const std::string sap = std::to_string(next_port(0));
+  Peer host({"host", "--max", "4", "--refuse", "--ticks", "300", "--sap", sap});
+  const int port = host.port();
+  ASSERT_GT(port, 0);
+  Peer j({"join", "--server", std::to_string(port), "--sap", sap});
+  EXPECT_EQ(j.line("join "), "join -3");
+  EXPECT_EQ(host.finish(), 0);
+  for (const std::string& l : host.lines()) EXPECT_EQ(l.rfind("mask", 0), std::string::npos) << l;
+}
+
+TEST(Netpeer, SilentClientLeavesTheMaskAbout450TicksAfterItsLastMessage) {
+  const std::string sap = std::to_string(next_port(0));
+  Peer host({"host", "--max", "4", "--ticks", "900", "--sap", sap});
+  const int port = host.port();
+  ASSERT_GT(port, 0);
+  Peer j({"join", "--server", std::to_string(port), "--vanish", "--sap", sap});
+  EXPECT_EQ(j.line("join "), "join 1");
+  const std::string in = host.line("mask 1 ");
+  const std::string out = host.line("mask 0 ");
+  ASSERT_FALSE(in.empty());
+  ASSERT_FALSE(out.empty()) << "the silent player is dropped";
+  const int joined = std::stoi(in.substr(in.rfind(' ') + 1));
+  const int dropped = std::stoi(out.substr(out.rfind(' ') + 1));
+  // Its last message is the join, or an echo of the first keep-alive.
+  EXPECT_GE(dropped - joined, 450);
+  EXPECT_LE(dropped - joined, 450 + 101);
+}
+
+TEST(Netpeer, ListingEntriesZeroAndTwoReportsTheHostOneAndThree) {
+  const std::string sap = std::to_string(next_port(0));
+  const std::string dir = ::testing::TempDir();
+  const std::string leave = dir + "/netpeer_leave_" + std::to_string(getpid());
+  const std::string list = dir + "/netpeer_list_" + std::to_string(getpid());
+  std::remove(leave.c_str());
+  std::remove(list.c_str());
+  Peer host({"host", "--max", "8", "--ticks", "3000", "--sap", sap});
+  const std::string port = std::to_string(host.port());
+  Peer lister({"join", "--server", port, "--name", "first", "--delay", "2500", "--waitfile", list, "--list", "--sap", sap});
+  ASSERT_EQ(lister.line("join "), "join 1");
+  Peer leaver({"join", "--server", port, "--name", "gone", "--delay", "2500", "--waitfile", leave, "--sap", sap});
+  ASSERT_EQ(leaver.line("join "), "join 1");
+  Peer third({"join", "--server", port, "--name", "third", "--stay", "2500", "--sap", sap});
+  ASSERT_EQ(third.line("join "), "join 1");
+  std::fclose(std::fopen(leave.c_str(), "w"));
+  EXPECT_EQ(leaver.finish(), 0) << "entry 1 leaves before the listing";
+  std::fclose(std::fopen(list.c_str(), "w"));
+  EXPECT_EQ(lister.line("player "), "player 0 1 host");
+  EXPECT_EQ(lister.line("player "), "player 1 0 first");
+  EXPECT_EQ(lister.line("player "), "player 3 0 third");
+  EXPECT_EQ(lister.line("listed "), "listed 1");
+  std::remove(leave.c_str());
+  std::remove(list.c_str());
+}
+
+TEST(Netpeer, ForgedByeFromAThirdAddressDoesNotDropAJoinedClient) {
+  const std::string sap = std::to_string(next_port(0));
+  Peer host({"host", "--max", "4", "--ticks", "600", "--sap", sap});
+  const int port = host.port();
+  Peer j({"join", "--server", std::to_string(port), "--stay", "240", "--sap", sap});
+  const int jport = j.port();
+  ASSERT_EQ(j.line("join "), "join 1");
+  int forger = plat::udp_open(0, 0, true);
+  ASSERT_GE(forger, 0);
+  uint8_t bye[4 + 24] = {};
+  putmbe(bye, nettag("bye"), 4);
+  const NetAddress server = ipxaddress(0x7F000001, static_cast<uint16_t>(port));
+  std::memcpy(bye + 8, server.bytes, 20);
+  uint8_t out[4] = {};
+  putmbe(out, nettag("out"), 4);
+  for (int i = 0; i < 3; ++i) {
+    plat::udp_send(forger, 0x7F000001, static_cast<uint16_t>(jport), bye, sizeof bye);
+    plat::udp_send(forger, 0x7F000001, static_cast<uint16_t>(jport), out, sizeof out);
+  }
+  plat::udp_close(forger);
+  EXPECT_EQ(j.line("joined"), "joined");
+  EXPECT_EQ(j.finish(), 0);
+}
+
+// The handshake between two processes over TCP.
+struct TcpCase {
+  const char* name;
+  int answerphase;
+  const char* answerids;
+  int callphase;
+  const char* callids;
+  const char* answerline;  // prefix expected from the answering side
+  const char* callline;
+};
+
+void PrintTo(const TcpCase& c, std::ostream* os) { *os << c.name; }
+
+class NetpeerTcp : public ::testing::TestWithParam<TcpCase> {};
+
+TEST_P(NetpeerTcp, HandshakeEndsAsTheTableSays) {
+  const TcpCase& c = GetParam();
+  const std::string p1 = std::to_string(next_port(1));
+  const std::string p2 = std::to_string(next_port(2));
+  Peer answer({"tcp", "--answer", "--listen", p1, "--phase", std::to_string(c.answerphase), "--ids", c.answerids,
+               "--limit", "600"});
+  ASSERT_GT(answer.port(), 0);
+  Peer call({"tcp", "--call", p1, "--listen", p2, "--phase", std::to_string(c.callphase), "--ids", c.callids,
+             "--limit", "600"});
+  EXPECT_EQ(call.line("handshake "), c.callline);
+  EXPECT_EQ(answer.line("handshake "), c.answerline);
+  EXPECT_EQ(call.finish(), 0);
+  EXPECT_EQ(answer.finish(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, NetpeerTcp,
+    ::testing::Values(
+        TcpCase{"agree_phase0", 0, "1,2,3,4", 0, "9,9,9,9", "handshake 0 status 0 slot 1", "handshake 0 status 0 slot 0"},
+        TcpCase{"agree_phase2_same_ids", 2, "1,2,3,4", 2, "1,2,3,4", "handshake 0 status 0 slot 1",
+                "handshake 0 status 0 slot 0"},
+        TcpCase{"ids_differ_in_phase2", 2, "1,2,3,4", 2, "1,2,3,5", "handshake 1 status 0 slot -1",
+                "handshake 1 status 9 slot -1"},
+        TcpCase{"caller_in_phase1_answerer_in_0", 0, "1,2,3,4", 1, "1,2,3,4", "handshake 1 status 0 slot -1",
+                "handshake 1 status 5 slot -1"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
