@@ -34,3 +34,4 @@ void EVAnthemCue() {}
 void EVIntermissionStats() {}
 void EVStartingGoaliesCall() {}
 void EVPostCall() { CallTrace("EVPostCall"); }
+void EVInjuryCall(GameObject*) {}

@@ -89,6 +89,7 @@ extern constexpr MatchParts matchpartsdefaults = {
     .EVIntermissionStats = EVIntermissionStats,
     .EVStartingGoaliesCall = EVStartingGoaliesCall,
     .EVPostCall = EVPostCall,
+    .EVInjuryCall = EVInjuryCall,
 
     .GFInitGame = GFInitGame,
     .GFStartPresentation = GFStartPresentation,

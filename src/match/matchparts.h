@@ -141,6 +141,8 @@ struct MatchParts {
   void (*EVStartingGoaliesCall)();
   // The puck rang off a post or the crossbar.
   void (*EVPostCall)();
+  // A player injured by a body contact.
+  void (*EVInjuryCall)(GameObject* player);
 
   // Game flow.
   void (*GFInitGame)(int loadrequest);
@@ -302,6 +304,7 @@ void EVAnthemCue();
 void EVIntermissionStats();
 void EVStartingGoaliesCall();
 void EVPostCall();
+void EVInjuryCall(GameObject* player);
 // The commentary's announcement hold countdown in timer ticks (negative:
 // none); the frame loop counts it down.
 extern int32_t evannouncehold;

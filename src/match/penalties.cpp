@@ -13,6 +13,8 @@
 #include "match/objects.h"
 #include "match/random.h"
 #include "match/rules.h"
+#include "arena/present.h"
+#include "shell/gameinfo.h"
 
 static_assert(offsetof(TeamInGame, linework104) + 20 == offsetof(TeamInGame, coachcounta),
               "the box list is the 20 bytes 104-123 of the team record");
@@ -173,6 +175,51 @@ int RULInjuryState(const GameObject* player) {
   if (s == kRosterOut) return 2;
   if (s == kRosterInjured) return 1;
   return 0;
+}
+
+namespace {
+
+// Set by the typed injury word (cleared by the injury it forces).
+bool forcedinjury = false;
+
+// The injury odds: true when this contact injures the player.
+bool injurydrawn(const GameObject& p, int impact) {
+  if (!(rulesoptions & kRulesInjuries)) return false;
+  matchstate.breakawaycopy = matchstate.breakaway;
+  if (matchstate.breakawaycopy == 1 || impact <= 50 || p.condition == 0) return false;
+  if (p.condition >= 100) return true;
+  const int energy = hasslot(p) ? ownteam(p).energy[p.rosterslot] : 4096;
+  const int n = std::max(1, 66 - p.condition - (4096 - energy) / 256);
+  return GMRandom(n) == 0;
+}
+
+// The game block's record of the player's roster slot (null without one).
+db::DressedPlayer* dressedof(const GameObject& p) {
+  auto* block = reinterpret_cast<db::TeamBlock*>(teamlinks[GOSide(p)].teamblock);
+  if (!block || p.rosterslot >= db::kDressed) return nullptr;
+  return &block->player[p.rosterslot];
+}
+
+}  // namespace
+
+void RULForceInjury(bool on) { forcedinjury = on; }
+bool RULInjuryForced() { return forcedinjury; }
+
+void RULInjuryCheck(GameObject* player, int impact) {
+  if (!player || !isplayer(player->index) || judgmentsoff()) return;
+  GameObject& p = *player;
+  if (!forcedinjury && !injurydrawn(p, impact)) return;
+  forcedinjury = false;
+  if ((p.flags2 & kObjCalled) || !hasslot(p) || !RULPenaltyEligible(&p)) return;
+  p.flags2 = static_cast<uint8_t>(p.flags2 | kObjLeavingIce);
+  setstate(p, p.condition >= 75 ? kRosterOut : kRosterInjured);
+  if (db::DressedPlayer* d = dressedof(p)) d->injury = static_cast<uint8_t>(d->injury | db::kInjuryInMatch);
+  matchparts.EVInjuryCall(&p);
+  PMSetEyesClosed(GOModel(p), 1);
+  matchstate.injurystoppage = 16 + p.index;
+  GameObject* partner = p.partner < kNumObjects ? &gameobjects[p.partner] : nullptr;
+  matchparts.RULWhistle(partner, kStopInjury, 0);
+  matchparts.LINERemovePlayer(GOSide(p), p.rosterslot);
 }
 
 int RULBreakawayFoul(GameObject* carrier) {

@@ -453,3 +453,185 @@ TEST_F(Penalties, AGoalThatDecidesOvertimeEmptiesTheQueue) {
 }
 
 }  // namespace
+
+// ---- the injury check ------------------------------------------------------------------------
+
+// Object 2 (home, roster slot 1, a forward) takes a contact from object 8.
+class Injuries : public Penalties {
+ protected:
+  void SetUp() override {
+    Penalties::SetUp();
+    live();
+    RULForceInjury(false);
+    rulesoptions = kRulesInjuries;
+    matchstate.breakaway = 0;
+    teamingame[0].energy[1] = 4096;
+    gameobjects[2].partner = 8;
+    gameobjects[2].condition = 0;
+    whistles.clear();
+    removed.clear();
+    cued.clear();
+    matchparts.RULWhistle = [](GameObject* p, int type, int severity) {
+      whistles.push_back({p ? p->index : -1, type, severity});
+    };
+    matchparts.LINERemovePlayer = [](int side, int slot) { removed.emplace_back(side, slot); };
+    matchparts.EVInjuryCall = [](GameObject* p) { cued.push_back(p->index); };
+  }
+  void TearDown() override {
+    RULForceInjury(false);
+    Penalties::TearDown();
+  }
+  static bool injured() { return matchstate.injurystoppage != 0; }
+
+  struct Whistle {
+    int object, type, severity;
+  };
+  static inline std::vector<Whistle> whistles;
+  static inline std::vector<std::pair<int, int>> removed;
+  static inline std::vector<int> cued;
+};
+
+TEST_F(Injuries, AnInjuryStopsPlayFlagsThePlayerAndTakesHimOutOfHisLines) {
+  gameobjects[2].condition = 100;  // came into the game injured
+  RULInjuryCheck(&gameobjects[2], 51);
+  EXPECT_EQ(state(2), kRosterOut);  // rating 75 or more
+  EXPECT_TRUE(gameobjects[2].flags2 & 0x04);
+  EXPECT_EQ(block->game.side[0].player[1].injury & db::kInjuryInMatch, db::kInjuryInMatch);
+  EXPECT_EQ(block->game.side[0].player[2].injury & db::kInjuryInMatch, 0);
+  EXPECT_EQ(int32_t{matchstate.injurystoppage}, 16 + 2);
+  ASSERT_EQ(whistles.size(), 1u);
+  EXPECT_EQ(whistles[0].object, 8);  // his contact partner
+  EXPECT_EQ(whistles[0].type, kStopInjury);
+  EXPECT_EQ(whistles[0].severity, 0);
+  EXPECT_EQ(removed, (std::vector<std::pair<int, int>>{{0, 1}}));
+  EXPECT_EQ(cued, std::vector<int>{2});
+}
+
+struct InjuryCase {
+  const char* name;
+  bool forced;
+  uint32_t options;
+  int16_t breakaway;
+  int impact;
+  uint8_t rating;
+  int16_t energy;
+  int16_t state;  // 0: not injured
+};
+
+class InjuryOdds : public Injuries, public ::testing::WithParamInterface<InjuryCase> {};
+
+// Cases whose outcome needs no draw (forced, gated or rating 100, or an
+// energy term that brings the range down to 1).
+TEST_P(InjuryOdds, DecideWithoutADraw) {
+  const InjuryCase& c = GetParam();
+  RULForceInjury(c.forced);
+  rulesoptions = c.options;
+  matchstate.breakaway = c.breakaway;
+  matchstate.breakawaycopy = 7;
+  gameobjects[2].condition = c.rating;
+  teamingame[0].energy[1] = c.energy;
+  RULInjuryCheck(&gameobjects[2], c.impact);
+  EXPECT_EQ(injured(), c.state != 0);
+  EXPECT_EQ(state(2), c.state != 0 ? c.state : kRosterOnIce);
+  EXPECT_FALSE(RULInjuryForced());
+  // The breakaway copy is taken only on the odds' path.
+  const bool odds = !c.forced && (c.options & kRulesInjuries);
+  EXPECT_EQ(int16_t{matchstate.breakawaycopy}, odds ? c.breakaway : int16_t{7});
+}
+
+constexpr uint32_t kInj = kRulesInjuries;
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, InjuryOdds,
+    ::testing::Values(
+        InjuryCase{"ForcedWithoutTheOption", true, 0, 0, 0, 0, 4096, kRosterInjured},
+        InjuryCase{"ForcedRating74Injured", true, 0, 0, 0, 74, 4096, kRosterInjured},
+        InjuryCase{"ForcedRating75Out", true, 0, 0, 0, 75, 4096, kRosterOut},
+        InjuryCase{"OptionOffNothing", false, 0, 0, 99, 100, 4096, 0},
+        InjuryCase{"DuringABreakawayNothing", false, kInj, 1, 99, 100, 4096, 0},
+        InjuryCase{"OtherBreakawayFlagInjures", false, kInj, 2, 99, 100, 4096, kRosterOut},
+        InjuryCase{"Impact50Nothing", false, kInj, 0, 50, 100, 4096, 0},
+        InjuryCase{"RatingZeroNothing", false, kInj, 0, 99, 0, 0, 0},
+        InjuryCase{"Rating100AtOnce", false, kInj, 0, 51, 100, 4096, kRosterOut},
+        // 66 - 60 - 4096 / 256 < 1: the range is 1, the draw always 0.
+        InjuryCase{"TiredPlayerRangeOfOne", false, kInj, 0, 51, 60, 0, kRosterInjured}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+struct InjuryRangeCase {
+  const char* name;
+  uint8_t rating;
+  int16_t energy;
+  int32_t range;  // 66 - rating - (4096 - energy) / 256
+};
+
+class InjuryRange : public Injuries, public ::testing::WithParamInterface<InjuryRangeCase> {};
+
+// The draw is GMRandom of the range: a seed whose draw of that range is 0
+// injures, one whose draw is not spares him.
+TEST_P(InjuryRange, IsTheRatingAndEnergyTerm) {
+  const InjuryRangeCase& c = GetParam();
+  for (bool zero : {true, false}) {
+    SCOPED_TRACE(zero);
+    teamingame[0].rosterstate[1] = kRosterOnIce;
+    matchstate.injurystoppage = 0;
+    matchstate.stoppagetype = 0;
+    gameobjects[2].condition = c.rating;
+    teamingame[0].energy[1] = c.energy;
+    // A draw of 0 that a range one larger would not give, or a draw above
+    // 0 that a range one smaller would not give: a range off by one shows.
+    const int32_t other = zero ? c.range + 1 : c.range - 1;
+    uint32_t s = 1;
+    for (; s < (1u << 20); ++s) {
+      const uint32_t st = GMRandomStep(s);
+      if ((GMRandomDraw(st, c.range) == 0) == zero && (GMRandomDraw(st, other) == 0) != zero) break;
+    }
+    ASSERT_LT(s, 1u << 20);
+    matchstate.randomstate = s;
+    RULInjuryCheck(&gameobjects[2], 51);
+    EXPECT_EQ(injured(), zero);
+    EXPECT_EQ(uint32_t{matchstate.randomstate}, GMRandomStep(s));  // one draw
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, InjuryRange,
+    ::testing::Values(InjuryRangeCase{"RestedRating10", 10, 4096, 56},
+                      InjuryRangeCase{"HalfSpentRating40", 40, 2048, 18},
+                      InjuryRangeCase{"NearlySpentRating30", 30, 300, 22}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(Injuries, NothingWhilePlayIsDeadOrAStoppageIsRecordedAndTheForcedWordWaits) {
+  RULForceInjury(true);
+  matchstate.playflags = kPlayStopped;
+  RULInjuryCheck(&gameobjects[2], 99);
+  live();
+  matchstate.stoppagetype = 16;
+  RULInjuryCheck(&gameobjects[2], 99);
+  matchstate.stoppagetype = 0;
+  RULInjuryCheck(&gameobjects[kReferee], 99);
+  EXPECT_FALSE(injured());
+  EXPECT_TRUE(RULInjuryForced());
+  EXPECT_TRUE(whistles.empty());
+  RULInjuryCheck(&gameobjects[2], 0);
+  EXPECT_TRUE(injured());
+}
+
+// A called player or one his team cannot spare is not injured; the forced
+// word is spent all the same.
+TEST_F(Injuries, ACalledOrIndispensablePlayerIsNotInjured) {
+  RULForceInjury(true);
+  gameobjects[2].flags2 = 0x10;
+  RULInjuryCheck(&gameobjects[2], 99);
+  EXPECT_FALSE(injured());
+  EXPECT_FALSE(RULInjuryForced());
+  EXPECT_EQ(state(2), kRosterOnIce);
+
+  gameobjects[2].flags2 = 0;
+  for (int slot = 4; slot < 12; ++slot) teamingame[0].rosterstate[slot] = kRosterOut;  // 4 forwards left
+  RULForceInjury(true);
+  RULInjuryCheck(&gameobjects[2], 99);
+  EXPECT_FALSE(injured());
+  EXPECT_EQ(state(2), kRosterOnIce);
+  EXPECT_TRUE(removed.empty());
+  EXPECT_EQ(block->game.side[0].player[1].injury & db::kInjuryInMatch, 0);
+}
