@@ -35,3 +35,9 @@ void EVIntermissionStats() {}
 void EVStartingGoaliesCall() {}
 void EVPostCall() { CallTrace("EVPostCall"); }
 void EVInjuryCall(GameObject*) {}
+void EVPenaltyExpiringCall(TeamInGame*, int, int) {}
+void EVBoxCameraCue(TeamInGame*) {}
+void EVFullStrengthCall(TeamInGame*) {}
+void EVIcingCall(GameObject*) {}
+void EVBreakawayCall(GameObject*) {}
+void EVTagHide() {}

@@ -90,6 +90,12 @@ extern constexpr MatchParts matchpartsdefaults = {
     .EVStartingGoaliesCall = EVStartingGoaliesCall,
     .EVPostCall = EVPostCall,
     .EVInjuryCall = EVInjuryCall,
+    .EVPenaltyExpiringCall = EVPenaltyExpiringCall,
+    .EVBoxCameraCue = EVBoxCameraCue,
+    .EVFullStrengthCall = EVFullStrengthCall,
+    .EVIcingCall = EVIcingCall,
+    .EVBreakawayCall = EVBreakawayCall,
+    .EVTagHide = EVTagHide,
 
     .GFInitGame = GFInitGame,
     .GFStartPresentation = GFStartPresentation,

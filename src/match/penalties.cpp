@@ -9,12 +9,14 @@
 #include "ai/objectives.h"
 #include "cmn/random.h"
 #include "match/gamestats.h"
+#include "match/linerules.h"
 #include "match/matchparts.h"
 #include "match/objects.h"
 #include "match/random.h"
 #include "match/rules.h"
 #include "arena/present.h"
 #include "shell/gameinfo.h"
+#include "sound/audio.h"
 
 static_assert(offsetof(TeamInGame, linework104) + 20 == offsetof(TeamInGame, coachcounta),
               "the box list is the 20 bytes 104-123 of the team record");
@@ -30,6 +32,7 @@ constexpr uint8_t kSideChangePending = 0x01;
 constexpr uint8_t kCoachRebuildLines = 0x40;
 constexpr uint8_t kPendingShot = 0x08;  // pending-action byte bit 3
 constexpr uint8_t kBoxEnd = 255;
+constexpr int32_t kSfxStickBang = 9;
 
 // Position code a player coming back from the box takes, by the team's
 // skater count after his return (one more while the net is empty).
@@ -118,6 +121,22 @@ void markcoincidental(int index, const GameObject& server, int16_t& serverstate)
     serverstate = static_cast<int16_t>(serverstate | kPenCoincidental);
     return;
   }
+}
+
+// The goalie of the side on the power play bangs his stick as the penalty
+// runs out, unless the puck is loose or the opponents' and deep in his own
+// zone (he is busy there); with his own side on the puck he always does.
+void goaliestickbang(const TeamInGame& team) {
+  if (team.linestate < 0 || !isplayer(team.goalie)) return;
+  const GameObject& goalie = gameobjects[team.goalie];
+  const GameObject& puck = gameobjects[kPuck];
+  if (puck.carrier == goalie.index) return;
+  const bool ownpuck = isplayer(puck.carrier) && GOSide(gameobjects[puck.carrier]) == GOSide(goalie);
+  if (!ownpuck) {
+    const bool indefence = attacksplusz(goalie) ? puck.iz < -kBlueLineZ : puck.iz > kBlueLineZ;
+    if (indefence) return;
+  }
+  AUDSFXPlayAux(kSfxStickBang, 100, 0, 0, goalie.x, goalie.z);
 }
 
 }  // namespace
@@ -508,7 +527,14 @@ void RULPenaltyExpiry(TeamInGame& team, int slot) {
   const int16_t state = team.rosterstate[slot];
   if (!RULIsPenaltyState(state)) return;
   const int s = state & kPenSecondsMask;
-  if (s == 0) RULReturnFromBox(team, slot);
+  if (s < 90) matchparts.EVPenaltyExpiringCall(&team, slot, s);
+  if (s > 5) return;
+  matchparts.EVBoxCameraCue(&team);
+  goaliestickbang(teamingame[1 - TeamSide(team)]);
+  if (s == 0) {
+    RULReturnFromBox(team, slot);
+    matchparts.EVFullStrengthCall(&team);
+  }
 }
 
 void RULReturnFromBox(TeamInGame& team, int slot) {

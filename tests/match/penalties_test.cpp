@@ -10,6 +10,9 @@
 #include "match/random.h"
 #include "match/rules.h"
 #include "match/setup.h"
+#include "match/linerules.h"
+#include "match/matchparts.h"
+#include "sound/audio_testseam.h"
 
 #include "match_fixture.h"
 #include "shell/gameinfo.h"
@@ -240,6 +243,107 @@ TEST_F(Penalties, WithThreeInTheBoxTheFirstStaysAndTheThirdRuns) {
   seconds(1);
   EXPECT_EQ(v(teamingame[0].rosterstate[2]), 119);
 }
+
+// ---- the cues of a penalty running out -------------------------------------------------------
+
+std::vector<std::string> cues;
+
+void recordcues() {
+  cues.clear();
+  matchparts.EVPenaltyExpiringCall = [](TeamInGame* t, int slot, int s) {
+    cues.push_back("expiring " + std::to_string(TeamSide(*t)) + " " + std::to_string(slot) + " " +
+                   std::to_string(s));
+  };
+  matchparts.EVBoxCameraCue = [](TeamInGame* t) {
+    cues.push_back("boxcamera " + std::to_string(TeamSide(*t)));
+  };
+  matchparts.EVFullStrengthCall = [](TeamInGame* t) {
+    cues.push_back("fullstrength " + std::to_string(TeamSide(*t)) + " " + std::to_string(t->onice));
+  };
+}
+
+TEST_F(Penalties, AMinorsLastSecondsAreCalledAndTheGoalieBangsHisStick) {
+  servestoppage({{2, kSevMinor}});
+  gameobjects[2].position = -1;
+  GameObject& goalie = gameobjects[6];
+  goalie.x = 30.0f;
+  goalie.z = 4000.0f;
+  gameobjects[kPuck].iz = 0;  // loose in the neutral zone
+  live();
+  matchstate.secondpulse = 15;
+  recordcues();
+  seconds(30);
+  EXPECT_TRUE(cues.empty());  // 90 seconds left: nothing yet
+  seconds(84);
+  // The expiring cue from 89 seconds down to 6.
+  ASSERT_EQ(cues.size(), 84u);
+  EXPECT_EQ(cues.front(), "expiring 0 1 89");
+  EXPECT_EQ(cues.back(), "expiring 0 1 6");
+  EXPECT_EQ(AUDSFXCount(), 0);
+  cues.clear();
+  seconds(6);
+  EXPECT_EQ(cues, (std::vector<std::string>{
+                      "expiring 0 1 5", "boxcamera 0", "expiring 0 1 4", "boxcamera 0",
+                      "expiring 0 1 3", "boxcamera 0", "expiring 0 1 2", "boxcamera 0",
+                      "expiring 0 1 1", "boxcamera 0", "expiring 0 1 0", "boxcamera 0",
+                      "fullstrength 0 6"}));
+  // The power-play side's goalie, at his own position, once a second.
+  ASSERT_EQ(AUDSFXCount(), 6);
+  EXPECT_EQ(sfxcalls().front(), "AUDSFXPlayAux 9 100 30 4000");
+  cues.clear();
+  seconds(2);
+  EXPECT_TRUE(cues.empty());
+}
+
+TEST_F(Penalties, ACoincidentalOrFullStrengthExpiryHasNoCue) {
+  recordcues();
+  teamingame[0].rosterstate[1] = 3;
+  teamingame[0].onice = 5;
+  RULPenaltyExpiry(teamingame[0], 1 | 0x80);  // coincidental
+  teamingame[0].onice = 6;
+  RULPenaltyExpiry(teamingame[0], 1);
+  EXPECT_TRUE(cues.empty());
+  EXPECT_EQ(AUDSFXCount(), 0);
+}
+
+struct StickBangCase {
+  const char* name;
+  int carrier;  // puck carrier, -1 loose
+  int32_t puckz;
+  int16_t linestate;  // of the power-play side (negative: net empty)
+  int16_t goalie;     // its goalie object
+  bool bang;
+};
+
+class StickBang : public Penalties, public ::testing::WithParamInterface<StickBangCase> {};
+
+// The home player of slot 1 has 3 seconds left; the away goalie (object 6)
+// attacks +z, so his defensive zone is below -1412.
+TEST_P(StickBang, FollowsThePuck) {
+  const StickBangCase& c = GetParam();
+  gameobjects[6].flags1 = static_cast<uint8_t>(gameobjects[6].flags1 | kObjDefendsMinusZ);
+  gameobjects[kPuck].carrier = static_cast<int16_t>(c.carrier);
+  gameobjects[kPuck].iz = c.puckz;
+  teamingame[1].linestate = c.linestate;
+  teamingame[1].goalie = c.goalie;
+  teamingame[0].rosterstate[1] = 3;
+  teamingame[0].onice = 5;
+  RULPenaltyExpiry(teamingame[0], 1);
+  EXPECT_EQ(AUDSFXCount(), c.bang ? 1 : 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, StickBang,
+    ::testing::Values(StickBangCase{"LooseInTheNeutralZone", -1, 0, 0, 6, true},
+                      StickBangCase{"LooseAtHisBlueLine", -1, -1412, 0, 6, true},
+                      StickBangCase{"LooseInHisZone", -1, -1413, 0, 6, false},
+                      StickBangCase{"OpponentsInHisZone", 3, -3000, 0, 6, false},
+                      StickBangCase{"OpponentsFarAway", 3, 3000, 0, 6, true},
+                      StickBangCase{"TeamMateInHisZone", 8, -3000, 0, 6, true},
+                      StickBangCase{"HeHasThePuck", 6, -4000, 0, 6, false},
+                      StickBangCase{"HisNetIsEmpty", -1, 0, -256, 6, false},
+                      StickBangCase{"NoGoalieObject", -1, 0, 0, -1, false}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // ---- the scapegoat ----------------------------------------------------------------------
 
