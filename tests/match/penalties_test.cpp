@@ -295,6 +295,38 @@ TEST_F(Penalties, AMinorsLastSecondsAreCalledAndTheGoalieBangsHisStick) {
   EXPECT_TRUE(cues.empty());
 }
 
+TEST_F(Penalties, WithTwoInTheBoxEachIsCalledAndComesBackOnHisOwnTime) {
+  servestoppage({{2, kSevMinor}, {1, kSevMinor}});
+  for (int n : {1, 2}) gameobjects[n].position = -1;
+  ASSERT_EQ(boxlist(0), (std::vector<int>{0, 1}));
+  teamingame[0].rosterstate[0] = 3;
+  teamingame[0].rosterstate[1] = 80;
+  ASSERT_EQ(onice(0), 4);
+  live();
+  matchstate.secondpulse = 15;
+  recordcues();
+  seconds(3);
+  EXPECT_EQ(boxlist(0), (std::vector<int>{1}));
+  EXPECT_EQ(onice(0), 5);
+  EXPECT_EQ(cues, (std::vector<std::string>{
+                      "expiring 0 0 2", "boxcamera 0", "expiring 0 1 79", "expiring 0 0 1",
+                      "boxcamera 0", "expiring 0 1 78", "expiring 0 0 0", "boxcamera 0",
+                      "fullstrength 0 5", "expiring 0 1 77"}));
+  seconds(77);
+  EXPECT_TRUE(boxlist(0).empty());
+  EXPECT_EQ(onice(0), 6);
+}
+
+TEST_F(Penalties, AReturnWithoutAFreeObjectOfHisSideTakesNobodyElses) {
+  teamingame[0].onice = 5;
+  gameobjects[6].position = -1;  // the away side's first object is free
+  RULReturnFromBox(teamingame[0], 7);
+  EXPECT_EQ(v(gameobjects[6].position), -1);
+  EXPECT_EQ(v(gameobjects[6].rosterslot), 18);
+  EXPECT_EQ(onice(0), 5);
+  EXPECT_EQ(teamingame[0].sideflags & 1, 0);
+}
+
 TEST_F(Penalties, ACoincidentalOrFullStrengthExpiryHasNoCue) {
   recordcues();
   teamingame[0].rosterstate[1] = 3;
@@ -344,6 +376,55 @@ INSTANTIATE_TEST_SUITE_P(
                       StickBangCase{"HisNetIsEmpty", -1, 0, -256, 6, false},
                       StickBangCase{"NoGoalieObject", -1, 0, 0, -1, false}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// ---- the penalty shot ---------------------------------------------------------------------
+
+TEST_F(Penalties, APenaltyShotSetsUpOnceAndEndsWithTheSavedFaceoffSpot) {
+  int shotcues = 0;
+  static int* counter;
+  counter = &shotcues;
+  matchparts.EVPenaltyShotCue = [] { ++*counter; };
+  std::vector<std::pair<int, int>> whistles;
+  static std::vector<std::pair<int, int>>* blown;
+  blown = &whistles;
+  matchparts.RULWhistle = [](GameObject* p, int type, int) {
+    blown->emplace_back(p ? p->index : -1, type);
+  };
+  MatchState& ms = matchstate;
+  ms.penshooter = 9;
+  ms.faceoffx = 600;
+  ms.faceoffz = -1300;
+  RULPenaltyShotStart();
+  EXPECT_EQ(v(ms.penshotsetup), 1);
+  EXPECT_EQ(v(ms.penshooteraway), 1);
+  EXPECT_EQ(v(ms.penshooterslot), 2);
+  EXPECT_EQ(v(ms.savedfaceoffx), 600);
+  EXPECT_EQ(v(ms.savedfaceoffz), -1300);
+  EXPECT_EQ(v(ms.faceoffx), 0);
+  EXPECT_EQ(v(ms.faceoffz), 0);
+  EXPECT_EQ(onice(0), 1);
+  EXPECT_EQ(onice(1), 1);
+  EXPECT_EQ(shotcues, 1);
+  // Started again (the centre spot is the face-off spot now): nothing.
+  RULPenaltyShotStart();
+  EXPECT_EQ(v(ms.savedfaceoffx), 600);
+  EXPECT_EQ(shotcues, 1);
+
+  RULPenaltyShotEnd();  // not live yet: nothing
+  EXPECT_EQ(v(ms.penshotsetup), 1);
+  EXPECT_TRUE(whistles.empty());
+  ms.penshotlive = 1;
+  gameobjects[kReferee].countdown = 40;
+  RULPenaltyShotEnd();
+  EXPECT_EQ(v(ms.penshotsetup), 0);
+  EXPECT_EQ(v(ms.penshotlive), 0);
+  EXPECT_EQ(v(ms.penshooter), -1);
+  EXPECT_EQ(whistles, (std::vector<std::pair<int, int>>{{kPuck, kStopNoReferee}}));
+  EXPECT_EQ(v(ms.holderx), 600);
+  EXPECT_EQ(v(ms.holderz), -1300);
+  EXPECT_EQ(v(gameobjects[kReferee].countdown), 0);
+  EXPECT_EQ(AITopObjective(&gameobjects[kReferee]), kObjRefPickup);
+}
 
 // ---- the scapegoat ----------------------------------------------------------------------
 
