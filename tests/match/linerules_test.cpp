@@ -288,20 +288,45 @@ INSTANTIATE_TEST_SUITE_P(
         TwoLineCase{"MateOnTheRedLineIsNotOver", -1500, 23, 600, {}}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(LineRules, TwoLinesAheadFollowsTheCarriersSideAndTheProjection) {
-  puckat(0, -1500, 1);
-  gameobjects[4].iz = -200;
-  gameobjects[4].ivz = 8 * 65536;  // 256 units in 32 ticks: projected past 0
-  gameobjects[5].iz = -200;
-  gameobjects[10].iz = 3000;
+struct AheadCase {
+  const char* name;
+  int carrier;         // carrying the puck at puckz
+  int32_t puckz;
+  int mate;            // the player judged, at matez moving matevz a tick
+  int32_t matez, matevz;
+  bool ahead;
+};
+
+class TwoLinesAhead : public LineRules, public ::testing::WithParamInterface<AheadCase> {};
+
+// Where the player will be in 32 ticks against where the carrier has the
+// puck: two lines between them makes him an illegal receiver.
+TEST_P(TwoLinesAhead, FollowsTheCarriersSideAndTheProjection) {
+  const AheadCase& c = GetParam();
+  puckat(0, c.puckz, c.carrier);
+  gameobjects[c.mate].iz = c.matez;
+  gameobjects[c.mate].ivz = c.matevz * 65536;  // units a tick, 16.16
   RULTwoLineWatch();
-  EXPECT_EQ(gameobjects[4].flags3 & kObjTwoLinesAhead, kObjTwoLinesAhead);
-  EXPECT_EQ(gameobjects[5].flags3 & kObjTwoLinesAhead, 0);
-  EXPECT_EQ(gameobjects[10].flags3 & kObjTwoLinesAhead, 0);
-  puckat(0, -1500);  // loose: nobody is ahead of a carrier
+  EXPECT_EQ(gameobjects[c.mate].flags3 & kObjTwoLinesAhead, c.ahead ? kObjTwoLinesAhead : 0);
+  puckat(0, c.puckz);  // loose: nobody is ahead of a carrier
   RULTwoLineWatch();
-  EXPECT_EQ(gameobjects[4].flags3 & kObjTwoLinesAhead, 0);
+  EXPECT_EQ(gameobjects[c.mate].flags3 & kObjTwoLinesAhead, 0);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, TwoLinesAhead,
+    ::testing::Values(AheadCase{"BehindHisBlueLineMateProjectedOverRed", 1, -1500, 4, -200, 8, true},
+                      AheadCase{"BehindHisBlueLineMateShortOfRed", 1, -1500, 4, -200, 0, false},
+                      AheadCase{"InHisHalfMatePastTheFarBlueLine", 1, -500, 4, 1413, 0, true},
+                      AheadCase{"InHisHalfMateOnTheFarBlueLine", 1, -500, 4, 1412, 0, false},
+                      AheadCase{"OverRedMateDeep", 1, 100, 4, 3000, 0, false},
+                      AheadCase{"AnOpponentIsNeverAhead", 1, -1500, 10, -3000, 0, false},
+                      AheadCase{"AwayBehindHisBlueLineMateProjectedOverRed", 7, 1500, 10, 200, -8,
+                                true},
+                      AheadCase{"AwayBehindHisBlueLineMateShortOfRed", 7, 1500, 10, 200, 0, false},
+                      AheadCase{"AwayInHisHalfMatePastTheFarBlueLine", 7, 500, 10, -1413, 0, true},
+                      AheadCase{"AwayInHisHalfMateBetweenTheLines", 7, 500, 10, -1000, 0, false}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // ---- the touch record ---------------------------------------------------------------------------
 
