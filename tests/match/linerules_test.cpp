@@ -151,6 +151,7 @@ TEST_F(LineRules, ThePuckBroughtInByTheOtherSideClearsTheFlagAndTheTag) {
 struct BreakawayCase {
   const char* name;
   int16_t flag;             // breakaway flag before the tick
+  int16_t before;           // the copy word before the tick
   int32_t puckfrom, puckto;  // the carrier's puck, object 4 carrying
   unsigned rules;
   int16_t copy;             // the copy word after the watch
@@ -163,6 +164,7 @@ TEST_P(Breakaway, IsToldAsThePuckCrossesABlueLine) {
   const BreakawayCase& c = GetParam();
   rulesoptions = c.rules;
   matchstate.breakaway = c.flag;
+  matchstate.breakawaycopy = c.before;
   matchstate.lastholder = 4;
   puckat(0, c.puckfrom, 4);
   puckat(0, c.puckto, 4);
@@ -175,12 +177,13 @@ TEST_P(Breakaway, IsToldAsThePuckCrossesABlueLine) {
 INSTANTIATE_TEST_SUITE_P(
     Table, Breakaway,
     ::testing::Values(
-        BreakawayCase{"OverTheAttackingBlueLine", 1, 1390, 1430, kRulesOffside, 1, {104}},
+        BreakawayCase{"OverTheAttackingBlueLine", 1, 0, 1390, 1430, kRulesOffside, 1, {104}},
         // Out of his own zone: the other side cannot be offside there any more.
-        BreakawayCase{"OverHisOwnBlueLine", 1, -1390, -1430, kRulesOffside, 1, {104, -1}},
-        BreakawayCase{"WithoutTheOffsideRule", 1, 1390, 1430, 0, 1, {104}},
-        BreakawayCase{"NoBreakaway", 0, 1390, 1430, kRulesOffside, 0, {}},
-        BreakawayCase{"NoLineCrossedTheCopyIsRenewed", 1, 1500, 1600, kRulesOffside, 1, {}}),
+        BreakawayCase{"OverHisOwnBlueLine", 1, 0, -1390, -1430, kRulesOffside, 1, {104, -1}},
+        BreakawayCase{"WithoutTheOffsideRule", 1, 0, 1390, 1430, 0, 1, {104}},
+        BreakawayCase{"NoBreakawayClearsTheCopy", 0, 1, 1390, 1430, kRulesOffside, 0, {}},
+        BreakawayCase{"NoLineCrossedAnOldCopyStays", 0, 1, 1500, 1600, kRulesOffside, 1, {}},
+        BreakawayCase{"NoLineCrossedTheCopyIsRenewed", 1, 0, 1500, 1600, kRulesOffside, 1, {}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(LineRules, AGoaliesTouchCallsOffsideOnTheOtherSidesLastHolder) {

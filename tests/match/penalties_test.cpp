@@ -130,6 +130,17 @@ INSTANTIATE_TEST_SUITE_P(
                      {{4, kSevMajor | kSevMisconduct}}, 5, 6, kRosterEjected}),
     [](const auto& info) { return std::string(info.param.name); });
 
+TEST_F(Penalties, AGameMisconductSendsThePlayerOffAndHisControllerIsKept) {
+  gameobjects[4].controller = 2;
+  servestoppage({{4, kSevMajor | kSevMisconduct}});
+  EXPECT_EQ(state(4), kRosterEjected);
+  EXPECT_EQ(AITopObjective(&gameobjects[4]), 26);  // leave the game
+  EXPECT_EQ(v(matchstate.ctrlpenwork[0]), 2);
+  // His five minutes are served by a team-mate on the ice.
+  ASSERT_EQ(boxlist(0).size(), 1u);
+  EXPECT_NE(boxlist(0)[0], 3);
+}
+
 TEST_F(Penalties, ServedPlayersAreListedInServingOrderAndSentToTheBox) {
   servestoppage({{3, kSevMinor}, {1, kSevMinor}});
   // The queue is served from its end: object 1 (slot 0) first.
@@ -375,6 +386,68 @@ INSTANTIATE_TEST_SUITE_P(
                       StickBangCase{"HeHasThePuck", 6, -4000, 0, 6, false},
                       StickBangCase{"HisNetIsEmpty", -1, 0, -256, 6, false},
                       StickBangCase{"NoGoalieObject", -1, 0, 0, -1, false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// ---- the breakaway foul ----------------------------------------------------------------------
+
+struct BreakawayFoulCase {
+  const char* name;
+  int carrier;       // object carrying the puck and fouled
+  int puckcarrier;   // the puck's carrier
+  int16_t copy, flag;
+  float vz;
+  int32_t z;
+  int partner;       // 255 none
+  int16_t speed;     // contact speed
+  bool down;         // steering flag bit 0
+  bool emptynet;     // the defending side's goalie is pulled
+  unsigned rules;
+  int want;
+};
+
+class BreakawayFoul : public Penalties, public ::testing::WithParamInterface<BreakawayFoulCase> {};
+
+// Home objects attack +z, away objects -z.
+TEST_P(BreakawayFoul, GivesNothingAPenaltyShotOrTheGoal) {
+  const BreakawayFoulCase& c = GetParam();
+  for (int n = 0; n < 6; ++n)
+    gameobjects[n].flags1 = static_cast<uint8_t>(gameobjects[n].flags1 | kObjDefendsMinusZ);
+  rulesoptions = c.rules;
+  GameObject& o = gameobjects[c.carrier];
+  gameobjects[kPuck].carrier = static_cast<int8_t>(c.puckcarrier);
+  matchstate.breakawaycopy = c.copy;
+  matchstate.breakaway = c.flag;
+  o.vz = c.vz;
+  o.iz = c.z;
+  o.partner = static_cast<uint8_t>(c.partner);
+  o.work102 = c.speed;
+  objsteering[c.carrier].flags33 = c.down ? 1 : 0;
+  teamingame[1 - c.carrier / 6].linestate = c.emptynet ? int16_t{-256} : int16_t{0};
+  EXPECT_EQ(RULBreakawayFoul(&o), c.want);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, BreakawayFoul,
+    ::testing::Values(
+        BreakawayFoulCase{"FastContact", 3, 3, 1, 1, 5.0f, 3000, 255, 41, false, false, 5, 1},
+        BreakawayFoulCase{"SlowContact", 3, 3, 1, 1, 5.0f, 3000, 255, 40, false, false, 5, 0},
+        BreakawayFoulCase{"KnockedDown", 3, 3, 1, 1, 5.0f, 3000, 255, 0, true, false, 5, 1},
+        BreakawayFoulCase{"EmptyNetAwardsTheGoal", 3, 3, 1, 1, 5.0f, 3000, 255, 0, false, true, 5,
+                          99},
+        BreakawayFoulCase{"TheGoalieMayStopHim", 3, 3, 1, 1, 5.0f, 3000, 6, 50, false, false, 5, 0},
+        BreakawayFoulCase{"ASkaterMayNot", 3, 3, 1, 1, 5.0f, 3000, 8, 50, false, false, 5, 1},
+        BreakawayFoulCase{"TheBreakawayIsOver", 3, 3, 1, 0, 5.0f, 3000, 255, 50, false, false, 5, 0},
+        BreakawayFoulCase{"NoCopyWord", 3, 3, 0, 1, 5.0f, 3000, 255, 50, false, false, 5, 0},
+        BreakawayFoulCase{"SkatingAway", 3, 3, 1, 1, -5.0f, 3000, 255, 50, false, false, 5, 0},
+        BreakawayFoulCase{"BehindTheGoalLineArea", 3, 3, 1, 1, 5.0f, 4225, 255, 50, false, false,
+                          5, 0},
+        BreakawayFoulCase{"NotTheCarrier", 3, -1, 1, 1, 5.0f, 3000, 255, 50, false, false, 5, 0},
+        BreakawayFoulCase{"PenaltiesOff", 3, 3, 1, 1, 5.0f, 3000, 255, 50, false, false, 0, 0},
+        BreakawayFoulCase{"TheGoalieHimself", 0, 0, 1, 1, 5.0f, 3000, 255, 50, false, false, 5, 0},
+        BreakawayFoulCase{"AwayCarrierAttackingMinusZ", 9, 9, 1, 1, -5.0f, -3000, 0, 50, false,
+                          false, 5, 0},
+        BreakawayFoulCase{"AwayCarrierFast", 9, 9, 1, 1, -5.0f, -3000, 255, 50, false, false, 5,
+                          1}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // ---- the penalty shot ---------------------------------------------------------------------
@@ -624,6 +697,19 @@ TEST_F(Penalties, APowerPlayGoalCancelsOneDelayedMinorOfTheShortSide) {
   EXPECT_EQ(q[1].object, 9);
   EXPECT_EQ(q[2].object, 10);
   EXPECT_EQ(gameobjects[8].flags2 & 0x10, 0);
+  EXPECT_EQ(gameobjects[3].flags2 & 0x10, 0x10);
+}
+
+TEST_F(Penalties, APowerPlayGoalThatReleasesAPlayerCancelsNoDelayedMinor) {
+  servestoppage({{1, kSevMinor}});
+  gameobjects[1].position = -1;
+  gameobjects[3].flags2 = 0x10;
+  matchstate.whistlequeue[0] = {16, 3, kSevMinor};  // the short side's delayed minor
+  RULReleaseOnGoal(1);
+  EXPECT_EQ(v(teamingame[0].rosterstate[0]), kRosterOnIce);
+  EXPECT_EQ(onice(0), 6);
+  ASSERT_EQ(RULQueueCount(), 1);
+  EXPECT_EQ(matchstate.whistlequeue[0].object, 3);
   EXPECT_EQ(gameobjects[3].flags2 & 0x10, 0x10);
 }
 
