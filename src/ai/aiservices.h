@@ -37,6 +37,11 @@ void AIFaceoffDrop();
 int AIPowerPlayTimeLeft();
 // The players sent to the places of a changed line.
 void AISendChangedPlayers(int side);
+// The breakaway test: 1 (and the match state's breakaway flag set) when
+// the puck carrier, outside the neutral zone, is beyond the opponents'
+// rearmost skater; 0 when the puck is loose or play is not live. (The
+// stand-in finds no breakaway of its own: it answers the flag as it is.)
+int AIBreakawayTest();
 
 // Tests only: the calls recorded by the stand-ins, oldest first.
 std::vector<std::string>& aiservicecalls();

@@ -94,6 +94,8 @@ void AIFaceoffDrop() {
 
 int AIPowerPlayTimeLeft() { return 0; }
 
+int AIBreakawayTest() { return matchstate.breakaway != 0 ? 1 : 0; }
+
 void AISendChangedPlayers(int side) {
   calls.push_back("AISendChangedPlayers " + std::to_string(side));
   for (int n = side * 6; n < side * 6 + 6; ++n)

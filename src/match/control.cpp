@@ -13,6 +13,7 @@
 #include "match/objects.h"
 #include "match/playgame.h"
 #include "match/tickinput.h"
+#include "match/userstats.h"
 
 namespace {
 
@@ -227,28 +228,35 @@ void CTRLInit() {
 
   // The local users of the game block: one per local slot; a second
   // keyboard or mouse user and a device number beyond the pads are refused.
-  if (!pggame) return;
-  const db::ConstructedGame& g = pggame->game;
-  bool keyboardtaken = false;
-  bool mousetaken = false;
-  for (int side = 0; side < 2; ++side) {
-    for (int slot = 0; slot < 6; ++slot) {
-      if (g.users[side][slot] == 0) continue;
-      if (static_cast<uint32_t>(static_cast<uint16_t>(g.owner[side][slot])) != (g.localMachine & 0xFFFF))
-        continue;
-      const int device = g.devices[side][slot];
-      if (device > kDevPadLast) continue;
-      if (device == kDevKeyboard) {
-        if (keyboardtaken) continue;
-        keyboardtaken = true;
+  // Each accepted slot's user record is read for the statistics recorder;
+  // a refused slot has none, so nothing is counted for it or written back.
+  int32_t recordusers[kSrecSlots];
+  for (int32_t& u : recordusers) u = -1;
+  if (pggame) {
+    const db::ConstructedGame& g = pggame->game;
+    bool keyboardtaken = false;
+    bool mousetaken = false;
+    for (int side = 0; side < 2; ++side) {
+      for (int slot = 0; slot < 6; ++slot) {
+        if (g.users[side][slot] == 0) continue;
+        if (static_cast<uint32_t>(static_cast<uint16_t>(g.owner[side][slot])) !=
+            (g.localMachine & 0xFFFF))
+          continue;
+        const int device = g.devices[side][slot];
+        if (device > kDevPadLast) continue;
+        if (device == kDevKeyboard) {
+          if (keyboardtaken) continue;
+          keyboardtaken = true;
+        }
+        if (device == kDevMouse) {
+          if (mousetaken) continue;
+          mousetaken = true;
+        }
+        if (CTRLAddUser(side, slot, device) >= 0) recordusers[side * 6 + slot] = g.users[side][slot];
       }
-      if (device == kDevMouse) {
-        if (mousetaken) continue;
-        mousetaken = true;
-      }
-      CTRLAddUser(side, slot, device);
     }
   }
+  SRECLoadUsers(recordusers);
 }
 
 void CTRLResetState() {

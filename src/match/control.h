@@ -65,7 +65,8 @@ inline constexpr int kScanRight = 0x4D;
 
 // Starts the layer for a match: the control timer operations reset, queues
 // and rings cleared, the sampler installed and the users set up from the
-// game block's local controller slots.
+// game block's local controller slots; the statistics recorder reads the
+// user record of each accepted slot (SRECLoadUsers, match/userstats.h).
 void CTRLInit();
 // Stops it: operations reset, users, queues and rings cleared.
 void CTRLShutdown();

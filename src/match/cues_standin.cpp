@@ -34,3 +34,10 @@ void EVAnthemCue() {}
 void EVIntermissionStats() {}
 void EVStartingGoaliesCall() {}
 void EVPostCall() { CallTrace("EVPostCall"); }
+void EVInjuryCall(GameObject*) {}
+void EVPenaltyExpiringCall(TeamInGame*, int, int) {}
+void EVBoxCameraCue(TeamInGame*) {}
+void EVFullStrengthCall(TeamInGame*) {}
+void EVIcingCall(GameObject*) {}
+void EVBreakawayCall(GameObject*) {}
+void EVTagHide() {}

@@ -3,7 +3,9 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "ai/aiservices.h"
 #include "ai/anim.h"
+#include "match/matchparts.h"
 #include "match/objects.h"
 #include "match/rules.h"
 
@@ -134,11 +136,17 @@ void RULPuckTouched(GameObject* player) {
   const bool icingteam = attacksplusz(p) == ((icing & kIcingPlusZ) != 0);
   if (skater && waiting && !icingteam) {
     if (!playlive()) return;
+    matchparts.EVIcingCall(&p);
     icing = static_cast<uint8_t>(icing | kIcingCalled);
     RULCallPenalty(isplayer(ms.icingshooter) ? &gameobjects[ms.icingshooter] : nullptr, kStopIcing,
                    0);
     return;
   }
+
+  // The icing side got to the iced puck first: the icing is waved off.
+  if (skater && waiting && icingteam && !(icing & kIcingCalled) && playlive() &&
+      std::abs(puck().iz) >= kGoalLineZ)
+    matchparts.EVIcingCall(&p);
 
   ms.icingshooter = p.index;
   icing = attacksplusz(p) ? kIcingPlusZ : 0;
@@ -177,18 +185,28 @@ void RULBlueLineWatch() {
     }
   }
 
+  MatchState& ms = matchstate;
+  if (ms.breakaway != 0) ms.breakawaycopy = static_cast<int16_t>(AIBreakawayTest());
+
   const GameObject& pk = puck();
   const int32_t z = pk.iz;
   const int32_t before = pk.prevz;
   int t = -1;
   if (z - kPuckRadius >= kBlueLineZ && before - kPuckRadius < kBlueLineZ) t = plusside();
   else if (z + kPuckRadius <= -kBlueLineZ && before + kPuckRadius > -kBlueLineZ) t = 1 - plusside();
-  if (t < 0 || !offside) return;
-  const int holder = holderside();
-  if (holder < 0) return;  // nobody has touched the puck yet
+  if (t < 0) return;
+  ms.breakawaycopy = static_cast<int16_t>(AIBreakawayTest());
+  if (ms.breakawaycopy != 0 && isplayer(pk.carrier))
+    matchparts.EVBreakawayCall(&gameobjects[pk.carrier]);
+  if (!offside) return;
+
   TeamInGame& team = teamingame[t];
+  const int holder = holderside();
   if (holder != t) {
+    // The other side brought the puck in (or nobody has touched it yet):
+    // nobody of T can be offside now.
     team.sideflags = static_cast<uint8_t>(team.sideflags & ~kSideOffside);
+    matchparts.EVTagHide();
     armdown();
     return;
   }

@@ -89,6 +89,13 @@ extern constexpr MatchParts matchpartsdefaults = {
     .EVIntermissionStats = EVIntermissionStats,
     .EVStartingGoaliesCall = EVStartingGoaliesCall,
     .EVPostCall = EVPostCall,
+    .EVInjuryCall = EVInjuryCall,
+    .EVPenaltyExpiringCall = EVPenaltyExpiringCall,
+    .EVBoxCameraCue = EVBoxCameraCue,
+    .EVFullStrengthCall = EVFullStrengthCall,
+    .EVIcingCall = EVIcingCall,
+    .EVBreakawayCall = EVBreakawayCall,
+    .EVTagHide = EVTagHide,
 
     .GFInitGame = GFInitGame,
     .GFStartPresentation = GFStartPresentation,

@@ -37,6 +37,7 @@
 #include <cstdint>
 
 struct GameObject;
+struct TeamInGame;
 
 struct MatchParts {
   // Controller binding and decoding.
@@ -141,6 +142,19 @@ struct MatchParts {
   void (*EVStartingGoaliesCall)();
   // The puck rang off a post or the crossbar.
   void (*EVPostCall)();
+  // A player injured by a body contact.
+  void (*EVInjuryCall)(GameObject* player);
+  // A penalty running out: its last 90 seconds (seconds left), the box
+  // camera over its last 5, the team back at full strength when it ends.
+  void (*EVPenaltyExpiringCall)(TeamInGame* team, int slot, int secondsleft);
+  void (*EVBoxCameraCue)(TeamInGame* team);
+  void (*EVFullStrengthCall)(TeamInGame* team);
+  // The line rules' cues: a touch that judges or waves off an icing, a
+  // breakaway found as the puck crosses a blue line, the delayed-offside
+  // tag taken off the screen.
+  void (*EVIcingCall)(GameObject* player);
+  void (*EVBreakawayCall)(GameObject* carrier);
+  void (*EVTagHide)();
 
   // Game flow.
   void (*GFInitGame)(int loadrequest);
@@ -302,6 +316,13 @@ void EVAnthemCue();
 void EVIntermissionStats();
 void EVStartingGoaliesCall();
 void EVPostCall();
+void EVInjuryCall(GameObject* player);
+void EVPenaltyExpiringCall(TeamInGame* team, int slot, int secondsleft);
+void EVBoxCameraCue(TeamInGame* team);
+void EVFullStrengthCall(TeamInGame* team);
+void EVIcingCall(GameObject* player);
+void EVBreakawayCall(GameObject* carrier);
+void EVTagHide();
 // The commentary's announcement hold countdown in timer ticks (negative:
 // none); the frame loop counts it down.
 extern int32_t evannouncehold;

@@ -9,10 +9,14 @@
 #include "ai/objectives.h"
 #include "cmn/random.h"
 #include "match/gamestats.h"
+#include "match/linerules.h"
 #include "match/matchparts.h"
 #include "match/objects.h"
 #include "match/random.h"
 #include "match/rules.h"
+#include "arena/present.h"
+#include "shell/gameinfo.h"
+#include "sound/audio.h"
 
 static_assert(offsetof(TeamInGame, linework104) + 20 == offsetof(TeamInGame, coachcounta),
               "the box list is the 20 bytes 104-123 of the team record");
@@ -28,6 +32,7 @@ constexpr uint8_t kSideChangePending = 0x01;
 constexpr uint8_t kCoachRebuildLines = 0x40;
 constexpr uint8_t kPendingShot = 0x08;  // pending-action byte bit 3
 constexpr uint8_t kBoxEnd = 255;
+constexpr int32_t kSfxStickBang = 9;
 
 // Position code a player coming back from the box takes, by the team's
 // skater count after his return (one more while the net is empty).
@@ -118,6 +123,22 @@ void markcoincidental(int index, const GameObject& server, int16_t& serverstate)
   }
 }
 
+// The goalie of the side on the power play bangs his stick as the penalty
+// runs out, unless the puck is loose or the opponents' and deep in his own
+// zone (he is busy there); with his own side on the puck he always does.
+void goaliestickbang(const TeamInGame& team) {
+  if (team.linestate < 0 || !isplayer(team.goalie)) return;
+  const GameObject& goalie = gameobjects[team.goalie];
+  const GameObject& puck = gameobjects[kPuck];
+  if (puck.carrier == goalie.index) return;
+  const bool ownpuck = isplayer(puck.carrier) && GOSide(gameobjects[puck.carrier]) == GOSide(goalie);
+  if (!ownpuck) {
+    const bool indefence = attacksplusz(goalie) ? puck.iz < -kBlueLineZ : puck.iz > kBlueLineZ;
+    if (indefence) return;
+  }
+  AUDSFXPlayAux(kSfxStickBang, 100, 0, 0, goalie.x, goalie.z);
+}
+
 }  // namespace
 
 std::span<uint8_t, 20> RULBoxList(TeamInGame& team) {
@@ -173,6 +194,51 @@ int RULInjuryState(const GameObject* player) {
   if (s == kRosterOut) return 2;
   if (s == kRosterInjured) return 1;
   return 0;
+}
+
+namespace {
+
+// Set by the typed injury word (cleared by the injury it forces).
+bool forcedinjury = false;
+
+// The injury odds: true when this contact injures the player.
+bool injurydrawn(const GameObject& p, int impact) {
+  if (!(rulesoptions & kRulesInjuries)) return false;
+  matchstate.breakawaycopy = matchstate.breakaway;
+  if (matchstate.breakawaycopy == 1 || impact <= 50 || p.condition == 0) return false;
+  if (p.condition >= 100) return true;
+  const int energy = hasslot(p) ? ownteam(p).energy[p.rosterslot] : 4096;
+  const int n = std::max(1, 66 - p.condition - (4096 - energy) / 256);
+  return GMRandom(n) == 0;
+}
+
+// The game block's record of the player's roster slot (null without one).
+db::DressedPlayer* dressedof(const GameObject& p) {
+  auto* block = reinterpret_cast<db::TeamBlock*>(teamlinks[GOSide(p)].teamblock);
+  if (!block || p.rosterslot >= db::kDressed) return nullptr;
+  return &block->player[p.rosterslot];
+}
+
+}  // namespace
+
+void RULForceInjury(bool on) { forcedinjury = on; }
+bool RULInjuryForced() { return forcedinjury; }
+
+void RULInjuryCheck(GameObject* player, int impact) {
+  if (!player || !isplayer(player->index) || judgmentsoff()) return;
+  GameObject& p = *player;
+  if (!forcedinjury && !injurydrawn(p, impact)) return;
+  forcedinjury = false;
+  if ((p.flags2 & kObjCalled) || !hasslot(p) || !RULPenaltyEligible(&p)) return;
+  p.flags2 = static_cast<uint8_t>(p.flags2 | kObjLeavingIce);
+  setstate(p, p.condition >= 75 ? kRosterOut : kRosterInjured);
+  if (db::DressedPlayer* d = dressedof(p)) d->injury = static_cast<uint8_t>(d->injury | db::kInjuryInMatch);
+  matchparts.EVInjuryCall(&p);
+  PMSetEyesClosed(GOModel(p), 1);
+  matchstate.injurystoppage = 16 + p.index;
+  GameObject* partner = p.partner < kNumObjects ? &gameobjects[p.partner] : nullptr;
+  matchparts.RULWhistle(partner, kStopInjury, 0);
+  matchparts.LINERemovePlayer(GOSide(p), p.rosterslot);
 }
 
 int RULBreakawayFoul(GameObject* carrier) {
@@ -461,7 +527,14 @@ void RULPenaltyExpiry(TeamInGame& team, int slot) {
   const int16_t state = team.rosterstate[slot];
   if (!RULIsPenaltyState(state)) return;
   const int s = state & kPenSecondsMask;
-  if (s == 0) RULReturnFromBox(team, slot);
+  if (s < 90) matchparts.EVPenaltyExpiringCall(&team, slot, s);
+  if (s > 5) return;
+  matchparts.EVBoxCameraCue(&team);
+  goaliestickbang(teamingame[1 - TeamSide(team)]);
+  if (s == 0) {
+    RULReturnFromBox(team, slot);
+    matchparts.EVFullStrengthCall(&team);
+  }
 }
 
 void RULReturnFromBox(TeamInGame& team, int slot) {

@@ -61,6 +61,16 @@ int16_t RULNewPenaltyState(int seconds);
 int RULCheckPenaltyRoll(const GameObject* offender);
 // 2 when the player is out of the game (0x8004), 1 injured (0x8003), else 0.
 int RULInjuryState(const GameObject* player);
+// The forced-injury word, set by the typed injury word: the next injury
+// check injures its player whatever the option and the odds.
+void RULForceInjury(bool on);
+bool RULInjuryForced();
+// A body contact of that impact may injure the player (only with the
+// injuries option, unless forced): he leaves the ice with roster state
+// 0x8003 (0x8004 when his injury rating, the condition byte, is 75 or
+// more), is flagged in the game block, taken out of his lines, and an
+// injury stoppage is whistled.
+void RULInjuryCheck(GameObject* player, int impact);
 // 0 no foul, 1 a penalty shot, 99 the goal is awarded (the net was empty).
 int RULBreakawayFoul(GameObject* carrier);
 

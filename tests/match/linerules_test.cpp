@@ -3,6 +3,8 @@
 // gives (type and the player it names), or none.
 #include "match/linerules.h"
 
+#include "match/matchparts.h"
+#include "match/objects.h"
 #include "match/rules.h"
 #include "match/setup.h"
 
@@ -35,6 +37,10 @@ class LineRules : public MatchTest {
     matchparts.RULWhistle = [](GameObject* p, int type, int) {
       calls.emplace_back(type, p ? p->index : -1);
     };
+    cues.clear();
+    matchparts.EVIcingCall = [](GameObject* p) { cues.push_back(p->index); };
+    matchparts.EVBreakawayCall = [](GameObject* p) { cues.push_back(100 + p->index); };
+    matchparts.EVTagHide = [] { cues.push_back(-1); };
   }
   static void puckat(int32_t x, int32_t z, int carrier = -1) {
     GameObject& p = gameobjects[kPuck];
@@ -49,6 +55,9 @@ class LineRules : public MatchTest {
     RULTwoLineWatch();
   }
   static inline std::vector<std::pair<int, int>> calls;  // type, object
+  // Cues told: the icing cue's player, 100 + the breakaway cue's carrier,
+  // -1 for the tag taken off.
+  static inline std::vector<int> cues;
 };
 
 using Calls = std::vector<std::pair<int, int>>;
@@ -116,6 +125,67 @@ TEST_F(LineRules, AFlaggedSideIsCalledOnTheNextTouchAndClearedWhenItLeavesTheZon
   EXPECT_EQ(teamingame[0].sideflags & kSideOffside, 0);
 }
 
+TEST_F(LineRules, ThePuckBroughtInByTheOtherSideClearsTheFlagAndTheTag) {
+  teamingame[0].sideflags = kSideOffside;
+  gameobjects[3].iz = 1500;  // still in the zone: the flag would stay
+  matchstate.lastholder = 7;
+  puckat(0, 1390, 7);
+  puckat(0, 1430, 7);
+  RULBlueLineWatch();
+  EXPECT_EQ(teamingame[0].sideflags & kSideOffside, 0);
+  EXPECT_EQ(cues, (std::vector<int>{-1}));
+  EXPECT_TRUE(calls.empty());
+  // Nobody has touched the puck since the face-off: nobody of the side can
+  // have brought it in either.
+  cues.clear();
+  teamingame[0].sideflags = kSideOffside;
+  matchstate.lastholder = -1;
+  puckat(0, 1390);
+  puckat(0, 1430);
+  RULBlueLineWatch();
+  EXPECT_EQ(teamingame[0].sideflags & kSideOffside, 0);
+  EXPECT_EQ(cues, (std::vector<int>{-1}));
+  EXPECT_TRUE(calls.empty());
+}
+
+struct BreakawayCase {
+  const char* name;
+  int16_t flag;             // breakaway flag before the tick
+  int16_t before;           // the copy word before the tick
+  int32_t puckfrom, puckto;  // the carrier's puck, object 4 carrying
+  unsigned rules;
+  int16_t copy;             // the copy word after the watch
+  std::vector<int> cued;
+};
+
+class Breakaway : public LineRules, public ::testing::WithParamInterface<BreakawayCase> {};
+
+TEST_P(Breakaway, IsToldAsThePuckCrossesABlueLine) {
+  const BreakawayCase& c = GetParam();
+  rulesoptions = c.rules;
+  matchstate.breakaway = c.flag;
+  matchstate.breakawaycopy = c.before;
+  matchstate.lastholder = 4;
+  puckat(0, c.puckfrom, 4);
+  puckat(0, c.puckto, 4);
+  RULBlueLineWatch();
+  EXPECT_EQ(v(matchstate.breakawaycopy), c.copy);
+  EXPECT_EQ(cues, c.cued);
+  EXPECT_TRUE(calls.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, Breakaway,
+    ::testing::Values(
+        BreakawayCase{"OverTheAttackingBlueLine", 1, 0, 1390, 1430, kRulesOffside, 1, {104}},
+        // Out of his own zone: the other side cannot be offside there any more.
+        BreakawayCase{"OverHisOwnBlueLine", 1, 0, -1390, -1430, kRulesOffside, 1, {104, -1}},
+        BreakawayCase{"WithoutTheOffsideRule", 1, 0, 1390, 1430, 0, 1, {104}},
+        BreakawayCase{"NoBreakawayClearsTheCopy", 0, 1, 1390, 1430, kRulesOffside, 0, {}},
+        BreakawayCase{"NoLineCrossedAnOldCopyStays", 0, 1, 1500, 1600, kRulesOffside, 1, {}},
+        BreakawayCase{"NoLineCrossedTheCopyIsRenewed", 1, 0, 1500, 1600, kRulesOffside, 1, {}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(LineRules, AGoaliesTouchCallsOffsideOnTheOtherSidesLastHolder) {
   matchstate.situationflags = kSitOffsideSignal;
   matchstate.lastholder = 2;
@@ -138,6 +208,7 @@ struct IcingCase {
   int32_t overx;         // x where the puck crosses the far goal line
   int toucher;           // who touches it next
   Calls want;
+  std::vector<int> cued;  // the touches the icing cue was told of
 };
 
 class Icing : public LineRules, public ::testing::WithParamInterface<IcingCase> {};
@@ -154,19 +225,20 @@ TEST_P(Icing, IsCalledOnTheShooterWhenADefendingSkaterTouchesFirst) {
   watches();
   RULPuckTouched(&gameobjects[c.toucher]);
   EXPECT_EQ(calls, c.want);
+  EXPECT_EQ(cues, c.cued);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Table, Icing,
     ::testing::Values(
-        IcingCase{"EvenStrengthDefenderTouches", 6, 6, -500, 1000, 8, {{4, 2}}},
-        IcingCase{"OnThePowerPlay", 6, 5, -500, 1000, 8, {{4, 2}}},
-        IcingCase{"ShortHandedMayIce", 5, 6, -500, 1000, 8, {}},
-        IcingCase{"FromBeyondTheRedLine", 6, 6, 200, 1000, 8, {}},
-        IcingCase{"IntoTheGoalMouth", 6, 6, -500, 300, 8, {}},
-        IcingCase{"BesideTheGoalMouth", 6, 6, -500, 301, 8, {{4, 2}}},
-        IcingCase{"TheDefendingGoalieCancelsIt", 6, 6, -500, 1000, 6, {}},
-        IcingCase{"TheIcingSideGetsThereFirst", 6, 6, -500, 1000, 4, {}}),
+        IcingCase{"EvenStrengthDefenderTouches", 6, 6, -500, 1000, 8, {{4, 2}}, {8}},
+        IcingCase{"OnThePowerPlay", 6, 5, -500, 1000, 8, {{4, 2}}, {8}},
+        IcingCase{"ShortHandedMayIce", 5, 6, -500, 1000, 8, {}, {}},
+        IcingCase{"FromBeyondTheRedLine", 6, 6, 200, 1000, 8, {}, {}},
+        IcingCase{"IntoTheGoalMouth", 6, 6, -500, 300, 8, {}, {}},
+        IcingCase{"BesideTheGoalMouth", 6, 6, -500, 301, 8, {{4, 2}}, {8}},
+        IcingCase{"TheDefendingGoalieCancelsIt", 6, 6, -500, 1000, 6, {}, {}},
+        IcingCase{"TheIcingSideGetsThereFirst", 6, 6, -500, 1000, 4, {}, {4}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(LineRules, ACancelledIcingIsNotCalledByALaterTouch) {
@@ -219,20 +291,45 @@ INSTANTIATE_TEST_SUITE_P(
         TwoLineCase{"MateOnTheRedLineIsNotOver", -1500, 23, 600, {}}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(LineRules, TwoLinesAheadFollowsTheCarriersSideAndTheProjection) {
-  puckat(0, -1500, 1);
-  gameobjects[4].iz = -200;
-  gameobjects[4].ivz = 8 * 65536;  // 256 units in 32 ticks: projected past 0
-  gameobjects[5].iz = -200;
-  gameobjects[10].iz = 3000;
+struct AheadCase {
+  const char* name;
+  int carrier;         // carrying the puck at puckz
+  int32_t puckz;
+  int mate;            // the player judged, at matez moving matevz a tick
+  int32_t matez, matevz;
+  bool ahead;
+};
+
+class TwoLinesAhead : public LineRules, public ::testing::WithParamInterface<AheadCase> {};
+
+// Where the player will be in 32 ticks against where the carrier has the
+// puck: two lines between them makes him an illegal receiver.
+TEST_P(TwoLinesAhead, FollowsTheCarriersSideAndTheProjection) {
+  const AheadCase& c = GetParam();
+  puckat(0, c.puckz, c.carrier);
+  gameobjects[c.mate].iz = c.matez;
+  gameobjects[c.mate].ivz = c.matevz * 65536;  // units a tick, 16.16
   RULTwoLineWatch();
-  EXPECT_EQ(gameobjects[4].flags3 & kObjTwoLinesAhead, kObjTwoLinesAhead);
-  EXPECT_EQ(gameobjects[5].flags3 & kObjTwoLinesAhead, 0);
-  EXPECT_EQ(gameobjects[10].flags3 & kObjTwoLinesAhead, 0);
-  puckat(0, -1500);  // loose: nobody is ahead of a carrier
+  EXPECT_EQ(gameobjects[c.mate].flags3 & kObjTwoLinesAhead, c.ahead ? kObjTwoLinesAhead : 0);
+  puckat(0, c.puckz);  // loose: nobody is ahead of a carrier
   RULTwoLineWatch();
-  EXPECT_EQ(gameobjects[4].flags3 & kObjTwoLinesAhead, 0);
+  EXPECT_EQ(gameobjects[c.mate].flags3 & kObjTwoLinesAhead, 0);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, TwoLinesAhead,
+    ::testing::Values(AheadCase{"BehindHisBlueLineMateProjectedOverRed", 1, -1500, 4, -200, 8, true},
+                      AheadCase{"BehindHisBlueLineMateShortOfRed", 1, -1500, 4, -200, 0, false},
+                      AheadCase{"InHisHalfMatePastTheFarBlueLine", 1, -500, 4, 1413, 0, true},
+                      AheadCase{"InHisHalfMateOnTheFarBlueLine", 1, -500, 4, 1412, 0, false},
+                      AheadCase{"OverRedMateDeep", 1, 100, 4, 3000, 0, false},
+                      AheadCase{"AnOpponentIsNeverAhead", 1, -1500, 10, -3000, 0, false},
+                      AheadCase{"AwayBehindHisBlueLineMateProjectedOverRed", 7, 1500, 10, 200, -8,
+                                true},
+                      AheadCase{"AwayBehindHisBlueLineMateShortOfRed", 7, 1500, 10, 200, 0, false},
+                      AheadCase{"AwayInHisHalfMatePastTheFarBlueLine", 7, 500, 10, -1413, 0, true},
+                      AheadCase{"AwayInHisHalfMateBetweenTheLines", 7, 500, 10, -1000, 0, false}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // ---- the touch record ---------------------------------------------------------------------------
 

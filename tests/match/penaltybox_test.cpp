@@ -128,7 +128,15 @@ TEST_F(PenaltyBox, RemovingSomeoneNotListedChangesNothing) {
   PBOXRemove(&gameobjects[2]);
   PBOXRemoveById(0, 200);
   PBOXRemoveById(5, 1);
+  // No player, or an object that is not one, is never seated or moved.
+  PBOXAdd(nullptr);
+  PBOXRemove(nullptr);
+  PBOXReplace(nullptr, 1);
+  PBOXAdd(&gameobjects[kPuck]);
+  PBOXReplace(&gameobjects[kReferee], 1);
   EXPECT_EQ(objects(0), (std::vector<int>{1}));
+  EXPECT_TRUE(objects(1).empty());
+  EXPECT_EQ(models(), 0);
 }
 
 TEST_F(PenaltyBox, ClearAllRemovesTheSitters) {
