@@ -8,7 +8,7 @@
 // point never applies; the shooting-area test follows the side AI's rule;
 // the reference opponent is the opposing skater nearest the object's own
 // goal; the wind-up and the shot's abort only start or stop animations;
-// the goalie's stance and shuffle are his standing and moving animations.
+// the goalie's stance is his standing animation.
 #pragma once
 
 #include <cstdint>
@@ -41,7 +41,6 @@ void AIPassDone(GameObject* object);
 // Stops a wound-up shot (the shot animation ends in a stop).
 void ACTAbortShot(GameObject* object);
 
-// The goalie's stance (his stop) and his shuffle (his backward or sideways
-// move) animations.
+// The goalie's stance (his stop) animation. His shuffle (his backward or
+// sideways move) is GKMoveAnim (goaliemove.h).
 int32_t GKStanceAnim(GameObject* goalie);
-int32_t GKShuffleAnim(GameObject* goalie);

@@ -1,0 +1,79 @@
+// The goalie's shuffle and stance pickers (ai/goaliemove.h).
+#include "ai/goaliemove.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
+#include "ai/anim.h"
+#include "ai/movementutil.h"
+#include "match/objects.h"
+
+using namespace movement;
+
+namespace {
+
+constexpr float kGoalLine = 4272.0f;
+
+bool inlist6(int32_t id) { return inlist(id, {1795, 1796, 1807, 1808, 2058, 2064}); }
+
+}  // namespace
+
+int32_t GKShuffleChoice(int32_t moveangle, bool mirrored, float speed) {
+  const int32_t a = angle16(moveangle);
+  const int32_t mag = std::abs(a);
+  const bool positiveflip = (a > 0) != mirrored;
+  if (mag > 23665) return positiveflip ? 1288 : 1287;
+  if (mag < 9102) return positiveflip ? 1286 : 1285;
+  if (speed <= 15.0f) return (a <= 0 && !mirrored) || (a > 0 && mirrored) ? 1281 : 1282;
+  return positiveflip ? 1284 : 1283;
+}
+
+int32_t GKMoveAnim(const GameObject* goalie) {
+  return GKShuffleChoice(motionof(goalie).moveerror, lefthanded(goalie), goalie->speed);
+}
+
+int32_t GKStanceChoice(const GKStanceSituation& s, bool* clearplaypuck) {
+  if (clearplaypuck) *clearplaypuck = false;
+  if (s.faceoffsetup) return 1295;
+  if (s.carries && !s.holds) return 1556;
+  if (s.playdead) {
+    if (s.speed > 12.0f) return 1557;
+    return s.current == 2064 ? 2065 : 1291;
+  }
+  const float goalz = s.defendsminusz ? -kGoalLine : kGoalLine;
+  const float nearby = std::hypot(s.x, s.z - goalz);
+  if (!s.bench && std::abs(s.z) <= kGoalLine && nearby <= 864.0f) {
+    if (s.current == 2314 && s.puckloose && !s.outofnet) return 2314;
+    if (clearplaypuck) *clearplaypuck = true;
+    if (s.puckinotherhalf || s.owncarries) return 1295;
+    if (inlist6(s.current)) {
+      const bool keep = s.targetdistance < 88.0f && std::abs(static_cast<int32_t>(angle16(s.moveangle))) <= 8191 &&
+                        std::abs(s.puckz) <= kGoalLine && s.puckdistance <= 864.0f;
+      return keep ? s.current : 1294;
+    }
+    const float ax = std::abs(s.x);
+    const bool post = ax > 120.0f && ax < 168.0f && std::abs(s.z - goalz) < 28.0f &&
+                      std::abs(s.z) < 4288.0f;
+    if (!post) return 1294;
+    return ((s.x < 0.0f) != s.defendsminusz) == s.mirrored ? 1292 : 1293;
+  }
+  return s.hurry ? 1295 : 1557;
+}
+
+int32_t GKStanceTransition(int32_t current, int32_t stance, bool shootoutorpenaltyshot, int32_t roll3) {
+  switch (current) {
+    case 1291:
+      if (shootoutorpenaltyshot) return 2575;
+      return 2575 + std::clamp(roll3, 0, 2);
+    case 1294: return stance == 1291 ? 2578 : 0;
+    case 1807: return 1793;
+    case 1808: return 1794;
+    case 2064: return stance == 2065 ? 2062 : 2059;
+    case 2065: return 2063;
+    case 2313: return 2312;
+    case 2314: return 2587;
+    case 2585: return 2579;
+    default: return 0;
+  }
+}

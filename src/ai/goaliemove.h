@@ -1,0 +1,58 @@
+// The goalie's pickers for how he moves and stands: the shuffle he plays for
+// a move angle and speed, and the stance that fits the situation with the
+// transition animation that leads into it.
+//
+// The choices are split into pure functions of the values they read
+// (GKShuffleChoice, GKStanceChoice, GKStanceTransition), so that each rule
+// can be checked on its own, and the object-level entry points the movement
+// code calls (GKMoveAnim). Angles are 16-bit turns, distances rink units.
+#pragma once
+
+#include <cstdint>
+
+struct GameObject;
+
+// Shuffles 1281-1288 (goalie skate category, entries 1-8).
+// |a| > 23665: 1288 when (a > 0) differs from the mirrored flag, else 1287;
+// |a| < 9102: 1286 / 1285 by the same test; otherwise the sideways shuffle by
+// speed: at 15.0 or less 1281 when (a <= 0 and not mirrored) or (a > 0 and
+// mirrored), else 1282; faster 1284 when (a > 0) differs from mirrored, else
+// 1283. Both limits, 9102 and 23665 exactly, take the speed rule.
+int32_t GKShuffleChoice(int32_t moveangle, bool mirrored, float speed);
+
+// The shuffle for the goalie's motion record move angle, his mirrored
+// (left-handed) flag and his speed. The goalie must have his motion record.
+int32_t GKMoveAnim(const GameObject* goalie);
+
+// What the stance choice looks at, gathered by the caller.
+struct GKStanceSituation {
+  bool faceoffsetup = false;   // the match's face-off flag
+  bool carries = false;        // he carries the puck
+  bool holds = false;          // ... and holds (covers) it
+  bool playdead = false;
+  float speed = 0.0f;
+  int32_t current = -1;        // the animation he plays (-1 none)
+  bool bench = false;          // his objective is 23 "bench"
+  float x = 0.0f;              // his position
+  float z = 0.0f;
+  bool defendsminusz = false;  // his end flag: he defends the goal at -4272
+  bool mirrored = false;
+  bool puckloose = false;
+  bool outofnet = false;       // his out-of-net word is not 0
+  bool puckinotherhalf = false;  // in the half his side attacks, or |z| <= 1412
+  bool owncarries = false;     // the puck is carried by his own side
+  float targetdistance = 0.0f;   // D of his motion record
+  int32_t moveangle = 0;
+  float puckz = 0.0f;
+  float puckdistance = 0.0f;     // horizontal distance from him to the puck
+  bool hurry = false;          // control flags bit 0
+};
+
+// The stance id s for the situation. Sets *clearplaypuck when the rule asks
+// for the play-the-puck request to be cleared (may be null).
+int32_t GKStanceChoice(const GKStanceSituation& s, bool* clearplaypuck);
+
+// The transition animation that leads from the current animation c into the
+// stance s, or 0 for none. roll3 is a draw in 0..2 used after 1291 (outside
+// shootouts and penalty shots) to pick one of 2575, 2576, 2577.
+int32_t GKStanceTransition(int32_t current, int32_t stance, bool shootoutorpenaltyshot, int32_t roll3);

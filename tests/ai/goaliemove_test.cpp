@@ -1,0 +1,206 @@
+// The goalie's shuffle and stance pickers: the shuffle by move angle, mirror
+// and speed at and around its two angle limits; the stance for each
+// situation; the transition into it; and, on the generated banks, that every
+// id the pickers give is an animation of the kind its role needs.
+#include <string>
+
+#include "ai/goaliemove.h"
+#include "ai/movementutil.h"
+#include "movement_fixture.h"
+
+namespace animfx {
+namespace {
+
+struct ShuffleCase {
+  const char* name;
+  int32_t moveangle;
+  bool mirrored;
+  float speed;
+  int32_t want;
+};
+
+class ShuffleChoice : public ::testing::TestWithParam<ShuffleCase> {};
+
+TEST_P(ShuffleChoice, PicksTheShuffle) {
+  const ShuffleCase& c = GetParam();
+  EXPECT_EQ(GKShuffleChoice(c.moveangle, c.mirrored, c.speed), c.want);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Goalie, ShuffleChoice,
+    ::testing::Values(ShuffleCase{"StraightAhead", 0, false, 0.0f, 1285},
+                      ShuffleCase{"StraightAheadMirrored", 0, true, 0.0f, 1286},
+                      ShuffleCase{"JustInsideForwardRight", 9101, false, 30.0f, 1286},
+                      ShuffleCase{"JustInsideForwardLeft", -9101, false, 30.0f, 1285},
+                      ShuffleCase{"ForwardLimitTakesSpeedRuleSlow", 9102, false, 10.0f, 1282},
+                      ShuffleCase{"ForwardLimitMirroredSlow", 9102, true, 10.0f, 1281},
+                      ShuffleCase{"NegativeForwardLimitSlow", -9102, false, 10.0f, 1281},
+                      ShuffleCase{"SpeedFifteenIsStillSlow", 9102, false, 15.0f, 1282},
+                      ShuffleCase{"AboveFifteenIsFast", 9102, false, 15.5f, 1284},
+                      ShuffleCase{"FastLeft", -9102, false, 20.0f, 1283},
+                      ShuffleCase{"FastMirrored", 16384, true, 20.0f, 1283},
+                      ShuffleCase{"BackLimitTakesSpeedRuleFast", 23665, false, 20.0f, 1284},
+                      ShuffleCase{"BackLimitTakesSpeedRuleSlow", 23665, false, 5.0f, 1282},
+                      ShuffleCase{"JustBeyondBackLimit", 23666, false, 5.0f, 1288},
+                      ShuffleCase{"JustBeyondBackLimitLeft", -23666, false, 5.0f, 1287},
+                      ShuffleCase{"JustBeyondBackLimitMirrored", 23666, true, 5.0f, 1287},
+                      ShuffleCase{"StraightBack", -32768, false, 5.0f, 1287},
+                      ShuffleCase{"AngleWrapsToSixteenBits", 65536 - 9102, false, 10.0f, 1281}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// The goalie defending the goal at -4272, standing in his crease in live
+// play with the puck loose in his half: the plain stance 1294.
+GKStanceSituation crease() {
+  GKStanceSituation s;
+  s.defendsminusz = true;
+  s.x = 0.0f;
+  s.z = -4200.0f;
+  s.puckloose = true;
+  s.puckz = -3000.0f;
+  s.puckdistance = 1200.0f;
+  s.current = 1294;
+  s.targetdistance = 200.0f;
+  return s;
+}
+
+struct StanceCase {
+  const char* name;
+  GKStanceSituation s;
+  int32_t want;
+  bool clearsplaypuck;
+};
+
+template <typename F>
+GKStanceSituation with(F change) {
+  GKStanceSituation s = crease();
+  change(s);
+  return s;
+}
+
+class StanceChoice : public ::testing::TestWithParam<StanceCase> {};
+
+TEST_P(StanceChoice, PicksTheStance) {
+  const StanceCase& c = GetParam();
+  bool clear = !c.clearsplaypuck;
+  EXPECT_EQ(GKStanceChoice(c.s, &clear), c.want);
+  EXPECT_EQ(clear, c.clearsplaypuck);
+}
+
+TEST(StanceChoiceNoOut, AcceptsANullClearFlag) { EXPECT_EQ(GKStanceChoice(crease(), nullptr), 1294); }
+
+using S = GKStanceSituation;
+
+INSTANTIATE_TEST_SUITE_P(
+    Goalie, StanceChoice,
+    ::testing::Values(
+        StanceCase{"InTheCrease", crease(), 1294, true},
+        StanceCase{"FaceoffSetUpBeatsAll", with([](S& s) { s.faceoffsetup = true, s.carries = true; }), 1295, false},
+        StanceCase{"CarriesWithoutHolding", with([](S& s) { s.carries = true; }), 1556, false},
+        StanceCase{"HoldingFallsThrough",
+                   with([](S& s) { s.carries = s.holds = s.owncarries = true, s.puckloose = false; }), 1295, true},
+        StanceCase{"DeadAndFast", with([](S& s) { s.playdead = true, s.speed = 12.5f; }), 1557, false},
+        StanceCase{"DeadAtTwelveIsNotFast", with([](S& s) { s.playdead = true, s.speed = 12.0f; }), 1291, false},
+        StanceCase{"DeadAfterButterfly", with([](S& s) { s.playdead = true, s.current = 2064; }), 2065, false},
+        StanceCase{"PlayingThePuckGoesOn", with([](S& s) { s.current = 2314; }), 2314, false},
+        StanceCase{"PlayingThePuckEndsOutOfNet", with([](S& s) { s.current = 2314, s.outofnet = true; }), 1294, true},
+        StanceCase{"PlayingThePuckEndsWhenCarried", with([](S& s) { s.current = 2314, s.puckloose = false; }), 1294,
+                   true},
+        StanceCase{"PuckInTheOtherHalf", with([](S& s) { s.puckinotherhalf = true; }), 1295, true},
+        StanceCase{"OwnSideCarries", with([](S& s) { s.owncarries = true, s.puckloose = false; }), 1295, true},
+        StanceCase{"SaveStanceKept",
+                   with([](S& s) { s.current = 1807, s.targetdistance = 87.0f, s.moveangle = 8191, s.puckz = -4272.0f,
+                                   s.puckdistance = 864.0f; }),
+                   1807, true},
+        StanceCase{"SaveStanceEndsAtDistance88", with([](S& s) { s.current = 2058, s.targetdistance = 88.0f; }),
+                   1294, true},
+        StanceCase{"SaveStanceEndsWhenMovingSideways",
+                   with([](S& s) { s.current = 2064, s.targetdistance = 0.0f, s.moveangle = -8192,
+                                   s.puckdistance = 100.0f; }),
+                   1294, true},
+        StanceCase{"SaveStanceEndsWithPuckBehindLine",
+                   with([](S& s) { s.current = 1795, s.targetdistance = 0.0f, s.puckz = -4273.0f,
+                                   s.puckdistance = 100.0f; }),
+                   1294, true},
+        StanceCase{"SaveStanceEndsWithPuckFar",
+                   with([](S& s) { s.current = 1796, s.targetdistance = 0.0f, s.puckdistance = 865.0f; }), 1294,
+                   true},
+        StanceCase{"LeftPost", with([](S& s) { s.x = -150.0f, s.z = -4262.0f; }), 1292, true},
+        StanceCase{"RightPost", with([](S& s) { s.x = 150.0f, s.z = -4262.0f; }), 1293, true},
+        StanceCase{"LeftPostMirrored", with([](S& s) { s.x = -150.0f, s.z = -4262.0f, s.mirrored = true; }), 1293,
+                   true},
+        StanceCase{"LeftPostOtherEnd",
+                   with([](S& s) { s.defendsminusz = false, s.x = -150.0f, s.z = 4262.0f, s.puckz = 3000.0f; }), 1293,
+                   true},
+        StanceCase{"PostNeedsXAbove120", with([](S& s) { s.x = 120.0f, s.z = -4262.0f; }), 1294, true},
+        StanceCase{"PostNeedsXBelow168", with([](S& s) { s.x = 168.0f, s.z = -4262.0f; }), 1294, true},
+        StanceCase{"PostNeedsLineWithin28", with([](S& s) { s.x = 150.0f, s.z = -4244.0f; }), 1294, true},
+        StanceCase{"BeyondHisGoalLine", with([](S& s) { s.z = -4273.0f; }), 1557, false},
+        StanceCase{"OutOfHisCrease", with([](S& s) { s.x = 0.0f, s.z = -3400.0f; }), 1557, false},
+        StanceCase{"OutOfHisCreaseHurrying", with([](S& s) { s.z = -3400.0f, s.hurry = true; }), 1295, false},
+        StanceCase{"AtTheOtherGoal", with([](S& s) { s.z = 4200.0f; }), 1557, false},
+        StanceCase{"OnTheBench", with([](S& s) { s.bench = true; }), 1557, false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+struct TransitionCase {
+  const char* name;
+  int32_t current, stance;
+  bool shootout;
+  int32_t roll, want;
+};
+
+class StanceTransition : public ::testing::TestWithParam<TransitionCase> {};
+
+TEST_P(StanceTransition, LeadsIntoTheStance) {
+  const TransitionCase& c = GetParam();
+  EXPECT_EQ(GKStanceTransition(c.current, c.stance, c.shootout, c.roll), c.want);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Goalie, StanceTransition,
+    ::testing::Values(TransitionCase{"FromDeadStanceFirst", 1291, 1291, false, 0, 2575},
+                      TransitionCase{"FromDeadStanceSecond", 1291, 1291, false, 1, 2576},
+                      TransitionCase{"FromDeadStanceThird", 1291, 1294, false, 2, 2577},
+                      TransitionCase{"FromDeadStanceInShootout", 1291, 1291, true, 2, 2575},
+                      TransitionCase{"CreaseToDead", 1294, 1291, false, 0, 2578},
+                      TransitionCase{"CreaseStays", 1294, 1294, false, 0, 0},
+                      TransitionCase{"Save1807", 1807, 1294, false, 0, 1793},
+                      TransitionCase{"Save1808", 1808, 1294, false, 0, 1794},
+                      TransitionCase{"ButterflyToDead", 2064, 2065, false, 0, 2062},
+                      TransitionCase{"ButterflyUp", 2064, 1294, false, 0, 2059},
+                      TransitionCase{"DeadButterflyUp", 2065, 1291, false, 0, 2063},
+                      TransitionCase{"Action2313", 2313, 1294, false, 0, 2312},
+                      TransitionCase{"PlayingThePuck", 2314, 1294, false, 0, 2587},
+                      TransitionCase{"Ambient2585", 2585, 1294, false, 0, 2579},
+                      TransitionCase{"OtherStance", 1295, 1294, false, 0, 0}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// On the generated banks: each pick is an animation of its role's kind, and
+// the goalie's object-level picker reads his move angle, mirror and speed.
+class GoalieBanks : public MovementTest {};
+
+TEST_F(GoalieBanks, ShufflesAndStancesHaveTheirKinds) {
+  for (int32_t id = 1281; id <= 1288; ++id) EXPECT_EQ(movement::kindof(id), 50) << id;
+  // The stances the choice gives are plain (1289 and 1290 are save stances).
+  for (int32_t id = 1291; id <= 1295; ++id) EXPECT_EQ(movement::kindof(id), 51) << id;
+  for (int32_t id : {1556, 1557}) EXPECT_NE(ANInfo(id), nullptr) << id;
+  for (int32_t id : {2575, 2576, 2577, 2578, 1793, 1794, 2062, 2059, 2063, 2312, 2587, 2579})
+    EXPECT_NE(ANInfo(id), nullptr) << id;
+}
+
+TEST_F(GoalieBanks, MoveAnimReadsTheGoaliesMotion) {
+  GameObject& g = gameobjects[0];
+  ASSERT_TRUE(movement::isgoalie(&g));
+  objmotion[0].moveerror = 20000;
+  g.speed = 20.0f;
+  EXPECT_EQ(GKMoveAnim(&g), 1284);
+  EXPECT_EQ(PABackwardAnim(&g), 1284);
+  g.ratings[14] = 1;  // left-handed: his animations play mirrored
+  EXPECT_EQ(GKMoveAnim(&g), 1283);
+  g.speed = 3.0f;
+  EXPECT_EQ(GKMoveAnim(&g), 1281);
+  objmotion[0].moveerror = -30000;
+  EXPECT_EQ(PABackwardAnim(&g), 1288);
+}
+
+}  // namespace
+}  // namespace animfx
