@@ -31,7 +31,8 @@
 //              (PASkateAnim, PAStopAnim ...): animpick.cpp; the goalie's
 //              steering (GK*), FALLDragPartner and the stick-handling
 //              layer: stand-ins in actions_standin.cpp
-//   GKMoveAnim, GKShuffleChoice, GKStanceChoice, GKStanceTransition  the
+//   GKMoveAnim, GKStanceAnim, GKShuffleChoice, GKStanceChoice,
+//              GKStanceTransition  the
 //              goalie's shuffle and stance pickers: goaliemove.h,
 //              goaliemove.cpp
 //   the player AI's services the movement and pass reception call

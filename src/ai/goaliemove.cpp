@@ -3,17 +3,25 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <cstdlib>
 
 #include "ai/anim.h"
+#include "ai/goaliestate.h"
 #include "ai/movementutil.h"
 #include "match/objects.h"
+#include "match/random.h"
+#include "match/rules.h"
 
 using namespace movement;
 
 namespace {
 
 constexpr float kGoalLine = 4272.0f;
+
+constexpr int kObjBench = 23;
+constexpr uint8_t kControlHurry = 0x01;     // goal-flag byte 0
+constexpr uint8_t kControlPlayPuck = 0x02;  // goal-flag byte 0
 
 bool inlist6(int32_t id) { return inlist(id, {1795, 1796, 1807, 1808, 2058, 2064}); }
 
@@ -76,4 +84,48 @@ int32_t GKStanceTransition(int32_t current, int32_t stance, bool shootoutorpenal
     case 2585: return 2579;
     default: return 0;
   }
+}
+
+int32_t GKStanceAnim(GameObject* goalie) {
+  const GameObject& puck = gameobjects[kPuck];
+  const int32_t carrier = puck.carrier;
+  uint8_t* state = GKStateOf(*goalie);
+  int16_t outofnet;
+  std::memcpy(&outofnet, state + kGoalieChaseWord, sizeof outofnet);
+
+  GKStanceSituation s;
+  s.faceoffsetup = (matchstate.playflags & kPlayFaceoffPending) != 0;
+  s.carries = carrier == goalie->index;
+  // He holds the puck while he carries it in a smother or hold animation.
+  s.current = headid(goalie);
+  s.holds = s.carries && kindof(s.current) == 55;
+  s.playdead = playstopped();
+  s.speed = goalie->speed;
+  s.bench = topobjective(goalie) == kObjBench;
+  s.x = goalie->x;
+  s.z = goalie->z;
+  s.defendsminusz = (goalie->flags1 & kObjDefendsMinusZ) != 0;
+  s.mirrored = lefthanded(goalie);
+  s.puckloose = carrier < 0;
+  s.outofnet = outofnet != 0;
+  // His side attacks +z when he defends -z.
+  const float attacking = s.defendsminusz ? puck.z : -puck.z;
+  s.puckinotherhalf = attacking > 0.0f || std::abs(puck.z) <= 1412.0f;
+  s.owncarries = carrier >= 0 && carrier < 12 && GOSide(gameobjects[carrier]) == GOSide(*goalie);
+  s.targetdistance = motionof(goalie).targetdistance;
+  s.moveangle = motionof(goalie).moveerror;
+  s.puckz = puck.z;
+  s.puckdistance = std::hypot(puck.x - goalie->x, puck.z - goalie->z);
+  s.hurry = (state[kGoalieFlags0] & kControlHurry) != 0;
+
+  bool clearplaypuck = false;
+  const int32_t stance = GKStanceChoice(s, &clearplaypuck);
+  if (clearplaypuck) state[kGoalieFlags0] = static_cast<uint8_t>(state[kGoalieFlags0] & ~kControlPlayPuck);
+  // Only the step after 1291 draws, so the match generator advances only there.
+  const bool shootout = matchstate.shootoutcounter >= 0 || matchstate.penshotlive != 0;
+  const int32_t roll = s.current == 1291 && !shootout ? GMRandom(3) : 0;
+  const int32_t transition = GKStanceTransition(s.current, stance, shootout, roll);
+  if (transition == 0 || !ANInfo(transition)) return stance;
+  PAPlayAnim(goalie, transition, 0, 1.0f, 0, 0, 0);
+  return transition;
 }

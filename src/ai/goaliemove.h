@@ -52,6 +52,13 @@ struct GKStanceSituation {
 // for the play-the-puck request to be cleared (may be null).
 int32_t GKStanceChoice(const GKStanceSituation& s, bool* clearplaypuck);
 
+// The stance for the goalie (the situational stop choice). When a
+// transition leads into it, the transition is started here (default request
+// flags, not busy) and its id returned, so that the caller, finding it
+// playing, starts nothing; otherwise the stance id is returned for the
+// caller to start. Clears the play-the-puck request where the rule says so.
+int32_t GKStanceAnim(GameObject* goalie);
+
 // The transition animation that leads from the current animation c into the
 // stance s, or 0 for none. roll3 is a draw in 0..2 used after 1291 (outside
 // shootouts and penalty shots) to pick one of 2575, 2576, 2577.

@@ -5,7 +5,9 @@
 #include <string>
 
 #include "ai/goaliemove.h"
+#include "ai/goaliestate.h"
 #include "ai/movementutil.h"
+#include "match/rules.h"
 #include "movement_fixture.h"
 
 namespace animfx {
@@ -200,6 +202,66 @@ TEST_F(GoalieBanks, MoveAnimReadsTheGoaliesMotion) {
   EXPECT_EQ(GKMoveAnim(&g), 1281);
   objmotion[0].moveerror = -30000;
   EXPECT_EQ(PABackwardAnim(&g), 1288);
+}
+
+// The goalie of the -z end in his crease, playing the crease stance, the
+// puck loose out front.
+class GoalieStance : public MovementTest {
+ protected:
+  GameObject& g = gameobjects[0];
+  void SetUp() override {
+    MovementTest::SetUp();
+    g.flags1 |= kObjDefendsMinusZ;
+    place(g, 0.0f, -4200.0f, 0);
+    g.speed = 0.0f;
+    PAPlayAnim(&g, 1294, kAnimLoop, 1.0f, 0, 0, 1);
+    GameObject& puck = gameobjects[kPuck];
+    puck.carrier = -1;
+    puck.x = 0.0f;
+    puck.z = -3000.0f;
+    matchstate.playflags = 0;
+    matchstate.shootoutcounter = -1;
+    matchstate.penshotlive = 0;
+  }
+};
+
+TEST_F(GoalieStance, AWhistleStartsTheStepDown) {
+  matchstate.playflags |= kPlayStopped;
+  EXPECT_EQ(GKStanceAnim(&g), 2578);
+  EXPECT_EQ(movement::headid(&g), 2578);
+  EXPECT_FALSE(movement::busy(&g));
+}
+
+TEST_F(GoalieStance, AtThePostTheCallerStartsThePostStance) {
+  place(g, -150.0f, -4262.0f, 0);
+  GKStateOf(g)[kGoalieFlags0] = 0x02;  // play-the-puck request
+  EXPECT_EQ(GKStanceAnim(&g), 1292);
+  EXPECT_EQ(movement::headid(&g), 1294);
+  EXPECT_EQ(GKStateOf(g)[kGoalieFlags0], 0);
+  PAStop(&g);
+  EXPECT_EQ(movement::headid(&g), 1292);
+}
+
+TEST_F(GoalieStance, FaceoffSetUpGivesTheReadyStance) {
+  matchstate.playflags |= kPlayStopped | kPlayFaceoffPending;
+  EXPECT_EQ(GKStanceAnim(&g), 1295);
+  EXPECT_EQ(movement::headid(&g), 1294);
+}
+
+TEST_F(GoalieStance, InAShootoutTheDeadStanceAlwaysLeavesBy2575) {
+  matchstate.playflags |= kPlayStopped;
+  PAPlayAnim(&g, 1291, kAnimLoop, 1.0f, 0, 0, 1);
+  matchstate.shootoutcounter = 0;
+  EXPECT_EQ(GKStanceAnim(&g), 2575);
+  EXPECT_EQ(movement::headid(&g), 2575);
+}
+
+TEST_F(GoalieStance, TheDeadStanceLeavesByOneOfThree) {
+  matchstate.playflags |= kPlayStopped;
+  PAPlayAnim(&g, 1291, kAnimLoop, 1.0f, 0, 0, 1);
+  const int32_t id = GKStanceAnim(&g);
+  EXPECT_TRUE(id == 2575 || id == 2576 || id == 2577) << id;
+  EXPECT_EQ(movement::headid(&g), id);
 }
 
 }  // namespace
