@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <iterator>
 #include <cstdlib>
 
 #include "ai/anim.h"
@@ -39,6 +40,22 @@ int32_t GKShuffleChoice(int32_t moveangle, bool mirrored, float speed) {
 
 int32_t GKMoveAnim(const GameObject* goalie) {
   return GKShuffleChoice(motionof(goalie).moveerror, lefthanded(goalie), goalie->speed);
+}
+
+int32_t GKIdleChoiceFor(bool holds, float speed, int32_t moveangle, bool mirrored, float x, float z,
+                        const std::function<int32_t(int32_t)>& draw) {
+  static constexpr int32_t kHolding[] = {2561, 2562, 2563, 2564};
+  static constexpr int32_t kGoalLine[] = {2568, 2574, 2571};
+  static constexpr int32_t kStanding[] = {2566, 2567, 2572, 2573, 2569, 2570, 2565};
+  const auto pick = [&](const auto& ids) {
+    const int32_t n = static_cast<int32_t>(std::size(ids));
+    return ids[std::clamp(draw(n), 0, n - 1)];
+  };
+  if (holds) return pick(kHolding);
+  if (speed > 5.0f) return GKShuffleChoice(moveangle, mirrored, speed);
+  const float az = std::abs(z);
+  if (std::abs(x) < 32.0f && az > 4176.0f && az < 4224.0f && draw(100) < 30) return pick(kGoalLine);
+  return pick(kStanding);
 }
 
 int32_t GKStanceChoice(const GKStanceSituation& s, bool* clearplaypuck) {

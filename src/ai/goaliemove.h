@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 
 struct GameObject;
 
@@ -58,6 +59,14 @@ int32_t GKStanceChoice(const GKStanceSituation& s, bool* clearplaypuck);
 // playing, starts nothing; otherwise the stance id is returned for the
 // caller to start. Clears the play-the-puck request where the rule says so.
 int32_t GKStanceAnim(GameObject* goalie);
+
+// The idle choice among his ambient stances: while he holds the puck one of
+// 2561-2564 (draw(4)); faster than 5.0 the shuffle choice; on the goal line
+// in the middle (|x| < 32, 4176 < |z| < 4224) with draw(100) < 30 one of
+// 2568, 2574, 2571 (draw(3)); else one of 2566, 2567, 2572, 2573, 2569, 2570,
+// 2565 (draw(7)). draw(n) gives 0..n-1; the draws are made in that order.
+int32_t GKIdleChoiceFor(bool holds, float speed, int32_t moveangle, bool mirrored, float x, float z,
+                        const std::function<int32_t(int32_t)>& draw);
 
 // The transition animation that leads from the current animation c into the
 // stance s, or 0 for none. roll3 is a draw in 0..2 used after 1291 (outside

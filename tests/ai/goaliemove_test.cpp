@@ -2,7 +2,9 @@
 // and speed at and around its two angle limits; the stance for each
 // situation; the transition into it; and, on the generated banks, that every
 // id the pickers give is an animation of the kind its role needs.
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "ai/goaliemove.h"
 #include "ai/goaliestate.h"
@@ -142,6 +144,59 @@ INSTANTIATE_TEST_SUITE_P(
         StanceCase{"AtTheOtherGoal", with([](S& s) { s.z = 4200.0f; }), 1557, false},
         StanceCase{"OnTheBench", with([](S& s) { s.bench = true; }), 1557, false}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// Draws from a script, recording what each was asked for.
+struct Script {
+  std::vector<int32_t> values;
+  std::vector<int32_t> asked;
+  size_t next = 0;
+  int32_t operator()(int32_t n) {
+    asked.push_back(n);
+    return next < values.size() ? values[next++] : 0;
+  }
+};
+
+struct IdleCase {
+  const char* name;
+  bool holds;
+  float speed, x, z;
+  std::vector<int32_t> draws;
+  int32_t want;
+  std::vector<int32_t> asked;
+};
+
+class IdleChoice : public ::testing::TestWithParam<IdleCase> {};
+
+TEST_P(IdleChoice, PicksTheAmbient) {
+  const IdleCase& c = GetParam();
+  Script script{c.draws, {}, 0};
+  EXPECT_EQ(GKIdleChoiceFor(c.holds, c.speed, 0, false, c.x, c.z, std::ref(script)), c.want);
+  EXPECT_EQ(script.asked, c.asked);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Goalie, IdleChoice,
+    ::testing::Values(IdleCase{"HoldingFirst", true, 0.0f, 0.0f, -4200.0f, {0}, 2561, {4}},
+                      IdleCase{"HoldingLast", true, 9.0f, 0.0f, -4200.0f, {3}, 2564, {4}},
+                      IdleCase{"MovingShuffles", false, 5.5f, 0.0f, -4200.0f, {}, 1285, {}},
+                      IdleCase{"SpeedFiveStillIdles", false, 5.0f, 200.0f, -4000.0f, {6}, 2565, {7}},
+                      IdleCase{"GoalLineFirst", false, 0.0f, 31.0f, -4200.0f, {29, 0}, 2568, {100, 3}},
+                      IdleCase{"GoalLineLast", false, 0.0f, -31.0f, 4200.0f, {0, 2}, 2571, {100, 3}},
+                      IdleCase{"GoalLineMissed", false, 0.0f, 0.0f, -4200.0f, {30, 1}, 2567, {100, 7}},
+                      IdleCase{"XOf32IsOffTheLine", false, 0.0f, 32.0f, -4200.0f, {2}, 2572, {7}},
+                      IdleCase{"Z4176IsOffTheLine", false, 0.0f, 0.0f, -4176.0f, {3}, 2573, {7}},
+                      IdleCase{"Z4224IsOffTheLine", false, 0.0f, 0.0f, 4224.0f, {4}, 2569, {7}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(IdleChoiceOnTheLine, PicksAGoalLineAmbientThirtyTimesInAHundred) {
+  int goalline = 0;
+  for (int32_t d = 0; d < 100; ++d) {
+    Script script{{d, 1}, {}, 0};
+    const int32_t id = GKIdleChoiceFor(false, 0.0f, 0, false, 0.0f, -4200.0f, std::ref(script));
+    if (id == 2568 || id == 2574 || id == 2571) ++goalline;
+  }
+  EXPECT_EQ(goalline, 30);
+}
 
 struct TransitionCase {
   const char* name;
