@@ -58,6 +58,19 @@ int32_t GKIdleChoiceFor(bool holds, float speed, int32_t moveangle, bool mirrore
   return pick(kStanding);
 }
 
+int32_t GKGoalReactionChance(int32_t period, int32_t ownscore, int32_t otherscore) {
+  if (ownscore == 1 && period != 0) return 25 * period + 25;
+  const int32_t d = std::abs(ownscore - otherscore + 1);
+  return d > 3 ? 25 : 125 - 25 * d;
+}
+
+int32_t GKGoalReactionFor(int32_t period, int32_t ownscore, int32_t otherscore,
+                          const std::function<int32_t(int32_t)>& draw) {
+  static constexpr int32_t kReactions[] = {2581, 2582, 2583, 2567, 2586};
+  if (draw(100) > GKGoalReactionChance(period, ownscore, otherscore)) return 0;
+  return kReactions[std::clamp(draw(5), 0, 4)];
+}
+
 int32_t GKStanceChoice(const GKStanceSituation& s, bool* clearplaypuck) {
   if (clearplaypuck) *clearplaypuck = false;
   if (s.faceoffsetup) return 1295;

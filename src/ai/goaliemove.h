@@ -68,6 +68,16 @@ int32_t GKStanceAnim(GameObject* goalie);
 int32_t GKIdleChoiceFor(bool holds, float speed, int32_t moveangle, bool mirrored, float x, float z,
                         const std::function<int32_t(int32_t)>& draw);
 
+// The conceding goalie's reaction to a goal. The chance b: 25 x period + 25
+// when his side's score is 1 and the period is not 0; otherwise, with
+// d = |own - other + 1|, 25 when d > 3, else 125 - 25d. b may exceed 99, in
+// which case he always reacts.
+int32_t GKGoalReactionChance(int32_t period, int32_t ownscore, int32_t otherscore);
+// The pending stance he queues: when draw(100) <= b one of 2581, 2582, 2583,
+// 2567, 2586 (draw(5)); else 0 (none).
+int32_t GKGoalReactionFor(int32_t period, int32_t ownscore, int32_t otherscore,
+                          const std::function<int32_t(int32_t)>& draw);
+
 // The transition animation that leads from the current animation c into the
 // stance s, or 0 for none. roll3 is a draw in 0..2 used after 1291 (outside
 // shootouts and penalty shots) to pick one of 2575, 2576, 2577.

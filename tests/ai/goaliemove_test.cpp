@@ -198,6 +198,50 @@ TEST(IdleChoiceOnTheLine, PicksAGoalLineAmbientThirtyTimesInAHundred) {
   EXPECT_EQ(goalline, 30);
 }
 
+struct ReactionCase {
+  const char* name;
+  int32_t period, own, other, chance;
+};
+
+class GoalReactionChance : public ::testing::TestWithParam<ReactionCase> {};
+
+TEST_P(GoalReactionChance, IsTheTablesChance) {
+  const ReactionCase& c = GetParam();
+  EXPECT_EQ(GKGoalReactionChance(c.period, c.own, c.other), c.chance);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Goalie, GoalReactionChance,
+    ::testing::Values(ReactionCase{"OneGoalFirstPeriodByDifference", 0, 1, 0, 75},
+                      ReactionCase{"OneGoalSecondPeriod", 1, 1, 4, 50},
+                      ReactionCase{"OneGoalThirdPeriod", 2, 1, 0, 75},
+                      ReactionCase{"OneGoalOvertime", 3, 1, 9, 100},
+                      ReactionCase{"JustBehind", 1, 0, 1, 125},
+                      ReactionCase{"Level", 1, 2, 2, 100},
+                      ReactionCase{"TwoBehind", 1, 0, 3, 75},
+                      ReactionCase{"ThreeBehind", 1, 0, 4, 50},
+                      ReactionCase{"FourBehind", 1, 0, 5, 25},
+                      ReactionCase{"FarAhead", 1, 5, 0, 25}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(GoalReaction, OneGoalFromPeriodThreeAlwaysReacts) {
+  for (int32_t period : {3, 4}) {
+    for (int32_t d = 0; d < 100; ++d) {
+      Script script{{d, 4}, {}, 0};
+      EXPECT_EQ(GKGoalReactionFor(period, 1, 6, std::ref(script)), 2586) << period << " " << d;
+    }
+  }
+}
+
+TEST(GoalReaction, ReactsWhenTheDrawIsAtMostTheChance) {
+  Script at{{25, 0}, {}, 0};
+  EXPECT_EQ(GKGoalReactionFor(1, 0, 5, std::ref(at)), 2581);
+  EXPECT_EQ(at.asked, (std::vector<int32_t>{100, 5}));
+  Script above{{26, 0}, {}, 0};
+  EXPECT_EQ(GKGoalReactionFor(1, 0, 5, std::ref(above)), 0);
+  EXPECT_EQ(above.asked, (std::vector<int32_t>{100}));
+}
+
 struct TransitionCase {
   const char* name;
   int32_t current, stance;
