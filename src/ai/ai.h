@@ -32,9 +32,9 @@
 //              steering (GK*), FALLDragPartner and the stick-handling
 //              layer: stand-ins in actions_standin.cpp
 //   GKMoveAnim, GKStanceAnim, GKShuffleChoice, GKStanceChoice,
-//              GKStanceTransition  the
-//              goalie's shuffle and stance pickers: goaliemove.h,
-//              goaliemove.cpp
+//              GKStanceTransition, GKIdleChoiceFor, GKGoalReaction*  the
+//              goalie's shuffle, stance, ambient and goal-reaction pickers:
+//              goaliemove.h, goaliemove.cpp
 //   the player AI's services the movement and pass reception call
 //              (AITurnSide, AIFacingCarrier, AIAdjustTarget, the power-play
 //              point, the reference opponent ...): playerai.h; stand-ins

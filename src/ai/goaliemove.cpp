@@ -1,11 +1,12 @@
-// The goalie's shuffle and stance pickers (ai/goaliemove.h).
+// The goalie's shuffle, stance, ambient and goal-reaction pickers
+// (ai/goaliemove.h).
 #include "ai/goaliemove.h"
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <iterator>
-#include <cstdlib>
 
 #include "ai/anim.h"
 #include "ai/goaliestate.h"
@@ -24,7 +25,8 @@ constexpr int kObjBench = 23;
 constexpr uint8_t kControlHurry = 0x01;     // goal-flag byte 0
 constexpr uint8_t kControlPlayPuck = 0x02;  // goal-flag byte 0
 
-bool inlist6(int32_t id) { return inlist(id, {1795, 1796, 1807, 1808, 2058, 2064}); }
+// The save and butterfly stances he keeps while the shot threat lasts.
+bool savestance(int32_t id) { return inlist(id, {1795, 1796, 1807, 1808, 2058, 2064}); }
 
 }  // namespace
 
@@ -85,7 +87,7 @@ int32_t GKStanceChoice(const GKStanceSituation& s, bool* clearplaypuck) {
     if (s.current == 2314 && s.puckloose && !s.outofnet) return 2314;
     if (clearplaypuck) *clearplaypuck = true;
     if (s.puckinotherhalf || s.owncarries) return 1295;
-    if (inlist6(s.current)) {
+    if (savestance(s.current)) {
       const bool keep = s.targetdistance < 88.0f && std::abs(static_cast<int32_t>(angle16(s.moveangle))) <= 8191 &&
                         std::abs(s.puckz) <= kGoalLine && s.puckdistance <= 864.0f;
       return keep ? s.current : 1294;
