@@ -22,8 +22,14 @@ namespace {
 constexpr float kGoalLine = 4272.0f;
 
 constexpr int kObjBench = 23;
-constexpr uint8_t kControlHurry = 0x01;     // goal-flag byte 0
-constexpr uint8_t kControlPlayPuck = 0x02;  // goal-flag byte 0
+constexpr int kObjAnthem = 30;
+constexpr int kObjRefFaceoff = 51;
+constexpr uint8_t kControlHurry = kGoalieHurry;
+constexpr uint8_t kControlPlayPuck = kGoaliePlayPuck;
+// Icing state bits of the match state.
+constexpr uint8_t kIcingCrossed = 0x01;
+constexpr uint8_t kIcingAttacksPlusZ = 0x02;
+constexpr uint8_t kIcingArmed = 0x04;
 
 // The save and butterfly stances he keeps while the shot threat lasts.
 bool savestance(int32_t id) { return inlist(id, {1795, 1796, 1807, 1808, 2058, 2064}); }
@@ -122,8 +128,7 @@ int32_t GKStanceAnim(GameObject* goalie) {
   const GameObject& puck = gameobjects[kPuck];
   const int32_t carrier = puck.carrier;
   uint8_t* state = GKStateOf(*goalie);
-  int16_t outofnet;
-  std::memcpy(&outofnet, state + kGoalieChaseWord, sizeof outofnet);
+  const int16_t outofnet = GKWord(state, kGoalieChaseWord);
 
   GKStanceSituation s;
   s.faceoffsetup = (matchstate.playflags & kPlayFaceoffPending) != 0;
@@ -160,4 +165,131 @@ int32_t GKStanceAnim(GameObject* goalie) {
   if (transition == 0 || !ANInfo(transition)) return stance;
   PAPlayAnim(goalie, transition, 0, 1.0f, 0, 0, 0);
   return transition;
+}
+
+namespace {
+
+void clearcontrol(uint8_t* state, uint8_t bits) {
+  state[kGoalieFlags0] = static_cast<uint8_t>(state[kGoalieFlags0] & ~bits);
+}
+
+// A stance or ambient started by the keeper: not looping, called every frame
+// as every goalie stand is, not busy.
+void startstance(GameObject* goalie, int32_t id) {
+  PAResetRootMotion(GOMotion(*goalie));
+  PAPlayAnim(goalie, id, kAnimCallEveryFrame, 1.0f, 0, 0, 0);
+}
+
+bool owncarries(const GameObject* goalie) {
+  const int32_t carrier = gameobjects[kPuck].carrier;
+  return carrier >= 0 && carrier < 12 && GOSide(gameobjects[carrier]) == GOSide(*goalie);
+}
+
+// The puck in the half his side attacks, beyond 1412 from centre ice.
+bool puckfarinotherhalf(const GameObject* goalie) {
+  const float pz = gameobjects[kPuck].z;
+  const float attacking = (goalie->flags1 & kObjDefendsMinusZ) ? pz : -pz;
+  return attacking > 1412.0f;
+}
+
+// An iced puck of the other side lying beyond a goal line, for him to play:
+// the icing is armed and has crossed, its side is not his, he is in his net
+// and not locked out of playing the puck.
+bool icedpucktoplay(const GameObject* goalie, const uint8_t* state) {
+  const uint8_t icing = matchstate.icingstate;
+  if (!(icing & kIcingCrossed)) return false;
+  const bool icersattackplusz = (icing & kIcingAttacksPlusZ) != 0;
+  const bool heattacksplusz = (goalie->flags1 & kObjDefendsMinusZ) != 0;
+  return icersattackplusz != heattacksplusz && GKWord(state, kGoalieChaseWord) == 0 &&
+         !(state[kGoalieObjFlags] & kGoaliePlayPuckLock) && std::abs(gameobjects[kPuck].z) > kGoalLine;
+}
+
+}  // namespace
+
+int32_t GKKeepStanceWith(GameObject* goalie, const std::function<int32_t(int32_t)>& draw) {
+  if (!hasrecords(goalie)) return 0;
+  MotionRecord& m = motionof(goalie);
+  uint8_t* state = GKStateOf(*goalie);
+  const ANIMSTAT* head = headof(goalie);
+  const int32_t current = head ? head->animid : -1;
+  const bool unfinished = head && !(head->flags & kAnimFinished);
+
+  // 1. Save, handling, smother and shuffle animations run out first.
+  if (m.countdown == 0.0f && unfinished) {
+    const int32_t kind = kindof(current);
+    if (kind == 50 || kind == 52 || kind == 55 || kind == 71 || busy(goalie)) return 1;
+  }
+
+  // 2. A hurried stop to one side.
+  const uint8_t control = state[kGoalieFlags0];
+  if (control & kControlHurry) {
+    if (control & kGoalieStop1548) {
+      clearcontrol(state, kGoalieStop1548);
+      startstance(goalie, 1548);
+      return 1;
+    }
+    if (control & kGoalieStop1547) {
+      clearcontrol(state, kGoalieStop1547);
+      startstance(goalie, 1547);
+      return 1;
+    }
+  }
+
+  // 3. Playing the puck: only while an armed icing waits in live play with
+  // the puck loose; otherwise the request lapses.
+  const bool carried = gameobjects[kPuck].carrier >= 0;
+  if (!(matchstate.icingstate & kIcingArmed) || carried || playstopped() || matchstate.stoppagetype != 0) {
+    clearcontrol(state, kControlPlayPuck);
+  } else if (current == 1294 && ((state[kGoalieFlags0] & kControlPlayPuck) || icedpucktoplay(goalie, state))) {
+    startstance(goalie, 2588);
+    return 1;
+  }
+
+  // 4. Still moving: the caller's stance.
+  if (goalie->speed > 5.0f) return 0;
+
+  // 5. A queued stance (a goal reaction) starts now and holds off the
+  // ambients for three seconds.
+  const int32_t clock = ANGetClock();
+  if (const int16_t pending = GKWord(state, kGoaliePendingStance); pending != 0) {
+    GKSetLong(state, kGoalieStanceTimer, clock + 30000);
+    GKSetWord(state, kGoaliePendingStance, 0);
+    startstance(goalie, pending);
+    return 1;
+  }
+
+  // 6. Ambients, spaced by the stance timer.
+  if (clock < GKLong(state, kGoalieStanceTimer)) return 0;
+  if (draw(2) == 0) {
+    GKSetLong(state, kGoalieStanceTimer, clock + draw(10) * 1750 + 12500);
+    return 0;
+  }
+  if (topobjective(goalie) == kObjBench) return 0;
+  const float goalz = (goalie->flags1 & kObjDefendsMinusZ) ? -kGoalLine : kGoalLine;
+  if (std::hypot(goalie->x, goalie->z - goalz) > 288.0f || std::abs(goalie->z) > kGoalLine) return 0;
+  if (!playstopped()) {
+    static constexpr int32_t kWatching[] = {2580, 2566, 2570, 2569, 2573, 2572, 2586};
+    if (!puckfarinotherhalf(goalie) || !owncarries(goalie) || human(goalie)) return 0;
+    startstance(goalie, kWatching[std::clamp(draw(7), 0, 6)]);
+    return 1;
+  }
+  if (topobjective(goalie) == kObjAnthem) return 0;
+  // The referee is about to drop the puck: he stays ready.
+  if ((matchstate.playflags & kPlayFaceoffPending) && topobjective(&gameobjects[kReferee]) == kObjRefFaceoff &&
+      gameobjects[kPuck].countdown <= 90)
+    return 0;
+  const bool holds = gameobjects[kPuck].carrier == goalie->index && kindof(current) == 55;
+  startstance(goalie, GKIdleChoiceFor(holds, goalie->speed, m.moveerror, lefthanded(goalie), goalie->x, goalie->z,
+                                      draw));
+  return 1;
+}
+
+int32_t GKKeepStance(GameObject* goalie) { return GKKeepStanceWith(goalie, GMRandom); }
+
+void GKGoalReaction(GameObject* goalie) {
+  if (!goalie || !isgoalie(goalie)) return;
+  const int side = GOSide(*goalie);
+  const int32_t pending = GKGoalReactionFor(matchstate.period, teamingame[side].score, teamingame[1 - side].score,
+                                            GMRandom);
+  if (pending != 0) GKSetWord(GKStateOf(*goalie), kGoaliePendingStance, static_cast<int16_t>(pending));
 }

@@ -78,6 +78,24 @@ int32_t GKGoalReactionChance(int32_t period, int32_t ownscore, int32_t otherscor
 int32_t GKGoalReactionFor(int32_t period, int32_t ownscore, int32_t otherscore,
                           const std::function<int32_t(int32_t)>& draw);
 
+// Keeps or starts a goalie stance when he comes to a stand (PAStop): an
+// unfinished animation of kind 50, 52, 55 or 71 (or any while busy) goes on
+// while his movement countdown is 0; the stop-side requests of the control
+// byte (with hurry) start 1548 or 1547; the play-the-puck request, or an
+// iced puck of the other side lying beyond the goal line, starts 2588 from
+// the crease stance; a pending stance starts at once; otherwise, past the
+// stance timer and near his goal, an ambient stance may start. Returns 1 when
+// he keeps or has started a stance, so that no plain stop starts; 0 lets the
+// caller start its stance. draw(n) gives 0..n-1 (GKKeepStance draws from the
+// match generator).
+int32_t GKKeepStanceWith(GameObject* goalie, const std::function<int32_t(int32_t)>& draw);
+int32_t GKKeepStance(GameObject* goalie);
+
+// The conceding goalie's reaction (the goal code calls it for the goalie of
+// the side scored on): may queue a pending stance, from his side's score,
+// the other side's and the period.
+void GKGoalReaction(GameObject* goalie);
+
 // The transition animation that leads from the current animation c into the
 // stance s, or 0 for none. roll3 is a draw in 0..2 used after 1291 (outside
 // shootouts and penalty shots) to pick one of 2575, 2576, 2577.

@@ -2,6 +2,7 @@
 // and speed at and around its two angle limits; the stance for each
 // situation; the transition into it; and, on the generated banks, that every
 // id the pickers give is an animation of the kind its role needs.
+#include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
@@ -321,7 +322,11 @@ class GoalieStance : public MovementTest {
     matchstate.playflags = 0;
     matchstate.shootoutcounter = -1;
     matchstate.penshotlive = 0;
+    matchstate.icingstate = 0;
+    matchstate.stoppagetype = 0;
+    std::memset(matchstate.goaliestate, 0, sizeof matchstate.goaliestate);
   }
+  uint8_t* state() { return GKStateOf(g); }
 };
 
 TEST_F(GoalieStance, AWhistleStartsTheStepDown) {
@@ -361,6 +366,243 @@ TEST_F(GoalieStance, TheDeadStanceLeavesByOneOfThree) {
   const int32_t id = GKStanceAnim(&g);
   EXPECT_TRUE(id == 2575 || id == 2576 || id == 2577) << id;
   EXPECT_EQ(movement::headid(&g), id);
+}
+
+
+// ---- keeping a stance when he stands ----------------------------------------------
+
+// The draws of the keeper, from a script, so each branch can be chosen.
+int32_t keep(GameObject& g, Script& script) { return GKKeepStanceWith(&g, std::ref(script)); }
+
+TEST_F(GoalieStance, AnUnfinishedShuffleGoesOnAndPAStopStartsNothing) {
+  PAPlayAnim(&g, 1285, 0, 1.0f, 0, 0, 1);
+  Script script;
+  EXPECT_EQ(keep(g, script), 1);
+  objmotion[0].flags2 = 0x08;
+  PAStop(&g);
+  EXPECT_EQ(movement::headid(&g), 1285);
+  EXPECT_EQ(objmotion[0].flags2 & 0x08, 0);
+  EXPECT_EQ(objmotion[0].motionkind, 1);
+  EXPECT_TRUE(script.asked.empty());
+}
+
+TEST_F(GoalieStance, AMovementCountdownLetsTheShuffleBeReplaced) {
+  PAPlayAnim(&g, 1285, 0, 1.0f, 0, 0, 1);
+  objmotion[0].countdown = 5.0f;
+  GKSetLong(state(), kGoalieStanceTimer, ANGetClock() + 1);  // no ambient yet
+  Script script;
+  EXPECT_EQ(keep(g, script), 0);
+}
+
+TEST_F(GoalieStance, AnUnfinishedPlainStanceIsKeptOnlyWhileBusy) {
+  GKSetLong(state(), kGoalieStanceTimer, ANGetClock() + 1);
+  Script script;
+  EXPECT_EQ(keep(g, script), 0);
+  g.flags1 |= kObjBusy;
+  EXPECT_EQ(keep(g, script), 1);
+}
+
+struct StopSideCase {
+  const char* name;
+  uint8_t control;
+  int32_t want;        // started animation, 0 none
+  uint8_t controlafter;
+};
+
+class GoalieStopSide : public GoalieStance, public ::testing::WithParamInterface<StopSideCase> {};
+
+TEST_P(GoalieStopSide, HurriedRequestsStartTheirStance) {
+  const StopSideCase& c = GetParam();
+  GKSetLong(state(), kGoalieStanceTimer, ANGetClock() + 1);
+  state()[kGoalieFlags0] = c.control;
+  Script script;
+  EXPECT_EQ(keep(g, script), c.want ? 1 : 0);
+  EXPECT_EQ(movement::headid(&g), c.want ? c.want : 1294);
+  EXPECT_EQ(state()[kGoalieFlags0], c.controlafter);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Goalie, GoalieStopSide,
+    ::testing::Values(StopSideCase{"Bit3Starts1548", 0x09, 1548, 0x01},
+                      StopSideCase{"Bit2Starts1547", 0x05, 1547, 0x01},
+                      StopSideCase{"Bit3First", 0x0D, 1548, 0x05},
+                      StopSideCase{"NothingWithoutHurry", 0x0C, 0, 0x0C}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(GoalieStance, ThePlayThePuckRequestStarts2588WhileAnIcingWaits) {
+  GKSetLong(state(), kGoalieStanceTimer, ANGetClock() + 1);
+  matchstate.icingstate = 0x04;
+  state()[kGoalieFlags0] = kGoaliePlayPuck;
+  Script script;
+  EXPECT_EQ(keep(g, script), 1);
+  EXPECT_EQ(movement::headid(&g), 2588);
+}
+
+TEST_F(GoalieStance, ThePlayThePuckRequestLapsesWithoutAnIcing) {
+  GKSetLong(state(), kGoalieStanceTimer, ANGetClock() + 1);
+  state()[kGoalieFlags0] = kGoaliePlayPuck;
+  Script script;
+  EXPECT_EQ(keep(g, script), 0);
+  EXPECT_EQ(state()[kGoalieFlags0], 0);
+  matchstate.icingstate = 0x04;
+  matchstate.stoppagetype = 3;
+  state()[kGoalieFlags0] = kGoaliePlayPuck;
+  EXPECT_EQ(keep(g, script), 0);
+  EXPECT_EQ(state()[kGoalieFlags0], 0);
+}
+
+struct IcedPuckCase {
+  const char* name;
+  uint8_t icing;
+  float puckz;
+  int16_t chase;
+  uint8_t lock;
+  bool plays;
+};
+
+class GoalieIcedPuck : public GoalieStance, public ::testing::WithParamInterface<IcedPuckCase> {};
+
+// He defends -z: the other side's icing attacks -z (side bit clear).
+TEST_P(GoalieIcedPuck, PlaysTheOtherSidesIcedPuckBehindHisLine) {
+  const IcedPuckCase& c = GetParam();
+  GKSetLong(state(), kGoalieStanceTimer, ANGetClock() + 1);
+  matchstate.icingstate = c.icing;
+  gameobjects[kPuck].z = c.puckz;
+  gameobjects[kPuck].x = 400.0f;
+  GKSetWord(state(), kGoalieChaseWord, c.chase);
+  state()[kGoalieObjFlags] = c.lock;
+  Script script;
+  EXPECT_EQ(keep(g, script), c.plays ? 1 : 0);
+  EXPECT_EQ(movement::headid(&g), c.plays ? 2588 : 1294);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Goalie, GoalieIcedPuck,
+    ::testing::Values(IcedPuckCase{"Plays", 0x05, -4300.0f, 0, 0, true},
+                      IcedPuckCase{"OwnSidesIcing", 0x07, -4300.0f, 0, 0, false},
+                      IcedPuckCase{"NotYetCrossed", 0x04, -4300.0f, 0, 0, false},
+                      IcedPuckCase{"NotArmed", 0x01, -4300.0f, 0, 0, false},
+                      IcedPuckCase{"OnTheGoalLine", 0x05, -4272.0f, 0, 0, false},
+                      IcedPuckCase{"OutOfHisNet", 0x05, -4300.0f, 1, 0, false},
+                      IcedPuckCase{"Locked", 0x05, -4300.0f, 0, kGoaliePlayPuckLock, false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(GoalieStance, MovingFasterThanFiveLeavesTheStanceToTheCaller) {
+  GKSetWord(state(), kGoaliePendingStance, 2581);
+  g.speed = 5.5f;
+  Script script;
+  EXPECT_EQ(keep(g, script), 0);
+  EXPECT_EQ(GKWord(state(), kGoaliePendingStance), 2581);
+}
+
+TEST_F(GoalieStance, APendingStanceStartsAndHoldsOffAmbientsThreeSeconds) {
+  ANSetClock(50000);
+  GKSetWord(state(), kGoaliePendingStance, 2581);
+  Script script;
+  EXPECT_EQ(keep(g, script), 1);
+  EXPECT_EQ(movement::headid(&g), 2581);
+  EXPECT_EQ(GKWord(state(), kGoaliePendingStance), 0);
+  EXPECT_EQ(GKLong(state(), kGoalieStanceTimer), 80000);
+  EXPECT_TRUE(script.asked.empty());
+}
+
+TEST_F(GoalieStance, BeforeTheStanceTimerNothingStarts) {
+  ANSetClock(50000);
+  GKSetLong(state(), kGoalieStanceTimer, 50001);
+  Script script;
+  EXPECT_EQ(keep(g, script), 0);
+  EXPECT_TRUE(script.asked.empty());
+}
+
+TEST_F(GoalieStance, HalfTheTimeTheTimerIsSetAndNothingStarts) {
+  ANSetClock(50000);
+  GKSetLong(state(), kGoalieStanceTimer, 50000);
+  Script script{{0, 9}, {}, 0};
+  EXPECT_EQ(keep(g, script), 0);
+  EXPECT_EQ(GKLong(state(), kGoalieStanceTimer), 50000 + 9 * 1750 + 12500);
+  EXPECT_EQ(script.asked, (std::vector<int32_t>{2, 10}));
+}
+
+// In live play he watches (2580 first of seven) only while his side carries
+// the puck far in the other half and nobody controls him.
+TEST_F(GoalieStance, InLivePlayHeWatchesHisSideAttack) {
+  gameobjects[kPuck].carrier = 3;
+  gameobjects[kPuck].z = 1413.0f;
+  Script script{{1, 0}, {}, 0};
+  EXPECT_EQ(keep(g, script), 1);
+  EXPECT_EQ(movement::headid(&g), 2580);
+  EXPECT_EQ(script.asked, (std::vector<int32_t>{2, 7}));
+}
+
+struct WatchCase {
+  const char* name;
+  int8_t carrier;
+  float puckz, x, z;
+  bool human;
+};
+
+class GoalieNoWatch : public GoalieStance, public ::testing::WithParamInterface<WatchCase> {};
+
+TEST_P(GoalieNoWatch, NoAmbientStarts) {
+  const WatchCase& c = GetParam();
+  gameobjects[kPuck].carrier = c.carrier;
+  gameobjects[kPuck].z = c.puckz;
+  place(g, c.x, c.z, 0);
+  if (c.human) g.flags1 |= kObjHuman;
+  Script script{{1, 0}, {}, 0};
+  EXPECT_EQ(keep(g, script), 0);
+  EXPECT_EQ(movement::headid(&g), 1294);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Goalie, GoalieNoWatch,
+    ::testing::Values(WatchCase{"PuckNotFarEnough", 3, 1412.0f, 0.0f, -4200.0f, false},
+                      WatchCase{"OtherSideCarries", 8, 3000.0f, 0.0f, -4200.0f, false},
+                      WatchCase{"Loose", -1, 3000.0f, 0.0f, -4200.0f, false},
+                      WatchCase{"PersonControlsHim", 3, 3000.0f, 0.0f, -4200.0f, true},
+                      WatchCase{"AwayFromHisGoal", 3, 3000.0f, 0.0f, -3980.0f, false},
+                      WatchCase{"BehindHisLine", 3, 3000.0f, 0.0f, -4280.0f, false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(GoalieStance, InDeadPlayHeTakesTheIdleChoice) {
+  matchstate.playflags |= kPlayStopped;
+  place(g, 0.0f, -4200.0f, 0);
+  Script script{{1, 30, 2}, {}, 0};  // ambient; on the line but missed; 2572
+  EXPECT_EQ(keep(g, script), 1);
+  EXPECT_EQ(movement::headid(&g), 2572);
+  EXPECT_EQ(script.asked, (std::vector<int32_t>{2, 100, 7}));
+}
+
+TEST_F(GoalieStance, HeStaysReadyWhileTheRefereeDropsThePuck) {
+  matchstate.playflags |= kPlayStopped | kPlayFaceoffPending;
+  GameObject& ref = gameobjects[kReferee];
+  ref.objindex = 0;
+  ref.objcodes[0] = 51;
+  gameobjects[kPuck].countdown = 90;
+  Script ready{{1}, {}, 0};
+  EXPECT_EQ(keep(g, ready), 0);
+  gameobjects[kPuck].countdown = 91;
+  Script script{{1, 30, 2}, {}, 0};
+  EXPECT_EQ(keep(g, script), 1);
+  EXPECT_EQ(movement::headid(&g), 2572);
+}
+
+TEST_F(GoalieStance, TheGoalReactionQueuesAStanceThatTheNextStopStarts) {
+  matchstate.period = 3;
+  const int side = GOSide(g);
+  teamingame[side].score = 1;
+  teamingame[1 - side].score = 4;
+  GKGoalReaction(&g);
+  const int16_t pending = GKWord(state(), kGoaliePendingStance);
+  EXPECT_TRUE(pending == 2581 || pending == 2582 || pending == 2583 || pending == 2567 || pending == 2586)
+      << pending;
+  matchstate.playflags |= kPlayStopped;
+  PAStop(&g);
+  EXPECT_EQ(movement::headid(&g), pending);
+}
+
+TEST_F(GoalieBanks, KeptStancesExist) {
+  for (int32_t id : {1547, 1548, 2588, 2580, 2581, 2582, 2583, 2586}) EXPECT_NE(ANInfo(id), nullptr) << id;
 }
 
 }  // namespace
