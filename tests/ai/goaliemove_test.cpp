@@ -10,6 +10,7 @@
 #include "ai/goaliemove.h"
 #include "ai/goaliestate.h"
 #include "ai/movementutil.h"
+#include "match/matchparts.h"
 #include "match/rules.h"
 #include "movement_fixture.h"
 
@@ -599,6 +600,17 @@ TEST_F(GoalieStance, TheGoalReactionQueuesAStanceThatTheNextStopStarts) {
   matchstate.playflags |= kPlayStopped;
   PAStop(&g);
   EXPECT_EQ(movement::headid(&g), pending);
+}
+
+TEST_F(GoalieStance, AGoalMakesTheGoalieOfThatEndReact) {
+  GameObject& other = gameobjects[6];
+  other.flags1 = static_cast<uint8_t>(other.flags1 & ~kObjDefendsMinusZ);
+  matchstate.period = 3;
+  teamingame[GOSide(g)].score = 1;
+  gameobjects[kPuck].z = -4300.0f;
+  matchparts.RULGoalScored(&gameobjects[15]);
+  EXPECT_NE(GKWord(GKStateOf(g), kGoaliePendingStance), 0);
+  EXPECT_EQ(GKWord(GKStateOf(other), kGoaliePendingStance), 0);
 }
 
 TEST_F(GoalieBanks, KeptStancesExist) {
