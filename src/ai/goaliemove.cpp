@@ -12,6 +12,7 @@
 #include "ai/goaliestate.h"
 #include "ai/movementutil.h"
 #include "match/objects.h"
+#include "match/puckphysics.h"
 #include "match/random.h"
 #include "match/rules.h"
 
@@ -19,7 +20,6 @@ using namespace movement;
 
 namespace {
 
-constexpr float kGoalLine = 4272.0f;
 
 constexpr int kObjBench = 23;
 constexpr int kObjAnthem = 30;
@@ -30,6 +30,9 @@ constexpr uint8_t kControlPlayPuck = kGoaliePlayPuck;
 constexpr uint8_t kIcingCrossed = 0x01;
 constexpr uint8_t kIcingAttacksPlusZ = 0x02;
 constexpr uint8_t kIcingArmed = 0x04;
+
+// He holds the puck in his glove (the hold-in-hand bit the smother sets).
+bool holdspuck(const GameObject* goalie) { return (motionof(goalie).flags2 & kMotion2HoldsPuck) != 0; }
 
 // The save and butterfly stances he keeps while the shot threat lasts.
 bool savestance(int32_t id) { return inlist(id, {1795, 1796, 1807, 1808, 2058, 2064}); }
@@ -133,9 +136,8 @@ int32_t GKStanceAnim(GameObject* goalie) {
   GKStanceSituation s;
   s.faceoffsetup = (matchstate.playflags & kPlayFaceoffPending) != 0;
   s.carries = carrier == goalie->index;
-  // He holds the puck while he carries it in a smother or hold animation.
   s.current = headid(goalie);
-  s.holds = s.carries && kindof(s.current) == 55;
+  s.holds = s.carries && holdspuck(goalie);
   s.playdead = playstopped();
   s.speed = goalie->speed;
   s.bench = topobjective(goalie) == kObjBench;
@@ -278,7 +280,7 @@ int32_t GKKeepStanceWith(GameObject* goalie, const std::function<int32_t(int32_t
   if ((matchstate.playflags & kPlayFaceoffPending) && topobjective(&gameobjects[kReferee]) == kObjRefFaceoff &&
       gameobjects[kPuck].countdown <= 90)
     return 0;
-  const bool holds = gameobjects[kPuck].carrier == goalie->index && kindof(current) == 55;
+  const bool holds = gameobjects[kPuck].carrier == goalie->index && holdspuck(goalie);
   startstance(goalie, GKIdleChoiceFor(holds, goalie->speed, m.moveerror, lefthanded(goalie), goalie->x, goalie->z,
                                       draw));
   return 1;

@@ -96,6 +96,18 @@ int32_t GKKeepStance(GameObject* goalie);
 // the other side's and the period.
 void GKGoalReaction(GameObject* goalie);
 
+// The goalie's idle head and stick movement, every tick from the goalie
+// objective and the face-off approach: a small state machine in the look
+// flags that moves the motion record's reach angle and the steering
+// record's look offset a step a tick toward the pose the flags ask for,
+// holds it until the look timer, then ends or returns to centre. It moves
+// only while play is dead or the puck is far in the other half and he plays
+// a plain stance; otherwise a movement under way returns fast to centre.
+// Returns 1 while a movement is under way, 0 when nothing is going on.
+// draw(n) gives 0..n-1 (GKIdleLook draws from the match generator).
+int32_t GKIdleLookWith(GameObject* goalie, const std::function<int32_t(int32_t)>& draw);
+int32_t GKIdleLook(GameObject* goalie);
+
 // The transition animation that leads from the current animation c into the
 // stance s, or 0 for none. roll3 is a draw in 0..2 used after 1291 (outside
 // shootouts and penalty shots) to pick one of 2575, 2576, 2577.

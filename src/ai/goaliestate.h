@@ -56,6 +56,18 @@ inline constexpr uint8_t kGoalieLooseOut = 0x80;   // goal-flag byte 0: may leav
 inline constexpr uint8_t kGoalieChallenge = 0x80;  // goal-flag byte 1 (look flags)
 inline constexpr uint8_t kGoalieRecovery = 0x08;   // goal-flag byte 2: recovery allowed
 inline constexpr uint8_t kGoaliePlayPuckLock = 0x01;  // goalie-objective flags
+// Look flags (goal-flag byte 1) of the idle movement.
+inline constexpr uint8_t kLookStickOut = 0x01;
+inline constexpr uint8_t kLookStickIn = 0x02;
+inline constexpr uint8_t kLookRight = 0x04;
+inline constexpr uint8_t kLookLeft = 0x08;
+inline constexpr uint8_t kLookCentre = 0x10;
+inline constexpr uint8_t kLookFast = 0x20;
+inline constexpr uint8_t kLookSlow = 0x40;
+inline constexpr uint8_t kLookMoving = 0x7F;
+// The motion record's reach-active flag (flag byte 2): the reach layer shows
+// while it is set.
+inline constexpr uint8_t kMotion2ReachActive = 0x20;
 
 // Little-endian fields of a goalie record.
 inline int16_t GKWord(const uint8_t* state, size_t at) {
