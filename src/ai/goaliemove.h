@@ -11,6 +11,8 @@
 #include <cstdint>
 #include <functional>
 
+struct ANIMSTAT;
+struct AnimRootStep;
 struct GameObject;
 
 // Shuffles 1281-1288 (goalie skate category, entries 1-8).
@@ -107,6 +109,32 @@ void GKGoalReaction(GameObject* goalie);
 // draw(n) gives 0..n-1 (GKIdleLook draws from the match generator).
 int32_t GKIdleLookWith(GameObject* goalie, const std::function<int32_t(int32_t)>& draw);
 int32_t GKIdleLook(GameObject* goalie);
+
+// ---- skating (goaliesteer.cpp) ---------------------------------------------------
+// The steering (GKManualSteer, GKAutoSteer, GKRootMotion) is declared in
+// ai/rootmotion.h, where the root-motion dispatch finds it.
+
+// The goalie's acceleration A = (r + 20) / 35 + 2.5 from his rating 2.
+float GKAcceleration(int32_t rating2);
+// A scaled by the skill level for a computer goalie: x 2/3 at level 2 or
+// more when his opponents have no human controller, x 0.5 at level 0.
+float GKSkillAcceleration(float a, int32_t skill, bool opponentshuman);
+// One horizontal axis of the velocity step: v brakes (x 0.8) when it runs
+// the way of d faster than 4a with under 32 to go; then it moves by
+// min(|v - d|, a) toward d (down when 4v >= d).
+float GKAxisStep(float v, float d, float a);
+// The common velocity step after the steering: the step's direction and
+// speed from the goalie's velocity moved a step toward his target per axis
+// (skill, holding, hurry and the deflection play as the text of the
+// steering says). Nothing while his movement countdown runs.
+void GKSteerVelocity(GameObject* goalie, AnimRootStep* step);
+// The recovery test of the save, dive and butterfly handlers and the
+// goalie's root motion: event bit 0 ends a slowed play and the slide,
+// event bits 4 and 5 allow recovery, and while allowed he may become free
+// to react again (at skill 2 or more always, else with chance 4 r1 + 35 in
+// 100). draw(n) gives 0..n-1.
+void GKSaveEventsWith(ANIMSTAT* state, GameObject* goalie, const std::function<int32_t(int32_t)>& draw);
+void GKSaveEvents(ANIMSTAT* state, GameObject* goalie);
 
 // The transition animation that leads from the current animation c into the
 // stance s, or 0 for none. roll3 is a draw in 0..2 used after 1291 (outside
