@@ -1,0 +1,79 @@
+// The goalie's reading of a shot: when the puck will reach his goal line and
+// where along his lateral line, whether a save is due, which save list fits
+// his current animation, and the geometry of the contact test (the puck's
+// closest approach to a point, the distance from a joint to the puck's path
+// of the tick). goaliesave.cpp.
+//
+// Coordinates: rink units, ticks; the goalie's goal line is z = -4272 when he
+// defends the -z end, else +4272. "Local" axes are measured from the goalie:
+// x' across (positive to his right), z' forward along his facing.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+struct GameObject;
+
+// One entry of a save list: the animation and its catching joint (0-14).
+struct GKSaveEntry {
+  int16_t animid;
+  uint8_t catchjoint;
+};
+inline constexpr int32_t kGKNoSaveList = 99;
+// The four save lists, in list order (entries numbered 0-45 across them).
+struct GKSaveList {
+  const GKSaveEntry* entries;
+  int32_t count;
+};
+const std::array<GKSaveList, 4>& GKSaveLists();
+
+// What the shot prediction reads, gathered by the caller.
+struct GKShotView {
+  bool playdead = false;
+  float goalline = -4272.0f;     // z of his goal line
+  float px = 0.0f, pz = 0.0f;    // the puck
+  float vx = 0.0f, vz = 0.0f;    // its velocity per tick
+  float gx = 0.0f, gz = 0.0f;    // the goalie
+  int32_t facing = 0;            // his facing, 16-bit
+};
+// Ticks until the puck crosses his lateral line (the line through him
+// across his facing), or -1: while play is dead, with the puck in the other
+// half, unless it is bound for his goal line within 100 ticks no more than
+// 240 from the middle, or when its path never crosses his lateral line
+// ahead. *side gets the side code (0 within 72 of him, +-8192 within 144,
+// +-16384 beyond; negative for an offset of 0 or less), *lateral the offset
+// L across (either may be null).
+float GKPredictShotFrom(const GKShotView& v, int32_t* side, float* lateral);
+float GKPredictShot(const GameObject* goalie, int32_t* side, float* lateral);
+
+// The trigger of the shot reaction once the puck moves toward his goal line
+// (or hardly along the rink): bound for the goal line within 100 ticks at
+// most 192 from the middle; or, with |vz| <= 0.0001, lying on the ice side
+// of the line within 480 of him, unless it moves faster than 12.0 more than
+// 144 from him along z.
+struct GKTriggerView {
+  float goalline = -4272.0f;
+  float px = 0.0f, pz = 0.0f, vx = 0.0f, vz = 0.0f, speed = 0.0f;
+  float distance = 0.0f;   // from the goalie to the puck
+  float alongz = 0.0f;     // |puck z - goalie z|
+};
+bool GKSaveDue(const GKTriggerView& v);
+
+// The save list for his current animation (id, kind, frame and frame
+// count): 99 for a recovery (kind 58), 2306 and 2307; list 3 on 2058 before
+// its last 5 frames; list 2 for the butterfly (kind 59), 2058, 2061 and 2064;
+// list 0 or 1 for the left and right save stances; else list 3.
+int32_t GKSaveCandidatesFor(int32_t animid, int32_t kind, int32_t frame, int32_t frames);
+
+// The puck's closest approach to a point: p is the point relative to the
+// puck, v the puck's velocity (3-D). Returns t = (p . v) / (v . v) with
+// offset = t v - p, the puck at t relative to the point; for v . v < 1,
+// t = -1 and for t < 0 the offset is v - p.
+float GKPuckApproachFrom(const float p[3], const float v[3], float offset[3]);
+
+// Distance from a point to a segment starting at the origin (point and
+// segment relative to its start, s2 its squared length). A segment shorter
+// than 1 gives the point's length and the segment as the foot point; a foot
+// point beyond either end gives 1.879048e9 (no contact).
+float GKSegmentDistance(const float point[3], const float segment[3], float s2, float foot[3]);
+inline constexpr float kGKNoContact = 1.879048e9f;
