@@ -136,6 +136,34 @@ void GKSteerVelocity(GameObject* goalie, AnimRootStep* step);
 void GKSaveEventsWith(ANIMSTAT* state, GameObject* goalie, const std::function<int32_t(int32_t)>& draw);
 void GKSaveEvents(ANIMSTAT* state, GameObject* goalie);
 
+// ---- covering the puck and the handlers (goaliecallbacks.cpp) ---------------------
+
+// Starts covering the puck: 1549, or 2060 from a butterfly animation
+// (2049-2067), busy. Nothing (0) while busy with an unfinished animation,
+// while down, or while already in a smother or hold animation (kind 55).
+// Returns the animation started.
+int32_t GKStartSmother(GameObject* goalie);
+// On the hold 1560 or 2066 he gets up with the puck: 1550 or 2061, busy.
+// Returns the animation started, 0 on any other animation.
+int32_t GKReleaseHold(GameObject* goalie);
+
+// The goalie's animation handlers, callback classes 34-46 and 51, in the
+// animation callback table.
+void GKShuffleCallback(ANIMSTAT* state);           // 34
+void GKPlainCallback(ANIMSTAT* state);             // 35
+void GKPuckCallback(ANIMSTAT* state);              // 36
+void GKSmotherCallback(ANIMSTAT* state);           // 37
+void GKStandCallback(ANIMSTAT* state);             // 38
+void GKHoldCallback(ANIMSTAT* state);              // 39
+void GKDiveCallback(ANIMSTAT* state);              // 40
+void GKSaveRecoverCallback(ANIMSTAT* state);       // 41
+void GKButterflyCallback(ANIMSTAT* state);         // 42
+void GKRecoverCallback(ANIMSTAT* state);           // 43
+void GKActionCallback(ANIMSTAT* state);            // 44
+void GKButterflyRecoverCallback(ANIMSTAT* state);  // 45
+void GKGetUpCallback(ANIMSTAT* state);             // 46
+void GKSaveCallback(ANIMSTAT* state);              // 51
+
 // The transition animation that leads from the current animation c into the
 // stance s, or 0 for none. roll3 is a draw in 0..2 used after 1291 (outside
 // shootouts and penalty shots) to pick one of 2575, 2576, 2577.
