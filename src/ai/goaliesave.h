@@ -77,3 +77,25 @@ float GKPuckApproachFrom(const float p[3], const float v[3], float offset[3]);
 // point beyond either end gives 1.879048e9 (no contact).
 float GKSegmentDistance(const float point[3], const float segment[3], float s2, float foot[3]);
 inline constexpr float kGKNoContact = 1.879048e9f;
+
+// ---- the contact test (goaliecontact.cpp) ------------------------------------
+
+// The rating byte that rates a goalie's catch joint: the catching wrist
+// (joint 0, joint 1 when mirrored) rating 7, the other wrist rating 12, the
+// stick's heel and tip (2, 3) rating 8, any other joint rating 10.
+int32_t GKJointRating(int32_t joint, bool mirrored);
+// The reach of the joint tested first (the catching wrist): rating / 2 + 52.
+int32_t GKFirstReach(int32_t rating);
+// The reach of the other joints of a goalie: {60, 68, 68, 76}[skill mod 4]
+// - 7, 8 less for the elbows (11, 12), plus the joint's rating, plus 40 in
+// a hurry.
+int32_t GKJointReach(int32_t joint, int32_t skill, int32_t rating, bool hurry);
+// The joints tested after the first, in order: 0-14 without the first for a
+// goalie; for a skater 0-14, or 4-14 then 0-3 when the puck rises faster
+// than 20.0. Returns the count written to order.
+int32_t GKContactOrder(bool goalie, int32_t first, bool rising, int32_t order[15]);
+// The catch joint (0-14) that the puck's path of this tick (from its start
+// of tick position to its position) touched, or -1. A goalie covering the
+// puck (1549, 1560, 2060, 2066) or in a hurry takes possession at once (-1).
+// The puck is moved to the contact point.
+int32_t GKChooseCatchPoint(GameObject* player);
