@@ -11,21 +11,14 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 
 struct GameObject;
 
-// One entry of a save list: the animation and its catching joint (0-14).
-struct GKSaveEntry {
-  int16_t animid;
-  uint8_t catchjoint;
-};
+// The save lists are the animation tables' save records (SaveAnimTable,
+// four groups of 4, 4, 11 and 27), whose catch frames and points the loader
+// computes (SaveCatchTable).
 inline constexpr int32_t kGKNoSaveList = 99;
-// The four save lists, in list order (entries numbered 0-45 across them).
-struct GKSaveList {
-  const GKSaveEntry* entries;
-  int32_t count;
-};
-const std::array<GKSaveList, 4>& GKSaveLists();
 
 // What the shot prediction reads, gathered by the caller.
 struct GKShotView {
@@ -77,6 +70,27 @@ float GKPuckApproachFrom(const float p[3], const float v[3], float offset[3]);
 // point beyond either end gives 1.879048e9 (no contact).
 float GKSegmentDistance(const float point[3], const float segment[3], float s2, float foot[3]);
 inline constexpr float kGKNoContact = 1.879048e9f;
+
+// ---- the save choice (goaliesave.cpp) -----------------------------------------
+
+// The chance in 100 that he misjudges the time of a save: 30 - 2r at skill
+// level 0, else (15 - r) shifted right by the skill level (r the rating of
+// the entry's catch joint).
+int32_t GKMistakeChance(int32_t skill, int32_t rating);
+// The time factor k of a save whose catch frame c meets the puck at t, so
+// that the catch comes on time: t / c when the puck comes first (t < c),
+// c / t when it comes later (1.0 at t = 0); at most 2.0 (1.0 for a
+// recovery) and at least 0.6 (1.0 at skill level 0). 1.0 when t = c or
+// c = 0, and for a recovery except at skill level 2.
+float GKTimeFactor(float t, float c, int32_t skill, bool recovery);
+// Picks and starts the save for the shot (callback every frame, busy, time
+// factor k, sliding toward the catch point); force skips the checks that
+// may refuse a save. Returns the animation started, or 0. draw(n) gives
+// 0..n-1 (GKStartSave draws from the match generator).
+int32_t GKStartSaveWith(GameObject* goalie, int32_t force, const std::function<int32_t(int32_t)>& draw);
+int32_t GKStartSave(GameObject* goalie, int32_t force);
+// The save list for the goalie's current animation (GKSaveCandidatesFor).
+int32_t GKSaveCandidates(const GameObject* goalie);
 
 // ---- the contact test (goaliecontact.cpp) ------------------------------------
 

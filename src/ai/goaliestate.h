@@ -55,6 +55,7 @@ inline constexpr uint8_t kGoalieNoBrake = 0x40;    // goal-flag byte 0
 inline constexpr uint8_t kGoalieLooseOut = 0x80;   // goal-flag byte 0: may leave for a loose puck
 inline constexpr uint8_t kGoalieChallenge = 0x80;  // goal-flag byte 1 (look flags)
 inline constexpr uint8_t kGoalieRecovery = 0x08;   // goal-flag byte 2: recovery allowed
+inline constexpr uint8_t kGoalieArmed = 0x04;      // goal-flag byte 2: may save against a carried puck
 inline constexpr uint8_t kGoaliePlayPuckLock = 0x01;  // goalie-objective flags
 // Look flags (goal-flag byte 1) of the idle movement.
 inline constexpr uint8_t kLookStickOut = 0x01;

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <string>
 
+#include "ai/animtables.h"
 #include "ai/goaliesave.h"
 #include "gtest/gtest.h"
 
@@ -183,13 +184,11 @@ INSTANTIATE_TEST_SUITE_P(
                       ListCase{"Crease", 1294, 51, 0, 20, 3}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST(GoalieSaveLists, HoldFortySixEntries) {
-  int32_t n = 0;
-  for (const GKSaveList& l : GKSaveLists()) n += l.count;
-  EXPECT_EQ(n, 46);
-  EXPECT_EQ(GKSaveLists()[3].entries[11].animid, 1817);
-  EXPECT_EQ(GKSaveLists()[3].entries[11].catchjoint, 9);
-  EXPECT_EQ(GKSaveLists()[2].entries[10].animid, 2056);
+TEST(GoalieSaveLists, AreTheSaveRecords) {
+  EXPECT_EQ(SaveAnimTable[ANSaveGroupStart(3) + 11].id, 1817);
+  EXPECT_EQ(SaveAnimTable[ANSaveGroupStart(3) + 11].joint, 9);
+  EXPECT_EQ(SaveAnimTable[ANSaveGroupStart(2) + 10].id, 2056);
+  EXPECT_EQ(SaveAnimTable[ANSaveGroupStart(1)].id, 1800);
 }
 
 TEST(GoaliePuckApproach, ClosestApproachAndOffset) {
