@@ -92,6 +92,28 @@ int32_t GKStartSave(GameObject* goalie, int32_t force);
 // The save list for the goalie's current animation (GKSaveCandidatesFor).
 int32_t GKSaveCandidates(const GameObject* goalie);
 
+// ---- the reaction (goaliereact.cpp) -------------------------------------------
+
+// Where the goalie's positioning looks this tick: the puck, or the carrier
+// of the other side while he challenges him (and plays an animation with a
+// motion category), or the deflection player while a deflection play runs.
+void GKReactTarget(const GameObject* goalie, int32_t* x, int32_t* z);
+// Every tick from the goalie objective: in live play, not busy, with the
+// puck in his half and not carried by his own side, he readies the
+// butterfly against a long wind-up, covers or dives for a loose puck,
+// returns to the middle, or starts a save when the shot is due.
+void GKReactToShot(GameObject* goalie);
+// A loose, slow puck in front of him: covered when close (turning toward
+// it first), or dived for when he may leave his net for it. Returns the
+// animation he plays when he started something, else 0.
+int32_t GKLoosePuck(GameObject* goalie);
+// Back toward the middle of his net from a save stance off-centre while the
+// other side has the puck near his goal. Returns the animation started, 0.
+int32_t GKReturnToCentre(GameObject* goalie);
+// The first recovery of his save list whose catch point meets the puck at
+// its catch frame starts, sliding him to it. Returns it, or 0.
+int32_t GKDiveForPuck(GameObject* goalie);
+
 // ---- the contact test (goaliecontact.cpp) ------------------------------------
 
 // The rating byte that rates a goalie's catch joint: the catching wrist
