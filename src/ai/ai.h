@@ -28,9 +28,22 @@
 //   PAUpdateState .. PADecideState  movement states: movement.h,
 //              movement.cpp; PAInterruptCheck, PAChooseLocomotion and the
 //              PAStart* choosers: locomotion.cpp; the animation pickers
-//              (PASkateAnim, PAStopAnim ...): animpick.cpp; the goalie's
-//              steering (GK*), FALLDragPartner and the stick-handling
-//              layer: stand-ins in actions_standin.cpp
+//              (PASkateAnim, PAStopAnim ...): animpick.cpp;
+//              FALLDragPartner and the stick-handling layer: stand-ins in
+//              actions_standin.cpp
+//   GK*  the goalie (his state record: goaliestate.h), declared in
+//              goaliemove.h: shuffle, stance, keeper, ambient and
+//              goal-reaction pickers: goaliemove.cpp; idle look (GKIdleLook):
+//              goalielook.cpp; skating (GKManualSteer, GKAutoSteer,
+//              GKSteerVelocity, GKRootMotion, GKSaveEvents): goaliesteer.cpp;
+//              covering the puck and the handlers of classes 34-46 and 51:
+//              goaliecallbacks.cpp. Declared in goaliesave.h: shot
+//              prediction, save trigger, lists and choice (GKPredictShot,
+//              GKSaveDue, GKStartSave ...): goaliesave.cpp; the reaction
+//              (GKReactToShot, GKLoosePuck ...): goaliereact.cpp; the
+//              contact test (GKChooseCatchPoint): goaliecontact.cpp. The AI
+//              services they call: goalieservices.h, stand-ins in
+//              goalieservices_standin.cpp
 //   the player AI's services the movement and pass reception call
 //              (AITurnSide, AIFacingCarrier, AIAdjustTarget, the power-play
 //              point, the reference opponent ...): playerai.h; stand-ins

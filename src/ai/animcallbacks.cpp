@@ -1,5 +1,6 @@
 #include "ai/animcallbacks.h"
 
+#include "ai/goaliemove.h"
 #include "match/referee.h"
 
 namespace {
@@ -13,10 +14,24 @@ constexpr std::array<AnimCallback, kAnimCallbackClasses> buildtable() {
   t[3] = PAForwardCallback;
   t[4] = PASkateSoundCallback;
   t[5] = PASkidCallback;
+  t[34] = GKShuffleCallback;
+  t[35] = GKPlainCallback;
+  t[36] = GKPuckCallback;
+  t[37] = GKSmotherCallback;
+  t[38] = GKStandCallback;
+  t[39] = GKHoldCallback;
+  t[40] = GKDiveCallback;
+  t[41] = GKSaveRecoverCallback;
+  t[42] = GKButterflyCallback;
+  t[43] = GKRecoverCallback;
+  t[44] = GKActionCallback;
+  t[45] = GKButterflyRecoverCallback;
+  t[46] = GKGetUpCallback;
   t[47] = ACTRefPuckHandEvent;
   t[48] = ACTRefDropPuckEvent;
   t[49] = ACTRefNewPuckEvent;
   t[50] = ACTRefPickupEvent;
+  t[51] = GKSaveCallback;
   return t;
 }
 

@@ -3,8 +3,9 @@
 // handler as the new state's callback; the animation player calls it on the
 // frames the request asks for and once when the animation ends.
 //
-// Classes 0-5 are the locomotion callbacks (rootmotion.cpp), 47-50 the
-// referee's hooks (match/referee.h). Every other class is, until the
+// Classes 0-5 are the locomotion callbacks (rootmotion.cpp), 34-46 and 51
+// the goalie's (goaliecallbacks.cpp), 47-50 the referee's hooks
+// (match/referee.h). Every other class is, until the
 // handlers of actions, falls, fights and goalies land, a stand-in that
 // hands the object back to locomotion when its animation ends
 // (animcallbacks.cpp).

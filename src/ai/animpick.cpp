@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "ai/goaliemove.h"
 #include "ai/movement.h"
 #include "ai/movementutil.h"
 #include "ai/playerai.h"
@@ -208,7 +209,7 @@ int32_t PAGlideAnim(const GameObject* o) {
 }
 
 int32_t PABackwardAnim(GameObject* o) {
-  if (isgoalie(o)) return GKShuffleAnim(o);
+  if (isgoalie(o)) return GKMoveAnim(o);
   // The referee has no shuffle of his own: he takes the skaters', whose
   // root motion carries him to the target whichever way he faces (his
   // backward skate would carry him straight back, away from a target in

@@ -14,7 +14,8 @@
 //   +7  stance timer (int32, animation clock)
 //   +11 look timer (int32, animation clock)
 //   +15 hand-over time (int32)
-//   +19 three bytes not yet given a use
+//   +19 goalie-objective flags: bit 0 play-the-puck lock
+//   +20 two bytes not yet given a use
 // The goalie's behaviour (the goalie objective, stance and idle look) keeps
 // these fields; the animation code only reads the control bits.
 #pragma once
@@ -33,11 +34,12 @@ inline constexpr size_t kGoalieChaseWord = 5;
 inline constexpr size_t kGoalieStanceTimer = 7;
 inline constexpr size_t kGoalieLookTimer = 11;
 inline constexpr size_t kGoalieHandOver = 15;
-inline constexpr size_t kGoalieStateUsed = 19;
+inline constexpr size_t kGoalieObjFlags = 19;
+inline constexpr size_t kGoalieStateUsed = 20;
 inline constexpr size_t kGoalieStateBytes = sizeof(MatchState::goaliestate[0]);
 static_assert(kGoalieStateBytes == 22);
 static_assert(kGoalieStateUsed <= kGoalieStateBytes);
-static_assert(kGoalieHandOver + 4 == kGoalieStateUsed && kGoalieLookTimer + 4 == kGoalieHandOver &&
+static_assert(kGoalieObjFlags + 1 == kGoalieStateUsed && kGoalieHandOver + 4 == kGoalieObjFlags && kGoalieLookTimer + 4 == kGoalieHandOver &&
               kGoalieStanceTimer + 4 == kGoalieLookTimer && kGoalieChaseWord + 2 == kGoalieStanceTimer &&
               kGoaliePendingStance + 2 == kGoalieChaseWord && kGoalieFlags2 + 1 == kGoaliePendingStance);
 static_assert(offsetof(MatchState, goaliestate) == 59 && sizeof(MatchState::goaliestate) == 44);
@@ -45,6 +47,49 @@ static_assert(offsetof(MatchState, goaliestate) == 59 && sizeof(MatchState::goal
 inline constexpr uint8_t kGoalieBehindNet = 0x01;  // goal-flag byte 0
 inline constexpr uint8_t kGoalieNearGoal = 0x10;   // goal-flag byte 0
 inline constexpr uint8_t kGoalieArrived = 0x02;    // goal-flag byte 2
+inline constexpr uint8_t kGoalieHurry = 0x01;      // goal-flag byte 0: hurry
+inline constexpr uint8_t kGoaliePlayPuck = 0x02;   // goal-flag byte 0: play the puck (2588)
+inline constexpr uint8_t kGoalieStop1547 = 0x04;   // goal-flag byte 0: stop-side stance 1547
+inline constexpr uint8_t kGoalieStop1548 = 0x08;   // goal-flag byte 0: stop-side stance 1548
+inline constexpr uint8_t kGoalieNoBrake = 0x40;    // goal-flag byte 0
+inline constexpr uint8_t kGoalieLooseOut = 0x80;   // goal-flag byte 0: may leave for a loose puck
+inline constexpr uint8_t kGoalieChallenge = 0x80;  // goal-flag byte 1 (look flags)
+inline constexpr uint8_t kGoalieRecovery = 0x08;   // goal-flag byte 2: recovery allowed
+inline constexpr uint8_t kGoalieArmed = 0x04;      // goal-flag byte 2: may save against a carried puck
+inline constexpr uint8_t kGoaliePlayPuckLock = 0x01;  // goalie-objective flags
+// Look flags (goal-flag byte 1) of the idle movement.
+inline constexpr uint8_t kLookStickOut = 0x01;
+inline constexpr uint8_t kLookStickIn = 0x02;
+inline constexpr uint8_t kLookRight = 0x04;
+inline constexpr uint8_t kLookLeft = 0x08;
+inline constexpr uint8_t kLookCentre = 0x10;
+inline constexpr uint8_t kLookFast = 0x20;
+inline constexpr uint8_t kLookSlow = 0x40;
+inline constexpr uint8_t kLookMoving = 0x7F;
+// The motion record's reach-active flag (flag byte 2): the reach layer shows
+// while it is set.
+inline constexpr uint8_t kMotion2ReachActive = 0x20;
+// The motion record's clean-catch flag (flag byte 2): the goalie's catching
+// wrist took the puck cleanly.
+inline constexpr uint8_t kMotion2CleanCatch = 0x04;
+
+// Little-endian fields of a goalie record.
+inline int16_t GKWord(const uint8_t* state, size_t at) {
+  return static_cast<int16_t>(state[at] | (state[at + 1] << 8));
+}
+inline void GKSetWord(uint8_t* state, size_t at, int16_t v) {
+  state[at] = static_cast<uint8_t>(v & 0xFF);
+  state[at + 1] = static_cast<uint8_t>((v >> 8) & 0xFF);
+}
+inline int32_t GKLong(const uint8_t* state, size_t at) {
+  return static_cast<int32_t>(static_cast<uint32_t>(state[at]) | (static_cast<uint32_t>(state[at + 1]) << 8) |
+                              (static_cast<uint32_t>(state[at + 2]) << 16) |
+                              (static_cast<uint32_t>(state[at + 3]) << 24));
+}
+inline void GKSetLong(uint8_t* state, size_t at, int32_t v) {
+  const uint32_t u = static_cast<uint32_t>(v);
+  for (size_t i = 0; i < 4; ++i) state[at + i] = static_cast<uint8_t>((u >> (8 * i)) & 0xFF);
+}
 
 // The record of the end an object defends (by its end flag).
 inline uint8_t* GKStateOf(const GameObject& o) {

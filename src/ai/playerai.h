@@ -7,8 +7,7 @@
 // the three steering tests follow their one-line rules; the power-play
 // point never applies; the shooting-area test follows the side AI's rule;
 // the reference opponent is the opposing skater nearest the object's own
-// goal; the wind-up and the shot's abort only start or stop animations;
-// the goalie's stance and shuffle are his standing and moving animations.
+// goal; the wind-up and the shot's abort only start or stop animations.
 #pragma once
 
 #include <cstdint>
@@ -41,7 +40,5 @@ void AIPassDone(GameObject* object);
 // Stops a wound-up shot (the shot animation ends in a stop).
 void ACTAbortShot(GameObject* object);
 
-// The goalie's stance (his stop) and his shuffle (his backward or sideways
-// move) animations.
-int32_t GKStanceAnim(GameObject* goalie);
-int32_t GKShuffleAnim(GameObject* goalie);
+// The goalie's stance (his stop) and shuffle (his backward or sideways move)
+// animations are GKStanceAnim and GKMoveAnim (goaliemove.h).

@@ -95,5 +95,3 @@ void ACTAbortShot(GameObject* o) {
   PAStop(o);
 }
 
-int32_t GKStanceAnim(GameObject*) { return ANMakeId(ANCAT_G_AMBI, 15); }
-int32_t GKShuffleAnim(GameObject*) { return ANMakeId(ANCAT_G_SKATE, 16); }

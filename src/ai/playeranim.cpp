@@ -11,6 +11,7 @@
 #include "ai/animbank.h"
 #include "ai/animcallbacks.h"
 #include "ai/animload.h"
+#include "ai/goaliemove.h"
 #include "ai/movement.h"
 #include "ai/rootmotion.h"
 #include "ai/skating.h"
@@ -217,6 +218,12 @@ void PAStop(GameObject* o) {
   if (!goalie && head && !finished(head)) {
     const AnimInfo* info = ANInfo(head->animid);
     if (info && info->kind == 13) return;
+  }
+  // A goalie keeping (or just given) a stance of his own starts no stop.
+  if (goalie && GKKeepStance(o)) {
+    m->flags2 = static_cast<uint8_t>(m->flags2 & ~0x08);
+    m->motionkind = 1;
+    return;
   }
   const int32_t id = PAStopAnim(o);
   if (head && head->animid == id && !finished(head)) return;

@@ -5,9 +5,8 @@
 // the result moves the object through one physics step with board and
 // player contacts (rootmotion.cpp).
 //
-// The goalie's steering and root motion and the drag of a grapple partner
-// are stand-ins here (actions_standin.cpp) until the goalie and the falls
-// land: the goalie skates like a skater and nobody is dragged.
+// The drag of a grapple partner is a stand-in (actions_standin.cpp) until
+// the falls land: nobody is dragged.
 #pragma once
 
 #include <cstddef>
@@ -75,11 +74,15 @@ void PASetPuckSpinAngle(int32_t angle);
 // it yet.
 bool PAStandStill();
 
-// Until the goalie and the falls land (actions_standin.cpp): the goalie's
-// steering and root motion skate like a skater; nobody is dragged.
+// The goalie's steering (goaliesteer.cpp): the travel direction, turn and
+// speed toward his steering target for a goalie a person controls (manual
+// goalie option) or the computer, then the common velocity step; and the
+// root motion of the goalie motion category (steering while he plays 2058,
+// the frame's root motion and slide, the recovery test, one physics step).
 void GKManualSteer(GameObject* goalie, AnimRootStep* step);
 void GKAutoSteer(GameObject* goalie, AnimRootStep* step);
 void GKRootMotion(GameObject* goalie, AnimRootStep* step);
+// Until the falls land (actions_standin.cpp): nobody is dragged.
 void FALLDragPartner(GameObject* object, int32_t partner);
 
 // Which motion routine ran last for the object (tests read it): the name of

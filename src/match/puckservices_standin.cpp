@@ -9,6 +9,7 @@
 #include <array>
 #include <cmath>
 
+#include "ai/goaliemove.h"
 #include "arena/arena.h"
 #include "match/calltrace.h"
 #include "match/matchparts.h"
@@ -74,8 +75,15 @@ int32_t ACTShotReleaseEnd(int32_t animid) {
 }
 
 // Until the goal rules land: the call is recorded and, while play is live,
-// play stops with a goal whistle, so a scored puck stays in the net.
+// play stops with a goal whistle, so a scored puck stays in the net, and the
+// goalie of the end the puck went in may react.
 void RULGoalScored(GameObject* net) {
   CallTrace("RULGoalScored", net);
-  if (!(matchstate.playflags & kPlayStopped)) matchparts.RULWhistle(nullptr, kStopGoal, 0);
+  if (matchstate.playflags & kPlayStopped) return;
+  const bool minusend = gameobjects[kPuck].z < 0.0f;
+  for (int n = 0; n < 12; ++n) {
+    GameObject& p = gameobjects[n];
+    if (p.position == 0 && ((p.flags1 & kObjDefendsMinusZ) != 0) == minusend) GKGoalReaction(&p);
+  }
+  matchparts.RULWhistle(nullptr, kStopGoal, 0);
 }

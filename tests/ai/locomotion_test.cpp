@@ -210,7 +210,7 @@ INSTANTIATE_TEST_SUITE_P(
                       PickCase{"StraightBackHeld", W::Skater, P::Backward, 0, 0, -500, kHold, 0, 579, 579},
                       PickCase{"StraightBackSlow", W::Skater, P::Backward, 0, 0, -500, 0, 0, 577, 577},
                       PickCase{"RefereeTakesTheSkatersShuffle", W::Referee, P::Backward, 0, 0, -500, kHold, 0, 577, 577},
-                      PickCase{"Goalie", W::Goalie, P::Backward, 0, 0, -500, 0, 0, 1296, 1296},
+                      PickCase{"GoalieShufflesStraight", W::Goalie, P::Backward, 0, 0, -500, 0, 0, 1285, 1286},
                       PickCase{"ToBackwardRight", W::Skater, P::TurnBackRight, 0, 10, 500, 0, 0, 44, 45},
                       PickCase{"ToBackwardLeft", W::Skater, P::TurnBackLeft, 0, 10, 500, 0, 0, 45, 44},
                       PickCase{"ToBackwardReferee", W::Referee, P::TurnBackRight, 0, 10, 500, kSignal, 0, 3362, 3362},
