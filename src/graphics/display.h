@@ -17,6 +17,10 @@
 //   ddrelocksurface, pageflip, ddflip, ddblt, ddfill, blitwindow*,
 //   fillwindowrect, setwindowclip, displaylock   surfaces, locks and page
 //              presentation: surfaces.h / surfaces.cpp
+//   fillrect, fillrow*, clearwindow, drawbox, putpixel, getpixel, drawline,
+//   lerp1616, pointinpoly, *recip4, savescreen   2-D primitives and the
+//              screen capture: primitives.h / primitives.cpp
+//   zone*, Zone   the zone manager: zones.h / zones.cpp
 //   WIND, createwindow, setwindow, releasewindow, setcliprect, clipline,
 //   savewindowstate, WindowSurfaceOps   windows and the drawing state:
 //              windows.h / windows.cpp
