@@ -5,7 +5,9 @@
 #include <map>
 #include <mutex>
 
+#include "platform/backend.h"
 #include "platform/window.h"
+#include "platform/window_backend.h"
 
 namespace plat {
 namespace {
@@ -89,6 +91,8 @@ Surface* find(SurfaceId id) {
   return it == g_dev.surfaces.end() ? nullptr : &it->second;
 }
 
+std::vector<uint32_t> framergb(const PresentedFrame& f);
+
 void present(const Surface& s) {
   PresentedFrame& f = g_dev.frame;
   ++f.count;
@@ -99,6 +103,9 @@ void present(const Surface& s) {
   f.pitch = s.pitch;
   f.pixels = s.memory;
   f.palette.assign(g_dev.palette, g_dev.palette + sizeof g_dev.palette);
+#ifdef ZEBOR_HAVE_SDL
+  if (backend_current() == Backend::sdl) detail::sdl_present_frame(framergb(f), f.width, f.height);
+#endif
 }
 
 void releaselocked(SurfaceId id) {
@@ -433,8 +440,10 @@ PresentedFrame display_presented() {
   return g_dev.frame;
 }
 
-std::vector<uint32_t> display_presented_rgb() {
-  const PresentedFrame f = display_presented();
+std::vector<uint32_t> display_presented_rgb() { return framergb(display_presented()); }
+
+namespace {
+std::vector<uint32_t> framergb(const PresentedFrame& f) {
   std::vector<uint32_t> out;
   const int32_t bytes = f.bpp / 8;
   if (bytes == 0) return out;
@@ -460,6 +469,7 @@ std::vector<uint32_t> display_presented_rgb() {
   }
   return out;
 }
+}  // namespace
 
 // ---- Fault injection ----------------------------------------------------------------
 
