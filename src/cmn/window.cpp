@@ -9,6 +9,7 @@
 #include "cmn/mouse.h"
 #include "cmn/threads.h"
 #include "cmn/timer.h"
+#include "graphics/surfaces.h"
 #include "graphics/windows.h"
 #include "platform/window.h"
 
@@ -457,6 +458,9 @@ int32_t windowrequest(std::atomic<int32_t>& state, uint32_t message, uint32_t lp
 void setactivatehook(ActivateHook hook) { g_activatehook = hook; }
 void setrepainthook(RepaintHook hook) { g_repainthook = hook ? hook : repaintnotify; }
 void repaintnotify() { repaintcount.fetch_add(1); }
+void callrepainthook() {
+  if (RepaintHook h = g_repainthook.load()) h();
+}
 
 void setwindowrect(int32_t x, int32_t y, int32_t width, int32_t height) {
   plat::WindowHandle hwnd = displayrecord.window.load();
@@ -528,7 +532,10 @@ int32_t windowexists() { return displayrecord.palette ? 1 : 0; }
 
 // Long blits pause here between rows: the display layer releases the
 // current surface lock and takes it again, so the window thread can run.
-int32_t relockwindow() { return relocksurface(); }
+int32_t relockwindow() {
+  if (displayrecord.lockedsurface != 0) return ddrelocksurface(&displayrecord);
+  return relocksurface();
+}
 
 void screensize(int32_t* out) {
   if (!out) return;

@@ -44,6 +44,9 @@ void setactivatehook(ActivateHook hook);
 using RepaintHook = void (*)();
 void setrepainthook(RepaintHook hook);
 void repaintnotify();
+// Calls the installed repaint hook (the display after it restored lost
+// surfaces or made new ones).
+void callrepainthook();
 extern std::atomic<int32_t> repaintcount;
 void setwindowrect(int32_t x, int32_t y, int32_t width, int32_t height);
 void centrewindow(int32_t width, int32_t height);

@@ -17,6 +17,8 @@
 //   audio_*            audio.h: the audio device (none, capture, sdl in
 //                      sdl/audio_sdl.cpp behind audio_backend.h)
 //   module_*           module.h: the registry of run-time loaded modules
+//   display_*, surface_*, headless_display_*   display.h: display modes,
+//                      memory surfaces, the presented frame, fault injection
 //   soundlib_*         soundlib.h: the sound library "kvqsnd.dll" over the
 //                      audio device
 #pragma once

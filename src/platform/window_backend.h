@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "platform/window.h"
 
@@ -29,6 +30,10 @@ struct WindowBackendOps {
 const WindowBackendOps& headless_window_ops();
 #ifdef ZEBOR_HAVE_SDL
 const WindowBackendOps& sdl_window_ops();
+// Hands a presented frame (0xRRGGBB words, width x height) to the newest
+// window; the video thread draws it through a streaming texture scaled to
+// the window. Returns at once: a newer frame replaces one not drawn yet.
+void sdl_present_frame(std::vector<uint32_t> rgb, int32_t width, int32_t height);
 #endif
 
 // Queue access for the backends.

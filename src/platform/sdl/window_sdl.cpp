@@ -22,6 +22,10 @@ namespace {
 
 struct SdlWin {
   SDL_Window* window = nullptr;
+  SDL_Renderer* renderer = nullptr;
+  SDL_Texture* texture = nullptr;
+  int32_t texture_w = 0;
+  int32_t texture_h = 0;
   int32_t client_w = 640;
   int32_t client_h = 480;
 };
@@ -44,6 +48,11 @@ struct SdlState {
   // Video-thread data (touched only there, or under mu for look-ups).
   std::map<WindowHandle, SdlWin> wins;
   std::array<SDL_Joystick*, joystick_max> joys{};
+  // The newest presented frame not drawn yet (under mu).
+  std::vector<uint32_t> frame;
+  int32_t frame_w = 0;
+  int32_t frame_h = 0;
+  bool frame_pending = false;
 
   ~SdlState() { shutdown(); }
   void shutdown() {
@@ -325,6 +334,43 @@ void handle_event(SdlState& s, const SDL_Event& ev) {
   }
 }
 
+void release_texture(SdlWin& w) {
+  if (w.texture) SDL_DestroyTexture(w.texture);
+  if (w.renderer) SDL_DestroyRenderer(w.renderer);
+  w.texture = nullptr;
+  w.renderer = nullptr;
+}
+
+// Draws the pending frame, if any, into the newest window (video thread).
+void draw_pending_frame(SdlState& s) {
+  std::vector<uint32_t> frame;
+  int32_t fw = 0, fh = 0;
+  {
+    std::lock_guard lock(s.mu);
+    if (!s.frame_pending) return;
+    s.frame_pending = false;
+    frame.swap(s.frame);
+    fw = s.frame_w;
+    fh = s.frame_h;
+  }
+  if (s.wins.empty() || fw <= 0 || fh <= 0 || frame.size() < static_cast<size_t>(fw) * static_cast<size_t>(fh)) return;
+  SdlWin& w = s.wins.rbegin()->second;
+  if (!w.window) return;
+  if (!w.renderer) w.renderer = SDL_CreateRenderer(w.window, -1, 0);
+  if (!w.renderer) return;
+  if (!w.texture || w.texture_w != fw || w.texture_h != fh) {
+    if (w.texture) SDL_DestroyTexture(w.texture);
+    w.texture = SDL_CreateTexture(w.renderer, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING, fw, fh);
+    w.texture_w = fw;
+    w.texture_h = fh;
+  }
+  if (!w.texture) return;
+  SDL_UpdateTexture(w.texture, nullptr, frame.data(), fw * 4);
+  SDL_RenderClear(w.renderer);
+  SDL_RenderCopy(w.renderer, w.texture, nullptr, nullptr);
+  SDL_RenderPresent(w.renderer);
+}
+
 void video_thread() {
   SdlState& s = st();
   bool ok = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
@@ -364,8 +410,10 @@ void video_thread() {
     }
     if (!todo.empty()) s.cv.notify_all();
     if (stop) break;
+    draw_pending_frame(s);
   }
   for (auto& [h, w] : s.wins) {
+    release_texture(w);
     if (w.window) SDL_DestroyWindow(w.window);
   }
   s.wins.clear();
@@ -449,6 +497,7 @@ void sdl_destroy(WindowHandle h) {
     SdlState& s = st();
     auto it = s.wins.find(h);
     if (it == s.wins.end()) return;
+    release_texture(it->second);
     if (it->second.window) SDL_DestroyWindow(it->second.window);
     s.wins.erase(it);
   });
@@ -557,6 +606,21 @@ uint32_t sdl_window_id(WindowHandle hwnd) {
 }
 
 bool sdl_video_available() { return start_video(); }
+
+namespace detail {
+void sdl_present_frame(std::vector<uint32_t> rgb, int32_t width, int32_t height) {
+  SdlState& s = st();
+  {
+    std::lock_guard lock(s.mu);
+    if (!s.ok || s.stop) return;
+    s.frame = std::move(rgb);
+    s.frame_w = width;
+    s.frame_h = height;
+    s.frame_pending = true;
+  }
+  s.wake();
+}
+}  // namespace detail
 
 void sdl_shutdown() { st().shutdown(); }
 

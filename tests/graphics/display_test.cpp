@@ -1,0 +1,426 @@
+// The display: the mode chooser, the window-thread protocol, surfaces,
+// locks and page presentation, run through the headless display device.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstring>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "cmn/engine.h"
+#include "cmn/threads.h"
+#include "cmn/timer.h"
+#include "cmn/window.h"
+#include "graphics/display.h"
+#include "graphics/surfaces.h"
+#include "graphics_fixture.h"
+#include "platform/backend.h"
+#include "platform/clock.h"
+#include "platform/display.h"
+#include "platform/window.h"
+
+namespace {
+
+using plat::DisplayModeDesc;
+
+struct Mode {
+  int32_t width, height, bpp;
+  bool operator==(const Mode&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& os, const Mode& m) {
+  return os << m.width << "x" << m.height << "x" << m.bpp;
+}
+
+std::vector<Mode> modelog() {
+  std::vector<Mode> out;
+  for (const DisplayModeDesc& m : plat::display_mode_log()) out.push_back({m.width, m.height, m.bpp});
+  return out;
+}
+
+void offer(const std::vector<Mode>& modes) {
+  std::vector<DisplayModeDesc> list;
+  for (const Mode& m : modes) {
+    DisplayModeDesc d;
+    d.width = m.width;
+    d.height = m.height;
+    d.bpp = m.bpp;
+    list.push_back(d);
+  }
+  plat::headless_display_modes(list);
+}
+
+void failing(const std::vector<Mode>& modes, plat::DisplayFaults f = {}) {
+  for (const Mode& m : modes) {
+    DisplayModeDesc d;
+    d.width = m.width;
+    d.height = m.height;
+    d.bpp = m.bpp;
+    f.failmodes.push_back(d);
+  }
+  plat::display_faults(f);
+}
+
+// The headless window thread on the stepped clock, a memory manager, and a
+// display device with no modes offered until the test says.
+class DisplayTest : public gfxtest::GraphicsTest {
+ protected:
+  void SetUp() override {
+    GraphicsTest::SetUp();
+    plat::backend_force(plat::Backend::headless);
+    plat::clock_init(plat::ClockMode::stepped);
+    initthreads();
+    inittimer(120);
+    resetdisplay();
+    displayconfig = DCFG_DEFAULT;
+  }
+  void TearDown() override {
+    releasewindow();
+    closemainwindow();
+    resetdisplay();
+    stoptimer();
+    plat::clock_shutdown();
+    GraphicsTest::TearDown();
+  }
+};
+
+// ---- The chooser --------------------------------------------------------------------
+
+struct ChooserCase {
+  const char* name;
+  std::vector<Mode> offered;
+  std::vector<Mode> broken;  // offered, but fail to set
+  Mode request;
+  std::vector<Mode> tried;   // every mode set on the device, in order
+  int32_t width, height, bpp;
+  uint8_t fullscreen;
+};
+
+class Chooser : public DisplayTest, public ::testing::WithParamInterface<ChooserCase> {};
+
+TEST_P(Chooser, TriesCandidatesInOrderAndSetsTheMode) {
+  const ChooserCase& c = GetParam();
+  offer(c.offered);
+  failing(c.broken);
+  ASSERT_EQ(setmode(c.request.width, c.request.height, c.request.bpp), 1);
+  EXPECT_EQ(modelog(), c.tried);
+  EXPECT_EQ(displayrecord.width.load(), c.width);
+  EXPECT_EQ(displayrecord.height.load(), c.height);
+  EXPECT_EQ(displayrecord.bpp.load(), c.bpp);
+  EXPECT_EQ(displayrecord.fullscreen.load(), c.fullscreen);
+  EXPECT_EQ(displaystate.load(), 7);
+  EXPECT_EQ(displaymodewidth, c.width);
+}
+
+const ChooserCase kChooserCases[] = {
+    {"OnlyEightBitsGoesDownToEight", {{640, 480, 8}}, {}, {640, 480, 16}, {{640, 480, 8}}, 640, 480, 8, 1},
+    {"SmallestWidthExcessWins",
+     {{1024, 768, 16}, {800, 600, 16}},
+     {},
+     {640, 480, 16},
+     {{800, 600, 16}},
+     800,
+     600,
+     16,
+     1},
+    {"FailedModeMovesToTheNext",
+     {{800, 600, 16}, {1024, 768, 16}},
+     {{800, 600, 16}},
+     {640, 480, 16},
+     {{800, 600, 16}, {1024, 768, 16}},
+     1024,
+     768,
+     16,
+     1},
+    {"SmallerSizeBeforeEightBits",
+     {{640, 480, 8}, {440, 280, 16}},
+     {},
+     {640, 480, 16},
+     {{440, 280, 16}},
+     440,
+     280,
+     16,
+     1},
+    {"DefaultsAsk640x480x16", {}, {}, {0, 0, 0}, {}, 640, 480, 16, 0},
+    {"MinusOneAsks1024x768", {{1024, 768, 16}}, {}, {-1, -1, 15}, {{1024, 768, 16}}, 1024, 768, 16, 1},
+    {"NothingFullScreenGivesAWindow",
+     {{640, 480, 32}, {640, 480, 8}},
+     {{640, 480, 8}},
+     {640, 480, 16},
+     {{640, 480, 8}},
+     640,
+     480,
+     16,
+     0},
+};
+
+INSTANTIATE_TEST_SUITE_P(Display, Chooser, ::testing::ValuesIn(kChooserCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(DisplayTest, AFailedModeIsNeverOfferedAgain) {
+  offer({{800, 600, 16}, {1024, 768, 16}});
+  failing({{800, 600, 16}});
+  ASSERT_EQ(setmode(640, 480, 16), 1);
+  ASSERT_EQ(setmode(640, 480, 16), 1);
+  EXPECT_EQ(modelog(), (std::vector<Mode>{{800, 600, 16}, {1024, 768, 16}, {1024, 768, 16}}));
+  EXPECT_NE(displayrecord.modelist[0].caps & DMCAP_FAILED, 0u);
+  EXPECT_EQ(displayrecord.modelist[1].caps & DMCAP_FAILED, 0u);
+}
+
+TEST_F(DisplayTest, EverythingFailingTriesAgainInEmulationOnlyMode) {
+  // The one full-screen mode fails, and a window of 800 x 600 does not fit
+  // the 640 x 480 desktop.
+  offer({{800, 600, 16}});
+  failing({{800, 600, 16}});
+  EXPECT_EQ(setmode(800, 600, 16), 0);
+  // Once with the default driver, once in emulation-only mode (the list is
+  // made again when the device reopens, so the mode is offered again).
+  EXPECT_EQ(modelog(), (std::vector<Mode>{{800, 600, 16}, {800, 600, 16}}));
+  EXPECT_NE(displayconfig.load() & DCFG_EMULATION, 0);
+  EXPECT_TRUE(plat::display_emulation_only());
+  EXPECT_EQ(graphicsready, 0);
+}
+
+TEST_F(DisplayTest, LostExclusiveModeIsRetriedBoundedly) {
+  offer({{640, 480, 16}, {800, 600, 16}});
+  plat::DisplayFaults f;
+  f.noexclusive = DISPLAY_EXCLUSIVE_RETRIES;
+  plat::display_faults(f);
+  ASSERT_EQ(setmode(640, 480, 16), 1);
+  std::vector<Mode> want(DISPLAY_EXCLUSIVE_RETRIES, Mode{640, 480, 16});
+  want.push_back({800, 600, 16});
+  EXPECT_EQ(modelog(), want);
+  EXPECT_EQ(displayrecord.width.load(), 800);
+}
+
+TEST_F(DisplayTest, AShortLossOfExclusiveModeStillSetsTheMode) {
+  offer({{640, 480, 16}, {800, 600, 16}});
+  plat::DisplayFaults f;
+  f.noexclusive = 2;
+  plat::display_faults(f);
+  ASSERT_EQ(setmode(640, 480, 16), 1);
+  EXPECT_EQ(modelog(), (std::vector<Mode>{{640, 480, 16}, {640, 480, 16}, {640, 480, 16}}));
+  EXPECT_EQ(displayrecord.width.load(), 640);
+}
+
+TEST_F(DisplayTest, ModeListEntriesAndQueries) {
+  offer({{640, 480, 8}, {800, 600, 16}});
+  ASSERT_EQ(setmode(640, 480, 8), 1);
+  ASSERT_EQ(getmodecount(), 2);
+  EXPECT_EQ(displayrecord.modecapacity, 16);
+  const DisplayMode& m = displayrecord.modelist[1];
+  EXPECT_EQ(m.width, 800u);
+  EXPECT_EQ(m.bpp, 16);
+  EXPECT_EQ(m.depth, 16);
+  EXPECT_EQ(m.pages, 2);
+  ModeInfo info;
+  ASSERT_EQ(getmodeinfo(1, &info), 1);
+  EXPECT_EQ(info.width, 800);
+  EXPECT_EQ(info.depth, 16);
+  // Default device: flips, blits, fills, stretches, keys, system-memory
+  // blits and vertical-blank information.
+  EXPECT_EQ(info.flags, (1u << 3) | (1u << 5) | (1u << 6) | (1u << 7) | (1u << 8) | (1u << 9) | (1u << 11));
+  EXPECT_EQ(getmodeinfo(2, &info), 0);
+  uint32_t depths = 0;
+  int32_t banked = -1;
+  EXPECT_GT(getvideomemory(&depths, &banked), 0);
+  EXPECT_EQ(depths, 1u | 4u);
+  EXPECT_EQ(banked, 0);
+}
+
+// ---- The protocol -------------------------------------------------------------------
+
+TEST_F(DisplayTest, InactiveWindowMakesTheSenderWaitUntilActiveAgain) {
+  offer({{640, 480, 16}, {800, 600, 16}});
+  ASSERT_EQ(setmode(640, 480, 16), 1);
+  ASSERT_TRUE(plat::headless_window_event(plat::wm::activateapp, 0));
+  ASSERT_TRUE(windowidle(60000));
+  ASSERT_EQ(displayrecord.active.load(), 0);
+  std::atomic<bool> sawretry{false};
+  std::thread reactivate([&] {
+    // Once the handler has answered "retry", the user comes back.
+    while (displayrequeststate.load() != -1) std::this_thread::yield();
+    sawretry = true;
+    plat::headless_window_event(plat::wm::activateapp, 1);
+  });
+  EXPECT_EQ(setmode(800, 600, 16), 1);
+  reactivate.join();
+  EXPECT_TRUE(sawretry.load());
+  EXPECT_EQ(displayrecord.width.load(), 800);
+}
+
+TEST_F(DisplayTest, AGoneWindowThreadGivesFailureNotAHang) {
+  offer({{640, 480, 16}});
+  ASSERT_EQ(setmode(640, 480, 16), 1);
+  closemainwindow();
+  ASSERT_FALSE(windowthreadrunning());
+  EXPECT_NE(senddisplaymsg(WM_SETDISPLAYMODE, 0), nullptr);
+}
+
+// ---- Surfaces and pages -------------------------------------------------------------
+
+// Pixel (x, y) of the presented frame as 0xRRGGBB.
+uint32_t presented(int32_t x, int32_t y) {
+  const plat::PresentedFrame f = plat::display_presented();
+  return plat::display_presented_rgb()[static_cast<size_t>(y * f.width + x)];
+}
+
+void drawpixel16(int32_t x, int32_t y, uint16_t v) {
+  uint8_t* p = currentwindow.pixelbase + currentwindow.rowtable[y] + currentwindow.columntable[x];
+  std::memcpy(p, &v, 2);
+}
+
+TEST_F(DisplayTest, DefaultConfigurationCopiesAnOffscreenBackPage) {
+  offer({{640, 480, 16}});
+  ASSERT_EQ(setmode(640, 480, 16), 1);
+  EXPECT_EQ(displayrecord.pagemode, 1);
+  ASSERT_NE(displayrecord.primary, 0u);
+  EXPECT_EQ(plat::surface_back_buffer(displayrecord.primary), 0u);
+  ASSERT_NE(displayrecord.back, 0u);
+  EXPECT_EQ(displayrecord.frontwindow, getfrontpage());
+  EXPECT_EQ(displayrecord.backwindow, getbackpage());
+  EXPECT_EQ(screenpages, 2);
+  EXPECT_EQ(plat::surface_colour_key(displayrecord.back), 0u);
+  ASSERT_EQ(setbackpage(), 1);
+  drawpixel16(10, 20, 0xF800);
+  pageflip();
+  EXPECT_EQ(presented(10, 20), 0xFF0000u);
+  EXPECT_EQ(presented(11, 20), 0u);
+}
+
+TEST_F(DisplayTest, FlippingPagesPresentExactlyTheBackPage) {
+  offer({{640, 480, 16}});
+  displayconfig = DCFG_FULLSCREEN;  // two pages that flip
+  ASSERT_EQ(setmode(640, 480, 16), 1);
+  EXPECT_EQ(displayrecord.pagemode, 2);
+  EXPECT_EQ(displayrecord.back, plat::surface_back_buffer(displayrecord.primary));
+  ASSERT_EQ(setbackpage(), 1);
+  drawpixel16(1, 2, 0x001F);
+  pageflip();
+  EXPECT_EQ(presented(1, 2), 0x0000FFu);
+  // The old front is now the back page: draw there and flip again.
+  ASSERT_EQ(setbackpage(), 1);
+  drawpixel16(3, 4, 0x07E0);
+  pageflip();
+  EXPECT_EQ(presented(3, 4), 0x00FF00u);
+  EXPECT_EQ(presented(1, 2), 0u);
+}
+
+TEST_F(DisplayTest, MemoryBackWindowIsDrawnOntoTheFront) {
+  offer({{640, 480, 16}});
+  plat::DisplayFaults f;
+  f.nooffscreen = true;
+  plat::display_faults(f);
+  ASSERT_EQ(setmode(640, 480, 16), 1);
+  EXPECT_EQ(displayrecord.back, 0u);
+  ASSERT_NE(displayrecord.backwindow, nullptr);
+  EXPECT_EQ(displayrecord.backwindow->videoflag, 0);
+  ASSERT_EQ(setwindow(displayrecord.backwindow), 1);
+  drawpixel16(5, 6, 0xFFFF);
+  pageflip();
+  EXPECT_EQ(presented(5, 6), 0xFFFFFFu);
+}
+
+TEST_F(DisplayTest, EightBitFramePresentsThroughThePalette) {
+  offer({{640, 480, 8}});
+  ASSERT_EQ(setmode(640, 480, 8), 1);
+  const uint32_t word = 0xFF123456;
+  setpalettewords(5, 1, &word);
+  ASSERT_EQ(setbackpage(), 1);
+  currentwindow.pixelbase[currentwindow.rowtable[7] + currentwindow.columntable[8]] = 5;
+  pageflip();
+  EXPECT_EQ(presented(8, 7), 0x123456u);
+  EXPECT_EQ(plat::surface_colour_key(displayrecord.primary), 255u);
+}
+
+TEST_F(DisplayTest, ModeXPrimaryEndsFlippingWithOneBackBuffer) {
+  offer({{640, 480, 8}});
+  plat::DisplayFaults f;
+  f.modexprimary = true;
+  plat::display_faults(f);
+  ASSERT_EQ(setmode(640, 480, 8), 1);
+  EXPECT_EQ(displayrecord.modex, 1);
+  EXPECT_EQ(displayrecord.pagemode, 2);
+  EXPECT_NE(plat::surface_back_buffer(displayrecord.primary), 0u);
+}
+
+TEST_F(DisplayTest, AThirdPageIsRefused) {
+  offer({{640, 480, 16}});
+  screenpages = 3;
+  EXPECT_EQ(setmode(640, 480, 16), 0);
+  EXPECT_EQ(displayrecord.primary, 0u);
+}
+
+TEST_F(DisplayTest, VideoWindowsAreAtMost1280x1024) {
+  EXPECT_EQ(makevideowindow(1281, 10, 2562, 16, MEM_VMM, nullptr, 0), nullptr);
+  EXPECT_EQ(makevideowindow(10, 1025, 20, 16, MEM_VMM, nullptr, 0), nullptr);
+  WIND* w = makevideowindow(1280, 1024, 2560, 16, MEM_VMM, nullptr, 0);
+  ASSERT_NE(w, nullptr);
+  EXPECT_EQ(w->videoflag, 255);
+  EXPECT_EQ(w->rowtable[3], 3 * 2560);
+  EXPECT_EQ(w->columntable[3], 6);
+  freevideowindow(w);
+}
+
+TEST_F(DisplayTest, BlitWindowToClipsTheSourceStart) {
+  offer({{640, 480, 8}});
+  ASSERT_EQ(setmode(640, 480, 8), 1);
+  WIND* src = makesurfacewindow(100, 100, 8, MEM_VMM, SURF_VIDEOMEM);
+  WIND* dst = makesurfacewindow(100, 100, 8, MEM_VMM, SURF_VIDEOMEM);
+  ASSERT_NE(src, nullptr);
+  ASSERT_NE(dst, nullptr);
+  ASSERT_EQ(setwindow(src), 1);
+  for (int32_t y = 0; y < 100; ++y)
+    for (int32_t x = 0; x < 100; ++x) currentwindow.pixelbase[currentwindow.rowtable[y] + x] = static_cast<uint8_t>(x + y);
+  releasewindow();
+  ASSERT_EQ(fillwindowrect(dst, 0, 0, 100, 100, 7), 1);
+  ASSERT_EQ(blitwindowto(src, dst, -20, -20, 0), 1);
+  ASSERT_EQ(setwindow(dst), 1);
+  auto at = [](int32_t x, int32_t y) { return currentwindow.pixelbase[currentwindow.rowtable[y] + x]; };
+  EXPECT_EQ(at(0, 0), 40);     // source (20, 20)
+  EXPECT_EQ(at(79, 79), 198);  // source (99, 99)
+  EXPECT_EQ(at(80, 0), 7);
+  EXPECT_EQ(at(0, 80), 7);
+  releasewindow();
+  freewindow(src);
+  freewindow(dst);
+}
+
+TEST_F(DisplayTest, LostSurfaceIsRestoredOnTheNextLockWithARepaint) {
+  offer({{640, 480, 16}});
+  ASSERT_EQ(setmode(640, 480, 16), 1);
+  const int32_t before = repaintcount.load();
+  plat::display_lose_surfaces();
+  EXPECT_EQ(setfrontpage(), 1);
+  EXPECT_FALSE(plat::surface_lost(displayrecord.primary));
+  EXPECT_FALSE(plat::surface_lost(displayrecord.back));
+  EXPECT_EQ(repaintcount.load(), before + 1);
+}
+
+TEST_F(DisplayTest, WhileInactiveDrawingLandsInTheDummyWindow) {
+  offer({{640, 480, 16}});
+  ASSERT_EQ(setmode(640, 480, 16), 1);
+  displayrecord.active = 0;
+  EXPECT_EQ(setfrontpage(), 0);
+  EXPECT_EQ(selectedwindow(), dummywindow());
+  EXPECT_EQ(currentwindow.width, 8);
+  displayrecord.active = 1;
+  EXPECT_EQ(setfrontpage(), 1);
+}
+
+TEST_F(DisplayTest, RelockKeepsTheWindowWhileTheAddressHolds) {
+  offer({{640, 480, 16}});
+  ASSERT_EQ(setmode(640, 480, 16), 1);
+  ASSERT_EQ(setbackpage(), 1);
+  EXPECT_EQ(relockwindow(), 1);
+  EXPECT_EQ(selectedwindow(), getbackpage());
+  plat::DisplayFaults f;
+  f.faillocks = true;
+  plat::display_faults(f);
+  EXPECT_EQ(relockwindow(), 0);
+  EXPECT_EQ(selectedwindow(), dummywindow());
+  EXPECT_EQ(displayrecord.lockedsurface, 0u);
+}
+
+}  // namespace
