@@ -528,8 +528,10 @@ int32_t ipx_closegame() { return commstate.ipxopen != 0 ? closenetgame(&service,
 
 void ipx_leave() {
   if (commstate.ipxopen == 0) return;
-  closenetgame(&service, 1);
+  // Leaving first tells every player "bye" at once; the game record goes
+  // with it, so the close that follows only makes sure it is gone.
   leavenetgame(&service);
+  closenetgame(&service, 1);
 }
 
 int32_t server_search_func(NetService* s, const NetGameDesc* desc, int32_t players, const NetAddress* address) {
