@@ -75,7 +75,6 @@ void AIAnthemPlace(GameObject* o) {
 }
 
 void AIPenShotWaitStart(GameObject* o) { record("AIPenShotWaitStart", o); }
-void ACTDodgePuck(GameObject*) {}
 void AIFacePuckCarrier(GameObject*) {}
 
 void AIFaceoffDrop() {

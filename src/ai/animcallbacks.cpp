@@ -1,5 +1,6 @@
 #include "ai/animcallbacks.h"
 
+#include "ai/actions.h"
 #include "match/referee.h"
 
 namespace {
@@ -13,10 +14,26 @@ constexpr std::array<AnimCallback, kAnimCallbackClasses> buildtable() {
   t[3] = PAForwardCallback;
   t[4] = PASkateSoundCallback;
   t[5] = PASkidCallback;
+  t[6] = ACTPassCallback;
+  t[7] = ACTSlapShotCallback;
+  t[8] = ACTPuckCarryCallback;
+  t[9] = ACTWristShotCallback;
+  t[10] = ACTStepOnIceCallback;
+  t[11] = ACTBenchSitCallback;
+  t[12] = ACTFaceoffCallback;
+  t[13] = ACTInterferenceCallback;
+  t[14] = ACTPlainCallback;
+  t[15] = ACTCelebrateCallback;
+  t[16] = ACTGrimaceCallback;
+  t[17] = ACTLookLayerCallback;
+  t[18] = ACTReachLayerCallback;
+  t[26] = ACTIdleCallback;
+  t[32] = ACTPuckPickupCallback;
   t[47] = ACTRefPuckHandEvent;
   t[48] = ACTRefDropPuckEvent;
   t[49] = ACTRefNewPuckEvent;
   t[50] = ACTRefPickupEvent;
+  t[53] = ACTCheerCallback;
   return t;
 }
 

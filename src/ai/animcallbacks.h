@@ -4,7 +4,8 @@
 // frames the request asks for and once when the animation ends.
 //
 // Classes 0-5 are the locomotion callbacks (rootmotion.cpp), 47-50 the
-// referee's hooks (match/referee.h). Every other class is, until the
+// referee's hooks (match/referee.h), 6-18, 26, 32 and 53 the skater
+// actions' handlers (ai/actions.h). Every other class is, until the
 // handlers of actions, falls, fights and goalies land, a stand-in that
 // hands the object back to locomotion when its animation ends
 // (animcallbacks.cpp).

@@ -90,10 +90,5 @@ void AIPassDone(GameObject* o) {
   matchstate.passreceiver = -1;
 }
 
-void ACTAbortShot(GameObject* o) {
-  CallTrace("ACTAbortShot", o);
-  PAStop(o);
-}
-
 int32_t GKStanceAnim(GameObject*) { return ANMakeId(ANCAT_G_AMBI, 15); }
 int32_t GKShuffleAnim(GameObject*) { return ANMakeId(ANCAT_G_SKATE, 16); }
