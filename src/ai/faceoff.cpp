@@ -147,6 +147,9 @@ void AIFaceoffSpot(GameObject* o) {
     st.tz = own ? -4176 : 4176;
     st.headingtarget = static_cast<int16_t>(own ? 0 : 0x8000);
     st.approachspeed = playstopped() ? 100.0f : 50.0f;
+    st.flags28 = static_cast<uint8_t>(st.flags28 & ~kSteerHold);
+    st.targetspeed = 0.0f;
+    PASetSkateSpeed(o);
     return;
   }
   int32_t tx = 0, tz = 0;
