@@ -1,6 +1,7 @@
 #include "ai/animcallbacks.h"
 
 #include "ai/actions.h"
+#include "ai/falls.h"
 #include "match/referee.h"
 
 namespace {
@@ -27,8 +28,16 @@ constexpr std::array<AnimCallback, kAnimCallbackClasses> buildtable() {
   t[16] = ACTGrimaceCallback;
   t[17] = ACTLookLayerCallback;
   t[18] = ACTReachLayerCallback;
+  t[19] = FALLDownCallback;
+  t[20] = FALLTripCallback;
+  t[21] = FALLPairCallback;
+  t[22] = FALLGetUpCallback;
+  t[23] = FALLLieCallback;
+  t[24] = FALLBoardsCallback;
+  t[25] = FALLOverBoardsCallback;
   t[26] = ACTIdleCallback;
   t[32] = ACTPuckPickupCallback;
+  t[33] = FALLStayDownCallback;
   t[47] = ACTRefPuckHandEvent;
   t[48] = ACTRefDropPuckEvent;
   t[49] = ACTRefNewPuckEvent;
