@@ -1,10 +1,8 @@
-// Stand-ins for the skater actions and the falls that the animation player
-// calls (ai/movement.h, ai/rootmotion.h) until those modules land: no
-// stick-handling layer, nobody is dragged.
+// Stand-in for the stick-handling layer that the animation player calls
+// (ai/movement.h) until it lands: no stick-handling layer.
 #include "ai/anim.h"
 #include "ai/movement.h"
 #include "ai/rootmotion.h"
 
 void ACTStickHandleLayer(GameObject*) {}
 
-void FALLDragPartner(GameObject*, int32_t) {}

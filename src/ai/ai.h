@@ -59,7 +59,11 @@
 //   setbitbuf .. putbits, quantiserange: the bit stream, bitstream.h
 //   the built-in animation tables (categories, AnimPropTable,
 //              SaveAnimTable, stride keys): animtables.h
-//   ACT*       player and referee actions: the referee's starters and hooks
+//   ACT*       player and referee actions: passes, shots, pick-ups and the
+//              carry layer (and PKBoundaryHeight, PKGlassBreakCheck) in
+//              shots.cpp; bench, box, celebration, draw and layer
+//              starters and handlers and the referee's hop in actions.cpp;
+//              both declared in actions.h; the referee's starters and hooks
 //              (ACTRef*, ACTMotion*) meanwhile in match/referee.h;
 //              ACTSyncIntPos and the joint helpers in playeranim.cpp and
 //              rootmotion.cpp (declared in rootmotion.h)

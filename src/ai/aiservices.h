@@ -8,6 +8,7 @@
 // and record their call for tests (aiservicecalls()).
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -27,8 +28,8 @@ void AIAnthemLineup();
 void AIAnthemPlace(GameObject* player);
 // The bench-side wait of a penalty shot, started at once.
 void AIPenShotWaitStart(GameObject* player);
-// The referee steps out of the puck's way.
-void ACTDodgePuck(GameObject* referee);
+// The referee hops out of the puck's way; 1 when a hop started.
+int32_t ACTDodgePuck(GameObject* referee);
 // Heading at the puck carrier.
 void AIFacePuckCarrier(GameObject* object);
 // The puck drop: play live, the puck in play.

@@ -1,6 +1,8 @@
 #include "ai/animcallbacks.h"
 
 #include "ai/goaliemove.h"
+#include "ai/actions.h"
+#include "ai/falls.h"
 #include "match/referee.h"
 
 namespace {
@@ -27,11 +29,35 @@ constexpr std::array<AnimCallback, kAnimCallbackClasses> buildtable() {
   t[44] = GKActionCallback;
   t[45] = GKButterflyRecoverCallback;
   t[46] = GKGetUpCallback;
+  t[6] = ACTPassCallback;
+  t[7] = ACTSlapShotCallback;
+  t[8] = ACTPuckCarryCallback;
+  t[9] = ACTWristShotCallback;
+  t[10] = ACTStepOnIceCallback;
+  t[11] = ACTBenchSitCallback;
+  t[12] = ACTFaceoffCallback;
+  t[13] = ACTInterferenceCallback;
+  t[14] = ACTPlainCallback;
+  t[15] = ACTCelebrateCallback;
+  t[16] = ACTGrimaceCallback;
+  t[17] = ACTLookLayerCallback;
+  t[18] = ACTReachLayerCallback;
+  t[19] = FALLDownCallback;
+  t[20] = FALLTripCallback;
+  t[21] = FALLPairCallback;
+  t[22] = FALLGetUpCallback;
+  t[23] = FALLLieCallback;
+  t[24] = FALLBoardsCallback;
+  t[25] = FALLOverBoardsCallback;
+  t[26] = ACTIdleCallback;
+  t[32] = ACTPuckPickupCallback;
+  t[33] = FALLStayDownCallback;
   t[47] = ACTRefPuckHandEvent;
   t[48] = ACTRefDropPuckEvent;
   t[49] = ACTRefNewPuckEvent;
   t[50] = ACTRefPickupEvent;
   t[51] = GKSaveCallback;
+  t[53] = ACTCheerCallback;
   return t;
 }
 

@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "ai/actions.h"
 #include "ai/goaliemove.h"
 #include "ai/goaliestate.h"
 #include "ai/movementutil.h"
@@ -78,7 +79,7 @@ int32_t GKIdleLookWith(GameObject* goalie, const std::function<int32_t(int32_t)>
     if ((reach != 0 || offset != 0) && draw(2) == 0) look |= kLookCentre;
   }
   state[kGoalieFlags1] = look;
-  m.flags2 = static_cast<uint8_t>(reach != 0 ? (m.flags2 | kMotion2ReachActive) : (m.flags2 & ~kMotion2ReachActive));
+  m.flags1 = static_cast<uint8_t>(reach != 0 ? (m.flags1 | kMotion1ReachActive) : (m.flags1 & ~kMotion1ReachActive));
   return (look & kLookMoving) ? 1 : 0;
 }
 

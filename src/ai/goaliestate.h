@@ -66,12 +66,9 @@ inline constexpr uint8_t kLookCentre = 0x10;
 inline constexpr uint8_t kLookFast = 0x20;
 inline constexpr uint8_t kLookSlow = 0x40;
 inline constexpr uint8_t kLookMoving = 0x7F;
-// The motion record's reach-active flag (flag byte 2): the reach layer shows
-// while it is set.
-inline constexpr uint8_t kMotion2ReachActive = 0x20;
 // The motion record's clean-catch flag (flag byte 2): the goalie's catching
 // wrist took the puck cleanly.
-inline constexpr uint8_t kMotion2CleanCatch = 0x04;
+inline constexpr uint8_t kMotion2CleanCatch = 0x80;
 
 // Little-endian fields of a goalie record.
 inline int16_t GKWord(const uint8_t* state, size_t at) {

@@ -1,6 +1,7 @@
 #include "ai/objectives.h"
 
 #include "ai/ai.h"
+#include "ai/faceoff.h"
 #include "match/calltrace.h"
 #include "match/objects.h"
 #include "match/refereeai.h"
@@ -13,6 +14,9 @@ constexpr std::array<AIObjectiveHandler, kObjectiveSlots> makedefaults() {
   // (which does nothing); code 0 is never dispatched.
   for (AIObjectiveHandler& h : t) h = AIObjStandIn;
   t[0] = AIObjNothing;
+  t[6] = AIObjGotoFaceoff;
+  t[7] = AIObjFaceoff;
+  t[8] = AIObjFaceoffPlayer;
   t[30] = AIObjAnthem;
   t[48] = AIObjNothing;
   t[49] = AIObjRefNorm;

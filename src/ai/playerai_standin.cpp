@@ -90,8 +90,3 @@ void AIPassDone(GameObject* o) {
   matchstate.passreceiver = -1;
 }
 
-void ACTAbortShot(GameObject* o) {
-  CallTrace("ACTAbortShot", o);
-  PAStop(o);
-}
-

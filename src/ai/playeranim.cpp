@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "ai/actions.h"
 #include "ai/anim.h"
 #include "ai/anim_testseam.h"
 #include "ai/animbank.h"
@@ -326,7 +327,7 @@ void PATick(GameObject* o) {
   if (!cell || !GOMotion(*o) || !GOSteering(*o)) return;
   PAUpdateState(o);
   PAInterruptCheck(o);
-  // The look and reach layers come with the skater actions.
+  ACTUpdateLayers(o);
   ANAdvanceChain(cell);
   if (!ANState(*cell)) {
     const AnimDesc* d = ANDescriptor(ANMakeId(ANCAT_SKATE, 1));
@@ -438,4 +439,5 @@ void ANResetState() {
   pabenchdisplay = 0;
   paextrapolate = 1;
   pafixedframe = 0;
+  ACTResetState();
 }

@@ -82,6 +82,15 @@ struct PMPlayerLook {
   char name[16] = {};
 };
 void PMSetEyesClosed(PlayerModel* model, int closed);
+// Face of a player model: expression 0 to 3 and the face detail on or off.
+void PMSetFaceExpression(PlayerModel* model, int expression);
+void PMSetFaceDetail(PlayerModel* model, int on);
+// The fighting-stance part table on or off; two models linked as a pair
+// (a fight's clinch) and every link of a model cleared.
+void PMSetStanceFlag(PlayerModel* model);
+void PMClearStanceFlag(PlayerModel* model);
+void PMLinkPair(PlayerModel* model, PlayerModel* partner);
+void PMUnlinkAll(PlayerModel* model);
 // Sitter models: a seated figure of a side's colours shown in the penalty
 // box where no player object sits. PMAddBogie returns a handle of 0-254
 // (255: none could be made); PMRemoveBogie ignores 255 and unknown handles.

@@ -66,6 +66,12 @@ void RPVSeekFromEnd(int32_t units) {
 void RPVHalfSpeed() { record("RPVHalfSpeed"); }
 int32_t RPVTimeLeft() { return replaytimeleft; }
 void PMSetEyesClosed(PlayerModel*, int closed) { record("PMSetEyesClosed " + n(closed)); }
+void PMSetFaceExpression(PlayerModel*, int expression) { record("PMSetFaceExpression " + n(expression)); }
+void PMSetFaceDetail(PlayerModel*, int on) { record("PMSetFaceDetail " + n(on)); }
+void PMSetStanceFlag(PlayerModel*) { record("PMSetStanceFlag"); }
+void PMClearStanceFlag(PlayerModel*) { record("PMClearStanceFlag"); }
+void PMLinkPair(PlayerModel*, PlayerModel*) { record("PMLinkPair"); }
+void PMUnlinkAll(PlayerModel*) { record("PMUnlinkAll"); }
 int PMAddBogie(int side, float x, float z) {
   for (int h = 0; h < static_cast<int>(bogies.size()); ++h) {
     if (bogies[h]) continue;

@@ -861,7 +861,7 @@ int PKInReleaseWindow(GameObject* player) {
     const bool shot = (id >= 257 && id <= 269) || id == 290 || (id >= 301 && id <= 304);
     if (!shot) continue;
     const int32_t end = ACTShotReleaseEnd(id);
-    if (end >= 0 && static_cast<int32_t>(s->frame) * kAnimUnitsPerTick < end) return 1;
+    if (end >= 0 && static_cast<int32_t>(s->frame) < end) return 1;
   }
   return 0;
 }

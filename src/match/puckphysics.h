@@ -136,8 +136,7 @@ void PKSetPassTracker(int which, int16_t value);
 // a fixed offset from his body stands in for it.
 void PKPlayerPoint(GameObject* player, int32_t namedpoint, float* out);
 
-// ---- services of the shot code and of the arena the puck calls -----------------------
-// (kept here until the skater actions land; puckservices_standin.cpp)
+// ---- services of the shot code the puck calls (ai/shots.cpp) -------------------------
 
 // Height of the rink boundary at a point: 672 behind the ends (|z| >=
 // 3840), 168 along the bench stretch (x < 0 and |z| < 1440), else 408.
@@ -149,8 +148,9 @@ int32_t PKBoundaryHeight(float x, float z);
 int PKGlassBreakCheck(GameObject* object);
 // Developer switch: the next glass contact breaks the glass.
 extern int32_t pkforceglassbreak;
-// The release window of a shot or pass animation in animation clock units
-// (frames of 333 units); -1 (and first -1) when the animation has none.
+// The release window of a shot or pass animation in frames at the nominal
+// rate (listed frame x 333 / the animation's frame period); -1 (and first
+// -1) when the animation has none.
 int32_t ACTShotReleaseEnd(int32_t animid);
 void ACTShotReleaseWindow(int32_t animid, int32_t* first, int32_t* last);
 

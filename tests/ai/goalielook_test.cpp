@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "ai/actions.h"
 #include "ai/goaliemove.h"
 #include "ai/goaliestate.h"
 #include "ai/movementutil.h"
@@ -139,7 +140,7 @@ TEST_P(GoalieLookStep, OneStepTowardThePose) {
   EXPECT_EQ(tick(s), 1);
   EXPECT_EQ(int32_t{objmotion[0].reachangle}, c.wantreach);
   EXPECT_EQ(int32_t{objsteering[0].lookoffset}, c.wantoffset);
-  EXPECT_EQ((objmotion[0].flags2 & kMotion2ReachActive) != 0, c.wantreach != 0);
+  EXPECT_EQ((objmotion[0].flags1 & kMotion1ReachActive) != 0, c.wantreach != 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(

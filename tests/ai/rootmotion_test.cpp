@@ -405,7 +405,7 @@ TEST_F(Motion, CallbackTableSlots) {
   EXPECT_EQ(AnimCallbackTable[3], PAForwardCallback);
   EXPECT_EQ(AnimCallbackTable[4], PASkateSoundCallback);
   EXPECT_EQ(AnimCallbackTable[5], PASkidCallback);
-  for (int32_t c : {6, 27, 31, 53}) EXPECT_EQ(AnimCallbackTable[static_cast<size_t>(c)], ANCallbackStandin);
+  for (int32_t c : {27, 31}) EXPECT_EQ(AnimCallbackTable[static_cast<size_t>(c)], ANCallbackStandin);
   EXPECT_EQ(ANCallbackOfClass(54), nullptr);
   EXPECT_EQ(ANClassOfCallback(PASkidCallback), 5);
 }

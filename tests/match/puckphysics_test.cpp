@@ -286,9 +286,10 @@ TEST_F(PuckTest, SlowLowPuckLandsFlatInsteadOfSpinning) {
 TEST_F(PuckTest, ReleaseWindowsOfTheShotTable) {
   int32_t first = 0, last = 0;
   ACTShotReleaseWindow(261, &first, &last);
-  EXPECT_EQ(first, 21 * 333);
-  EXPECT_EQ(last, 30 * 333);
-  EXPECT_EQ(ACTShotReleaseEnd(1543), 2 * 333);
+  // Frames at the nominal rate of one frame a game tick (no bank loaded).
+  EXPECT_EQ(first, 21);
+  EXPECT_EQ(last, 30);
+  EXPECT_EQ(ACTShotReleaseEnd(1543), 2);
   EXPECT_EQ(ACTShotReleaseEnd(1), -1);
   EXPECT_EQ(PKBoundaryHeight(100, 3840), 672);
   EXPECT_EQ(PKBoundaryHeight(-10, 1439), 168);

@@ -249,7 +249,7 @@ TEST_F(Setup, TheResetForAFaceoffPutsEveryoneAtCentreIce) {
     EXPECT_EQ(v(o.speed), 0.0f) << n;
     // At his own place, not at the spot (the goalie in his crease).
     if (o.position == 0) {
-      EXPECT_EQ(std::abs(v(o.iz)), 4080) << n;
+      EXPECT_EQ(std::abs(v(o.iz)), 4176) << n;
     }
   }
 }

@@ -574,6 +574,18 @@ TEST_F(Tools, MatchWithAutomaticLineChangesRotatesUnitsTheSameEveryTime) {
   EXPECT_NE(off.out.find("units played home 0x01 away 0x01"), std::string::npos) << off.out;
 }
 
+TEST_F(Tools, MatchCountsTheFaceoffsEachSideWon) {
+  RunResult r = match({"--seed", "3"});
+  ASSERT_EQ(r.code, 0) << r.err;
+  const size_t at = r.out.find("face-offs won ");
+  ASSERT_NE(at, std::string::npos) << r.out;
+  int home = -1, away = -1;
+  ASSERT_EQ(std::sscanf(r.out.c_str() + at, "face-offs won %d - %d", &home, &away), 2) << r.out;
+  // At least the opening face-off was taken.
+  EXPECT_GE(home + away, 1) << r.out;
+  EXPECT_EQ(match({"--seed", "3"}).out, r.out);
+}
+
 // --audio: the match's mix through the capture device, as a WAV of the
 // device's format (16-bit stereo at 22050 Hz, the best it offers), as long
 // as the match ran; silent while no sound is played.

@@ -22,6 +22,7 @@
 #include "ai/ai.h"
 #include "ai/anim.h"
 #include "ai/animload.h"
+#include "ai/faceoff.h"
 #include "ai/objectives.h"
 #include "ai/skatetest.h"
 #include "match/matchparts.h"
@@ -421,7 +422,8 @@ int main(int argc, char** argv) {
                 "score %d - %d\n"
                 "penalties %d (%d min) - %d (%d min)\n"
                 "animation states lowest free %d, ticks without a head animation %d\n"
-                "units played home 0x%02x away 0x%02x, lowest energy home %d away %d\n",
+                "units played home 0x%02x away 0x%02x, lowest energy home %d away %d\n"
+                "face-offs won %d - %d\n",
                 static_cast<unsigned>(block.game.homeTeam), static_cast<unsigned>(block.game.awayTeam),
                 static_cast<unsigned>(block.game.seed), static_cast<unsigned>(block.game.rules),
                 static_cast<int>(matchstate.endstate), matchstate.abort ? " (aborted)" : "", GFGetState(),
@@ -431,6 +433,6 @@ int main(int argc, char** argv) {
                 static_cast<int>(block.stats.teams[0].pim), static_cast<int>(block.stats.teams[1].penalties),
                 static_cast<int>(block.stats.teams[1].pim), static_cast<int>(ANLastLowestFree()),
                 static_cast<int>(headlessticks), unitsplayed[0], unitsplayed[1], lowestenergy[0],
-                lowestenergy[1]);
+                lowestenergy[1], static_cast<int>(AIFaceoffsWon(0)), static_cast<int>(AIFaceoffsWon(1)));
   return write_result(opt, text);
 }
