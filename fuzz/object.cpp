@@ -13,7 +13,9 @@
 namespace {
 
 // Drawing services that check every face they are handed against the
-// object being drawn, over stand-in lists.
+// object being drawn: the software list is a stand-in, the hardware list is
+// the real one (built and projected from the accepted file), and the
+// drawing entries check instead of drawing.
 const OriHeader* drawn = nullptr;
 int listtoken = 0;
 void checkface(int32_t face) {
@@ -26,9 +28,7 @@ void checkrun(OriInstance*, int32_t first, int32_t count) {
 }
 void installcheckinghooks() {
   oriprimhooks.buildprimlist = [](OriInstance*) -> void* { return &listtoken; };
-  oriprimhooks.buildhwlist = [](OriInstance*) -> void* { return &listtoken; };
   oriprimhooks.freeprimlist = [](void*) {};
-  oriprimhooks.freehwlist = [](void*) {};
   oriprimhooks.hwdrawprims = checkrun;
   oriprimhooks.drawswprims = checkrun;
   oriprimhooks.hwbeginbatch = [](OriInstance*, int32_t face, int32_t) { checkface(face); };

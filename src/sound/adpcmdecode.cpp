@@ -204,6 +204,29 @@ int16_t word16(const uint8_t* p) {
   return v;
 }
 
+// Asks a streamed decoder's supplier for its next buffer and points the
+// decoder at the buffer's frames: the buffer's header (the decoder's state
+// at its start), or null when none came. A supplier with nothing at all ends
+// the stream; one that answers without frames leaves silence for now.
+template <typename Stream>
+const uint8_t* nextstreambuffer(Stream& s) {
+  const void* next = nullptr;
+  int32_t frames = 0;
+  const int32_t answer = s.supplier(&next, &frames);
+  if (answer != 0 || next == nullptr || frames <= 0) {
+    if (next == nullptr) s.ended = 1;
+    s.data = nullptr;
+    s.length = 0;
+    s.position = 0;
+    return nullptr;
+  }
+  const uint8_t* header = static_cast<const uint8_t*>(next);
+  s.data = header + kStreamHeaderBytes;
+  s.length = frames;
+  s.position = 0;
+  return header;
+}
+
 // The XA decoder of one sample type and channel count, for all three kinds.
 // Frames are produced block by block straight into the output; what the
 // request did not take of a block waits in the carry.
@@ -262,21 +285,9 @@ struct XaDecoder {
 
   // The next streamed buffer; false when none came (the rest is silence).
   bool nextbuffer() {
-    const void* next = nullptr;
-    int32_t frames = 0;
-    const int32_t answer = supplier(&next, &frames);
-    if (answer != 0 || next == nullptr || frames <= 0) {
-      if (next == nullptr) ended = 1;
-      data = nullptr;
-      length = 0;
-      position = 0;
-      return false;
-    }
-    const uint8_t* header = static_cast<const uint8_t*>(next);
+    const uint8_t* header = nextstreambuffer(*this);
+    if (header == nullptr) return false;
     for (size_t i = 0; i < 2 * C; ++i) history[i] = static_cast<T>(word16(header + 2 * i));
-    data = header + kStreamHeaderBytes;
-    length = frames;
-    position = 0;
     return true;
   }
 
@@ -406,25 +417,14 @@ struct ImaDecoder {
     index = run.index;
   }
 
+  // The next streamed buffer; false when none came (the rest is silence).
   bool nextbuffer() {
-    const void* next = nullptr;
-    int32_t frames = 0;
-    const int32_t answer = supplier(&next, &frames);
-    if (answer != 0 || next == nullptr || frames <= 0) {
-      if (next == nullptr) ended = 1;
-      data = nullptr;
-      length = 0;
-      position = 0;
-      return false;
-    }
-    const uint8_t* header = static_cast<const uint8_t*>(next);
+    const uint8_t* header = nextstreambuffer(*this);
+    if (header == nullptr) return false;
     for (size_t c = 0; c < C; ++c) {
       predictor[c] = word16(header + 4 * c);
       index[c] = word16(header + 4 * c + 2);
     }
-    data = header + kStreamHeaderBytes;
-    length = frames;
-    position = 0;
     return true;
   }
 

@@ -16,16 +16,6 @@
 namespace animfx {
 namespace {
 
-struct Script {
-  std::vector<int32_t> values;
-  std::vector<int32_t> asked;
-  size_t next = 0;
-  int32_t operator()(int32_t n) {
-    asked.push_back(n);
-    return next < values.size() ? values[next++] : 0;
-  }
-};
-
 // The goalie of the -z end in his crease stance, play dead, nothing moving.
 class GoalieLook : public MovementTest {
  protected:

@@ -147,17 +147,6 @@ INSTANTIATE_TEST_SUITE_P(
         StanceCase{"OnTheBench", with([](S& s) { s.bench = true; }), 1557, false}),
     [](const auto& info) { return std::string(info.param.name); });
 
-// Draws from a script, recording what each was asked for.
-struct Script {
-  std::vector<int32_t> values;
-  std::vector<int32_t> asked;
-  size_t next = 0;
-  int32_t operator()(int32_t n) {
-    asked.push_back(n);
-    return next < values.size() ? values[next++] : 0;
-  }
-};
-
 struct IdleCase {
   const char* name;
   bool holds;

@@ -238,16 +238,6 @@ TEST_F(GoalieSteer, BusyOnTheButterflyHeSlides) {
 
 // ---- the recovery test --------------------------------------------------------
 
-struct Script {
-  std::vector<int32_t> values;
-  std::vector<int32_t> asked;
-  size_t next = 0;
-  int32_t operator()(int32_t n) {
-    asked.push_back(n);
-    return next < values.size() ? values[next++] : 0;
-  }
-};
-
 class GoalieRecovery : public GoalieSteer {
  protected:
   ANIMSTAT* head = nullptr;

@@ -5,7 +5,10 @@
 #pragma once
 
 #include <cmath>
+#include <cstddef>
+#include <cstdint>
 #include <filesystem>
+#include <vector>
 
 #include "ai/movement.h"
 #include "ai/rootmotion.h"
@@ -15,6 +18,19 @@
 #include "player_fixture.h"
 
 namespace animfx {
+
+// Random draws from a script (0 once it runs out), recording the range each
+// draw was asked for; tests hand it where a routine takes its draws as a
+// parameter.
+struct Script {
+  std::vector<int32_t> values;
+  std::vector<int32_t> asked;
+  size_t next = 0;
+  int32_t operator()(int32_t n) {
+    asked.push_back(n);
+    return next < values.size() ? values[next++] : 0;
+  }
+};
 
 // GAMEDATA with ANIMS.VIV and PLYRCOMN.VIV as the data set writes them.
 inline const std::filesystem::path& movementdatadir() {
