@@ -97,14 +97,17 @@ void fillrect(WIND* w, int32_t x0, int32_t y0, int32_t x1, int32_t y1, uint16_t 
 }
 
 // Format-3 pages: empty texels become the key colour, every other texel
-// gets its opacity bit.
+// gets its opacity bit. A texel that already holds the key colour stays the
+// key: a kept page is fixed up again after every image added to it, and its
+// uncovered texels must not turn opaque the second time.
 void keyfixup(WIND* w, int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
   x0 = std::max(x0, 0), y0 = std::max(y0, 0);
   x1 = std::min(x1, w->width), y1 = std::min(y1, w->height);
+  const uint16_t key = texturepagestate.keycolour;
   for (int32_t y = y0; y < y1; ++y) {
     for (int32_t x = x0; x < x1; ++x) {
       const uint16_t p = pixel16(w, x, y);
-      setpixel16(w, x, y, p == TXP_EMPTY ? texturepagestate.keycolour : static_cast<uint16_t>(p | 0x8000u));
+      setpixel16(w, x, y, p == TXP_EMPTY || p == key ? key : static_cast<uint16_t>(p | 0x8000u));
     }
   }
 }

@@ -325,6 +325,34 @@ TEST_F(TexturePages, AllocatedImagePageTakesItsSizeAndScales) {
   freeblock(file);
 }
 
+TEST_F(TexturePages, AddedImagesDrawAtTheirPositionsIntoAKeptPage) {
+  TXPSetKeyColour(0x1234);
+  TXPCreatePage("add", 0x4E);  // keeps its window
+  TXPAllocTexture(16, 16);
+  writefile("first", {{"one_", 0, 0, 4, 4, 7}});
+  writefile("second", {{"two_", 8, 8, 4, 4, 9}, {"gap_", 0, 12, 4, 4, 255}});
+  uint8_t* first = loadshapefile("first", MEM_VMM);
+  uint8_t* second = loadshapefile("second", MEM_VMM);
+  ASSERT_NE(first, nullptr);
+  ASSERT_NE(second, nullptr);
+  TXPAddImage(first);
+  TXPAddImage(second);
+  EXPECT_EQ(downloads(), 2);
+  ASSERT_EQ(recorder().textures.size(), 1u);
+  const gfxtest::RecordedTexture& t = *recorder().textures[0];
+  ASSERT_EQ(t.width, 16);
+  auto texel = [&](int32_t x, int32_t y) {
+    return static_cast<uint16_t>(t.pixels[2 * (y * 16 + x)] | t.pixels[2 * (y * 16 + x) + 1] << 8);
+  };
+  EXPECT_EQ(texel(1, 1) & 0x8000, 0x8000);  // the first image stays in the kept page
+  EXPECT_EQ(texel(9, 9) & 0x8000, 0x8000);  // the second lands at its position
+  EXPECT_EQ(texel(5, 5), 0x1234);           // nothing drawn there, fixed up twice: still the key
+  EXPECT_EQ(texel(1, 13), 0x1234);          // transparent pixels leave the page empty
+  EXPECT_NE(texel(1, 1), texel(9, 9));      // indices 7 and 9 give different colours
+  freeblock(second);
+  freeblock(first);
+}
+
 // ---- page images --------------------------------------------------------------------
 //
 // A page of four shapes in both 16-bit formats, as downloaded. Set
