@@ -179,9 +179,15 @@ TEST(Netpeer, SilentClientLeavesTheMaskAbout450TicksAfterItsLastMessage) {
   ASSERT_FALSE(out.empty()) << "the silent player is dropped";
   const int joined = std::stoi(in.substr(in.rfind(' ') + 1));
   const int dropped = std::stoi(out.substr(out.rfind(' ') + 1));
-  // Its last message is the join, or an echo of the first keep-alive.
-  EXPECT_GE(dropped - joined, 450);
-  EXPECT_LE(dropped - joined, 450 + 101);
+  // Its last message is the join, or an echo of the first keep-alive. The
+  // service drops the entry on its timer thread; the host's main loop
+  // prints the mask when it next looks, so on a busy machine either print
+  // can come any number of ticks after the change it reports. The exact
+  // 450 is pinned on the stepped clock (ServiceFixture in
+  // netservice_test.cpp); here the drop must come neither at once nor
+  // never, with room for a second and a half of scheduling on either side.
+  EXPECT_GE(dropped - joined, 450 - 150);
+  EXPECT_LE(dropped - joined, 450 + 101 + 150);
 }
 
 TEST(Netpeer, ListingEntriesZeroAndTwoReportsTheHostOneAndThree) {
