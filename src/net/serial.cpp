@@ -23,8 +23,6 @@
 
 namespace {
 
-constexpr const char* kKey = "SOFTWARE\\Korvane\\ZEBOR";
-
 constexpr std::array<uint32_t, 16> kSpeeds = {300,  600,   1200,  1800,  2000,  2400,  3600,   4800,
                                               7200, 9600, 14400, 19200, 28800, 57600, 115200, 230400};
 
@@ -195,7 +193,7 @@ std::string device_path(int32_t index) {
   char name[8];
   std::snprintf(name, sizeof name, "COM%d", static_cast<int>(index + 1));
   std::string path;
-  if (!plat::settings_get_string(plat::settings_default(), kKey, name, path) || path.empty()) {
+  if (!plat::settings_get_string(plat::settings_default(), plat::kGameSettingsKey, name, path) || path.empty()) {
     path = "/dev/ttyS" + std::to_string(index);
   }
   return path;

@@ -417,7 +417,7 @@ void withdraw_link(const ModemEmu* m) {
 ModemEmuConfig modememu_config_from_settings() {
   ModemEmuConfig c;
   SettingsStore& store = settings_default();
-  const char* key = "SOFTWARE\\Korvane\\ZEBOR";
+  const char* key = kGameSettingsKey;
   settings_get_string(store, key, "Modem Phonebook", c.phonebook);
   settings_get_string(store, key, "Modem Link", c.link);
   uint32_t port = 0;

@@ -25,6 +25,9 @@
 
 namespace plat {
 
+// The key under which the game keeps its own settings.
+inline constexpr const char* kGameSettingsKey = "SOFTWARE\\Korvane\\ZEBOR";
+
 enum class SettingsType : uint8_t { dword, string };
 
 struct SettingsValue {

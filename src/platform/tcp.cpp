@@ -19,13 +19,12 @@
 #include <vector>
 
 #include "platform/settings.h"
+#include "platform/sockaddr.h"
 #include "platform/udp.h"
 
 namespace plat {
 
 namespace {
-
-constexpr const char* kKey = "SOFTWARE\\Korvane\\ZEBOR";
 
 std::mutex config_mu;
 TcpConfig config;
@@ -36,20 +35,12 @@ TcpConfig read_settings() {
   SettingsStore& store = settings_default();
   std::string text;
   uint32_t ip = 0;
-  if (settings_get_string(store, kKey, "TCP Bind", text) && udp_parse_ip(text.c_str(), ip)) c.bind_ip = ip;
+  if (settings_get_string(store, kGameSettingsKey, "TCP Bind", text) && udp_parse_ip(text.c_str(), ip)) c.bind_ip = ip;
   uint32_t port = 0;
-  if (settings_get_dword(store, kKey, "TCP Port", port) && port > 0 && port < 65536) {
+  if (settings_get_dword(store, kGameSettingsKey, "TCP Port", port) && port > 0 && port < 65536) {
     c.port = static_cast<uint16_t>(port);
   }
   return c;
-}
-
-sockaddr_in make_addr(uint32_t ip, uint16_t port) {
-  sockaddr_in a{};
-  a.sin_family = AF_INET;
-  a.sin_addr.s_addr = htonl(ip);
-  a.sin_port = htons(port);
-  return a;
 }
 
 bool would_block(int error) { return error == EAGAIN || error == EWOULDBLOCK || error == ENOBUFS || error == EINTR; }
@@ -92,7 +83,7 @@ bool tcp_set_options(int fd) {
 int tcp_listen(uint32_t ip, uint16_t port) {
   const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
   if (fd < 0) return -1;
-  const sockaddr_in a = make_addr(ip, port);
+  const sockaddr_in a = make_sockaddr(ip, port);
   if (!set_int_option(fd, SOL_SOCKET, SO_REUSEADDR) || !set_int_option(fd, SOL_SOCKET, SO_REUSEPORT) ||
       bind(fd, reinterpret_cast<const sockaddr*>(&a), sizeof a) != 0 || listen(fd, 5) != 0) {
     close(fd);
@@ -138,7 +129,7 @@ int tcp_connect(uint32_t ip, uint16_t port, TcpConnectResult& result, uint32_t f
     return -1;
   }
   if (from_port != 0) {
-    const sockaddr_in own = make_addr(from_ip, from_port);
+    const sockaddr_in own = make_sockaddr(from_ip, from_port);
     if (!set_int_option(fd, SOL_SOCKET, SO_REUSEADDR) || !set_int_option(fd, SOL_SOCKET, SO_REUSEPORT) ||
         bind(fd, reinterpret_cast<const sockaddr*>(&own), sizeof own) != 0) {
       result = TcpConnectResult::in_use;
@@ -146,7 +137,7 @@ int tcp_connect(uint32_t ip, uint16_t port, TcpConnectResult& result, uint32_t f
       return -1;
     }
   }
-  const sockaddr_in a = make_addr(ip, port);
+  const sockaddr_in a = make_sockaddr(ip, port);
   if (connect(fd, reinterpret_cast<const sockaddr*>(&a), sizeof a) == 0) {
     result = TcpConnectResult::connected;
     return fd;

@@ -15,12 +15,11 @@
 #include <string>
 
 #include "platform/settings.h"
+#include "platform/sockaddr.h"
 
 namespace plat {
 
 namespace {
-
-constexpr const char* kKey = "SOFTWARE\\Korvane\\ZEBOR";
 
 std::mutex config_mu;
 UdpConfig config;
@@ -31,21 +30,15 @@ UdpConfig read_settings() {
   SettingsStore& store = settings_default();
   std::string text;
   uint32_t ip = 0;
-  if (settings_get_string(store, kKey, "IPX Broadcast", text) && udp_parse_ip(text.c_str(), ip)) c.broadcast_ip = ip;
-  if (settings_get_string(store, kKey, "IPX Bind", text) && udp_parse_ip(text.c_str(), ip)) c.bind_ip = ip;
+  if (settings_get_string(store, kGameSettingsKey, "IPX Broadcast", text) && udp_parse_ip(text.c_str(), ip)) {
+    c.broadcast_ip = ip;
+  }
+  if (settings_get_string(store, kGameSettingsKey, "IPX Bind", text) && udp_parse_ip(text.c_str(), ip)) c.bind_ip = ip;
   uint32_t port = 0;
-  if (settings_get_dword(store, kKey, "IPX Port", port) && port > 0 && port < 65536) {
+  if (settings_get_dword(store, kGameSettingsKey, "IPX Port", port) && port > 0 && port < 65536) {
     c.sap_port = static_cast<uint16_t>(port);
   }
   return c;
-}
-
-sockaddr_in make_addr(uint32_t ip, uint16_t port) {
-  sockaddr_in a{};
-  a.sin_family = AF_INET;
-  a.sin_addr.s_addr = htonl(ip);
-  a.sin_port = htons(port);
-  return a;
 }
 
 }  // namespace
@@ -89,7 +82,7 @@ int udp_open(uint32_t ip, uint16_t port, bool reuse) {
     ::close(fd);
     return -1;
   }
-  sockaddr_in a = make_addr(ip, port);
+  sockaddr_in a = make_sockaddr(ip, port);
   if (::bind(fd, reinterpret_cast<const sockaddr*>(&a), sizeof a) != 0) {
     ::close(fd);
     return -1;
@@ -113,7 +106,7 @@ bool udp_local(int fd, uint32_t& ip, uint16_t& port) {
 }
 
 int udp_send(int fd, uint32_t ip, uint16_t port, const void* data, size_t length) {
-  sockaddr_in a = make_addr(ip, port);
+  sockaddr_in a = make_sockaddr(ip, port);
   ssize_t n;
   do {
     n = ::sendto(fd, data, length, MSG_NOSIGNAL, reinterpret_cast<const sockaddr*>(&a), sizeof a);
