@@ -26,6 +26,16 @@ int PAUSEOpen(intptr_t argument);
 int PAUSEPeriodEndTask(intptr_t argument);
 int PAUSENetRequestTask(intptr_t argument);
 
+// Network play: the lost-link flag the pause menu shows its lost-link
+// state by (set when frames were lost or the last remote player left), the
+// waiting box shown while a network match waits for its players (kind 0
+// text 595, others 596), and the pause-active flag's clear.
+void PAUSESetLostLink(int lost);
+int PAUSELostLink();
+void PAUSEShowWaitBox(int kind);
+void PAUSEHideWaitBox();
+void PAUSEClearFlag();
+
 // Line-change pop-ups: the pending-request byte (bit 0 home, bit 1 away).
 extern uint8_t LCHGPendingPopups;
 void LCHGCloseHome();

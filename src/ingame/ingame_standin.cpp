@@ -1,11 +1,15 @@
 #include "ingame/ingame.h"
 #include "ingame/ingame_testseam.h"
 
+#include <atomic>
+
 #include "match/objects.h"
 
 namespace {
 std::vector<std::string> calls;
 bool pauseactive = false;
+std::atomic<int> lostlink{0};  // set from the network receive path
+bool waitbox = false;
 }  // namespace
 
 uint8_t LCHGPendingPopups = 0;
@@ -15,11 +19,33 @@ std::vector<std::string>& ingamecalls() { return calls; }
 void INGAMEResetState() {
   calls.clear();
   pauseactive = false;
+  lostlink = 0;
+  waitbox = false;
   LCHGPendingPopups = 0;
 }
 
 bool PAUSEIsActive() { return pauseactive; }
 void PAUSESetActive(bool active) { pauseactive = active; }
+
+void PAUSESetLostLink(int lost) { lostlink = lost != 0 ? 1 : 0; }
+int PAUSELostLink() { return lostlink; }
+
+void PAUSEShowWaitBox(int kind) {
+  if (waitbox) return;
+  waitbox = true;
+  calls.push_back("PAUSEShowWaitBox " + std::to_string(kind));
+}
+
+void PAUSEHideWaitBox() {
+  if (!waitbox) return;
+  waitbox = false;
+  calls.push_back("PAUSEHideWaitBox");
+}
+
+void PAUSEClearFlag() {
+  calls.push_back("PAUSEClearFlag");
+  pauseactive = false;
+}
 
 int PAUSEOpen(intptr_t argument) {
   calls.push_back("PAUSEOpen " + std::to_string(argument));

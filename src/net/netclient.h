@@ -23,6 +23,11 @@ int NGCReadFrame(TickInput* record);
 // Stops consuming frames and clears the frame queue.
 void NGCReset();
 
+// One send of the client: a pending request, or a fresh sample of the
+// local controllers. Called by the sender thread and, on the host, by the
+// server thread.
+void NGCSendTick();
+
 // Back to the state before any network play: stopped, no frame queued (the
 // match-wide reset calls it).
 void NGCResetState();

@@ -60,3 +60,5 @@ void NGCQueueFrame(const TickInput& frame) {
   std::lock_guard guard(framelock);
   frames.push_back(frame);
 }
+
+void NGCSendTick() {}

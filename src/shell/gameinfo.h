@@ -83,7 +83,7 @@ struct ConstructedGame {
   uint8_t devices[2][6];     // 2668, 2674
   uint32_t localMachine;     // 2680
   int16_t owner[2][6];       // 2684, 2696
-  uint8_t zero2708[12];
+  uint8_t slotState[2][6];  // 2708, 2714: 0 empty, 1 taken, 3 taken and ready
   uint32_t seed;             // 2720
 };
 static_assert(sizeof(ConstructedGame) == 2724);
@@ -107,6 +107,7 @@ static_assert(offsetof(ConstructedGame, users) == 2644);
 static_assert(offsetof(ConstructedGame, devices) == 2668);
 static_assert(offsetof(ConstructedGame, localMachine) == 2680);
 static_assert(offsetof(ConstructedGame, owner) == 2684);
+static_assert(offsetof(ConstructedGame, slotState) == 2708);
 static_assert(offsetof(ConstructedGame, seed) == 2720);
 
 // Statistics part of the block: the match's TeamGameStats, PlayerGameStats,
