@@ -13,6 +13,7 @@
 #include "ingame/ingame.h"
 #include "net/channel.h"
 #include "net/netclient.h"
+#include "platform/clock.h"
 #include "shell/config.h"
 #include "shell/survey.h"
 
@@ -536,15 +537,41 @@ void server_thread() {
     sleepms(static_cast<uint32_t>(period));
   }
 }
+
+// On the stepped clock the server ticks from the secondary timer instead,
+// at the same periods of the millisecond clock, so a run is the same every
+// time.
+uint32_t nexttick = 0;
+bool timerstarted = false;
+void server_timer() {
+  const uint32_t now = GetTimeMS();
+  if (plat::clock_diff(now, nexttick) < 0) return;
+  bool host = false;
+  {
+    ServerLock lock;
+    host = server.host;
+  }
+  if (host) NGCSendTick();
+  NGSServerTick();
+  nexttick = now + static_cast<uint32_t>(NGSCurrentPeriod());
+}
 }  // namespace
 
 void NGSStartThread() {
-  if (threadstarted) return;
+  if (threadstarted || timerstarted) return;
+  if (plat::clock_mode() == plat::ClockMode::stepped) {
+    nexttick = GetTimeMS();
+    winaddtimer(server_timer);
+    timerstarted = true;
+    return;
+  }
   threadstop.store(false);
   threadstarted = createthread(server_thread, 0, 1, &thread) != 0;
 }
 
 void NGSStopThread() {
+  if (timerstarted) windeltimer(server_timer);
+  timerstarted = false;
   if (!threadstarted) return;
   threadstop.store(true);
   jointhread(&thread);

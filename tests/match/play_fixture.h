@@ -25,7 +25,6 @@
 #include "match/playgame.h"
 #include "match/tickinput.h"
 #include "net/netclient.h"
-#include "net/netclient_testseam.h"
 #include "platform/clock.h"
 #include "sound/audio.h"
 #include "sound/audio_testseam.h"

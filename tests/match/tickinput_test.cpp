@@ -135,12 +135,20 @@ TEST_F(TickInputTest, DefaultOperationsAndTheNetworkClientsReplaceThem) {
   EXPECT_EQ(ctlops.halt, &CTLHalt);
   EXPECT_EQ(ctlops.next, &CTLGetSample);
   NGCStart();
-  TickInput frame{};
-  frame.word0 = TickCommands(19, 0);
-  NGCQueueFrame(frame);
+  // Ten synchronisation packets start the client; frame 0 follows.
+  const uint8_t sync[4] = {1, 0, 0, 0};
+  for (int i = 0; i < 10; ++i) NGCReceive(0, sync, 4, 0);
+  ASSERT_TRUE(NGCRunning());
+  const uint16_t word0 = TickCommands(19, 0) | 1;
+  const uint16_t ctrl = kCtrlActive | kCtrlSampled | (1 << kCtrlSlotShift) | kCtrlUp;
+  const uint8_t frame[6] = {static_cast<uint8_t>(word0), static_cast<uint8_t>(word0 >> 8), 4, 0,
+                            static_cast<uint8_t>(ctrl), static_cast<uint8_t>(ctrl >> 8)};
+  EXPECT_EQ(NGCReceive(0, frame, 6, 0), 1);
+  tick(60);
   TickInput r{};
   EXPECT_EQ(ctlops.next(&r), 1);
-  EXPECT_EQ(r.word0, frame.word0);
+  EXPECT_EQ(r.word0, word0);
+  EXPECT_EQ(r.ctrl[1], ctrl);  // home slot 1
   EXPECT_EQ(ctlops.next(&r), 0);
   ctlops.start();  // does nothing
   EXPECT_EQ(CTLIsStopped(), 1);
