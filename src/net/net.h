@@ -29,7 +29,12 @@
 //                             transport selection, connection set-up and the
 //                             handshake: comm.h / comm.cpp
 //   NQ*                       the host connection pool: pool.h / pool.cpp
-//   NGC*                      the in-game network client: netclient.h
+//   ZEBComm*, CommChannel, NetPlayerNames
+//                             the channel layer: channel.h / channel.cpp
+//   NGS*                      the network game server and lobby:
+//                             netserver.h / netserver.cpp
+//   NGC*                      the in-game lock-step client: netclient.h /
+//                             netclient.cpp
 //
 // Records that travel (addresses, game descriptions, player records) have
 // fixed layouts and size asserts. The tables and the service and link
