@@ -28,6 +28,7 @@ void resume_at_once() { NGCRequestResume(); }
 // Until the pause menu and the goal replay take part in network play, a
 // pause entry resumes at once, so every machine passes it at the same frame.
 NGCPauseOps ngcpauseops = {resume_at_once, resume_at_once, resume_at_once, PAUSEClearFlag};
+void (*ngcsampler)(TickInput* record) = CTRLReadControllers;
 
 namespace {
 
@@ -375,7 +376,7 @@ void NGCSendTick() {
     }
   }
   TickInput sample{};
-  CTRLReadControllers(&sample);
+  ngcsampler(&sample);
   ClientLock lock;
   const int32_t maxwords = (ZEBCommGameLimit() - 4) / 2;
   const int32_t length = NGCPackInputs(sample, body, maxwords);

@@ -79,6 +79,10 @@ struct NGCPauseOps {
 };
 extern NGCPauseOps ngcpauseops;
 
+// Takes the local sample the sender sends: the match's CTRLReadControllers,
+// unless a runner plays scripted inputs.
+extern void (*ngcsampler)(TickInput* record);
+
 // ---- for the match, tests and the match runner ----------------------------------------
 bool NGCRunning();
 int32_t NGCQueued();

@@ -13,6 +13,13 @@
 //       listed player and "listed R", then
 //       stays T ticks and prints "joined" or "lost"; --vanish ends the
 //       process at once after the join, without a word to the host.
+//   netpeer lockstep (--answer | --call PORT) --listen P [--frames N]
+//                 [--every K] [--seed S]
+//       over a TCP connection, the answering side hosts the lobby and the
+//       game server, the calling side joins; both take a controller slot,
+//       get ready, start and run N lock-step frames with scripted inputs.
+//       Prints "lobby R", "player N", then "frame F hash H" every K frames
+//       and "done F hash H" (H: a hash of every tick input read so far).
 //   netpeer tcp   (--answer | --call PORT) --listen P [--phase N]
 //                 [--ids A,B,C,D] [--limit T]
 //       sets up a TCP connection with the handshake; prints "handshake R
@@ -22,6 +29,7 @@
 // process's own ticks.
 #include <unistd.h>
 
+#include <atomic>
 #include <cstdarg>
 #include <cstdint>
 #include <cstdio>
@@ -32,7 +40,13 @@
 
 #include "cmn/memory.h"
 #include "cmn/timer.h"
+#include "cmn/bytes.h"
+#include "match/playgame.h"
+#include "match/tickinput.h"
+#include "net/channel.h"
 #include "net/comm.h"
+#include "net/netclient.h"
+#include "net/netserver.h"
 #include "net/ipx.h"
 #include "net/netlink.h"
 #include "net/netregistry.h"
@@ -64,6 +78,9 @@ struct Args {
   uint32_t ids[4] = {0, 0, 0, 0};
   int32_t limit = 1200;
   int32_t sap = 0;
+  int32_t frames = 300;
+  int32_t every = 50;
+  uint32_t seed = 1;
 };
 
 void say(const char* format, ...) __attribute__((format(printf, 1, 2)));
@@ -99,6 +116,9 @@ bool parse(int argc, char** argv, Args& a) {
     else if (k == "--phase") a.phase = std::atoi(value());
     else if (k == "--limit") a.limit = std::atoi(value());
     else if (k == "--sap") a.sap = std::atoi(value());
+    else if (k == "--frames") a.frames = std::atoi(value());
+    else if (k == "--every") a.every = std::atoi(value());
+    else if (k == "--seed") a.seed = static_cast<uint32_t>(std::strtoul(value(), nullptr, 10));
     else if (k == "--ids") {
       if (std::sscanf(value(), "%u,%u,%u,%u", &a.ids[0], &a.ids[1], &a.ids[2], &a.ids[3]) != 4) return false;
     } else {
@@ -213,6 +233,211 @@ int run_tcp(const Args& a) {
   return 0;
 }
 
+
+// ---- lock-step over TCP --------------------------------------------------------
+
+struct Lockstep {
+  bool host = false;
+  bool gotgame = false;
+  bool start = false;
+  bool leftout = false;
+  int32_t player = 0;
+  uint32_t seed = 1;
+  uint32_t samples = 0;
+};
+Lockstep ls;
+db::GameInfo lsblock;
+
+NetConnection* lsconn = nullptr;
+std::atomic<bool> lsleft{false};
+
+// After the handshake a closed link is a player who left.
+void lockstep_closed(NetLink* link) {
+  if (lsconn == nullptr) {
+    closed_during_handshake(link);
+    return;
+  }
+  if (ls.host && !lsleft.exchange(true)) NGSOnDisconnect(lsconn);
+}
+
+int32_t to_channel(NetLink*, const uint8_t* payload, int32_t length) {
+  return ZEBCommDispatch(ls.host ? 1 : 0, payload, length);
+}
+
+// The lobby side of this machine's channel 0: the sizes each transfer of
+// the server can have, checked game blocks, the start packet.
+int32_t lobby_start(uint32_t type, uint8_t*, int32_t size, int32_t) {
+  return ((type == NGST_GAME || type == NGST_MERGED) && size == NGS_GAMESIZE) ||
+                 (type == NGST_NAMES && size == NGS_NAMESSIZE) || (type == NGST_CONTROLLERS && size == NGS_CTRLSIZE)
+             ? 1
+             : 0;
+}
+int32_t lobby_done(uint32_t type, uint8_t* buffer, int32_t size, int32_t) {
+  db::ConstructedGame scratch = lsblock.game;
+  if ((type == NGST_GAME || type == NGST_MERGED) && size == NGS_GAMESIZE) {
+    std::memcpy(&scratch, buffer, sizeof scratch);
+    if (DB_validateConstructedGame(scratch, true) == 0) {
+      lsblock.game = scratch;
+      ls.gotgame = true;
+    }
+  } else if (type == NGST_CONTROLLERS && size == NGS_CTRLSIZE) {
+    std::memcpy(reinterpret_cast<uint8_t*>(&scratch) + NGS_CTRLOFFSET, buffer, NGS_CTRLSIZE);
+    if (DB_validateConstructedGame(scratch, true) == 0) lsblock.game = scratch;
+  }
+  ZEBCommFreeBuffer(buffer);
+  return 1;
+}
+int32_t lobby_game(uint32_t type, const uint8_t*, int32_t length, int32_t) {
+  if (type == 5) ls.start = true;
+  if (type == 1 && length >= 4) ls.leftout = true;
+  return 1;
+}
+void lobby_urgent(uint32_t, const uint8_t*, int32_t, int32_t) {}
+
+// The scripted player: one controller on its own slot, buttons from the
+// seed and the sample count.
+void scripted(TickInput* r) {
+  *r = TickInput{};
+  const int side = ls.player == NGS_HOSTPLAYER ? 0 : 1;
+  const uint32_t mix = (ls.seed * 2654435761u) ^ (ls.samples++ * 40503u) ^ static_cast<uint32_t>(side * 977);
+  r->word0 = 1;
+  r->word1 = 4;
+  r->ctrl[side * 6] = static_cast<uint16_t>(kCtrlActive | kCtrlSampled | (side << kCtrlSideShift) | ((mix >> 9) & 0x3FF));
+}
+
+bool wait_for(bool (*done)(), int32_t ticks) {
+  const int32_t start = getticks();
+  while (!done()) {
+    if (tickdiff(getticks(), start) > ticks) return false;
+    waittickstasks(1);
+  }
+  return true;
+}
+
+void urgent(uint32_t type, const void* data, int32_t length) {
+  const int32_t start = getticks();
+  while (ZEBCommSendUrgent(type, 0, data, length) == COMM_BUSY && tickdiff(getticks(), start) < 1200)
+    waittickstasks(1);
+}
+
+int run_lockstep(const Args& a) {
+  if (a.listen == 0 || (!a.answer && a.call == 0)) return 1;
+  plat::TcpConfig c = plat::tcp_config();
+  c.bind_ip = 0x7F000001;
+  plat::tcp_set_config(c);
+  comm_reset();
+  tcpprobereset();
+  if ((comm_probenet() & COMM_TCP) == 0 || comm_pickprotocol(COMM_TCP) != 0) return 2;
+  limit_deadline = getticks() + 1200;
+  lsconn = nullptr;
+  lsleft.store(false);
+  ipx_register_callbacks(abort_at_limit, lockstep_closed, nullptr, feed_handshake, nullptr, nullptr);
+  comm_sethandshakeids(1, 2, 3, 4);
+  comm_sethandshakelimit(1200);
+  comm_settcpport(static_cast<uint16_t>(a.listen));
+  if (tcp_init(a.answer ? "host" : "joiner") == nullptr) return 2;
+  say("port %d", a.listen);
+  NetConnection* conn = nullptr;
+  if (a.answer) {
+    conn = tcp_connect(nullptr, 0);
+  } else {
+    comm_settcpport(static_cast<uint16_t>(a.call));
+    conn = tcp_connect("127.0.0.1", 0);
+  }
+  if (conn == nullptr) {
+    say("lobby 1");
+    return 2;
+  }
+  ls = Lockstep{};
+  ls.host = a.answer;
+  lsconn = conn;
+  ls.seed = a.seed;
+  ngcsampler = scripted;
+  ZEBCommInstall();
+  ZEBCommOpen(ls.host ? 1 : 0, conn);
+  conn->link.receive = to_channel;
+  ZEBCommSetRecv(0, lobby_done, lobby_start, nullptr);
+  ZEBCommSetPacketRecv(0, lobby_urgent, lobby_game);
+  bool ok = true;
+  if (ls.host) {
+    ZEBCommLinkLocal();
+    ZEBCommSetRecv(0, lobby_done, lobby_start, nullptr);
+    ZEBCommSetPacketRecv(0, lobby_urgent, lobby_game);
+    conn->playerslot = 1;
+    NGSMultiGames(1);
+    NGSOnConnect(conn);
+    urgent(NGSU_CREATE, nullptr, 0);
+    ok = wait_for([] { return NGSGetState() == NGS_WAITGAME; }, 600);
+    db::ConstructedGame& g = lsblock.game;
+    g.version = db::kGameVersion;
+    g.homeTeam = 3;
+    g.awayTeam = 5;
+    g.side[0].team = 3;
+    g.side[1].team = 5;
+    g.users[0][0] = 1;
+    g.seed = a.seed;
+    ok = ok && ZEBCommSend(NGST_CREATE, 0, &g, sizeof g, nullptr, nullptr) == 0;
+    ok = ok && wait_for([] { return NGSGetState() == NGS_LOBBY; }, 1200);
+    // The joiner takes away slot 0; then the host is ready too.
+    ok = ok && wait_for([] { return NGSMaster().owner[1][0] == 1; }, 6000);
+    uint8_t ready[4];
+    putmle(ready, 1, 4);
+    urgent(NGSU_READY, ready, 4);
+    ls.player = NGS_HOSTPLAYER;
+    lsblock.game = NGSMaster();
+    lsblock.game.localMachine = NGS_HOSTPLAYER;
+  } else {
+    const int32_t start = getticks();
+    while (!ls.gotgame && tickdiff(getticks(), start) < 6000) {
+      urgent(NGSU_REQUEST, nullptr, 0);
+      for (int i = 0; i < 60 && !ls.gotgame; ++i) waittickstasks(1);
+    }
+    ok = ls.gotgame;
+    ls.player = static_cast<int32_t>(lsblock.game.localMachine);
+    uint8_t choice[NGS_CHOICESIZE] = {};
+    choice[2 + 6] = 2;
+    choice[14 + 6] = 1;
+    urgent(NGSU_CHOICE, choice, sizeof choice);
+    // Its own choice holds here at once, as on the controller screen; the
+    // server's controller part may still be on its way when the match starts.
+    lsblock.game.users[1][0] = 2;
+    lsblock.game.devices[1][0] = 1;
+    lsblock.game.owner[1][0] = static_cast<int16_t>(ls.player);
+    uint8_t ready[4];
+    putmle(ready, 1, 4);
+    urgent(NGSU_READY, ready, 4);
+  }
+  ok = ok && wait_for([] { return ls.start; }, 6000);
+  say("lobby %d", ok ? 0 : 1);
+  if (!ok) return 2;
+  say("player %d", ls.player);
+  pggame = &lsblock;
+  NGCStart();
+  uint64_t hash = 1469598103934665603ull;
+  int32_t read = 0;
+  int32_t idle = 0;
+  while (read < a.frames && idle < 2400) {
+    TickInput t{};
+    if (NGCReadFrame(&t) == 0) {
+      waittickstasks(1);
+      ++idle;
+      continue;
+    }
+    idle = 0;
+    const auto* b = reinterpret_cast<const uint8_t*>(&t);
+    for (size_t i = 0; i < sizeof t; ++i) hash = (hash ^ b[i]) * 1099511628211ull;
+    ++read;
+    if (read % a.every == 0) say("frame %d hash %016llx", read, static_cast<unsigned long long>(hash));
+  }
+  say("done %d hash %016llx", read, static_cast<unsigned long long>(hash));
+  say("users home %d away %d", lsblock.game.users[0][0], lsblock.game.users[1][0]);
+  // The host keeps serving until the joiner has had its frames too.
+  if (ls.host) waittickstasks(240);
+  NGCStop();
+  NGSStop();
+  ZEBCommPurge();
+  return read == a.frames ? 0 : 2;
+}
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -231,6 +456,7 @@ int main(int argc, char** argv) {
   if (a.role == "host") result = run_host(a);
   else if (a.role == "join") result = run_join(a);
   else if (a.role == "tcp") result = run_tcp(a);
+  else if (a.role == "lockstep") result = run_lockstep(a);
   linkexit();
   winstoptimer();
   stoptimer();

@@ -87,6 +87,13 @@ class Peer {
     return -1;
   }
   const std::vector<std::string>& lines() const { return lines_; }
+  // Ends the process at once, as a crash or a pulled cable would.
+  void kill_now() {
+    if (pid_ <= 0) return;
+    kill(pid_, SIGKILL);
+    waitpid(pid_, nullptr, 0);
+    pid_ = -1;
+  }
   int port() {
     const std::string l = line("port ");
     return l.empty() ? 0 : std::stoi(l.substr(5));
@@ -282,4 +289,51 @@ INSTANTIATE_TEST_SUITE_P(
                 "handshake 1 status 5 slot -1"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// Lock-step between two processes over TCP: the answering side hosts the
+// lobby and the server, both play scripted inputs; every frame both read is
+// the same, so their running hashes agree at every checkpoint.
+TEST(NetpeerLockstep, TwoProcessesReadTheSameFramesInTheSameOrder) {
+  const std::string p1 = std::to_string(next_port(1));
+  const std::string p2 = std::to_string(next_port(2));
+  Peer host({"lockstep", "--answer", "--listen", p1, "--frames", "200", "--every", "50", "--seed", "11"});
+  ASSERT_GT(host.port(), 0);
+  Peer joiner({"lockstep", "--call", p1, "--listen", p2, "--frames", "200", "--every", "50", "--seed", "11"});
+  EXPECT_EQ(host.line("lobby "), "lobby 0");
+  EXPECT_EQ(joiner.line("lobby "), "lobby 0");
+  EXPECT_EQ(host.line("player "), "player 13");
+  EXPECT_EQ(joiner.line("player "), "player 1");
+  for (int f = 50; f <= 200; f += 50) {
+    const std::string prefix = "frame " + std::to_string(f) + " ";
+    const std::string h = host.line(prefix);
+    EXPECT_FALSE(h.empty()) << prefix;
+    EXPECT_EQ(joiner.line(prefix), h);
+  }
+  const std::string done = host.line("done ");
+  EXPECT_EQ(done.rfind("done 200 ", 0), 0u) << done;
+  EXPECT_EQ(joiner.line("done "), done);
+  EXPECT_EQ(host.line("users "), "users home 1 away 2");
+  EXPECT_EQ(joiner.line("users "), "users home 1 away 2");
+  EXPECT_EQ(joiner.finish(), 0);
+  EXPECT_EQ(host.finish(), 0);
+}
+
+// A joiner that vanishes mid-match: the host keeps running frames, and once
+// the joiner's inputs are missing from them its slot goes to the computer.
+TEST(NetpeerLockstep, AJoinerKilledMidMatchLeavesItsSlotToTheComputer) {
+  const std::string p1 = std::to_string(next_port(1));
+  const std::string p2 = std::to_string(next_port(2));
+  Peer host({"lockstep", "--answer", "--listen", p1, "--frames", "300", "--every", "50", "--seed", "5"});
+  ASSERT_GT(host.port(), 0);
+  Peer joiner({"lockstep", "--call", p1, "--listen", p2, "--frames", "300", "--every", "50", "--seed", "5"});
+  const std::string h = host.line("frame 50 ");
+  ASSERT_FALSE(h.empty());
+  EXPECT_EQ(joiner.line("frame 50 "), h);
+  joiner.kill_now();
+  const std::string done = host.line("done ");
+  EXPECT_EQ(done.rfind("done 300 ", 0), 0u) << done;
+  EXPECT_EQ(host.line("users "), "users home 1 away 0");
+  EXPECT_EQ(host.finish(), 0);
+}
+
 }  // namespace
+
