@@ -88,7 +88,9 @@ int32_t discard_done(uint32_t, uint8_t* buffer, int32_t, int32_t) {
   ZEBCommFreeBuffer(buffer);
   return 1;
 }
-int32_t accept_start(uint32_t, uint8_t*, int32_t, int32_t) { return 1; }
+// Nothing is transferred during a match: a transfer is dropped at its
+// start, so its buffer is never filled (the layer has already bounded it).
+int32_t refuse_start(uint32_t, uint8_t*, int32_t, int32_t) { return 0; }
 void ignore_urgent(uint32_t, const uint8_t*, int32_t, int32_t) {}
 
 bool on_host() { return pggame != nullptr && pggame->game.localMachine == static_cast<uint32_t>(NGS_HOSTPLAYER); }
@@ -223,7 +225,7 @@ void NGCStart() {
     client.lastpacket = getticks();
     const int32_t bit = ZEBCommProtocol();
     client.sendperiod = (bit == COMM_TCP || bit == COMM_MODEM) ? 66 : 33;
-    ZEBCommSetRecv(0, discard_done, accept_start, nullptr);
+    ZEBCommSetRecv(0, discard_done, refuse_start, nullptr);
     ZEBCommSetPacketRecv(0, ignore_urgent, NGCReceive);
   }
   if (host) {

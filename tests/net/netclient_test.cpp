@@ -313,4 +313,26 @@ TEST_F(Client, PackingKeepsOnlyControllersInUseUpToTheLimit) {
   EXPECT_EQ(getmle(out, 2) & 15, 2u);
 }
 
+TEST_F(Client, StartGivesUpOfferingItsPacketAfterABoundedTime) {
+  channeltest::refusing = true;
+  ASSERT_EQ(ZEBCommSendUrgent(99, 0, nullptr, 0), 0);  // stuck in the urgent slot
+  const int32_t before = getticks();
+  NGCStart();
+  const int32_t waited = tickdiff(getticks(), before);
+  EXPECT_GT(waited, NGC_STARTRETRY);
+  EXPECT_LT(waited, NGC_STARTRETRY + 10);
+  EXPECT_EQ(PAUSELostLink(), 1);
+}
+
+TEST_F(Client, TransfersDuringTheMatchAreDroppedAtTheirStart) {
+  run();
+  std::vector<uint8_t> start(248, 0);
+  putmle(start.data(), COMM_KSTART | (8u << 8), 4);
+  putmle(start.data() + 4, 2724, 4);
+  EXPECT_EQ(ZEBCommDispatch(0, start.data(), 248), 1);
+  EXPECT_EQ(ZEBCommChannelState(0).recvstate, COMM_IDLE);
+  EXPECT_EQ(ZEBCommChannelState(0).recvbuffer, nullptr);
+}
+
 }  // namespace
+
