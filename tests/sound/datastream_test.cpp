@@ -251,6 +251,7 @@ TEST_P(HostileFiles, EndCleanly) {
   ASSERT_NE(s, nullptr);
   ASSERT_EQ(openstreamfile(s, name.c_str()), 1);
   EXPECT_EQ(tags(drain(s)), h.want);
+  streamsettle(s, INT32_MAX);  // the thread goes idle just after its last chunk
   EXPECT_TRUE(streamidle());
   EXPECT_EQ(streambuffered(s), 0);
 }

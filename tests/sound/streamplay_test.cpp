@@ -149,7 +149,10 @@ class StreamPlay : public sndtest::SoundDriver {
   void ticks(int32_t n) {
     for (int32_t i = 0; i < n; ++i) {
       servicesystemtasks(0);
-      if (origin == 0 && sndstreamvoice() >= 0) origin = plat::audio_captured().size();
+      if (!originset && sndstreamvoice() >= 0) {
+        origin = plat::audio_captured().size();
+        originset = true;
+      }
       sleepticks(1);
     }
   }
@@ -170,6 +173,7 @@ class StreamPlay : public sndtest::SoundDriver {
   }
   fs::path base_;
   size_t origin = 0;
+  bool originset = false;
 };
 
 mkdata::StreamFileSpec monospec(int32_t frames, int32_t seed, int32_t rate = 22050, int32_t codec = kCodecPlain) {
@@ -240,7 +244,7 @@ TEST_F(StreamPlay, CapturedAudioIsTheDecodedFilesAndTheSameOnEveryRun) {
     for (int32_t run = 0; run < 2; ++run) {
       CdStream* reader = newcdstreama(16384, 8192, MEM_VMM);
       ASSERT_NE(reader, nullptr);
-      origin = 0;
+      originset = false;
       ASSERT_EQ(sndstreamattach(reader, nullptr), 0);
       ASSERT_EQ(sndstreamqueue(name.c_str(), 0), 0);
       ticks(120);
@@ -519,6 +523,7 @@ TEST_F(StreamPlay, AFilmsSoundTrackPlaysInDirectModeAndItsVoiceEnds) {
   std::vector<float> want;
   for (int16_t s : spec.samples) want.push_back(s);
   origin = start;  // the voice's first frame is the next one mixed
+  originset = true;
   const std::vector<int32_t> got = captured();
   ASSERT_GE(got.size(), want.size());
   expectplays(got, want, want.size());
