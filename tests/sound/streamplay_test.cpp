@@ -544,3 +544,50 @@ TEST_F(StreamPlay, CallsAnswerMinusTenWhileSoundIsClosed) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(StreamPlay, ALoopChunkReadsOnFromItsOffset) {
+  mkdata::StreamFileSpec spec = monospec(3000, 6);
+  spec.blockframes = 1000;
+  mkdata::StreamFile probe = mkdata::mk_stream_file(spec);
+  spec.loopoffset = probe.firstdata;  // back to the first data chunk
+  const std::string name = put("LOOP.ASF", mkdata::mk_stream_file(spec).bytes);
+  CdStream* reader = newcdstreama(102400, 8192, MEM_VMM);
+  ASSERT_EQ(sndstreamattach(reader, nullptr), 0);
+  ASSERT_EQ(sndstreamqueue(name.c_str(), 0), 0);
+  ticks(150);
+  // The file's samples three times over and more, without a gap.
+  std::vector<float> want;
+  for (int32_t round = 0; round < 4; ++round) {
+    for (int16_t s : spec.samples) want.push_back(s);
+  }
+  expectplays(captured(), want, want.size());
+}
+
+TEST_F(StreamPlay, PrimingInDirectModeEndsWhenNothingComes) {
+  const std::string name = put("FILM.MOV", mkdata::mk_stream_file(monospec(8000, 1)).bytes);
+  CdStream* primary = newcdstreama(102400, 8192, MEM_VMM);
+  streamsetstall(0);
+  ASSERT_EQ(openstreamfile(primary, name.c_str()), 1);
+  // The disk never answers: the priming gives up after its updates (or as
+  // many ticks) with what it has.
+  EXPECT_EQ(sndstreamstart(primary, 5, 20, 0, 0), 0);
+  EXPECT_EQ(sndstreamstate(), kServicePriming);
+  EXPECT_EQ(sndstreamset(0, 100), -1);  // no header: nothing to start
+}
+
+TEST_F(StreamPlay, FadeChecksItsVolume) {
+  CdStream* reader = newcdstreama(102400, 8192, MEM_VMM);
+  ASSERT_EQ(sndstreamattach(reader, nullptr), 0);
+  EXPECT_EQ(sndstreamattach(reader, nullptr), -16);
+  EXPECT_EQ(sndstreamfade(10, 128), -8);
+  EXPECT_EQ(sndstreamfade(10, -1), -8);
+  EXPECT_EQ(sndstreamfade(10, 40), 0);
+  EXPECT_EQ(sndstreamstart(reader, 1, 1, 0, 0), -16);  // attached
+  EXPECT_EQ(sndstreamdetach(), 0);
+  EXPECT_EQ(sndstreamdetach(), -14);
+  EXPECT_EQ(sndstreamqueue("C:\\X.ASF", 0), -14);
+}
+
+}  // namespace
