@@ -154,8 +154,11 @@ enum class Reserve { ok, abort, dying };
 Reserve reserve(CdStream& c, CdStream& r, int32_t size, int32_t* at) {
   MutexLock hold(c.mutex);
   for (;;) {
-    if (c.request != 0) return Reserve::abort;
-    if (r.dying) return Reserve::dying;
+    if (c.request != 0 || r.dying) {
+      c.filling = nullptr;
+      notifyprogress(c);
+      return c.request != 0 ? Reserve::abort : Reserve::dying;
+    }
     reclaim(r);
     if (r.chunksheld == 0) resetempty(r);
     int32_t atwrite = 0;
@@ -178,7 +181,11 @@ Reserve reserve(CdStream& c, CdStream& r, int32_t size, int32_t* at) {
       r.write = 0;
       continue;
     }
-    if (!sleepforwake(c, true)) return Reserve::abort;
+    if (!sleepforwake(c, true)) {
+      c.filling = nullptr;
+      notifyprogress(c);
+      return Reserve::abort;
+    }
   }
 }
 
@@ -274,16 +281,29 @@ Fetch fetch(CdStream& c, Staging& s, int32_t p, uint8_t* out, int32_t n, Cancell
 
 // ---------------------------------------------------------------- ending a file
 
-// An 8-byte chunk of tag bytes into every reader of the chain.
+// An 8-byte chunk into every reader of the chain. The chain may change
+// meanwhile (a secondary reader freed): each reader is picked under the
+// mutex and held as the one being filled while it is written.
 Fetch markall(CdStream& c, bool endofdata) {
-  for (CdStream* r = &c; r != nullptr; r = r->next) {
+  {
+    MutexLock hold(c.mutex);
+    forreaders(c, [](CdStream& r) { r.marked = false; });
+  }
+  for (;;) {
+    CdStream* r = nullptr;
+    {
+      MutexLock hold(c.mutex);
+      for (CdStream* k = &c; k != nullptr && r == nullptr; k = k->next) {
+        if (!k->marked) r = k;
+      }
+      if (r == nullptr) return Fetch::ok;
+      r->marked = true;
+      c.filling = r;
+    }
     int32_t at = 0;
     const Reserve got = reserve(c, *r, 8, &at);
     if (got == Reserve::abort) return Fetch::abort;
-    if (got == Reserve::dying) {
-      letgo(c);
-      continue;
-    }
+    if (got == Reserve::dying) continue;
     uint8_t* p = r->bufferstart + at;
     if (endofdata) {
       wr32(p, kChunkEnd);
@@ -296,7 +316,6 @@ Fetch markall(CdStream& c, bool endofdata) {
     wr32(p + 4, 8);
     publish(c, *r, at, 8);
   }
-  return Fetch::ok;
 }
 
 // The file's end: with nothing queued every reader gets the end of data.
@@ -342,9 +361,18 @@ Fetch readfrom(CdStream& c, int32_t target) {
       MutexLock hold(c.mutex);
       if (c.first != nullptr) return Fetch::ok;  // the next file follows without a gap
     }
-    CdStream& dest = route(c, bigendian(header));
+    // The destination is picked under the mutex and held as the one being
+    // filled, so that it cannot be freed while the chunk is copied.
+    CdStream* destp = nullptr;
+    {
+      MutexLock hold(c.mutex);
+      destp = &route(c, bigendian(header));
+      c.filling = destp;
+    }
+    CdStream& dest = *destp;
     const int32_t limit = c.mode == 1 ? dest.buffersize : dest.buffersize / 2;
     if (size < 8 || size > limit || tag == kChunkWrap || tag == kChunkReleased || tag == kChunkEnd) {
+      letgo(c);
       return markall(c, false);
     }
     int32_t at = 0;

@@ -120,6 +120,8 @@ struct CdStream {
   int32_t handedchunks = 0;
   // A secondary being freed while the thread fills it.
   bool dying = false;
+  // Ending a file: this reader has had its closing chunk.
+  bool marked = false;
   // Primary only: the chunk destination the thread is filling, the staged
   // file bytes, and whether the thread sleeps with no wake pending.
   CdStream* filling = nullptr;
