@@ -12,6 +12,9 @@
 //   sndmixerstart, sndmixersetformat, sndchannelopen, sndmixcallback  the
 //              rendering of the channels into the device buffer:
 //              mixrender.cpp
+//   newcdstream*, getstreamblock, stream*  the data streams: datastream.h
+//   sndstream*  the stream playback service and the stream voice's
+//              supplier: streamplay.h
 //
 // Threads: sndmixertick runs on the second timer thread (or the stepping
 // thread in stepped time); everything else runs on game threads inside
