@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "mkdata/anim_writer.h"
+#include "mkdata/font_writer.h"
 #include "mkdata/install.h"
 #include "mkdata/league_writer.h"
 #include "mkdata/writers.h"
@@ -44,6 +45,7 @@ constexpr Writer kWriters[] = {
     {"string files", mkdata::write_strings},
     {"league databases", mkdata::write_league},
     {"animations", mkdata::write_anims},
+    {"fonts", mkdata::write_fonts},
     // Last: fills every row of the resource table the writers above left.
     {"resource rows", mkdata::write_rows},
 };
