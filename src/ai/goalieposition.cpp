@@ -9,6 +9,7 @@
 #include "ai/goaliemove.h"
 #include "ai/goaliestate.h"
 #include "ai/movementutil.h"
+#include "ai/playerai.h"
 #include "cmn/maths.h"
 #include "match/objects.h"
 
@@ -105,8 +106,9 @@ int32_t GKAvoidNet(const GameObject* g, int32_t* x, int32_t* z) {
       result = 1;
     }
   }
-  // Around his own net from where he stands.
-  const int32_t s = goalsign(g);
+  // Around the net at his end of the rink from where he stands (a goalie's
+  // own, a skater's the one he is near).
+  const int32_t s = g->z < 0.0f ? -1 : 1;
   const int32_t gx = roundi(g->x), gz = s * roundi(g->z);  // gz: depth toward his goal
   const int32_t tz = s * *z;
   if (gz >= 4448 && std::abs(gx) < width) {
@@ -136,6 +138,8 @@ int32_t GKAvoidNet(const GameObject* g, int32_t* x, int32_t* z) {
   }
   return result;
 }
+
+int32_t AIAdjustTarget(const GameObject* object, int32_t* x, int32_t* z) { return GKAvoidNet(object, x, z); }
 
 ObjSteering* GKPositionTarget(GameObject* g, int32_t px, int32_t pz) {
   if (!hasrecords(g)) return nullptr;
