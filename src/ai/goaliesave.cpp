@@ -131,8 +131,11 @@ float GKTimeFactor(float t, float c, int32_t skill, bool recovery) {
   const float d = t - c;
   float k = 1.0f;
   if (d != 0.0f && c != 0.0f && (skill == 2 || !recovery)) {
-    if (d < 0.0f) k = d / c + 1.0f;
-    else if (t != 0.0f) k = c / t;
+    // The factor stretches every frame's period, so the catch frame comes
+    // after c k ticks: k = t / c brings it onto the puck, whichever comes
+    // first (d / c + 1 is the same value). A late puck slows the save (up
+    // to 2.0), an early one speeds it up.
+    k = d / c + 1.0f;
     k = std::min(k, recovery ? 1.0f : 2.0f);
     k = std::max(k, skill == 0 ? 1.0f : 0.6f);
   }

@@ -78,10 +78,11 @@ inline constexpr float kGKNoContact = 1.879048e9f;
 // the entry's catch joint).
 int32_t GKMistakeChance(int32_t skill, int32_t rating);
 // The time factor k of a save whose catch frame c meets the puck at t, so
-// that the catch comes on time: t / c when the puck comes first (t < c),
-// c / t when it comes later (1.0 at t = 0); at most 2.0 (1.0 for a
-// recovery) and at least 0.6 (1.0 at skill level 0). 1.0 when t = c or
-// c = 0, and for a recovery except at skill level 2.
+// that the catch comes on time. The factor multiplies the frame period, so
+// k = t / c: below 1.0 (faster) when the puck comes first, above it
+// (slower) when it comes later; at most 2.0 (1.0 for a recovery) and at
+// least 0.6 (1.0 at skill level 0). 1.0 when t = c or c = 0, and for a
+// recovery except at skill level 2.
 float GKTimeFactor(float t, float c, int32_t skill, bool recovery);
 // Picks and starts the save for the shot (callback every frame, busy, time
 // factor k, sliding toward the catch point); force skips the checks that

@@ -1,23 +1,32 @@
-// The goalie state of each end, kept in the match state (bytes 59-102, 22
-// bytes an end) so that replays and saved games restore it. Record 0 is the
-// state of the goalie who defends the goal at z = -4272 (end flag set),
-// record 1 the other.
+// The goalie state of each end, kept in the match state (GoalieState,
+// bytes 59-102, 22 bytes an end; match/objects.h lays it out) so that
+// replays and saved games restore it. Record 0 is the state of the goalie
+// who defends the goal at z = -4272 (end flag set), record 1 the other. The
+// code here reads the record as bytes at the offsets below, which the
+// asserts tie to the typed record.
 //
-// Layout of one record (little-endian, at MatchState::goaliestate[end]):
 //   +0  goal-flag byte 0, the goalie-control byte: bit 0 going behind the
-//       net, bit 4 near his goal (root motion steers him as a goalie)
-//   +1  goal-flag byte 1, the look flags of the idle movement
-//   +2  goal-flag byte 2, the second control byte: bit 1 arrived, bit 3
-//       recovery allowed
+//       net for a dump-in (the hurry of the skating), bit 1 the dump-in goes
+//       wide (the play-the-puck request), bits 2 and 3 the side he stops it
+//       on (stances 1547, 1548), bit 4 near his goal (root motion steers him
+//       as a goalie), bit 5 in his crease, bit 6 a controlled goalie outside
+//       his allowed area (no braking), bit 7 go out for a loose puck
+//   +1  goal-flag byte 1, the look flags of the idle movement; bit 7
+//       challenger (comes farther out)
+//   +2  goal-flag byte 2, the second control byte: bit 0 zone-entry rolls
+//       made, bit 1 arrived behind the net, bit 2 weak (armed: may save
+//       against a carried puck), bit 3 recovery allowed (cleared while he
+//       is not busy)
 //   +3  pending stance (int16, an animation id, 0 none)
 //   +5  out-of-net (chase) word (int16)
 //   +7  stance timer (int32, animation clock)
 //   +11 look timer (int32, animation clock)
 //   +15 hand-over time (int32)
 //   +19 goalie-objective flags: bit 0 play-the-puck lock
-//   +20 two bytes not yet given a use
-// The goalie's behaviour (the goalie objective, stance and idle look) keeps
-// these fields; the animation code only reads the control bits.
+//   +20 two bytes not used
+// The second word of each end and the predicted x of a dump-in (one for
+// both ends) do not fit the 22 bytes: they live in the match state's
+// goaliesecond0/1 and dumpinx.
 #pragma once
 
 #include <cstddef>
@@ -36,13 +45,19 @@ inline constexpr size_t kGoalieLookTimer = 11;
 inline constexpr size_t kGoalieHandOver = 15;
 inline constexpr size_t kGoalieObjFlags = 19;
 inline constexpr size_t kGoalieStateUsed = 20;
-inline constexpr size_t kGoalieStateBytes = sizeof(MatchState::goaliestate[0]);
+inline constexpr size_t kGoalieStateBytes = sizeof(GoalieState);
 static_assert(kGoalieStateBytes == 22);
 static_assert(kGoalieStateUsed <= kGoalieStateBytes);
 static_assert(kGoalieObjFlags + 1 == kGoalieStateUsed && kGoalieHandOver + 4 == kGoalieObjFlags && kGoalieLookTimer + 4 == kGoalieHandOver &&
               kGoalieStanceTimer + 4 == kGoalieLookTimer && kGoalieChaseWord + 2 == kGoalieStanceTimer &&
               kGoaliePendingStance + 2 == kGoalieChaseWord && kGoalieFlags2 + 1 == kGoaliePendingStance);
 static_assert(offsetof(MatchState, goaliestate) == 59 && sizeof(MatchState::goaliestate) == 44);
+static_assert(offsetof(GoalieState, flags0) == kGoalieFlags0 && offsetof(GoalieState, flags1) == kGoalieFlags1 &&
+              offsetof(GoalieState, flags2) == kGoalieFlags2 && offsetof(GoalieState, pendingstance) == kGoaliePendingStance &&
+              offsetof(GoalieState, chaseword) == kGoalieChaseWord &&
+              offsetof(GoalieState, stancetimer) == kGoalieStanceTimer &&
+              offsetof(GoalieState, looktimer) == kGoalieLookTimer && offsetof(GoalieState, handover) == kGoalieHandOver &&
+              offsetof(GoalieState, objflags) == kGoalieObjFlags && offsetof(GoalieState, spare20) == kGoalieStateUsed);
 
 inline constexpr uint8_t kGoalieBehindNet = 0x01;  // goal-flag byte 0
 inline constexpr uint8_t kGoalieNearGoal = 0x10;   // goal-flag byte 0
@@ -57,6 +72,11 @@ inline constexpr uint8_t kGoalieChallenge = 0x80;  // goal-flag byte 1 (look fla
 inline constexpr uint8_t kGoalieRecovery = 0x08;   // goal-flag byte 2: recovery allowed
 inline constexpr uint8_t kGoalieArmed = 0x04;      // goal-flag byte 2: may save against a carried puck
 inline constexpr uint8_t kGoaliePlayPuckLock = 0x01;  // goalie-objective flags
+inline constexpr uint8_t kGoalieWide = 0x02;       // goal-flag byte 0: the dump-in goes wide
+inline constexpr uint8_t kGoalieInCrease = 0x20;   // goal-flag byte 0
+inline constexpr uint8_t kGoalieOutside = 0x40;    // goal-flag byte 0: a controlled goalie outside his area
+inline constexpr uint8_t kGoalieRolled = 0x01;     // goal-flag byte 2: zone-entry rolls made
+inline constexpr uint8_t kGoalieWeak = kGoalieArmed;  // goal-flag byte 2: the weak roll
 // Look flags (goal-flag byte 1) of the idle movement.
 inline constexpr uint8_t kLookStickOut = 0x01;
 inline constexpr uint8_t kLookStickIn = 0x02;
@@ -89,8 +109,17 @@ inline void GKSetLong(uint8_t* state, size_t at, int32_t v) {
 }
 
 // The record of the end an object defends (by its end flag).
+inline int GKEndOf(const GameObject& o) { return (o.flags1 & kObjDefendsMinusZ) ? 0 : 1; }
 inline uint8_t* GKStateOf(const GameObject& o) {
-  return matchstate.goaliestate[(o.flags1 & kObjDefendsMinusZ) ? 0 : 1];
+  return reinterpret_cast<uint8_t*>(&matchstate.goaliestate[GKEndOf(o)]);
+}
+// The objective's second word of the end he defends.
+inline int32_t GKSecondWord(const GameObject& o) {
+  return GKEndOf(o) == 0 ? matchstate.goaliesecond0 : matchstate.goaliesecond1;
+}
+inline void GKSetSecondWord(const GameObject& o, int32_t v) {
+  if (GKEndOf(o) == 0) matchstate.goaliesecond0 = v;
+  else matchstate.goaliesecond1 = v;
 }
 inline uint8_t GKControlByte(const GameObject& o) { return GKStateOf(o)[kGoalieFlags0]; }
 inline uint8_t GKSecondControlByte(const GameObject& o) { return GKStateOf(o)[kGoalieFlags2]; }

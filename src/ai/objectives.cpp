@@ -14,6 +14,7 @@ constexpr std::array<AIObjectiveHandler, kObjectiveSlots> makedefaults() {
   // (which does nothing); code 0 is never dispatched.
   for (AIObjectiveHandler& h : t) h = AIObjStandIn;
   t[0] = AIObjNothing;
+  t[2] = AIObjGoalie;
   t[6] = AIObjGotoFaceoff;
   t[7] = AIObjFaceoff;
   t[8] = AIObjFaceoffPlayer;

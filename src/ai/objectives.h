@@ -85,6 +85,8 @@ void AIObjPNorm(GameObject* puck);
 void AIObjPFaceof(GameObject* puck);
 void AIObjPFaceof2(GameObject* puck);
 void AIObjStandIn(GameObject* object);
+// The goalie (ai/goalieai.h).
+void AIObjGoalie(GameObject* goalie);
 // The opening line-up: starts the puck's face-off set-up once the flow
 // waits for the opening face-off.
 void AIObjAnthem(GameObject* player);

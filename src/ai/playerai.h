@@ -23,7 +23,9 @@ int32_t AITurnSide(const GameObject* object);
 int32_t AIFacingCarrier(const GameObject* object);
 // Moves a steering target lying inside a goal net's area (beyond 4272 and
 // within 4448 along the rink, within 180 across, widened by the radius for
-// skaters) out of it; 1 when it moved it.
+// skaters) out of it, and routes it round the net from where the object
+// stands; 1 or 2 when it moved it. It is the goalie's GKAvoidNet
+// (goalieposition.cpp).
 int32_t AIAdjustTarget(const GameObject* object, int32_t* x, int32_t* z);
 
 // The power-play point of strategy 1 for the player; 1 when it applies.

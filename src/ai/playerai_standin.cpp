@@ -33,19 +33,6 @@ int32_t AIFacingCarrier(const GameObject* o) {
   return std::abs(dx * c - dz * s) <= 91.0f ? 1 : 0;
 }
 
-int32_t AIAdjustTarget(const GameObject* o, int32_t* x, int32_t* z) {
-  if (!o || !x || !z) return 0;
-  const int32_t widen = isskater(o) ? static_cast<int32_t>(o->radius) : 0;
-  const int32_t az = std::abs(*z);
-  if (az <= 4272 - widen || az >= 4448 + widen || std::abs(*x) >= 180 + widen) return 0;
-  // Out through the nearer face: the side, or the goal mouth.
-  const int32_t side = 180 + widen - std::abs(*x);
-  const int32_t front = az - (4272 - widen);
-  if (side < front) *x = (*x < 0 ? -1 : 1) * (180 + widen);
-  else *z = (*z < 0 ? -1 : 1) * (4272 - widen);
-  return 1;
-}
-
 int32_t AIPowerPlay1Point(GameObject*) { return 0; }
 
 int32_t AIInShootingArea(const GameObject* o) {

@@ -204,6 +204,23 @@ struct WhistleEntry {
   uint8_t severity;  // severity flags
 };
 
+// The goalie state of one end (22 bytes, two in the match state: the
+// goalie defending -z first). ai/goaliestate.h gives the meaning of every
+// bit; the goalie's behaviour keeps these fields, the animation code only
+// reads the control bits.
+struct GoalieState {
+  uint8_t flags0;         // 0  goal flags, control: behind the net, wide, stop side, near goal, crease, outside, loose puck
+  uint8_t flags1;         // 1  look flags of the idle movement; bit 7 challenger
+  uint8_t flags2;         // 2  save flags: rolls made, arrived, weak (armed), recovery
+  int16_t pendingstance;  // 3  animation id queued for the next stance (0 none)
+  int16_t chaseword;      // 5  1 while he skates out to a loose puck
+  int32_t stancetimer;    // 7  animation clock before which no ambient stance starts
+  int32_t looktimer;      // 11 animation clock until which the idle pose holds
+  int32_t handover;       // 15 time the controller passes to a team-mate (-1 none)
+  uint8_t objflags;       // 19 goalie objective's flags: bit 0 play-the-puck lock
+  uint8_t spare20[2];     // 20 not used
+};
+
 // The match state (1182 bytes, stored whole).
 struct MatchState {
   int16_t period;             // 0   0-2 regulation, 3 overtime, 4 no further play
@@ -215,11 +232,9 @@ struct MatchState {
   int16_t holderz;            // 12
   int16_t touchpuckx;         // 14
   int16_t touchpuckz;         // 16
-  int16_t work18;             // 18
-  int16_t work20;             // 20
+  int32_t goaliesecond0;      // 18  second word of the goalie objective, goal at -z
   int16_t passreceiver;       // 22
-  int16_t work24;             // 24
-  int16_t work26;             // 26
+  int32_t goaliesecond1;      // 24  second word of the goalie objective, goal at +z
   int16_t work28;             // 28
   int16_t lastshooter;        // 30
   uint8_t playflags;          // 32
@@ -232,10 +247,10 @@ struct MatchState {
   uint8_t work42[3];          // 42
   uint8_t icingstate;         // 45
   uint8_t icingshooter;       // 46
-  uint8_t work47[4];          // 47
+  int32_t dumpinx;            // 47  x at which a dump-in reaches a goal line (the goalie's watch, both ends)
   int32_t injurystoppage;     // 51
   int32_t puckwork55;         // 55
-  uint8_t goaliestate[2][22]; // 59
+  GoalieState goaliestate[2]; // 59  -z goal, +z goal
   int16_t secondpulse;        // 103 countdown to the once-a-second flag
   int16_t onetimerrequest;    // 105
   int16_t passreceived;       // 107
@@ -440,7 +455,8 @@ static_assert(offsetof(MatchState, tickcountdown) == 6);
 static_assert(offsetof(MatchState, lastholder) == 8);
 static_assert(offsetof(MatchState, holderx) == 10);
 static_assert(offsetof(MatchState, touchpuckz) == 16);
-static_assert(offsetof(MatchState, work18) == 18);
+static_assert(offsetof(MatchState, goaliesecond0) == 18);
+static_assert(offsetof(MatchState, goaliesecond1) == 24);
 static_assert(offsetof(MatchState, passreceiver) == 22);
 static_assert(offsetof(MatchState, lastshooter) == 30);
 static_assert(offsetof(MatchState, playflags) == 32);
@@ -453,9 +469,22 @@ static_assert(offsetof(MatchState, tickflags) == 41);
 static_assert(offsetof(MatchState, work42) == 42);
 static_assert(offsetof(MatchState, icingstate) == 45);
 static_assert(offsetof(MatchState, icingshooter) == 46);
+static_assert(offsetof(MatchState, dumpinx) == 47);
 static_assert(offsetof(MatchState, injurystoppage) == 51);
 static_assert(offsetof(MatchState, puckwork55) == 55);
-static_assert(offsetof(MatchState, goaliestate) == 59);
+static_assert(offsetof(MatchState, goaliestate) == 59 && sizeof(MatchState::goaliestate) == 44);
+static_assert(offsetof(MatchState, secondpulse) == offsetof(MatchState, goaliestate) + 2 * sizeof(GoalieState));
+
+// GoalieState offsets.
+static_assert(sizeof(GoalieState) == 22);
+static_assert(offsetof(GoalieState, flags1) == 1 && offsetof(GoalieState, flags2) == 2);
+static_assert(offsetof(GoalieState, pendingstance) == 3);
+static_assert(offsetof(GoalieState, chaseword) == 5);
+static_assert(offsetof(GoalieState, stancetimer) == 7);
+static_assert(offsetof(GoalieState, looktimer) == 11);
+static_assert(offsetof(GoalieState, handover) == 15);
+static_assert(offsetof(GoalieState, objflags) == 19);
+static_assert(offsetof(GoalieState, spare20) == 20);
 static_assert(offsetof(MatchState, secondpulse) == 103);
 static_assert(offsetof(MatchState, onetimerrequest) == 105);
 static_assert(offsetof(MatchState, passreceived) == 107);

@@ -4,6 +4,7 @@
 // carrier.
 #include <cmath>
 #include <cstring>
+#include <string>
 
 #include "ai/goaliemove.h"
 #include "ai/goaliesave.h"
@@ -128,6 +129,60 @@ TEST_F(GoalieReact, NoReturnToTheMiddleFromTheMiddle) {
   PAPlayAnim(&g, 1807, kAnimLoop, 1.0f, 0, 0, 1);
   EXPECT_EQ(GKReturnToCentre(&g), 0);
 }
+
+}  // namespace
+}  // namespace animfx
+
+namespace animfx {
+namespace {
+
+// The long wind-up: a carrier of the other side winding up a shot (kind 23)
+// within 864 of a goalie in his crease stance, not challenging, sends him
+// down into the butterfly 2058 in time (every frame, not busy).
+struct WindUpCase {
+  const char* name;
+  float puckdistance;
+  int32_t stance;
+  bool challenger;
+  int32_t carrieranim;  // 0: a kind-23 wind-up
+  bool down;
+};
+
+class GoalieWindUp : public MovementTest, public ::testing::WithParamInterface<WindUpCase> {};
+
+TEST_P(GoalieWindUp, StartsTheButterflyInTime) {
+  const WindUpCase& c = GetParam();
+  GameObject& g = gameobjects[0];
+  GameObject& carrier = gameobjects[8];
+  GameObject& puck = gameobjects[kPuck];
+  g.flags1 |= kObjDefendsMinusZ;
+  place(g, 0.0f, -4200.0f, 0);
+  PAPlayAnim(&g, c.stance, kAnimLoop, 1.0f, 0, 0, 1);
+  std::memset(matchstate.goaliestate, 0, sizeof matchstate.goaliestate);
+  if (c.challenger) GKStateOf(g)[kGoalieFlags1] = kGoalieChallenge;
+  matchstate.playflags = 0;
+  matchstate.lastholder = -1;
+  place(carrier, 0.0f, -4200.0f + c.puckdistance + 20.0f, 0x8000);
+  const int32_t windup = 261;  // a shot with a long wind-up
+  ASSERT_EQ(movement::kindof(windup), 23);
+  PAPlayAnim(&carrier, c.carrieranim ? c.carrieranim : windup, 0, 1.0f, 0, 0, 1);
+  puck.carrier = 8;
+  puck.x = 0.0f, puck.y = 0.0f, puck.z = -4200.0f + c.puckdistance;
+  puck.vx = puck.vy = puck.vz = 0.0f;
+  puck.speed = 0.0f;
+  GKReactToShot(&g);
+  EXPECT_EQ(movement::headid(&g) == 2058, c.down);
+  EXPECT_FALSE(movement::busy(&g));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Goalie, GoalieWindUp,
+    ::testing::Values(WindUpCase{"Within864", 864.0f, 1294, false, 0, true},
+                      WindUpCase{"Beyond864", 865.0f, 1294, false, 0, false},
+                      WindUpCase{"AChallengerStaysUp", 500.0f, 1294, true, 0, false},
+                      WindUpCase{"NotFromAnotherStance", 500.0f, 1289, false, 0, false},
+                      WindUpCase{"NotAgainstAPlainSkate", 500.0f, 1294, false, 1, false}),
+    [](const ::testing::TestParamInfo<WindUpCase>& i) { return std::string(i.param.name); });
 
 }  // namespace
 }  // namespace animfx

@@ -24,6 +24,7 @@
 #include "ai/animload.h"
 #include "ai/faceoff.h"
 #include "ai/objectives.h"
+#include "ai/goalieshots.h"
 #include "ai/skatetest.h"
 #include "match/matchparts.h"
 #include "cmn/archive.h"
@@ -93,6 +94,9 @@ constexpr const char* kUsage =
     "  --output FILE           file for the result\n"
     "  --skate-test            instead of a match, skate one player through the steering\n"
     "                          harness's targets and print each one's motion kinds and ticks\n"
+    "  --shots N               instead of a match, shoot N shots (1-100000) from the seed at\n"
+    "                          a computer goalie at each skill level and print the saves,\n"
+    "                          goals and misses\n"
     "  --audio FILE            the match's sound mix, written as a WAV file\n"
     "  --help                  this text\n"
     "\n"
@@ -108,6 +112,7 @@ struct MatchOptions {
   std::optional<uint32_t> rules;
   std::string output;
   bool skate_test = false;
+  uint32_t shots = 0;  // the shot harness's shots per skill level (0: play a match)
   std::string audio;
 };
 
@@ -158,7 +163,8 @@ int parse_options(int argc, char** argv, MatchOptions& opt, bool& help) {
       value = arg.substr(eq + 1);
     }
     const bool known = name == "--data" || name == "--home" || name == "--home-team" || name == "--away-team" ||
-                       name == "--seed" || name == "--rules" || name == "--output" || name == "--audio";
+                       name == "--seed" || name == "--rules" || name == "--output" || name == "--audio" ||
+                       name == "--shots";
     if (!known) return bad("unknown option '" + std::string(name) + "'");
     if (!value) {
       if (i + 1 >= argc) return bad("option " + std::string(name) + " needs a value");
@@ -183,6 +189,10 @@ int parse_options(int argc, char** argv, MatchOptions& opt, bool& help) {
       std::optional<uint32_t> n = parse_u32(v);
       if (!n) return bad("bad rules word '" + v + "' (a 32-bit number)");
       opt.rules = *n;
+    } else if (name == "--shots") {
+      std::optional<uint32_t> n = parse_u32(v);
+      if (!n || *n == 0 || *n > 100000) return bad("bad shot count '" + v + "' (1-100000)");
+      opt.shots = *n;
     } else if (name == "--audio") {
       if (v.empty()) return bad("empty audio file name");
       opt.audio = absolute_path(v);
@@ -306,6 +316,30 @@ int skate_test(const MatchOptions& opt) {
   return rc != 0 ? rc : (all ? 0 : 1);
 }
 
+// The shot harness instead of a match: the same shots from the seed at a
+// computer goalie of skill levels 0, 1 and 2.
+int shot_test(const MatchOptions& opt) {
+  MatchResetAll();
+  Skeleton* skeleton = RFSetBigByNameChecked("PLYRCOMN.VIV") ? loadskeleton("player", MEM_VMM) : nullptr;
+  setbigfile(nullptr);
+  if (ANLLoadInstalled(skeleton) == 0) {
+    std::fprintf(stderr, "zebor-match: %s; no shots were taken.\n", ANLLoadError());
+    freeskeleton(skeleton);
+    return 1;
+  }
+  ANInit(62, MEM_VMM);
+  ANSetClock(0);
+  LUInitObjects();
+  const std::vector<GKShot> shots = GKShotList(static_cast<int32_t>(opt.shots), opt.seed);
+  GameObject* goalie = GKShotPlace();
+  std::vector<GKShotTally> tallies;
+  for (int32_t skill = 0; skill <= 2; ++skill) tallies.push_back(GKShotRun(goalie, shots, skill, opt.seed));
+  MatchResetAll();
+  freeskeleton(skeleton);
+  return write_result(opt, "shot harness: " + std::to_string(opt.shots) + " shots a skill level, seed " +
+                               std::to_string(opt.seed) + "\n" + GKShotReport(tallies));
+}
+
 int write_result(const MatchOptions& opt, const std::string& text) {
   if (opt.output.empty()) {
     std::fputs(text.c_str(), stdout);
@@ -400,6 +434,7 @@ int main(int argc, char** argv) {
   }
 
   if (opt.skate_test) return skate_test(opt);
+  if (opt.shots > 0) return shot_test(opt);
 
   plat::clock_init(plat::ClockMode::stepped);
   inittimer(120);

@@ -1,0 +1,45 @@
+// The shot harness: a computer goalie alone in his net faces shots from a
+// spread of points, heights and speeds on the headless clock, through his
+// real objective, reaction, save choice, animations and contact test. Tests
+// and `zebor-match --shots N` run it; it counts saves, goals and misses.
+//
+// The shots are drawn from the match generator seeded with the given seed
+// before the first shot, so a seed always gives the same shots; the goalie's
+// own draws follow. Each shot: an opposing skater holds the puck at the
+// shot's point while the goalie takes his place (30 ticks), then the puck
+// flies in a straight line at the aim point on the goal line; the shot ends
+// when a joint of the goalie touches it or he takes it (a save), when it
+// crosses the goal line inside the mouth (a goal) or outside it, or after
+// 200 ticks (a miss).
+//
+// The caller provides the match records (MatchResetAll), the loaded banks
+// and a pool (ANInit), as for the steering harness.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+struct GameObject;
+
+struct GKShot {
+  float x = 0.0f, z = 0.0f;        // where it is shot from (toward the goal at -4272)
+  float aimx = 0.0f, aimy = 0.0f;  // where it would cross the goal line
+  float speed = 0.0f;              // units per tick
+};
+
+struct GKShotTally {
+  int32_t skill = 0;
+  int32_t shots = 0, saves = 0, goals = 0, misses = 0;
+};
+
+// N shots drawn from the seed.
+std::vector<GKShot> GKShotList(int32_t count, uint32_t seed);
+// Puts the goalie (object 0, defending the -z goal, computer-controlled)
+// and the shooter (object 9) on the ice; moves every other player away.
+GameObject* GKShotPlace();
+// Runs the shots at skill level skill (the rules word's level); the
+// generator is seeded again with seed first.
+GKShotTally GKShotRun(GameObject* goalie, const std::vector<GKShot>& shots, int32_t skill, uint32_t seed);
+// One line per tally.
+std::string GKShotReport(const std::vector<GKShotTally>& tallies);
