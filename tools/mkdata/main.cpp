@@ -7,6 +7,7 @@
 #include "mkdata/anim_writer.h"
 #include "mkdata/install.h"
 #include "mkdata/league_writer.h"
+#include "mkdata/movie_writer.h"
 #include "mkdata/writers.h"
 
 namespace {
@@ -44,6 +45,7 @@ constexpr Writer kWriters[] = {
     {"string files", mkdata::write_strings},
     {"league databases", mkdata::write_league},
     {"animations", mkdata::write_anims},
+    {"movies", mkdata::write_movies},
     // Last: fills every row of the resource table the writers above left.
     {"resource rows", mkdata::write_rows},
 };
