@@ -13,6 +13,7 @@
 #include "cmn/timer.h"
 #include "cmn/window.h"
 #include "graphics/display.h"
+#include "graphics/fmv.h"
 #include "graphics/surfaces.h"
 #include "graphics_fixture.h"
 #include "platform/backend.h"
@@ -512,6 +513,44 @@ TEST_F(DisplayTest, MainWindowSizeVisibilityPageLocksAndDrivers) {
   std::vector<std::string> seen;
   EXPECT_EQ(ddenumdrivers(collectdriver, &seen), 2) << "the callback stops after two";
   EXPECT_EQ(seen, (std::vector<std::string>{"0 Main a", "1 Second b"}));
+}
+
+// ---- Long drawing pauses for the window thread ---------------------------------------
+
+uint16_t backpixel(int32_t x, int32_t y) {
+  uint16_t v = 0;
+  std::memcpy(&v, currentwindow.pixelbase + currentwindow.rowtable[y] + currentwindow.columntable[x], 2);
+  return v;
+}
+
+TEST_F(DisplayTest, DoubledMovieFrameRelocksBeforeTheRowsBetween) {
+  offer({{640, 480, 16}});
+  ASSERT_EQ(setmode(640, 480, 16), 1);
+  fmvreset();
+  const std::vector<uint32_t> white(160 * 240, 0x7F7F4040u);  // Y 127, no colour
+  ASSERT_EQ(setbackpage(), 1);
+  ASSERT_EQ(fmvblitframe(0, 0, white, 320, 240, FMV_DOUBLEROWS), 0);
+  EXPECT_EQ(backpixel(5, 0), 0xFFFF);
+  EXPECT_EQ(backpixel(5, 1), 0xFFFF) << "the rows between drawn after the pause";
+  EXPECT_EQ(selectedwindow(), getbackpage());
+  releasewindow();
+
+  // The surface cannot be locked again after the pause: the rows drawn stay,
+  // the rows between are left out and drawing goes on into the dummy window.
+  plat::display_lose_surfaces();
+  ASSERT_EQ(setbackpage(), 1);
+  plat::DisplayFaults f;
+  f.faillocks = true;
+  f.failrestore = true;
+  plat::display_faults(f);
+  ASSERT_EQ(fmvblitframe(0, 0, white, 320, 240, FMV_DOUBLESMOOTH), 0);
+  EXPECT_EQ(selectedwindow(), dummywindow());
+  plat::display_faults(plat::DisplayFaults{});
+  ASSERT_EQ(setbackpage(), 1);
+  EXPECT_EQ(backpixel(5, 0), 0xFFFF);
+  EXPECT_EQ(backpixel(5, 1), 0x0000);
+  EXPECT_EQ(backpixel(5, 479), 0x0000);
+  EXPECT_EQ(backpixel(5, 478), 0xFFFF);
 }
 
 }  // namespace
