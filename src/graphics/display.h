@@ -47,6 +47,10 @@
 //   drawinstance*   drawing an instance: view.h / drawinstance.cpp
 //   *skeleton, skel*   skeletons, posing and skinning:
 //              skeleton.h / skeleton.cpp
+//   fmvdecodevlc, fmvsetquant, fmvdecodemacroblock, fmvdecodeframe,
+//   fmvblitframe, fmvclamp7   the movie frame decoder: fmv.h / fmvdecode.cpp
+//              (expansion, dequantisation, transform, packing) and
+//              fmvblit.cpp (colour conversion); its code list: fmvcodes.h
 //   BackEndOps, hwops, set3ddevice, start3dbackend, active3d   the back-end
 //              operation table and its selection: backend.h / backend.cpp
 #pragma once

@@ -171,7 +171,7 @@ int32_t fmvblitframe(int32_t x, int32_t y, std::span<const uint32_t> frame, int3
   // In-between rows: the average of the rows above and below (the last row
   // has none below and is repeated). Long work pauses for the window thread
   // first; when the window is gone meanwhile, these rows are left out.
-  if (static_cast<int64_t>(2 * width) * (2 * height) > FMV_RELOCKAREA && relockwindow() == 0) return 0;
+  if (4 * static_cast<int64_t>(width) * height > FMV_RELOCKAREA && relockwindow() == 0) return 0;
   for (int32_t r = 0; r < rows; ++r) {
     const int32_t wy = y + r * d + 1;
     if (wy >= currentwindow.clipy1) break;

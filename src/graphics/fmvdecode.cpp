@@ -280,7 +280,7 @@ uint8_t fmvclamp7(int32_t sample) {
 
 int32_t fmvdecodemacroblock(std::span<const uint16_t> words, std::span<uint32_t> frame, int32_t width) {
   const int32_t stride = width / 2;
-  if (width < 16 || frame.size() < static_cast<size_t>(15 * stride + 8)) return FMV_CORRUPT;
+  if (width < 16 || static_cast<int64_t>(frame.size()) < 15 * static_cast<int64_t>(stride) + 8) return FMV_CORRUPT;
   // Cr and Cb: 8 x 8 each; luma: one 16 x 16 array of the four blocks.
   int32_t chroma[2][64];
   int32_t luma[256];
@@ -323,7 +323,7 @@ int32_t fmvdecodeframe(std::span<const uint16_t> words, std::span<uint32_t> fram
     for (int32_t mx = 0; mx < width / 16; ++mx) {
       if (pos >= words.size()) return FMV_CORRUPT;
       if (words[pos] == FMV_ENDOFBLOCK) return 0;  // the frame ended early
-      const size_t at = static_cast<size_t>(my * 16 * stride + mx * 8);
+      const size_t at = (static_cast<size_t>(my) * 16 * static_cast<size_t>(stride)) + static_cast<size_t>(mx) * 8;
       const int32_t n = fmvdecodemacroblock(words.subspan(pos), frame.subspan(at), width);
       if (n < 0) return FMV_CORRUPT;
       pos += static_cast<size_t>(n);
