@@ -15,7 +15,10 @@
 //              the main window and the current font: this header; display.cpp
 //   ddmakesurfaces, makesurface, *videowindow, ddlock*, ddunlock,
 //   ddrelocksurface, pageflip, ddflip, ddblt, ddfill, blitwindow*,
-//   fillwindowrect, setwindowclip, displaylock   surfaces, locks and page
+//   fillwindowrect, setwindowclip, displaylock, the small queries
+//   (ddforeground, ddmonitorfrequency, dd*status, ddwaitvblank, ddgetpalette,
+//   ddcanlock, ddislost, ddattachedsurface, ddpage*lock, ddoffset*,
+//   ddclientsize, ddshowwindow, ddenumdrivers)   surfaces, locks and page
 //              presentation: surfaces.h / surfaces.cpp
 //   fillrect, fillrow*, clearwindow, drawbox, putpixel, getpixel, drawline,
 //   lerp1616, pointinpoly, *recip4, savescreen   2-D primitives and the
@@ -44,6 +47,10 @@
 //   drawinstance*   drawing an instance: view.h / drawinstance.cpp
 //   *skeleton, skel*   skeletons, posing and skinning:
 //              skeleton.h / skeleton.cpp
+//   fmvdecodevlc, fmvsetquant, fmvdecodemacroblock, fmvdecodeframe,
+//   fmvblitframe, fmvclamp7   the movie frame decoder: fmv.h / fmvdecode.cpp
+//              (expansion, dequantisation, transform, packing) and
+//              fmvblit.cpp (colour conversion); its code list: fmvcodes.h
 //   BackEndOps, hwops, set3ddevice, start3dbackend, active3d   the back-end
 //              operation table and its selection: backend.h / backend.cpp
 #pragma once

@@ -467,6 +467,75 @@ int32_t ddfill(uint32_t surface, int32_t x, int32_t y, int32_t w, int32_t h, uin
   return plat::surface_fill(surface, x, y, w, h, colour) ? 1 : 0;
 }
 
+// ---- small queries ------------------------------------------------------------
+
+void ddforeground() { plat::window_raise(displayrecord.window.load()); }
+
+int32_t ddmonitorfrequency() { return plat::display_refresh_rate(); }
+
+int32_t ddflipstatus() { return plat::surface_flip_done(displayrecord.primary) ? 1 : 0; }
+
+int32_t ddvblankstatus() { return plat::display_in_vblank() ? 1 : 0; }
+
+int32_t ddwaitvblank(int32_t which) { return plat::display_wait_vblank(which == 2) == plat::dd::ok ? 1 : 0; }
+
+int32_t ddgetpalette(uint32_t* words) {
+  if (words == nullptr || !plat::display_is_open()) return 0;
+  uint8_t rgbf[256 * 4];
+  plat::display_get_palette(rgbf);
+  for (int32_t i = 0; i < 256; ++i) {
+    const uint8_t* e = rgbf + i * 4;
+    words[i] = 0xFF000000u | static_cast<uint32_t>(e[0]) << 16 | static_cast<uint32_t>(e[1]) << 8 | e[2];
+  }
+  return 1;
+}
+
+int32_t ddcanlock(uint32_t surface) { return plat::surface_lock_test(surface) == plat::dd::ok ? 1 : 0; }
+
+int32_t ddislost(uint32_t surface) { return plat::surface_lost(surface) ? 1 : 0; }
+
+uint32_t ddattachedsurface(uint32_t surface, int32_t kind) { return plat::surface_attached(surface, kind); }
+
+int32_t ddbltstatus(uint32_t surface) { return plat::surface_blit_done(surface) ? 1 : 0; }
+
+int32_t ddpagelock(const WIND* window) {
+  if (window == nullptr) return 0;
+  return plat::surface_page_lock(surfaceid(window->surface)) == plat::dd::ok ? 1 : 0;
+}
+
+int32_t ddpageunlock(const WIND* window) {
+  if (window == nullptr) return 0;
+  return plat::surface_page_unlock(surfaceid(window->surface)) == plat::dd::ok ? 1 : 0;
+}
+
+void ddoffsetpoint(uint32_t surface, int32_t* x, int32_t* y) {
+  const DisplayRecord* d = &displayrecord;
+  if (!onprimary(d, surface)) return;
+  *x += d->xoffset;
+  *y += d->yoffset;
+}
+
+void ddoffsetrect(uint32_t surface, int32_t* x0, int32_t* y0, int32_t* x1, int32_t* y1) {
+  ddoffsetpoint(surface, x0, y0);
+  ddoffsetpoint(surface, x1, y1);
+}
+
+int32_t ddclientsize(int32_t* width, int32_t* height) {
+  int32_t x = 0, y = 0;
+  return plat::window_client_rect(displayrecord.window.load(), x, y, *width, *height) ? 1 : 0;
+}
+
+int32_t ddshowwindow(int32_t show) { return plat::window_show(displayrecord.window.load(), show != 0) ? 1 : 0; }
+
+int32_t ddenumdrivers(DDEnumCallback callback, void* user) {
+  int32_t reported = 0;
+  for (const plat::DisplayDriver& d : plat::display_drivers()) {
+    ++reported;
+    if (callback(d.id, d.description.c_str(), d.name.c_str(), user) == 0) break;
+  }
+  return reported;
+}
+
 void setwindowclip(WIND* window, int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
   if (window == nullptr) return;
   window->clipx0 = std::clamp(x0, 0, window->width);

@@ -79,6 +79,51 @@ int32_t fillwindowrect(WIND* window, int32_t x, int32_t y, int32_t w, int32_t h,
 int32_t blitwindowscaled(WIND* source, int32_t sx, int32_t sy, int32_t sw, int32_t sh, WIND* target, int32_t tx,
                          int32_t ty, int32_t factor, int32_t keyed);
 
+// ---- small queries, each one call on the display device ----
+
+// Brings the main window to the foreground.
+void ddforeground();
+// The monitor's refresh rate in Hz, -1 when unknown.
+int32_t ddmonitorfrequency();
+// 1 when the last flip has finished, 0 while it is still in progress.
+int32_t ddflipstatus();
+// 1 while the display is in the vertical blank, else 0.
+int32_t ddvblankstatus();
+// Waits for the start of the vertical blank, or with 2 for its end. 1 done.
+int32_t ddwaitvblank(int32_t which);
+// The 256 device palette entries as 0xFFRRGGBB words. 1, or 0 while the
+// display is closed (nothing written).
+int32_t ddgetpalette(uint32_t* words);
+// 1 when the surface could be locked now (nothing is locked by asking).
+int32_t ddcanlock(uint32_t surface);
+// 1 when the system took the surface's memory away.
+int32_t ddislost(uint32_t surface);
+// The back buffer (0), alpha surface (1) or z-buffer (2) attached to the
+// surface; 0 when it has none.
+inline constexpr int32_t DDATTACH_BACK = 0;
+inline constexpr int32_t DDATTACH_ALPHA = 1;
+inline constexpr int32_t DDATTACH_ZBUFFER = 2;
+uint32_t ddattachedsurface(uint32_t surface, int32_t kind);
+// 1 when the last blit to the surface has finished, 0 while it runs.
+int32_t ddbltstatus(uint32_t surface);
+// Pin and unpin a video window's surface memory (they nest). 1 done, 0 for a
+// window without a surface or an unlock without a lock.
+int32_t ddpagelock(const WIND* window);
+int32_t ddpageunlock(const WIND* window);
+// Move a point or a rectangle by the display's offset when it lies on the
+// primary; other surfaces keep their coordinates.
+void ddoffsetpoint(uint32_t surface, int32_t* x, int32_t* y);
+void ddoffsetrect(uint32_t surface, int32_t* x0, int32_t* y0, int32_t* x1, int32_t* y1);
+// The main window's client size. 1, or 0 when there is no main window.
+int32_t ddclientsize(int32_t* width, int32_t* height);
+// Shows (non-zero) or hides the main window. 1, or 0 without a main window.
+int32_t ddshowwindow(int32_t show);
+// Calls back with each display driver's identifier, description and name,
+// the primary display's first, until the callback answers 0. The texts go
+// away after the call. The number of drivers reported.
+using DDEnumCallback = int32_t (*)(uint32_t id, const char* description, const char* name, void* user);
+int32_t ddenumdrivers(DDEnumCallback callback, void* user);
+
 // The surface operations the window layer calls (locks through
 // ddlockwindow, palette pushes to the device).
 WindowSurfaceOps displaysurfaceops();

@@ -25,6 +25,7 @@ struct Surface {
   bool locked = false;
   bool lost = false;
   uint32_t key = 0;
+  int32_t pagelocks = 0;
   SurfaceId back = 0;    // a primary's attached back buffer
   SurfaceId owner = 0;   // a back buffer's primary
 };
@@ -39,6 +40,11 @@ struct Device {
   bool fullscreenmode = false;
   DisplayFaults faults;
   int32_t noexclusiveleft = 0;
+  int32_t busyflipsleft = 0;
+  int32_t busyblitsleft = 0;
+  int32_t scanline = 0;  // the simulated beam: rows of the mode, then the blank
+  std::vector<DisplayDriver> drivers;
+  bool customdrivers = false;
   std::vector<DisplayModeDesc> modelog;
   std::map<SurfaceId, Surface> surfaces;
   SurfaceId nextid = 1;
@@ -133,6 +139,29 @@ bool rectinside(const Surface& s, int32_t x, int32_t y, int32_t w, int32_t h) {
 }
 
 bool usable(const Surface* s) { return s != nullptr && !s->lost && !s->locked; }
+
+// The simulated frame: the mode's rows, then a blank of a twentieth of them
+// (at least one row).
+int32_t blankrows(int32_t height) { return std::max(1, height / 20); }
+int32_t framerows() {
+  const int32_t h = std::max(1, g_dev.current.height);
+  return h + blankrows(h);
+}
+
+int32_t lockanswer(const Surface* s) {
+  if (s == nullptr) return dd::invalidparams;
+  if (s->lost) return dd::surfacelost;
+  if (s->locked || g_dev.faults.faillocks) return dd::failed;
+  return dd::ok;
+}
+
+std::vector<DisplayDriver> defaultdrivers() {
+  DisplayDriver d;
+  d.id = 0;
+  d.description = "Primary display driver";
+  d.name = "display";
+  return {d};
+}
 
 }  // namespace
 
@@ -305,9 +334,8 @@ bool surface_info(SurfaceId id, SurfaceInfo& out) {
 int32_t surface_lock(SurfaceId id, uint8_t*& memory, int32_t& pitch) {
   std::lock_guard lock(g_mutex);
   Surface* s = find(id);
-  if (s == nullptr) return dd::invalidparams;
-  if (s->lost) return dd::surfacelost;
-  if (s->locked || g_dev.faults.faillocks) return dd::failed;
+  const int32_t answer = lockanswer(s);
+  if (answer != dd::ok) return answer;
   s->locked = true;
   memory = s->memory.data();
   pitch = s->pitch;
@@ -433,6 +461,121 @@ void display_get_palette(uint8_t* rgbf256) {
   std::memcpy(rgbf256, g_dev.palette, sizeof g_dev.palette);
 }
 
+// ---- Small queries ------------------------------------------------------------
+
+int32_t display_refresh_rate() {
+  int32_t rate = 0;
+  bool windowed = true;
+  {
+    std::lock_guard lock(g_mutex);
+    rate = g_dev.open ? g_dev.current.refresh : 0;
+    windowed = !g_dev.open || !g_dev.fullscreenmode;
+  }
+#ifdef ZEBOR_HAVE_SDL
+  // A window shows at the desktop's rate, which only SDL knows (asked
+  // without the device mutex: the video thread answers).
+  if (backend_current() == Backend::sdl && windowed) {
+    const std::vector<detail::VideoDisplay> displays = detail::sdl_video_displays();
+    rate = displays.empty() ? 0 : displays.front().refresh;
+  }
+#else
+  (void)windowed;
+#endif
+  return rate > 0 ? rate : -1;
+}
+
+bool display_in_vblank() {
+  std::lock_guard lock(g_mutex);
+  const int32_t h = std::max(1, g_dev.current.height);
+  const bool inblank = g_dev.scanline >= h;
+  g_dev.scanline = (g_dev.scanline + blankrows(h)) % framerows();
+  return inblank;
+}
+
+int32_t display_wait_vblank(bool end) {
+  std::lock_guard lock(g_mutex);
+  if (!g_dev.open) return dd::failed;
+  const int32_t h = std::max(1, g_dev.current.height);
+  g_dev.scanline = end ? 0 : h;
+  return dd::ok;
+}
+
+bool surface_flip_done(SurfaceId primary) {
+  std::lock_guard lock(g_mutex);
+  if (find(primary) == nullptr) return true;
+  if (g_dev.busyflipsleft > 0) {
+    --g_dev.busyflipsleft;
+    return false;
+  }
+  return true;
+}
+
+bool surface_blit_done(SurfaceId id) {
+  std::lock_guard lock(g_mutex);
+  if (find(id) == nullptr) return true;
+  if (g_dev.busyblitsleft > 0) {
+    --g_dev.busyblitsleft;
+    return false;
+  }
+  return true;
+}
+
+int32_t surface_lock_test(SurfaceId id) {
+  std::lock_guard lock(g_mutex);
+  return lockanswer(find(id));
+}
+
+SurfaceId surface_attached(SurfaceId id, int32_t kind) {
+  std::lock_guard lock(g_mutex);
+  const Surface* s = find(id);
+  return s != nullptr && kind == 0 ? s->back : 0;
+}
+
+int32_t surface_page_lock(SurfaceId id) {
+  std::lock_guard lock(g_mutex);
+  Surface* s = find(id);
+  if (s == nullptr) return dd::invalidparams;
+  ++s->pagelocks;
+  return dd::ok;
+}
+
+int32_t surface_page_unlock(SurfaceId id) {
+  std::lock_guard lock(g_mutex);
+  Surface* s = find(id);
+  if (s == nullptr) return dd::invalidparams;
+  if (s->pagelocks == 0) return dd::notpagelocked;
+  --s->pagelocks;
+  return dd::ok;
+}
+
+int32_t surface_page_locks(SurfaceId id) {
+  std::lock_guard lock(g_mutex);
+  const Surface* s = find(id);
+  return s ? s->pagelocks : 0;
+}
+
+std::vector<DisplayDriver> display_drivers() {
+  {
+    std::lock_guard lock(g_mutex);
+    if (g_dev.customdrivers) return g_dev.drivers;
+  }
+  std::vector<DisplayDriver> list = defaultdrivers();
+#ifdef ZEBOR_HAVE_SDL
+  // Each further screen SDL knows counts as a driver of its own.
+  if (backend_current() == Backend::sdl) {
+    const std::vector<detail::VideoDisplay> displays = detail::sdl_video_displays();
+    for (size_t i = 1; i < displays.size(); ++i) {
+      DisplayDriver d;
+      d.id = static_cast<uint32_t>(i);
+      d.description = displays[i].name;
+      d.name = "display" + std::to_string(i + 1);
+      list.push_back(std::move(d));
+    }
+  }
+#endif
+  return list;
+}
+
 // ---- The presented frame ---------------------------------------------------------
 
 PresentedFrame display_presented() {
@@ -498,6 +641,8 @@ void display_faults(const DisplayFaults& faults) {
   std::lock_guard lock(g_mutex);
   g_dev.faults = faults;
   g_dev.noexclusiveleft = faults.noexclusive;
+  g_dev.busyflipsleft = faults.busyflips;
+  g_dev.busyblitsleft = faults.busyblits;
 }
 
 DisplayFaults display_current_faults() {
@@ -511,6 +656,12 @@ void display_lose_surfaces() {
     s.lost = true;
     s.locked = false;
   }
+}
+
+void headless_display_drivers(std::span<const DisplayDriver> drivers) {
+  std::lock_guard lock(g_mutex);
+  g_dev.drivers.assign(drivers.begin(), drivers.end());
+  g_dev.customdrivers = true;
 }
 
 std::vector<DisplayModeDesc> display_mode_log() {

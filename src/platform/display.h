@@ -18,6 +18,7 @@
 
 #include <cstdint>
 #include <span>
+#include <string>
 #include <vector>
 
 namespace plat {
@@ -30,6 +31,7 @@ inline constexpr int32_t failed = 1;
 inline constexpr int32_t surfacelost = 450;
 inline constexpr int32_t noexclusivemode = 225;
 inline constexpr int32_t invalidparams = 87;
+inline constexpr int32_t notpagelocked = 600;
 }  // namespace dd
 
 struct DisplayModeDesc {
@@ -142,6 +144,43 @@ bool surface_fill(SurfaceId id, int32_t x, int32_t y, int32_t w, int32_t h, uint
 void display_set_palette(int32_t first, int32_t count, const uint8_t* rgbf);
 void display_get_palette(uint8_t* rgbf256);
 
+// ---- Small queries ------------------------------------------------------------
+
+// The monitor's refresh rate in Hz for the current mode (the desktop's when
+// no full-screen mode is set), -1 when unknown.
+int32_t display_refresh_rate();
+// The device has no beam of its own: it keeps a scan line that each status
+// query moves on by the blank's height (a twentieth of the mode's rows), so
+// callers that poll see the blank once in 21 queries, and a wait puts the line at the start (or end) of the blank.
+// true while the scan line is in the vertical blank.
+bool display_in_vblank();
+// Waits for the start (end = false) or the end of the vertical blank.
+// dd::ok, or dd::failed when the device is closed.
+int32_t display_wait_vblank(bool end);
+// Flips and blits finish before their call returns; the faults can make so
+// many status queries answer "still busy" first. true when finished.
+bool surface_flip_done(SurfaceId primary);
+bool surface_blit_done(SurfaceId id);
+// What surface_lock would answer now, without locking.
+int32_t surface_lock_test(SurfaceId id);
+// A surface attached to this one: 0 the back buffer, 1 an alpha surface,
+// 2 a z-buffer. 0 when there is none (the device makes no alpha or z
+// surfaces).
+SurfaceId surface_attached(SurfaceId id, int32_t kind);
+// Page locks pin a surface's memory; they nest. dd::ok, dd::invalidparams
+// for no surface, dd::notpagelocked for an unlock without a lock.
+int32_t surface_page_lock(SurfaceId id);
+int32_t surface_page_unlock(SurfaceId id);
+int32_t surface_page_locks(SurfaceId id);
+
+struct DisplayDriver {
+  uint32_t id = 0;          // 0 for the primary display's driver
+  std::string description;
+  std::string name;
+};
+// The display drivers, the primary display's first.
+std::vector<DisplayDriver> display_drivers();
+
 // ---- The presented frame ---------------------------------------------------------
 
 struct PresentedFrame {
@@ -174,11 +213,16 @@ struct DisplayFaults {
   bool novideomemory = false;// off-screen surfaces in video memory cannot be made
   bool failrestore = false;  // restoring a lost surface fails
   bool nooffscreen = false;  // no off-screen surface can be made at all
+  int32_t busyflips = 0;     // so many flip-status queries answer busy first
+  int32_t busyblits = 0;     // so many blit-status queries answer busy first
 };
 void display_faults(const DisplayFaults& faults);
 DisplayFaults display_current_faults();
 // Marks every surface lost (the system took the display memory away).
 void display_lose_surfaces();
+// The driver list display_drivers answers on the headless device (default:
+// the primary display's driver alone).
+void headless_display_drivers(std::span<const DisplayDriver> drivers);
 // Every call to display_set_mode so far, in order (width, height, bpp).
 std::vector<DisplayModeDesc> display_mode_log();
 // Closes the device and restores the default modes, caps and faults.

@@ -31,6 +31,7 @@ struct WindowRecord {
   bool waiting = false;    // the reader is blocked in window_get_message
   int32_t x = 0, y = 0, width = 0, height = 0;
   int32_t cursor_x = 0, cursor_y = 0;
+  bool visible = true;
   const WindowBackendOps* ops = nullptr;
 };
 
@@ -378,6 +379,22 @@ bool window_client_rect(WindowHandle hwnd, int32_t& x, int32_t& y, int32_t& widt
 void window_raise(WindowHandle hwnd) {
   auto rec = find(hwnd);
   if (rec) rec->ops->raise(hwnd);
+}
+
+bool window_show(WindowHandle hwnd, bool shown) {
+  auto rec = find(hwnd);
+  if (!rec) return false;
+  rec->ops->show(hwnd, shown);
+  std::lock_guard lock(rec->mu);
+  rec->visible = shown;
+  return true;
+}
+
+bool window_visible(WindowHandle hwnd) {
+  auto rec = find(hwnd);
+  if (!rec) return false;
+  std::lock_guard lock(rec->mu);
+  return rec->visible;
 }
 
 void screen_size(int32_t& width, int32_t& height) { ops().screen_size(width, height); }

@@ -109,6 +109,10 @@ bool window_wait_idle(WindowHandle hwnd, uint32_t timeout_ms = 5000);
 bool window_set_rect(WindowHandle hwnd, int32_t x, int32_t y, int32_t width, int32_t height);
 bool window_client_rect(WindowHandle hwnd, int32_t& x, int32_t& y, int32_t& width, int32_t& height);
 void window_raise(WindowHandle hwnd);
+// Shows or hides the window (a hidden window keeps its queue and its input
+// focus state). Windows start shown. false when the window does not exist.
+bool window_show(WindowHandle hwnd, bool shown);
+bool window_visible(WindowHandle hwnd);
 void screen_size(int32_t& width, int32_t& height);
 
 // Pointer: position in client pixels; a null window moves nothing.

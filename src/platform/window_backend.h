@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "platform/window.h"
@@ -19,6 +20,7 @@ struct WindowBackendOps {
   void (*destroy)(WindowHandle hwnd);
   bool (*set_rect)(WindowHandle hwnd, int32_t x, int32_t y, int32_t width, int32_t height);
   void (*raise)(WindowHandle hwnd);
+  void (*show)(WindowHandle hwnd, bool shown);
   void (*screen_size)(int32_t& width, int32_t& height);
   bool (*set_cursor_pos)(WindowHandle hwnd, int32_t x, int32_t y);
   void (*cursor_show)(bool shown);
@@ -34,6 +36,13 @@ const WindowBackendOps& sdl_window_ops();
 // window; the video thread draws it through a streaming texture scaled to
 // the window. Returns at once: a newer frame replaces one not drawn yet.
 void sdl_present_frame(std::vector<uint32_t> rgb, int32_t width, int32_t height);
+// The video displays SDL knows, in its order: name and desktop refresh rate
+// in Hz (0 when unknown). Empty when SDL's video cannot start.
+struct VideoDisplay {
+  std::string name;
+  int32_t refresh = 0;
+};
+std::vector<VideoDisplay> sdl_video_displays();
 #endif
 
 // Queue access for the backends.

@@ -13,6 +13,7 @@
 #include "cmn/timer.h"
 #include "cmn/window.h"
 #include "graphics/display.h"
+#include "graphics/fmv.h"
 #include "graphics/surfaces.h"
 #include "graphics_fixture.h"
 #include "platform/backend.h"
@@ -421,6 +422,135 @@ TEST_F(DisplayTest, RelockKeepsTheWindowWhileTheAddressHolds) {
   EXPECT_EQ(relockwindow(), 0);
   EXPECT_EQ(selectedwindow(), dummywindow());
   EXPECT_EQ(displayrecord.lockedsurface, 0u);
+}
+
+// ---- Small queries --------------------------------------------------------------------
+
+int32_t collectdriver(uint32_t id, const char* description, const char* name, void* user) {
+  auto* seen = static_cast<std::vector<std::string>*>(user);
+  seen->push_back(std::to_string(id) + " " + description + " " + name);
+  return seen->size() < 2 ? 1 : 0;
+}
+
+TEST_F(DisplayTest, SmallQueriesAnswerForTheDisplayObjects) {
+  offer({{640, 480, 16}});
+  displayconfig = DCFG_FULLSCREEN;  // a flipping primary with its back buffer
+  ASSERT_EQ(setmode(640, 480, 16), 1);
+  const uint32_t primary = displayrecord.primary;
+  EXPECT_EQ(ddmonitorfrequency(), -1) << "the offered mode names no rate";
+  EXPECT_EQ(ddattachedsurface(primary, DDATTACH_BACK), displayrecord.back);
+  EXPECT_EQ(ddattachedsurface(primary, DDATTACH_ZBUFFER), 0u);
+  EXPECT_EQ(ddcanlock(primary), 1);
+  EXPECT_EQ(ddislost(primary), 0);
+  plat::DisplayFaults f;
+  f.busyflips = 1;
+  plat::display_faults(f);
+  EXPECT_EQ(ddflipstatus(), 0);
+  EXPECT_EQ(ddflipstatus(), 1);
+  EXPECT_EQ(ddbltstatus(primary), 1);
+  EXPECT_EQ(ddwaitvblank(1), 1);
+  EXPECT_EQ(ddvblankstatus(), 1);
+  EXPECT_EQ(ddwaitvblank(2), 1);
+  EXPECT_EQ(ddvblankstatus(), 0);
+  plat::display_lose_surfaces();
+  EXPECT_EQ(ddislost(primary), 1);
+  EXPECT_EQ(ddcanlock(primary), 0);
+}
+
+TEST_F(DisplayTest, PaletteReadsBackAsOpaqueWords) {
+  offer({{640, 480, 8}});
+  ASSERT_EQ(setmode(640, 480, 8), 1);
+  const uint32_t words[2] = {0x00123456, 0x00ABCDEF};
+  setpalettewords(10, 2, words);
+  ASSERT_EQ(setfrontpage(), 1);  // a lock gives the device the dirty entries
+  releasewindow();
+  std::vector<uint32_t> back(256, 0);
+  ASSERT_EQ(ddgetpalette(back.data()), 1);
+  EXPECT_EQ(back[10], 0xFF123456u);
+  EXPECT_EQ(back[11], 0xFFABCDEFu);
+}
+
+TEST_F(DisplayTest, OffsetsMoveOnlyPointsOnThePrimary) {
+  offer({{640, 480, 16}});
+  ASSERT_EQ(setmode(640, 480, 16), 1);
+  displayrecord.xoffset = 80;
+  displayrecord.yoffset = 60;
+  int32_t x = 5, y = 7;
+  ddoffsetpoint(displayrecord.primary, &x, &y);
+  EXPECT_EQ(x, 85);
+  EXPECT_EQ(y, 67);
+  int32_t x0 = 1, y0 = 2, x1 = 3, y1 = 4;
+  ddoffsetrect(displayrecord.primary, &x0, &y0, &x1, &y1);
+  EXPECT_EQ((std::vector<int32_t>{x0, y0, x1, y1}), (std::vector<int32_t>{81, 62, 83, 64}));
+  x = 5;
+  y = 7;
+  ddoffsetpoint(displayrecord.back, &x, &y);
+  EXPECT_EQ(x, 5);
+  EXPECT_EQ(y, 7);
+}
+
+TEST_F(DisplayTest, MainWindowSizeVisibilityPageLocksAndDrivers) {
+  offer({{640, 480, 16}});
+  ASSERT_EQ(setmode(640, 480, 16), 1);
+  int32_t w = 0, h = 0;
+  ASSERT_EQ(ddclientsize(&w, &h), 1);
+  EXPECT_EQ(w, 640);
+  EXPECT_EQ(h, 480);
+  ASSERT_EQ(ddshowwindow(0), 1);
+  EXPECT_FALSE(plat::window_visible(displayrecord.window.load()));
+  ASSERT_EQ(ddshowwindow(1), 1);
+  EXPECT_TRUE(plat::window_visible(displayrecord.window.load()));
+  ddforeground();
+
+  EXPECT_EQ(ddpagelock(getfrontpage()), 1);
+  EXPECT_EQ(plat::surface_page_locks(displayrecord.primary), 1);
+  EXPECT_EQ(ddpageunlock(getfrontpage()), 1);
+  EXPECT_EQ(ddpageunlock(getfrontpage()), 0) << "no page lock left";
+  EXPECT_EQ(ddpagelock(nullptr), 0);
+
+  const plat::DisplayDriver drivers[3] = {{0, "Main", "a"}, {1, "Second", "b"}, {2, "Third", "c"}};
+  plat::headless_display_drivers(drivers);
+  std::vector<std::string> seen;
+  EXPECT_EQ(ddenumdrivers(collectdriver, &seen), 2) << "the callback stops after two";
+  EXPECT_EQ(seen, (std::vector<std::string>{"0 Main a", "1 Second b"}));
+}
+
+// ---- Long drawing pauses for the window thread ---------------------------------------
+
+uint16_t backpixel(int32_t x, int32_t y) {
+  uint16_t v = 0;
+  std::memcpy(&v, currentwindow.pixelbase + currentwindow.rowtable[y] + currentwindow.columntable[x], 2);
+  return v;
+}
+
+TEST_F(DisplayTest, DoubledMovieFrameRelocksBeforeTheRowsBetween) {
+  offer({{640, 480, 16}});
+  ASSERT_EQ(setmode(640, 480, 16), 1);
+  fmvreset();
+  const std::vector<uint32_t> white(160 * 240, 0x7F7F4040u);  // Y 127, no colour
+  ASSERT_EQ(setbackpage(), 1);
+  ASSERT_EQ(fmvblitframe(0, 0, white, 320, 240, FMV_DOUBLEROWS), 0);
+  EXPECT_EQ(backpixel(5, 0), 0xFFFF);
+  EXPECT_EQ(backpixel(5, 1), 0xFFFF) << "the rows between drawn after the pause";
+  EXPECT_EQ(selectedwindow(), getbackpage());
+  releasewindow();
+
+  // The surface cannot be locked again after the pause: the rows drawn stay,
+  // the rows between are left out and drawing goes on into the dummy window.
+  plat::display_lose_surfaces();
+  ASSERT_EQ(setbackpage(), 1);
+  plat::DisplayFaults f;
+  f.faillocks = true;
+  f.failrestore = true;
+  plat::display_faults(f);
+  ASSERT_EQ(fmvblitframe(0, 0, white, 320, 240, FMV_DOUBLESMOOTH), 0);
+  EXPECT_EQ(selectedwindow(), dummywindow());
+  plat::display_faults(plat::DisplayFaults{});
+  ASSERT_EQ(setbackpage(), 1);
+  EXPECT_EQ(backpixel(5, 0), 0xFFFF);
+  EXPECT_EQ(backpixel(5, 1), 0x0000);
+  EXPECT_EQ(backpixel(5, 479), 0x0000);
+  EXPECT_EQ(backpixel(5, 478), 0xFFFF);
 }
 
 }  // namespace

@@ -204,4 +204,113 @@ TEST_F(Display, ModeXPrimaryAndShortVideoMemoryAreInjected) {
   EXPECT_NE(surface_create(off), 0u);
 }
 
+TEST_F(Display, RefreshRateIsTheModesOrUnknown) {
+  EXPECT_EQ(display_refresh_rate(), 60) << "the desktop's rate while windowed";
+  DisplayModeDesc m;
+  m.width = 640;
+  m.height = 480;
+  m.bpp = 16;
+  m.refresh = 0;
+  headless_display_modes(std::span<const DisplayModeDesc>(&m, 1));
+  ASSERT_EQ(display_set_mode(640, 480, 16, 0), dd::ok);
+  EXPECT_EQ(display_refresh_rate(), -1);
+  m.refresh = 75;
+  headless_display_modes(std::span<const DisplayModeDesc>(&m, 1));
+  ASSERT_EQ(display_set_mode(640, 480, 16, 0), dd::ok);
+  EXPECT_EQ(display_refresh_rate(), 75);
+  display_close();
+  EXPECT_EQ(display_refresh_rate(), -1);
+}
+
+TEST_F(Display, VerticalBlankComesAndGoesAndWaitsPlaceTheBeam) {
+  ASSERT_EQ(display_set_mode(640, 480, 16, 0), dd::ok);
+  // 480 rows and a blank of 24: each status query moves the beam by 24
+  // rows, so the 21st query of a frame finds it in the blank.
+  std::vector<int> blank;
+  for (int i = 0; i < 43; ++i)
+    if (display_in_vblank()) blank.push_back(i);
+  EXPECT_EQ(blank, (std::vector<int>{20, 41}));
+  ASSERT_EQ(display_wait_vblank(false), dd::ok);
+  EXPECT_TRUE(display_in_vblank());
+  ASSERT_EQ(display_wait_vblank(true), dd::ok);
+  EXPECT_FALSE(display_in_vblank());
+  display_close();
+  EXPECT_EQ(display_wait_vblank(false), dd::failed);
+}
+
+TEST_F(Display, FlipAndBlitStatusAnswerBusyAsOftenAsInjected) {
+  SurfaceDesc d;
+  d.primary = true;
+  d.backbuffers = 1;
+  const SurfaceId p = surface_create(d);
+  ASSERT_NE(p, 0u);
+  EXPECT_TRUE(surface_flip_done(p));
+  DisplayFaults f;
+  f.busyflips = 2;
+  f.busyblits = 1;
+  display_faults(f);
+  EXPECT_FALSE(surface_flip_done(p));
+  EXPECT_FALSE(surface_flip_done(p));
+  EXPECT_TRUE(surface_flip_done(p));
+  EXPECT_FALSE(surface_blit_done(p));
+  EXPECT_TRUE(surface_blit_done(p));
+  EXPECT_TRUE(surface_flip_done(0)) << "no surface has nothing in progress";
+}
+
+TEST_F(Display, LockTestAnswersAsALockWouldWithoutLocking) {
+  const SurfaceId s = numbered();
+  EXPECT_EQ(surface_lock_test(s), dd::ok);
+  EXPECT_FALSE(surface_locked(s));
+  uint8_t* mem = nullptr;
+  int32_t pitch = 0;
+  ASSERT_EQ(surface_lock(s, mem, pitch), dd::ok);
+  EXPECT_EQ(surface_lock_test(s), dd::failed);
+  surface_unlock(s);
+  display_lose_surfaces();
+  EXPECT_EQ(surface_lock_test(s), dd::surfacelost);
+  EXPECT_EQ(surface_lock_test(9999), dd::invalidparams);
+}
+
+TEST_F(Display, AttachedSurfacesAreTheBackBufferOnly) {
+  SurfaceDesc d;
+  d.primary = true;
+  d.backbuffers = 1;
+  const SurfaceId p = surface_create(d);
+  ASSERT_NE(p, 0u);
+  EXPECT_EQ(surface_attached(p, 0), surface_back_buffer(p));
+  EXPECT_NE(surface_attached(p, 0), 0u);
+  EXPECT_EQ(surface_attached(p, 1), 0u);
+  EXPECT_EQ(surface_attached(p, 2), 0u);
+  EXPECT_EQ(surface_attached(numbered(), 0), 0u);
+}
+
+TEST_F(Display, PageLocksNestAndAnUnmatchedUnlockIsRefused) {
+  const SurfaceId s = numbered();
+  EXPECT_EQ(surface_page_unlock(s), dd::notpagelocked);
+  EXPECT_EQ(surface_page_lock(s), dd::ok);
+  EXPECT_EQ(surface_page_lock(s), dd::ok);
+  EXPECT_EQ(surface_page_locks(s), 2);
+  EXPECT_EQ(surface_page_unlock(s), dd::ok);
+  EXPECT_EQ(surface_page_locks(s), 1);
+  EXPECT_EQ(surface_page_unlock(s), dd::ok);
+  EXPECT_EQ(surface_page_unlock(s), dd::notpagelocked);
+  EXPECT_EQ(surface_page_locks(s), 0);
+  EXPECT_EQ(surface_page_lock(0), dd::invalidparams);
+}
+
+TEST_F(Display, DriverListIsThePrimaryUnlessSet) {
+  std::vector<DisplayDriver> list = display_drivers();
+  ASSERT_EQ(list.size(), 1u);
+  EXPECT_EQ(list[0].id, 0u);
+  EXPECT_EQ(list[0].name, "display");
+  const DisplayDriver two[2] = {{0, "First", "one"}, {7, "Second", "two"}};
+  headless_display_drivers(two);
+  list = display_drivers();
+  ASSERT_EQ(list.size(), 2u);
+  EXPECT_EQ(list[1].id, 7u);
+  EXPECT_EQ(list[1].description, "Second");
+  display_reset();
+  EXPECT_EQ(display_drivers().size(), 1u);
+}
+
 }  // namespace

@@ -50,6 +50,18 @@ TEST_F(HeadlessWindow, MessagesComeOutInOrderAndDestroyIsLast) {
   EXPECT_EQ(msgs[2].hwnd, hwnd);
 }
 
+TEST_F(HeadlessWindow, ShowAndHideKeepTheQueue) {
+  EXPECT_TRUE(plat::window_visible(hwnd)) << "windows start shown";
+  ASSERT_TRUE(plat::window_show(hwnd, false));
+  EXPECT_FALSE(plat::window_visible(hwnd));
+  ASSERT_TRUE(plat::window_post(hwnd, 1124, 1, 2));
+  ASSERT_TRUE(plat::window_show(hwnd, true));
+  EXPECT_TRUE(plat::window_visible(hwnd));
+  EXPECT_EQ(drain().size(), 1u);
+  EXPECT_FALSE(plat::window_show(0, true));
+  EXPECT_FALSE(plat::window_visible(0));
+}
+
 TEST_F(HeadlessWindow, KeyMessagesCarryScanCodeExtendedFlagAndVirtualKey) {
   ASSERT_TRUE(plat::headless_key(0x1E, false, true));   // A down
   ASSERT_TRUE(plat::headless_key(0x1E, false, true));   // auto-repeat

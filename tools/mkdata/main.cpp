@@ -8,6 +8,7 @@
 #include "mkdata/font_writer.h"
 #include "mkdata/install.h"
 #include "mkdata/league_writer.h"
+#include "mkdata/movie_writer.h"
 #include "mkdata/writers.h"
 
 namespace {
@@ -46,6 +47,7 @@ constexpr Writer kWriters[] = {
     {"league databases", mkdata::write_league},
     {"animations", mkdata::write_anims},
     {"fonts", mkdata::write_fonts},
+    {"movies", mkdata::write_movies},
     // Last: fills every row of the resource table the writers above left.
     {"resource rows", mkdata::write_rows},
 };

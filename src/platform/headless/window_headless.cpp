@@ -24,6 +24,7 @@ bool hl_create(WindowHandle, const WindowParams&) { return true; }
 void hl_destroy(WindowHandle) {}
 bool hl_set_rect(WindowHandle, int32_t, int32_t, int32_t, int32_t) { return true; }
 void hl_raise(WindowHandle) {}
+void hl_show(WindowHandle, bool) {}
 void hl_screen_size(int32_t& w, int32_t& h) {
   w = g_screen_w.load();
   h = g_screen_h.load();
@@ -38,6 +39,7 @@ constexpr detail::WindowBackendOps kOps{
     .destroy = hl_destroy,
     .set_rect = hl_set_rect,
     .raise = hl_raise,
+    .show = hl_show,
     .screen_size = hl_screen_size,
     .set_cursor_pos = hl_set_cursor_pos,
     .cursor_show = hl_cursor_show,

@@ -532,6 +532,19 @@ void sdl_raise(WindowHandle h) {
   });
 }
 
+void sdl_show(WindowHandle h, bool shown) {
+  on_video([&] {
+    SdlState& s = st();
+    auto it = s.wins.find(h);
+    if (it == s.wins.end() || !it->second.window) return;
+    if (shown) {
+      SDL_ShowWindow(it->second.window);
+    } else {
+      SDL_HideWindow(it->second.window);
+    }
+  });
+}
+
 void sdl_screen_size(int32_t& width, int32_t& height) {
   width = 640;
   height = 480;
@@ -543,6 +556,28 @@ void sdl_screen_size(int32_t& width, int32_t& height) {
     }
   });
 }
+
+}  // namespace
+
+namespace detail {
+std::vector<VideoDisplay> sdl_video_displays() {
+  std::vector<VideoDisplay> out;
+  on_video([&] {
+    const int n = SDL_GetNumVideoDisplays();
+    for (int i = 0; i < n; ++i) {
+      VideoDisplay d;
+      const char* name = SDL_GetDisplayName(i);
+      d.name = name != nullptr ? name : "";
+      SDL_DisplayMode mode;
+      if (SDL_GetDesktopDisplayMode(i, &mode) == 0) d.refresh = mode.refresh_rate;
+      out.push_back(std::move(d));
+    }
+  });
+  return out;
+}
+}  // namespace detail
+
+namespace {
 
 bool sdl_set_cursor_pos(WindowHandle h, int32_t x, int32_t y) {
   bool ok = false;
@@ -582,6 +617,7 @@ constexpr detail::WindowBackendOps kOps{
     .destroy = sdl_destroy,
     .set_rect = sdl_set_rect,
     .raise = sdl_raise,
+    .show = sdl_show,
     .screen_size = sdl_screen_size,
     .set_cursor_pos = sdl_set_cursor_pos,
     .cursor_show = sdl_cursor_show,

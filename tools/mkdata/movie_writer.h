@@ -1,0 +1,55 @@
+// Movies of the data set: a deterministic intra-frame encoder (forward DCT,
+// quantisation by the decoder's own table, zigzag order, the coefficient
+// codes with the escape for the rest) and the silent ".DCT" clips written
+// for every movie row of the resource table.
+//
+// A movie file is a run of chunks, each an 8-byte header (tag, then the
+// chunk's size including the header, little-endian) and its payload: one
+// video chunk "mTCD" per frame (width, height and quantiser scale as 16-bit
+// words at offsets 12, 14 and 20, the bit stream from offset 24), closed by
+// an end chunk "SCEl".
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string_view>
+#include <vector>
+
+#include "mkdata/writers.h"
+
+namespace mkdata {
+
+inline constexpr int32_t kMovieWidth = 320;
+inline constexpr int32_t kMovieHeight = 240;
+inline constexpr int32_t kMovieFrames = 30;  // two seconds at 15 frames a second
+inline constexpr int32_t kMovieQuant = 4;
+
+inline constexpr uint32_t kMovieVideoTag = 0x4443546D;  // "mTCD"
+inline constexpr uint32_t kMovieEndTag = 0x6C454353;    // "SCEl"
+inline constexpr int32_t kMovieChunkHeader = 8;
+inline constexpr int32_t kMovieVideoHeader = 24;  // bit stream offset in a video chunk
+
+// An image of 0xRRGGBB pixels, row by row.
+struct MovieImage {
+  int32_t width = 0;
+  int32_t height = 0;
+  std::vector<uint32_t> rgb;
+};
+
+// One frame's bit stream (16-bit little-endian words, the last padded with
+// zero bits) for an image whose sides are multiples of 16, at quantiser
+// scale q (1..31).
+std::vector<uint8_t> encode_movie_frame(const MovieImage& image, int32_t q);
+
+// Frame `frame` of the clip titled `title`: a card in the clip's colours with
+// the title in block letters, and bars that move from frame to frame.
+MovieImage movie_clip_frame(std::string_view title, int32_t frame);
+
+// A whole movie file of kMovieFrames frames of the clip `title`.
+std::vector<uint8_t> build_movie(std::string_view title);
+
+// Every ".DCT" row of the resource table, titled by its name without the
+// extension.
+bool write_movies(const MkContext& ctx);
+
+}  // namespace mkdata
