@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -26,6 +27,11 @@ namespace {
 
 std::filesystem::path scratch;
 
+void removescratch() {
+  std::error_code ec;
+  std::filesystem::remove_all(scratch, ec);
+}
+
 bool started() {
   static const bool ok = [] {
     initthreads();
@@ -34,6 +40,7 @@ bool started() {
     inittimer(120);
     scratch = std::filesystem::temp_directory_path() / ("zebor_fuzz_streams_" + std::to_string(::getpid()));
     std::filesystem::create_directories(scratch);
+    std::atexit(removescratch);
     plat::files_reset();
     if (!plat::files_map_drive('C', scratch.string())) return false;
     sndresetvoices();
