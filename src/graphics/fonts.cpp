@@ -583,3 +583,11 @@ void printfatbox(int32_t x, int32_t y, const char* format, ...) {
   va_end(args);
   printatbox(buffer, x, y);
 }
+
+void textengineservices(EngineServices& s) {
+  s.builtinfont = builtinfont();
+  s.setfont = setfontservice;
+  s.settextcolour = settextcolour;
+  s.cleartextstate = cleartextstate;
+  s.freeglyphrender = freeglyphrender;
+}

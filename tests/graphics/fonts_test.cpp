@@ -400,3 +400,22 @@ TEST(TextFormat, OutputIsCutToItsSize) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Fonts, EngineServicesSelectTheBuiltInFontAndClearTheState) {
+  EngineServices s;
+  textengineservices(s);
+  ASSERT_EQ(s.builtinfont, builtinfont());
+  select(8, 8, 8);
+  s.setfont(s.builtinfont);
+  EXPECT_EQ(getfont(), builtinfont());
+  s.settextcolour(4, 1);
+  EXPECT_EQ(textstate.foreground, 4u);
+  s.freeglyphrender();
+  EXPECT_EQ(textstate.glyphdraw, nullptr);
+  s.cleartextstate();
+  EXPECT_EQ(getfont(), nullptr);
+}
+
+}  // namespace
