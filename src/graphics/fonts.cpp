@@ -178,12 +178,15 @@ int32_t fontvalid(const uint8_t* d, int32_t size) {
 }
 
 int32_t setfont(const uint8_t* font) {
-  if (font == nullptr || rd32(font) != FONT_MAGIC) return 0;
-  int64_t size = rd32(font + 4);
+  if (font == nullptr) return 0;
+  // A font in a memory block may use no more than the block holds from it on.
+  int64_t room = INT32_MAX;
   if (MemBlock* node = findblockanywhere(font)) {
     const auto* base = static_cast<const uint8_t*>(blockaddress(node));
-    size = std::min<int64_t>(size, base + blocknodesize(node) - font);
+    room = base + blocknodesize(node) - font;
   }
+  if (room < FONT_HEADER || rd32(font) != FONT_MAGIC) return 0;
+  const int64_t size = std::min<int64_t>(rd32(font + 4), room);
   if (size < FONT_HEADER || size > INT32_MAX || fontvalid(font, static_cast<int32_t>(size)) == 0) return 0;
   TextState& t = textstate;
   t.font = font;
@@ -582,4 +585,12 @@ void printfatbox(int32_t x, int32_t y, const char* format, ...) {
   vtextformat(buffer, sizeof buffer, format, args);
   va_end(args);
   printatbox(buffer, x, y);
+}
+
+void textengineservices(EngineServices& s) {
+  s.builtinfont = builtinfont();
+  s.setfont = setfontservice;
+  s.settextcolour = settextcolour;
+  s.cleartextstate = cleartextstate;
+  s.freeglyphrender = freeglyphrender;
 }

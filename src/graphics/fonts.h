@@ -25,6 +25,8 @@
 #include <cstdarg>
 #include <cstdint>
 
+#include "cmn/engine.h"
+
 inline constexpr uint32_t FONT_MAGIC = 0x46544E46;  // "FNTF" as one little-endian word
 inline constexpr int32_t FONT_HEADER = 32;
 inline constexpr int32_t FONT_GLYPH = 11;
@@ -127,3 +129,14 @@ void glyphaa(int32_t x, int32_t y, const uint8_t* sheet, int32_t sx, int32_t sy,
 
 // The built-in font (111 glyphs, codes 32..142, 8 x 8 on a 1-bit sheet).
 const uint8_t* builtinfont();
+
+// The interactive memory display (cmn/memdspi.h) on the debug screen or,
+// in the built-in font, on the current window.
+struct MemDisplayDevice;
+extern const MemDisplayDevice textmemdevice;
+void memsizedisplaymono();
+void memsizedisplaytext();
+
+// Fills the engine start-up's text services: the built-in font, setfont,
+// settextcolour, the text-state clear and freeglyphrender.
+void textengineservices(EngineServices& services);

@@ -40,6 +40,7 @@ struct FontTbl {
   std::vector<Slot> slots;  // loaded fonts, oldest first
   int32_t current = -1;
   int16_t box[4] = {0, 0, 0, 0};
+  bool loadedonce = false;  // a font of ours has been made the engine's
 };
 
 FontTbl g_fonts;
@@ -178,8 +179,10 @@ int32_t FONTShutdown() {
   for (Slot& s : g_fonts.slots) freeslot(s);
   g_fonts.slots.clear();
   g_fonts.current = -1;
-  const bool ours = g_fonts.ready != 0;
+  // Only a font of ours may be in the engine's text state.
+  const bool ours = g_fonts.ready != 0 && g_fonts.loadedonce;
   g_fonts.ready = 0;
+  g_fonts.loadedonce = false;
   // The engine must not keep drawing from freed fonts.
   if (ours) cleartextstate();
   return 0;
@@ -214,6 +217,7 @@ int32_t FONTSelect(int32_t font) {
   s.font = font;
   s.writer = textstate.glyphdraw;
   g_fonts.slots.push_back(std::move(s));
+  g_fonts.loadedonce = true;
   g_fonts.current = static_cast<int32_t>(g_fonts.slots.size()) - 1;
   return FONTSetColours(FONT_DEFAULT_FOREGROUND, FONT_DEFAULT_BACKGROUND);
 }

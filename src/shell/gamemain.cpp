@@ -24,10 +24,12 @@
 #include "cmn/window.h"
 #include "frontend/frontend.h"
 #include "graphics/display.h"
+#include "graphics/fonts.h"
 #include "match/lineup.h"
 #include "platform/files.h"
 #include "platform/msgbox.h"
 #include "shell/config.h"
+#include "shell/dbugdraw.h"
 #include "shell/dbfile.h"
 #include "shell/rfasync.h"
 #include "shell/gameinfo.h"
@@ -165,7 +167,7 @@ constexpr MainServices kDefaultServices = {
     .playgame = playgame,
     .gameblock = gameblock,
     .countusers = countusers,
-    .setfont = setfont,
+    .setfont = setfontservice,
     .AUDInit = AUDInit,
     .AUDShutdown = AUDShutdown,
     .MOVPlay = MOVPlay,
@@ -341,9 +343,13 @@ int32_t GameMain(int argc, char** argv) {
 
   inittimer(kMainTimerHz);
   setappkeyhandlers(MAINKey16Handler, MAINKey24Handler);
-  // The engine start-up reaches the display through its services.
-  setengineservices(displayengineservices());
+  // The engine start-up reaches the display and the text state through its
+  // services.
+  EngineServices engine = displayengineservices();
+  textengineservices(engine);
+  setengineservices(engine);
   s.initengine();
+  DBInstallGraphicsDraw();
   if (s.sndcaps(-1) == 0) nosoundflag = 1;
 
   // Without a display there is nothing to play on: say so and fail.

@@ -400,3 +400,51 @@ TEST(TextFormat, OutputIsCutToItsSize) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Fonts, EngineServicesSelectTheBuiltInFontAndClearTheState) {
+  EngineServices s;
+  textengineservices(s);
+  ASSERT_EQ(s.builtinfont, builtinfont());
+  select(8, 8, 8);
+  s.setfont(s.builtinfont);
+  EXPECT_EQ(getfont(), builtinfont());
+  s.settextcolour(4, 1);
+  EXPECT_EQ(textstate.foreground, 4u);
+  s.freeglyphrender();
+  EXPECT_EQ(textstate.glyphdraw, nullptr);
+  s.cleartextstate();
+  EXPECT_EQ(getfont(), nullptr);
+}
+
+}  // namespace
+
+#include "cmn/memdspi.h"
+
+namespace {
+
+TEST_F(Fonts, MemoryDisplayDeviceDrawsCellsAndRestoresTheTextState) {
+  const std::vector<uint8_t> f = font(kFour);
+  ASSERT_EQ(setfont(f.data()), 1);
+  select(80, 40, 32);
+  const MemDisplayDevice& d = textmemdevice;
+  EXPECT_EQ(d.size(0), 10);
+  EXPECT_EQ(d.size(1), 4);
+  EXPECT_EQ(d.size(2), 80);
+  EXPECT_EQ(d.size(3), 40);
+  d.begin();
+  EXPECT_EQ(getfont(), builtinfont());
+  d.setcolours(15, 1);
+  d.fill(1, 1, 2, 1, 4);
+  EXPECT_EQ(windowpixel(8, 10), 0xAA0000u);
+  EXPECT_EQ(windowpixel(23, 19), 0xAA0000u);
+  EXPECT_EQ(windowpixel(24, 10), 0u);
+  d.text(0, 2, "|");  // the bar's column 3, over its box of background 1
+  EXPECT_EQ(windowpixel(3, 20), 0xFFFFFFu);
+  EXPECT_EQ(windowpixel(0, 20), 0x0000AAu);
+  d.end();
+  EXPECT_EQ(getfont(), f.data());
+}
+
+}  // namespace

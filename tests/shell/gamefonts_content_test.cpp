@@ -58,6 +58,7 @@ class GeneratedFonts : public ::testing::Test {
           for (const char* p = STRGet(0, n); *p != 0; ++p) out.insert(static_cast<uint8_t>(*p));
       }
     }
+    STRFreeTable(0);  // the table's block goes with the memory manager
     return out;
   }
 };
