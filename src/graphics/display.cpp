@@ -26,7 +26,6 @@ int32_t graphicsready = 0;
 
 namespace {
 
-const void* enginefont = nullptr;
 // The display error of a failed request: an empty text, as the handlers
 // give no reason; a request that found no window thread says so.
 const char* const failure = "";
@@ -587,20 +586,15 @@ void resetdisplay() {
   setwindowsurfaceops(nodisplaysurfaceops());
 }
 
-// ---- The main window, fonts and the start-up's services -----------------------------------
+// ---- The main window and the start-up's services -----------------------------------
 
 plat::WindowHandle getmainwindow() { return displayrecord.window.load(); }
-
-void setfont(const void* font) { enginefont = font; }
-
-const void* currentfont() { return enginefont; }
 
 EngineServices displayengineservices() {
   EngineServices s;
   s.setmode = setmode;
   s.setpalette = setpalettewords;
   s.rgbtopixel = rgbtopixel;
-  s.setfont = [](const void* font) { setfont(font); };
   viewengineservices(s);
   return s;
 }

@@ -1,8 +1,8 @@
 // The graphics engine's display: its one global record of the display, of
 // which the window layer, the mouse and the engine start-up use the fields
 // below (the graphics engine grows it with its own fields), and the display
-// mode and font services the engine start-up and the game's main function
-// call.
+// mode services the engine start-up and the game's main function call (the
+// text services, setfont among them, are fonts.h's).
 //
 // Where each name lives (files of src/graphics/):
 //   displayrecord, displaystate, displayconfig  the display record and its
@@ -10,9 +10,9 @@
 //   setmode, setmodeindex, opendisplay, senddisplaymsg, choosedisplaymode,
 //   readdisplayconfig, updatescreenglobals, reopendisplay, getmodecount,
 //   getmodeinfo, getvideomemory, dd{open,close,setcooplevel,setmode},
-//   getmainwindow, setfont, currentfont, displayengineservices, DisplayMode
+//   getmainwindow, displayengineservices, DisplayMode
 //              the display, its modes and the window-thread protocol,
-//              the main window and the current font: this header; display.cpp
+//              the main window: this header; display.cpp
 //   ddmakesurfaces, makesurface, *videowindow, ddlock*, ddunlock,
 //   ddrelocksurface, pageflip, ddflip, ddblt, ddfill, blitwindow*,
 //   fillwindowrect, setwindowclip, displaylock, the small queries
@@ -229,10 +229,5 @@ void resetdisplay();
 
 // The main window's handle (0 none).
 plat::WindowHandle getmainwindow();
-// Makes a font loaded whole the engine's current font.
-void setfont(const void* font);
-// The current font (the last one setfont was given).
-const void* currentfont();
-
 // The engine start-up's view of these services.
 EngineServices displayengineservices();
