@@ -8,6 +8,7 @@
 #include <thread>
 #include <vector>
 
+#include "cmn/abort.h"
 #include "cmn/engine.h"
 #include "cmn/threads.h"
 #include "cmn/timer.h"
@@ -551,6 +552,18 @@ TEST_F(DisplayTest, DoubledMovieFrameRelocksBeforeTheRowsBetween) {
   EXPECT_EQ(backpixel(5, 1), 0x0000);
   EXPECT_EQ(backpixel(5, 479), 0x0000);
   EXPECT_EQ(backpixel(5, 478), 0xFFFF);
+}
+
+TEST_F(DisplayTest, TheAbortHookReleasesTheDrawingLockOnTheMainThread) {
+  offer({{640, 480, 16}});
+  ASSERT_EQ(setmode(640, 480, 16), 1);
+  ASSERT_NE(aborthook, nullptr) << "installed with the display";
+  ASSERT_EQ(setbackpage(), 1);
+  ASSERT_NE(displayrecord.lockedsurface, 0u);
+  void* lock = aborthook();
+  EXPECT_EQ(lock, nullptr) << "the main thread holds no lock over the message box";
+  EXPECT_EQ(displayrecord.lockedsurface, 0u);
+  abortunlockhook(lock);
 }
 
 }  // namespace
