@@ -566,4 +566,31 @@ TEST_F(DisplayTest, TheAbortHookReleasesTheDrawingLockOnTheMainThread) {
   abortunlockhook(lock);
 }
 
+TEST_F(DisplayTest, APrimaryThatCannotFlipFallsBackToCopyingPages) {
+  offer({{640, 480, 16}});
+  plat::DisplayCaps caps;
+  caps.canflip = false;
+  plat::headless_display_caps(caps);
+  displayconfig = DCFG_FULLSCREEN;  // two pages that would flip
+  ASSERT_EQ(setmode(640, 480, 16), 1);
+  EXPECT_EQ(displayrecord.fullscreen.load(), 1) << "the mode itself, not a window";
+  EXPECT_EQ(modelog(), (std::vector<Mode>{{640, 480, 16}}));
+  EXPECT_EQ(displayrecord.pagemode, 1);
+  ASSERT_NE(displayrecord.primary, 0u);
+  EXPECT_EQ(plat::surface_back_buffer(displayrecord.primary), 0u);
+  EXPECT_NE(displayrecord.back, 0u) << "an off-screen back page instead";
+  EXPECT_EQ(displayrecord.modex, 0);
+}
+
+TEST_F(DisplayTest, AFailedLockLeavesTheDummyWindowSelected) {
+  offer({{640, 480, 16}});
+  ASSERT_EQ(setmode(640, 480, 16), 1);
+  plat::DisplayFaults f;
+  f.faillocks = true;
+  plat::display_faults(f);
+  EXPECT_EQ(setbackpage(), 0);
+  EXPECT_EQ(selectedwindow(), dummywindow());
+  EXPECT_EQ(displayrecord.lockedsurface, 0u);
+}
+
 }  // namespace
