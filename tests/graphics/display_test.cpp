@@ -389,6 +389,42 @@ TEST_F(DisplayTest, BlitWindowToClipsTheSourceStart) {
   freewindow(dst);
 }
 
+TEST_F(DisplayTest, UnclippedBlitsStartAtTheSourceOriginAndScaledSizesRound) {
+  offer({{640, 480, 8}});
+  ASSERT_EQ(setmode(640, 480, 8), 1);
+  WIND* src = makesurfacewindow(100, 100, 8, MEM_VMM, SURF_VIDEOMEM);
+  WIND* dst = makesurfacewindow(100, 100, 8, MEM_VMM, SURF_VIDEOMEM);
+  ASSERT_NE(src, nullptr);
+  ASSERT_NE(dst, nullptr);
+  ASSERT_EQ(setwindow(src), 1);
+  for (int32_t y = 0; y < 100; ++y)
+    for (int32_t x = 0; x < 100; ++x) currentwindow.pixelbase[currentwindow.rowtable[y] + x] = static_cast<uint8_t>(x + y);
+  releasewindow();
+  auto at = [](int32_t x, int32_t y) { return currentwindow.pixelbase[currentwindow.rowtable[y] + x]; };
+
+  ASSERT_EQ(fillwindowrect(dst, 0, 0, 100, 100, 7), 1);
+  ASSERT_EQ(blitwindowto(src, dst, 10, 20, 0), 1);
+  ASSERT_EQ(setwindow(dst), 1);
+  EXPECT_EQ(at(10, 20), 0);     // source (0, 0)
+  EXPECT_EQ(at(99, 99), 168);   // source (89, 79)
+  EXPECT_EQ(at(9, 20), 7);
+  EXPECT_EQ(at(10, 19), 7);
+  releasewindow();
+
+  // Three pixels at half size: 1.5 rounds to 2.
+  ASSERT_EQ(fillwindowrect(dst, 0, 0, 100, 100, 7), 1);
+  ASSERT_EQ(blitwindowscaled(src, 0, 0, 3, 3, dst, 0, 0, 0x8000, 0), 1);
+  ASSERT_EQ(setwindow(dst), 1);
+  EXPECT_EQ(at(0, 0), 0);
+  EXPECT_EQ(at(1, 1), 2);  // source (1, 1)
+  EXPECT_EQ(at(2, 0), 7);
+  EXPECT_EQ(at(0, 2), 7);
+  releasewindow();
+  EXPECT_EQ(blitwindowscaled(src, 0, 0, 1, 1, dst, 0, 0, 0x7FFF, 0), 0) << "under half a pixel is nothing";
+  freewindow(src);
+  freewindow(dst);
+}
+
 TEST_F(DisplayTest, LostSurfaceIsRestoredOnTheNextLockWithARepaint) {
   offer({{640, 480, 16}});
   ASSERT_EQ(setmode(640, 480, 16), 1);
