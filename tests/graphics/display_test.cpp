@@ -8,6 +8,7 @@
 #include <thread>
 #include <vector>
 
+#include "cmn/abort.h"
 #include "cmn/engine.h"
 #include "cmn/threads.h"
 #include "cmn/timer.h"
@@ -388,6 +389,42 @@ TEST_F(DisplayTest, BlitWindowToClipsTheSourceStart) {
   freewindow(dst);
 }
 
+TEST_F(DisplayTest, UnclippedBlitsStartAtTheSourceOriginAndScaledSizesRound) {
+  offer({{640, 480, 8}});
+  ASSERT_EQ(setmode(640, 480, 8), 1);
+  WIND* src = makesurfacewindow(100, 100, 8, MEM_VMM, SURF_VIDEOMEM);
+  WIND* dst = makesurfacewindow(100, 100, 8, MEM_VMM, SURF_VIDEOMEM);
+  ASSERT_NE(src, nullptr);
+  ASSERT_NE(dst, nullptr);
+  ASSERT_EQ(setwindow(src), 1);
+  for (int32_t y = 0; y < 100; ++y)
+    for (int32_t x = 0; x < 100; ++x) currentwindow.pixelbase[currentwindow.rowtable[y] + x] = static_cast<uint8_t>(x + y);
+  releasewindow();
+  auto at = [](int32_t x, int32_t y) { return currentwindow.pixelbase[currentwindow.rowtable[y] + x]; };
+
+  ASSERT_EQ(fillwindowrect(dst, 0, 0, 100, 100, 7), 1);
+  ASSERT_EQ(blitwindowto(src, dst, 10, 20, 0), 1);
+  ASSERT_EQ(setwindow(dst), 1);
+  EXPECT_EQ(at(10, 20), 0);     // source (0, 0)
+  EXPECT_EQ(at(99, 99), 168);   // source (89, 79)
+  EXPECT_EQ(at(9, 20), 7);
+  EXPECT_EQ(at(10, 19), 7);
+  releasewindow();
+
+  // Three pixels at half size: 1.5 rounds to 2.
+  ASSERT_EQ(fillwindowrect(dst, 0, 0, 100, 100, 7), 1);
+  ASSERT_EQ(blitwindowscaled(src, 0, 0, 3, 3, dst, 0, 0, 0x8000, 0), 1);
+  ASSERT_EQ(setwindow(dst), 1);
+  EXPECT_EQ(at(0, 0), 0);
+  EXPECT_EQ(at(1, 1), 2);  // source (1, 1)
+  EXPECT_EQ(at(2, 0), 7);
+  EXPECT_EQ(at(0, 2), 7);
+  releasewindow();
+  EXPECT_EQ(blitwindowscaled(src, 0, 0, 1, 1, dst, 0, 0, 0x7FFF, 0), 0) << "under half a pixel is nothing";
+  freewindow(src);
+  freewindow(dst);
+}
+
 TEST_F(DisplayTest, LostSurfaceIsRestoredOnTheNextLockWithARepaint) {
   offer({{640, 480, 16}});
   ASSERT_EQ(setmode(640, 480, 16), 1);
@@ -551,6 +588,45 @@ TEST_F(DisplayTest, DoubledMovieFrameRelocksBeforeTheRowsBetween) {
   EXPECT_EQ(backpixel(5, 1), 0x0000);
   EXPECT_EQ(backpixel(5, 479), 0x0000);
   EXPECT_EQ(backpixel(5, 478), 0xFFFF);
+}
+
+TEST_F(DisplayTest, TheAbortHookReleasesTheDrawingLockOnTheMainThread) {
+  offer({{640, 480, 16}});
+  ASSERT_EQ(setmode(640, 480, 16), 1);
+  ASSERT_NE(aborthook, nullptr) << "installed with the display";
+  ASSERT_EQ(setbackpage(), 1);
+  ASSERT_NE(displayrecord.lockedsurface, 0u);
+  void* lock = aborthook();
+  EXPECT_EQ(lock, nullptr) << "the main thread holds no lock over the message box";
+  EXPECT_EQ(displayrecord.lockedsurface, 0u);
+  abortunlockhook(lock);
+}
+
+TEST_F(DisplayTest, APrimaryThatCannotFlipFallsBackToCopyingPages) {
+  offer({{640, 480, 16}});
+  plat::DisplayCaps caps;
+  caps.canflip = false;
+  plat::headless_display_caps(caps);
+  displayconfig = DCFG_FULLSCREEN;  // two pages that would flip
+  ASSERT_EQ(setmode(640, 480, 16), 1);
+  EXPECT_EQ(displayrecord.fullscreen.load(), 1) << "the mode itself, not a window";
+  EXPECT_EQ(modelog(), (std::vector<Mode>{{640, 480, 16}}));
+  EXPECT_EQ(displayrecord.pagemode, 1);
+  ASSERT_NE(displayrecord.primary, 0u);
+  EXPECT_EQ(plat::surface_back_buffer(displayrecord.primary), 0u);
+  EXPECT_NE(displayrecord.back, 0u) << "an off-screen back page instead";
+  EXPECT_EQ(displayrecord.modex, 0);
+}
+
+TEST_F(DisplayTest, AFailedLockLeavesTheDummyWindowSelected) {
+  offer({{640, 480, 16}});
+  ASSERT_EQ(setmode(640, 480, 16), 1);
+  plat::DisplayFaults f;
+  f.faillocks = true;
+  plat::display_faults(f);
+  EXPECT_EQ(setbackpage(), 0);
+  EXPECT_EQ(selectedwindow(), dummywindow());
+  EXPECT_EQ(displayrecord.lockedsurface, 0u);
 }
 
 }  // namespace
