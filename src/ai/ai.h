@@ -41,9 +41,15 @@
 //              prediction, save trigger, lists and choice (GKPredictShot,
 //              GKSaveDue, GKStartSave ...): goaliesave.cpp; the reaction
 //              (GKReactToShot, GKLoosePuck ...): goaliereact.cpp; the
-//              contact test (GKChooseCatchPoint): goaliecontact.cpp. The AI
-//              services they call: goalieservices.h, stand-ins in
-//              goalieservices_standin.cpp
+//              contact test (GKChooseCatchPoint): goaliecontact.cpp. The
+//              goalie objective (AIObjGoalie, GKCreaseFlags, the dump-in
+//              watch), declared in goalieai.h: goalieai.cpp; his spot and
+//              the way round the net (GKPositionTarget, GKAvoidNet, which
+//              is also AIAdjustTarget): goalieposition.cpp; the controlled
+//              goalie (GKForbiddenPoint, GKControlledMove, GKControlTick):
+//              goaliecontrol.cpp; the shot harness (GKShot*):
+//              goalieshots.h. The AI services they call: goalieservices.h,
+//              stand-ins in goalieservices_standin.cpp
 //   the player AI's services the movement and pass reception call
 //              (AITurnSide, AIFacingCarrier, AIAdjustTarget, the power-play
 //              point, the reference opponent ...): playerai.h; stand-ins

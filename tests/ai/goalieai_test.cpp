@@ -52,6 +52,7 @@ class GoalieAI : public MovementTest {
       g.ratings[14] = 0;
       g.objindex = 0;
       g.objcodes[0] = kObjGoalie;
+      g.flags1 = static_cast<uint8_t>(g.flags1 & ~kObjEntered);  // the objective runs on
     }
     // The skaters well out of the way, in the neutral zone.
     for (int n = 1; n < 12; ++n)
@@ -448,6 +449,98 @@ INSTANTIATE_TEST_SUITE_P(
                       AvoidCase{"WideToTheMiddleInFront", 500, -4400, 100, -4200, 500, -4176},
                       AvoidCase{"WideToTheMiddleBehind", 500, -4400, 100, -4700, 500, -4608}),
     [](const ::testing::TestParamInfo<AvoidCase>& i) { return std::string(i.param.name); });
+
+// He carries the puck in his half: covers it with an opponent close,
+// stands up with it once the opponent is beyond 480.
+TEST_P(GoalieAIEnds, CarryingHeCoversOrPlaysThePuckByTheNearestOpponent) {
+  const int opp = GetParam().object == 0 ? 9 : 3;
+  puckat(0.0f, fs() * 4150.0f, 0.0f, 0.0f);
+  puck.carrier = static_cast<int8_t>(g().index);
+  g().objwork1 = ANGetClock() + 30000;  // he has just taken it
+  place(gameobjects[opp], 300.0f, fs() * 4200.0f, 0);
+  AIObjGoalie(&g());
+  EXPECT_EQ(head(g()), 1549);
+  PAPlayAnim(&g(), 1560, kAnimLoop, 1.0f, 0, 0, 1);
+  g().flags1 = static_cast<uint8_t>(g().flags1 & ~kObjBusy);
+  place(gameobjects[opp], 481.0f, fs() * 4200.0f, 0);
+  AIObjGoalie(&g());
+  EXPECT_EQ(head(g()), 1550);
+}
+
+// A loose puck near him: he may go out for it unless a standing, free
+// opponent is nearer; then he chases it to where it lies.
+TEST_P(GoalieAIEnds, ALoosePuckNearHimIsHisUnlessAnOpponentIsNearer) {
+  const int opp = GetParam().object == 0 ? 9 : 3;
+  puckat(100.0f, fs() * 3830.0f, 0.0f, 0.0f);  // 381 from him, slow, in front of his net
+  place(gameobjects[opp], 100.0f, fs() * 3530.0f, 0);  // 300 from the puck
+  AIObjGoalie(&g());
+  EXPECT_EQ(GKStateOf(g())[kGoalieFlags0] & kGoalieLooseOut, 0);
+  objsteering[opp].flags33 |= kSteerDown;  // down on the ice he does not count
+  AIObjGoalie(&g());
+  EXPECT_EQ(GKStateOf(g())[kGoalieFlags0] & kGoalieLooseOut, kGoalieLooseOut);
+  EXPECT_EQ(GKWord(GKStateOf(g()), kGoalieChaseWord), 1);
+  EXPECT_EQ(tx(g()), 100);
+  EXPECT_EQ(tz(g()), s() * 3830);
+}
+
+// Pulled out of position he skates back round the net through (+-384,
+// +-4320) and stops returning once he is there.
+TEST_P(GoalieAIEnds, PulledOutHeReturnsRoundTheNet) {
+  place(g(), 600.0f, fs() * 4500.0f, 0);
+  g().flags3 |= kGoaliePulled;
+  puckat(0.0f, fs() * 2000.0f, 0.0f, 0.0f);
+  AIObjGoalie(&g());
+  EXPECT_EQ(g().flags3 & (kGoaliePulled | kGoalieReturning), kGoalieReturning);
+  EXPECT_EQ(tx(g()), 384);
+  EXPECT_EQ(tz(g()), s() * 4320);
+  place(g(), 300.0f, fs() * 4300.0f, 0);
+  AIObjGoalie(&g());
+  EXPECT_EQ(g().flags3 & kGoalieReturning, 0);
+}
+
+// Behind the net he waits, facing the boards, while the puck comes round;
+// once it goes away from him the trip is over.
+TEST_P(GoalieAIEnds, BehindTheNetHeWaitsForThePuckThenLetsGo) {
+  uint8_t* gk = GKStateOf(g());
+  gk[kGoalieFlags0] = kGoalieBehindNet;
+  matchstate.dumpinx = 2000;
+  place(g(), 528.0f, fs() * 4728.0f, 0);
+  skatersat(GetParam().object, -1000.0f, -1200.0f, fs());
+  // Along the end boards toward him.
+  puckat(1500.0f, fs() * 4600.0f, -20.0f, 0.0f);
+  AIObjGoalie(&g());
+  EXPECT_EQ(gk[kGoalieFlags2] & kGoalieArrived, kGoalieArrived);
+  EXPECT_EQ(int32_t{objsteering[g().index].headingtarget}, 0x4000);
+  EXPECT_EQ(gk[kGoalieFlags0] & kGoalieBehindNet, kGoalieBehindNet);
+  // Away from him, farther than 144: dropped.
+  puckat(1500.0f, fs() * 4600.0f, 20.0f, 0.0f);
+  AIObjGoalie(&g());
+  EXPECT_EQ(gk[kGoalieFlags0] & kGoalieBehindNet, 0);
+  EXPECT_EQ(gk[kGoalieFlags2] & kGoalieArrived, 0);
+}
+
+// A person's goalie passes his controller to the computer team-mate who
+// carries the puck once the hand-over time has come.
+TEST_F(GoalieAI, TheControllerPassesToTheCarrierAtTheHandOverTime) {
+  GameObject& g = gameobjects[0];
+  GameObject& mate = gameobjects[2];
+  rulesoptions |= kRulesManualGoalieHome;
+  g.flags1 |= kObjHuman;
+  g.controller = 0;
+  matchstate.ctrlobject[0] = 0;
+  place(mate, 0.0f, -3000.0f, 0);
+  puckat(0.0f, -2980.0f, 0.0f, 0.0f);
+  puck.carrier = 2;
+  ANSetClock(10000);
+  GKSetLong(GKStateOf(g), kGoalieHandOver, 11000);
+  GKControlTickWith(&g, GKInput{});
+  EXPECT_EQ(int32_t{g.controller}, 0);
+  ANSetClock(11000);
+  GKControlTickWith(&g, GKInput{});
+  EXPECT_EQ(int32_t{g.controller}, -1);
+  EXPECT_EQ(int32_t{mate.controller}, 0);
+  EXPECT_EQ(GKLong(GKStateOf(g), kGoalieHandOver), -1);
+}
 
 }  // namespace
 }  // namespace animfx
