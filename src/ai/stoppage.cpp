@@ -380,6 +380,8 @@ void AIObjAnthem(GameObject* o) {
   }
   clearbits(o->flags1, kObjBusy);
   PAStop(o);
+  // The next objectives skate: the line-up's stand flag goes with it.
+  clearbits(st.flags28, kSteerHold);
   if (isreferee(o)) {
     AISetObjective(o, kObjRefGotoFaceoffCode);
     AISetObjective(&puckobj(), kObjPFaceof);

@@ -539,6 +539,8 @@ TEST_F(StoppageTest, AnthemEndsWhenTheFaceoffIsAllowed) {
   EXPECT_EQ(AITopObjective(&gameobjects[kPuck]), kObjPFaceof);
   EXPECT_EQ(animfx::v(objsteering[3].lookoffset), 0);
   EXPECT_FALSE(GOMotion(p)->flags1 & kMotion1ReachActive);
+  EXPECT_FALSE(objsteering[3].flags28 & kSteerHold);
+  EXPECT_FALSE(objsteering[kReferee].flags28 & kSteerHold);
 }
 
 // ---- the trophy lap ----------------------------------------------------------------------
