@@ -45,13 +45,15 @@ inline constexpr uint8_t kMotion2SkipThud = 0x20;                // the next fal
 // Flag byte 3: the movement's no-look and forced-idle bits.
 inline constexpr uint8_t kMotion3LayersOff = kMotion3NoLook;     // no look or reach layer
 inline constexpr uint8_t kMotion3Idle = kMotion3ForcedIdle;      // forced idle
-inline constexpr uint8_t kMotion3FightGuard = 0x80;              // fight: guarding
+inline constexpr uint8_t kMotion3FightGuard1 = 0x80;             // fight: first guard
 // Flag byte 4: root-motion-done is the speed-offset mode bit.
 inline constexpr uint8_t kMotion4RootDone = kMotion4OffsetAdds;
-inline constexpr uint8_t kMotion4FightGlovesOff = 0x10;
+// The other four fight flags: the second guard, the clinch, and the
+// current punch connected or missed. The root-motion resets keep them.
+inline constexpr uint8_t kMotion4FightGuard2 = 0x10;
 inline constexpr uint8_t kMotion4FightClinch = 0x20;
-inline constexpr uint8_t kMotion4FightPunching = 0x40;
-inline constexpr uint8_t kMotion4FightDown = 0x80;
+inline constexpr uint8_t kMotion4FightConnected = 0x40;
+inline constexpr uint8_t kMotion4FightMissed = 0x80;
 
 // Each bit of a flag byte has one role across every module that keeps a
 // flag there: the sum of distinct bits equals their union.
@@ -62,10 +64,12 @@ static_assert(kMotion1CarryLayer + kMotion1IgnorePuck + kMotion1Settled + kMotio
 static_assert(kMotion2Contact + kMotion2HoldsPuck + kMotion2Pickup + kMotion2SharpTurn + kMotion2PairLink +
                   kMotion2SkipThud + kMotion2PoseValid + kMotion2CleanCatch ==
               0xFF);
-static_assert(kMotion3LayersOff + kMotion3Idle + kMotion3Started + kMotion3FightGuard ==
-              (kMotion3LayersOff | kMotion3Idle | kMotion3Started | kMotion3FightGuard));
-static_assert(kMotion4RootDone + kMotion4FightGlovesOff + kMotion4FightClinch + kMotion4FightPunching +
-                  kMotion4FightDown ==
+static_assert(kMotion3LayersOff + kMotion3Idle + kMotion3Started + kMotion3FightGuard1 ==
+              (kMotion3LayersOff | kMotion3Idle | kMotion3Started | kMotion3FightGuard1));
+// Flag byte 3 bit 4 is cleared by every new locomotion: no fight flag there.
+static_assert((kMotion3FightGuard1 & 0x10) == 0);
+static_assert(kMotion4RootDone + kMotion4FightGuard2 + kMotion4FightClinch + kMotion4FightConnected +
+                  kMotion4FightMissed ==
               0xF8);
 
 // Fields by role (no new stored bytes):

@@ -3,6 +3,7 @@
 #include "ai/goaliemove.h"
 #include "ai/actions.h"
 #include "ai/falls.h"
+#include "ai/fights.h"
 #include "match/referee.h"
 
 namespace {
@@ -57,6 +58,7 @@ constexpr std::array<AnimCallback, kAnimCallbackClasses> buildtable() {
   t[49] = ACTRefNewPuckEvent;
   t[50] = ACTRefPickupEvent;
   t[51] = GKSaveCallback;
+  t[52] = FIGHTCallback;
   t[53] = ACTCheerCallback;
   return t;
 }

@@ -13,6 +13,7 @@
 #include "ai/faceoff.h"
 #include "ai/movementutil.h"
 #include "ai/objectives.h"
+#include "ai/stoppage.h"
 #include "match/gameflow.h"
 #include "match/random.h"
 
@@ -177,8 +178,65 @@ int AIPlayersSettled() {
   return 1;
 }
 
+namespace {
+
+// Penalty-shot mode: the defending goalie to his net, the taker and the
+// defenders not yet waiting to the face-off, everybody else to the wait
+// beside the bench.
+void sendforpenaltyshot() {
+  const MatchState& ms = matchstate;
+  for (int n = 0; n < 12; ++n) {
+    GameObject& o = gameobjects[n];
+    if (o.position < 0 || (o.flags1 & kObjOffIce)) continue;
+    const bool takerside = GOSide(o) == ms.penshooteraway;
+    const int top = AITopObjective(&o);
+    if (o.position == 0) {
+      if (!takerside) {
+        AILink1(&o) = AILink2(&o) = 255;
+        AIPushObjective(&o, kObjGotoFaceoff);
+      } else {
+        AIPushObjective(&o, kObjPenShotWait);
+      }
+    } else if (n == ms.penshooter || (!takerside && AILink2(&o) == 0)) {
+      AIPushObjective(&o, kObjGotoFaceoff);
+    } else if (top != kObjInitPer && top != 26) {
+      AIPushObjective(&o, kObjPenShotWait);
+    }
+  }
+}
+
+// The face-off after a penalty shot: the waiting players come back (through
+// the bench unless line changes bring them), the skaters on the ice go by
+// the bench, the goalie to the face-off.
+void sendafterpenaltyshot(bool changes) {
+  for (int n = 0; n < 12; ++n) {
+    GameObject& o = gameobjects[n];
+    const int top = AITopObjective(&o);
+    if (top == kObjPenShotWait) {
+      if (changes) continue;
+      AISetObjective(&o, kObjGotoFaceoff);
+      AIPushObjective(&o, kObjEBen);
+    } else if (o.position > 0) {
+      AILink1(&o) = AILink2(&o) = 255;
+      AIPushObjective(&o, kObjBenchWait);
+    } else if (o.position == 0 && top != kObjInitPer) {
+      AIPushObjective(&o, kObjGotoFaceoff);
+    }
+  }
+}
+
+}  // namespace
+
 void AISendToFaceoffOrBench() {
   const bool changes = RulesLineChanges(rulesoptions) != 0;
+  if (AIPenShotMode()) {
+    sendforpenaltyshot();
+    return;
+  }
+  if (AIPenShotPhase()) {
+    sendafterpenaltyshot(changes);
+    return;
+  }
   for (int n = 0; n < 12; ++n) {
     GameObject& o = gameobjects[n];
     if (o.position < 0 || (o.flags2 & kObjParked)) continue;
@@ -196,12 +254,25 @@ void AISendToFaceoffOrBench() {
 
 void AIObjGotoFaceoff(GameObject* o) {
   if (!o || !hasrecords(o) || busy(o)) return;
+  if (AIPreObjective(o)) return;
   ObjSteering& st = steerof(o);
   if (entered(o)) {
     clearentered(o);
     st.flags29 = static_cast<uint8_t>(st.flags29 & ~kSteerNearPuck);
     o->flags2 |= kObjStoppage;
-    AIFaceoffSpot(o);
+    if (AIPenShotMode() && o->index == matchstate.penshooter) {
+      // The taker waits just behind the centre dot, facing the goal he
+      // will attack.
+      st.tx = 0;
+      st.tz = endflag(o) ? -144 : 144;
+      st.headingtarget = static_cast<int16_t>(endflag(o) ? 0 : 0x8000);
+      st.flags28 = static_cast<uint8_t>(st.flags28 & ~kSteerHold);
+      st.approachspeed = 100.0f;
+      PASetSkateSpeed(o);
+      o->flags2 |= kObjParked;
+    } else {
+      AIFaceoffSpot(o);
+    }
   }
   if (GFCanFaceoff()) {
     o->x = static_cast<float>(st.tx);

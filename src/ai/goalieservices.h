@@ -40,9 +40,6 @@ void AIGoalieReleasesPuck(GameObject* goalie, float speed, int32_t direction, in
 // The player's dejected flag (set after a goal against).
 bool AIPlayerDejected(const GameObject* player);
 
-// The common pre-check of the positional objectives: 1 when it changed the
-// object's objective this tick (the caller returns at once), else 0.
-int AIPreObjective(GameObject* object);
 // The side's skater deepest in his own end (rearmost) and the one farthest
 // toward the goal the side attacks (most advanced), as the team AI keeps
 // them; null when the side has no skater on the ice.

@@ -44,8 +44,6 @@ int32_t AIDeflectionPlaySide() { return -1; }
 int32_t AIDeflectionPlayCountdown() { return 0; }
 int32_t AIScreenPlayState() { return 0; }
 
-int AIPreObjective(GameObject*) { return 0; }
-
 namespace {
 
 bool onice(const GameObject& o) { return o.index < 12 && o.position > 0; }

@@ -2,6 +2,7 @@
 
 #include "ai/ai.h"
 #include "ai/faceoff.h"
+#include "ai/stoppage.h"
 #include "match/calltrace.h"
 #include "match/objects.h"
 #include "match/refereeai.h"
@@ -14,11 +15,17 @@ constexpr std::array<AIObjectiveHandler, kObjectiveSlots> makedefaults() {
   // (which does nothing); code 0 is never dispatched.
   for (AIObjectiveHandler& h : t) h = AIObjStandIn;
   t[0] = AIObjNothing;
+  t[1] = AIObjInitPer;
   t[2] = AIObjGoalie;
   t[6] = AIObjGotoFaceoff;
   t[7] = AIObjFaceoff;
   t[8] = AIObjFaceoffPlayer;
+  t[21] = AIObjBenchWait;
+  t[24] = AIObjScore;
+  t[25] = AIObjPenShotWait;
   t[30] = AIObjAnthem;
+  t[32] = AIObjCupBearer;
+  t[33] = AIObjCupFollow;
   t[48] = AIObjNothing;
   t[49] = AIObjRefNorm;
   t[50] = AIObjRefGotoFaceoff;
@@ -32,6 +39,8 @@ constexpr std::array<AIObjectiveHandler, kObjectiveSlots> makedefaults() {
   t[65] = AIObjPNorm;
   t[66] = AIObjPFaceof;
   t[67] = AIObjPFaceof2;
+  t[68] = AIObjPCupControl;
+  t[69] = AIObjPOffPlay;
   return t;
 }
 

@@ -87,9 +87,11 @@ void AIObjPFaceof2(GameObject* puck);
 void AIObjStandIn(GameObject* object);
 // The goalie (ai/goalieai.h).
 void AIObjGoalie(GameObject* goalie);
-// The opening line-up: starts the puck's face-off set-up once the flow
-// waits for the opening face-off.
-void AIObjAnthem(GameObject* player);
+
+// The common pre-check of the player objectives: non-zero when it has
+// handed the player on (a line change, a controller hand-over) and the
+// calling objective must stop. (The stand-in hands nobody on: 0.)
+int AIPreObjective(GameObject* player);
 
 // The default table back (the match-wide reset calls it).
 void AIObjectivesResetState();

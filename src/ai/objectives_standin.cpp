@@ -180,10 +180,4 @@ void AIObjPFaceof2(GameObject* puck) {
   if (puck->arrival <= 0) AIFaceoffDrop();
 }
 
-// Players standing in line for the opening: once the flow's opening
-// presentation is over and it waits for the opening face-off (state 3), the
-// puck's face-off set-up starts from the line.
-void AIObjAnthem(GameObject*) {
-  GameObject& puck = gameobjects[kPuck];
-  if (AITopObjective(&puck) == kObjPuckNothing && GFGetState() == 3) AISetObjective(&puck, kObjPFaceof);
-}
+int AIPreObjective(GameObject*) { return 0; }

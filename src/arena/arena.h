@@ -72,6 +72,10 @@ void ARENAFlareOff();
 // value of the glass module); a breaking glass shakes (strength).
 void ARENAGlassImpact(float x, float y, float z, float strength, int32_t value);
 void ARENAGlassHit(float x, float y, float z, float strength);
+// Glass shakes and breaks of the period end: the shard effect stops.
+void ARENAGlassReset();
+// The trophy model carried by a player model (the ceremony's bearer).
+void PMLoadCup(PlayerModel* model);
 
 // The presentation's copy of the puck's last-touch value (-1 none).
 extern int32_t arenalasttouch;

@@ -119,6 +119,10 @@ void ARENAGlassHit(float x, float y, float z, float strength) {
   arenalog.push_back("ARENAGlassHit " + number(static_cast<intptr_t>(x)) + " " + number(static_cast<intptr_t>(y)) +
                      " " + number(static_cast<intptr_t>(z)) + " " + number(static_cast<intptr_t>(strength)));
 }
+void ARENAGlassReset() { arenalog.push_back("ARENAGlassReset"); }
+void PMLoadCup(PlayerModel* model) {
+  arenalog.push_back("PMLoadCup " + std::to_string(reinterpret_cast<uintptr_t>(model)));
+}
 
 // ---- scene and frames -----------------------------------------------------------
 

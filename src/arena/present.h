@@ -24,6 +24,8 @@ void OVInit();
 void OVFree();
 void OVUpdate();
 void OVRequest(int code);
+// The fight meter of a fighter (object 0-11) drops after a punch.
+void OVFightMeterHit(int fighter);
 int OVSummaryPageCount();
 void OVShowSummaryPage(int page);
 

@@ -28,6 +28,7 @@ void PRResetState() {
 void PRSetPlayRunning(int) {}
 void PRSetFlowState(int) {}
 void OVInit() { record("OVInit"); }
+void OVFightMeterHit(int fighter) { record("OVFightMeterHit " + n(fighter)); }
 void OVFree() { record("OVFree"); }
 void OVUpdate() {}
 void OVRequest(int code) { record("OVRequest " + n(code)); }

@@ -205,6 +205,8 @@ extern DecodedInput cmapinput;
 
 // Controller-to-player assignment: the object's controller slot (-1 none).
 void PCTLSetSlot(GameObject* object, int slot);
+// Gives a controller slot (0-11) to an object (0-11).
+void PCTLAssign(int slot, int object);
 
 // Rules (match/rules.h): the penalty clocks and the whistle queue's watch
 // every tick; the whistle (stoppage type and severity; player null for a

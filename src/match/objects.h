@@ -79,7 +79,7 @@ inline constexpr int16_t kRosterEjected = static_cast<int16_t>(0x8005);
 
 // One match object (bytes 0-241; bytes 0-207 are stored).
 struct GameObject {
-  int16_t unused0;        // 0
+  uint8_t link[2];        // 0   two link bytes (stoppage and ceremony objectives)
   int16_t ifacing;        // 2   integer copy of facing
   int32_t ix;             // 4   rounded float position
   int32_t iy;             // 8
@@ -352,7 +352,7 @@ static_assert(sizeof(MatchState) == kMatchStateBytes);
 static_assert(sizeof(WhistleEntry) == 3);
 
 // GameObject offsets.
-static_assert(offsetof(GameObject, ifacing) == 2);
+static_assert(offsetof(GameObject, link) == 0 && offsetof(GameObject, ifacing) == 2);
 static_assert(offsetof(GameObject, ix) == 4 && offsetof(GameObject, iy) == 8 &&
               offsetof(GameObject, iz) == 12);
 static_assert(offsetof(GameObject, ivx) == 16 && offsetof(GameObject, ivy) == 20 &&

@@ -51,6 +51,8 @@ void DITStop();
 void AUDSFXPlayAux(int32_t effect, int32_t volume, int32_t a, int32_t b, float x, float z);
 // A crowd effect (49 to 58) of the current crowd bank.
 void AUDSFXPlay(int32_t effect, int32_t a);
+// A crowd reaction, kind 1 to 15 (2 boo, 8 to 10 cheers, 11 big cheer).
+void CRWDReact(int32_t kind);
 // A game effect at a rink point used for a crowd mutter.
 void AUDSFXRandomMutter(int32_t effect, int32_t a, int32_t volume, float x, float z);
 

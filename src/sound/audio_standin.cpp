@@ -29,6 +29,8 @@ void AUDSFXPlayAux(int32_t effect, int32_t volume, int32_t, int32_t, float x, fl
                   std::to_string(static_cast<int32_t>(x)) + " " + std::to_string(static_cast<int32_t>(z)));
 }
 
+void CRWDReact(int32_t kind) { calls.push_back("CRWDReact " + std::to_string(kind)); }
+
 void AUDSFXPlay(int32_t effect, int32_t a) {
   ++sfxcount;
   if (sfx.size() < kSfxKept) sfx.push_back("AUDSFXPlay " + std::to_string(effect) + " " + std::to_string(a));

@@ -586,6 +586,21 @@ TEST_F(Tools, MatchCountsTheFaceoffsEachSideWon) {
   EXPECT_EQ(match({"--seed", "3"}).out, r.out);
 }
 
+TEST_F(Tools, MatchOpeningLineUpStandsAndFidgets) {
+  // With the intro in the rules word the opening line-up stands through
+  // its 20 seconds (600 game ticks); the players fidget now and then.
+  RunResult r = match({"--rules", "0x400000", "--seed", "3"});
+  ASSERT_EQ(r.code, 0) << r.err;
+  const size_t at = r.out.find("opening line-up ticks ");
+  ASSERT_NE(at, std::string::npos) << r.out;
+  int ticks = -1, fidgets = -1;
+  ASSERT_EQ(std::sscanf(r.out.c_str() + at, "opening line-up ticks %d, fidgets %d", &ticks, &fidgets), 2) << r.out;
+  EXPECT_GE(ticks, 500) << r.out;
+  EXPECT_GE(fidgets, 1) << r.out;
+  EXPECT_NE(r.out.find("face-offs won "), std::string::npos) << r.out;
+  EXPECT_EQ(match({"--rules", "0x400000", "--seed", "3"}).out, r.out);
+}
+
 // --audio: the match's mix through the capture device, as a WAV of the
 // device's format (16-bit stereo at 22050 Hz, the best it offers), as long
 // as the match ran; silent while no sound is played.

@@ -9,6 +9,7 @@
 // the CPU allows and the same every time for the same seed. Services of the match that are not built yet (the AI, the rules
 // and the game flow's presentation) are stand-ins: the clock runs, periods
 // end and the game ends, but nobody scores yet.
+#include <algorithm>
 #include <charconv>
 #include <cstdlib>
 #include <cstdint>
@@ -26,6 +27,7 @@
 #include "ai/objectives.h"
 #include "ai/goalieshots.h"
 #include "ai/skatetest.h"
+#include "ai/stoppage.h"
 #include "match/matchparts.h"
 #include "cmn/archive.h"
 #include "cmn/memory.h"
@@ -70,6 +72,25 @@ void watchlines() {
       if (team.energy[slot] < lowestenergy[side]) lowestenergy[side] = team.energy[slot];
   }
 }
+// The opening line-up: ticks in which some player stood in it and the
+// fidgets started there (a head animation changing to one of them).
+int32_t lineupticks = 0;
+int32_t lineupfidgets = 0;
+int32_t lastheads[12] = {};
+void watchlineup() {
+  bool standing = false;
+  for (int n = 0; n < 12; ++n) {
+    const ANIMSTAT* s = ANState(animchaincells[n]);
+    const int32_t id = s ? s->animid : -1;
+    if (AITopObjective(&gameobjects[n]) == kObjAnthem) {
+      standing = true;
+      const bool fidget = std::find(aianthemfidgets.begin(), aianthemfidgets.end(), id) != aianthemfidgets.end();
+      if (fidget && id != lastheads[n]) ++lineupfidgets;
+    }
+    lastheads[n] = id;
+  }
+  if (standing) ++lineupticks;
+}
 void checkheadsthenthink() {
   for (int n = 0; n < kNumAnimated; ++n) {
     if (!ANState(animchaincells[n])) {
@@ -78,6 +99,7 @@ void checkheadsthenthink() {
     }
   }
   watchlines();
+  watchlineup();
   AITeamThink();
 }
 
@@ -458,7 +480,8 @@ int main(int argc, char** argv) {
                 "penalties %d (%d min) - %d (%d min)\n"
                 "animation states lowest free %d, ticks without a head animation %d\n"
                 "units played home 0x%02x away 0x%02x, lowest energy home %d away %d\n"
-                "face-offs won %d - %d\n",
+                "face-offs won %d - %d\n"
+                "opening line-up ticks %d, fidgets %d\n",
                 static_cast<unsigned>(block.game.homeTeam), static_cast<unsigned>(block.game.awayTeam),
                 static_cast<unsigned>(block.game.seed), static_cast<unsigned>(block.game.rules),
                 static_cast<int>(matchstate.endstate), matchstate.abort ? " (aborted)" : "", GFGetState(),
@@ -468,6 +491,7 @@ int main(int argc, char** argv) {
                 static_cast<int>(block.stats.teams[0].pim), static_cast<int>(block.stats.teams[1].penalties),
                 static_cast<int>(block.stats.teams[1].pim), static_cast<int>(ANLastLowestFree()),
                 static_cast<int>(headlessticks), unitsplayed[0], unitsplayed[1], lowestenergy[0],
-                lowestenergy[1], static_cast<int>(AIFaceoffsWon(0)), static_cast<int>(AIFaceoffsWon(1)));
+                lowestenergy[1], static_cast<int>(AIFaceoffsWon(0)), static_cast<int>(AIFaceoffsWon(1)),
+                static_cast<int>(lineupticks), static_cast<int>(lineupfidgets));
   return write_result(opt, text);
 }
