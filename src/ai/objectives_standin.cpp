@@ -126,8 +126,29 @@ void chooselines() {
 
 }  // namespace
 
-void AIObjNothing(GameObject*) {}
 void AIObjStandIn(GameObject*) {}
+// Objectives whose modules are not built yet: nothing.
+void AIObjInitPer(GameObject*) {}
+void AIObjGoalie(GameObject*) {}
+void AIObjPuckC(GameObject*) {}
+void AIObjNearest(GameObject*) {}
+void AIObjShoot(GameObject*) {}
+void AIObjPenalty(GameObject*) {}
+void AIObjDoPen(GameObject*) {}
+void AIObjEPen(GameObject*) {}
+void AIObjBenchWait(GameObject*) {}
+void AIObjEBen(GameObject*) {}
+void AIObjBench(GameObject*) {}
+void AIObjScore(GameObject*) {}
+void AIObjPenShotWait(GameObject*) {}
+void AIObjGameMiscon(GameObject*) {}
+void AIObjBreakaway(GameObject*) {}
+void AIObjFight(GameObject*) {}
+void AIObjFightWatch(GameObject*) {}
+void AIObjCupBearer(GameObject*) {}
+void AIObjCupFollow(GameObject*) {}
+void AIObjPCupControl(GameObject*) {}
+void AIObjPOffPlay(GameObject*) {}
 // The puck's live objective has none of its own work yet; the line rules'
 // three watches run after it, in their order.
 void AIObjPNorm(GameObject*) {

@@ -45,6 +45,10 @@ struct MatchParts {
   void (*CMAPReadController)(int slot);
   void (*CTRLPlayerInput)(GameObject* object, int slot);
   void (*PCTLSetSlot)(GameObject* object, int slot);
+  // Binds controller slot to object (-1 releases the slot's player); the
+  // object a new controller of a side takes (-1 none).
+  void (*PCTLAssign)(int slot, int object);
+  int (*CMAPNearestPlayer)(int side);
 
   // Rules, penalties and the penalty box.
   void (*RULPenaltyTick)();
@@ -135,6 +139,11 @@ struct MatchParts {
   void (*EVGoalAnnounce)();
   void (*EVScorerCue)();
   void (*EVPickupCue)();
+  // Passes: one completed to a team-mate, one taken by an opponent, a pass
+  // that ended loose.
+  void (*EVPassReceived)(GameObject* passer, GameObject* receiver);
+  void (*EVPassIntercepted)(GameObject* player);
+  void (*EVLoosePuckCall)();
   void (*EVPenaltyShotCue)();
   void (*EVPeriodStart)(int period);
   void (*EVAnthemCue)();
@@ -205,6 +214,8 @@ extern DecodedInput cmapinput;
 
 // Controller-to-player assignment: the object's controller slot (-1 none).
 void PCTLSetSlot(GameObject* object, int slot);
+void PCTLAssign(int slot, int object);
+int CMAPNearestPlayer(int side);
 
 // Rules (match/rules.h): the penalty clocks and the whistle queue's watch
 // every tick; the whistle (stoppage type and severity; player null for a
@@ -310,6 +321,9 @@ void EVStoppageDone();
 void EVGoalAnnounce();
 void EVScorerCue();
 void EVPickupCue();
+void EVPassReceived(GameObject* passer, GameObject* receiver);
+void EVPassIntercepted(GameObject* player);
+void EVLoosePuckCall();
 void EVPenaltyShotCue();
 void EVPeriodStart(int period);
 void EVAnthemCue();

@@ -224,7 +224,7 @@ TEST_F(FaceoffTest, TimedDropPassesToTheReceiver) {
   away.ratings[15] = 0;
   for (int n : {2, 3, 5}) place(gameobjects[n], 0, 2000, 0);  // ahead of him
   // The home side's draw word 0, turned by its end flag to octant 4.
-  matchstate.aiwork844[1] = 0;
+  matchstate.work268[1] = 0;
   matchstate.randomstate = seedfor(33, 32);
   AIFaceoffDrop();
   EXPECT_EQ(AIFaceoffsWon(0), 1);
