@@ -10,6 +10,7 @@
 
 #include "ai/aiservices.h"
 #include "ai/anim.h"
+#include "ai/teamai.h"
 #include "match/gameflow.h"
 #include "match/linecoach.h"
 #include "match/linerules.h"
@@ -41,6 +42,10 @@ void resetforthedrop(GameObject& puck) {
   ms.breakaway = 0;
   ms.situationflags = static_cast<uint8_t>((ms.situationflags & ~0x90) | 0x05);
   ms.passreceiver = -1;
+  // No hand-over pending for the next receiver (a cleared match state
+  // would read as a pending speed of 0).
+  AIPassWork().handoverspeed = -100.0f;
+  AIPassWork().allowedtaker = -1;
   ms.injurystoppage = 0;
   ms.penaltystoppage = 0;
   ms.icingstate = 0;

@@ -266,6 +266,107 @@ TEST_F(DefenceTest, DefencemanDefaultHoldsGoalSideOfTheMostAdvanced) {
   EXPECT_EQ(tx(1), -450);
 }
 
+struct ForwardCase {
+  const char* name;
+  int acting;
+  float px, pz;
+  bool loose;
+  int32_t wx, wz;
+};
+
+class ForwardDefenceTest : public DefenceTest, public ::testing::WithParamInterface<ForwardCase> {};
+
+// Even strength, no formation (defence strategy 3): the centre and the
+// wingers by the puck's depth; the home side attacks +z.
+TEST_P(ForwardDefenceTest, EvenStrength) {
+  const ForwardCase c = GetParam();
+  AITeamRecord(0).defence = 3;
+  put(gameobjects[kPuck], c.px, c.pz);
+  if (!c.loose) {
+    put(gameobjects[10], c.px, c.pz);
+    carry(10);
+  }
+  GameObject& f = gameobjects[c.acting];
+  put(f, -200.0f, -1000.0f);
+  AIForwardDefenceTarget(&f);
+  EXPECT_EQ(tx(c.acting), c.wx);
+  EXPECT_EQ(tz(c.acting), c.wz);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ForwardDefenceTest,
+    ::testing::Values(ForwardCase{"centredeep", 4, 600, -3000, false, 300, -3408},
+                      ForwardCase{"centreneutral", 4, 600, 0, false, 300, -1704},
+                      ForwardCase{"centreloosefar", 4, 600, 2000, true, 600, 1604},
+                      ForwardCase{"leftwingdeepacross", 3, 600, -3000, false, -720, -2202},
+                      ForwardCase{"leftwingneutral", 3, 600, 0, false, -720, 0},
+                      ForwardCase{"rightwingdeepsameside", 5, 600, -3000, false, 1320, -1892}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// ---- look ---------------------------------------------------------------------------------
+
+TEST_F(DefenceTest, LookFollowsTheInjuredTheWatchedAndThePassTarget) {
+  GameObject& o = gameobjects[3];
+  put(o, 0.0f, 0.0f);
+  o.facing = 0;
+  ObjSteering& st = objsteering[3];
+  put(gameobjects[9], 1000.0f, 0.0f);  // a quarter turn to his +x
+  // Dead play with the away LW hurt: at him; without an injury: ahead.
+  matchstate.playflags = kPlayStopped;
+  matchstate.injurystoppage = 16 + 9;
+  AIUpdateLook(&o);
+  EXPECT_EQ(v(st.lookoffset), 0x4000);
+  matchstate.injurystoppage = 0;
+  AIUpdateLook(&o);
+  EXPECT_EQ(v(st.lookoffset), 0);
+  // Live, watching object 9: at him; watching the referee keeps the look.
+  matchstate.playflags = 0;
+  AISetWatched(&o, 9);
+  AIUpdateLook(&o);
+  EXPECT_EQ(v(st.lookoffset), 0x4000);
+  st.lookoffset = 123;
+  AISetWatched(&o, kReferee);
+  AIUpdateLook(&o);
+  EXPECT_EQ(v(st.lookoffset), 123);
+  // The carrier looks at the point of his pending pass.
+  AIClearWatched(&o);
+  carry(3);
+  matchstate.work28 = 0;
+  matchstate.passreceiver = 4;
+  matchstate.work24 = -1000;
+  matchstate.work26 = 0;
+  AIUpdateLook(&o);
+  EXPECT_EQ(v(st.lookoffset), -0x4000);
+  matchstate.work28 = -1;
+  AIUpdateLook(&o);
+  EXPECT_EQ(v(st.lookoffset), 0);
+}
+
+TEST_F(DefenceTest, ALooseLookGlancesBackOnlyWhenThePuckIsFar) {
+  GameObject& o = gameobjects[3];
+  put(o, 0.0f, 0.0f);
+  o.facing = 0;
+  put(gameobjects[kPuck], 0.0f, 3000.0f);  // straight ahead, far
+  o.puckdist = 3000;
+  ObjSteering& st = objsteering[3];
+  int glances = 0;
+  for (int k = 0; k < 400; ++k) {
+    st.lookoffset = 1000;  // within 2730 of the look at the puck (0)
+    AIUpdateLook(&o);
+    const int16_t look = st.lookoffset;
+    EXPECT_TRUE(look == 0 || look == -1000) << look;
+    if (look == -1000) ++glances;
+  }
+  EXPECT_GT(glances, 5);   // about 5 in 100
+  EXPECT_LT(glances, 45);
+  o.puckdist = 900;  // near: never
+  for (int k = 0; k < 200; ++k) {
+    st.lookoffset = 1000;
+    AIUpdateLook(&o);
+    EXPECT_EQ(v(st.lookoffset), 0);
+  }
+}
+
 // ---- handlers ------------------------------------------------------------------------------
 
 TEST_F(DefenceTest, DefdTurnsOffensiveWhenAMateCarries) {
