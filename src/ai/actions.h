@@ -95,7 +95,8 @@ struct ShotRecord {
   int16_t receiverspeed;   // 885 last receiver's speed
   int16_t receiverheading; // 887
   uint8_t freshcopy;       // 889 the fresh-possession word at the last launch
-  uint8_t spare[3];        // 890
+  uint8_t forcedpass;      // 890 the team AI's double team: the carrier passes at once
+  int16_t cornerbits;      // 891 power-play corner points taken (bit 1 LW, bit 0 RW)
 };
 #pragma pack(pop)
 static_assert(sizeof(ShotRecord) == 14 && sizeof(ShotRecord) == sizeof(MatchState::aiwork879));

@@ -10,9 +10,6 @@ int objectnumber(const GameObject* o) { return o ? static_cast<int>(o->index) : 
 
 }  // namespace
 
-void AITeamThink() { CallTrace("AITeamThink"); }
-void AIDeflectionPlayTick() { CallTrace("AIDeflectionPlayTick"); }
-void AITeamPlayReact(GameObject* o) { CallTrace("AITeamPlayReact", objectnumber(o)); }
 
 void AIPuckGoalMouthTest(GameObject*) { CallTrace("AIPuckGoalMouthTest"); }
 int AICreaseTest(GameObject* o, int) {
@@ -20,7 +17,7 @@ int AICreaseTest(GameObject* o, int) {
   return 0;
 }
 void AIUpdateCreaseFlag(GameObject* o) { CallTrace("AIUpdateCreaseFlag", objectnumber(o)); }
-void AIUpdateZoneBits(GameObject* o) { CallTrace("AIUpdateZoneBits", objectnumber(o)); }
+
 
 void AIPuckContacts(GameObject*) { CallTrace("AIPuckContacts"); }
 void PUCKMakeLoose() {

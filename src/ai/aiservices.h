@@ -30,7 +30,7 @@ void AIAnthemPlace(GameObject* player);
 void AIPenShotWaitStart(GameObject* player);
 // The referee hops out of the puck's way; 1 when a hop started.
 int32_t ACTDodgePuck(GameObject* referee);
-// Heading at the puck carrier.
+// Heading at the puck carrier, then the look (ai/defence.cpp).
 void AIFacePuckCarrier(GameObject* object);
 // The puck drop: play live, the puck in play.
 void AIFaceoffDrop();

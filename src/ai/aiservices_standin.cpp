@@ -37,8 +37,6 @@ void AIAnthemPlace(GameObject* o) {
 }
 
 void AIPenShotWaitStart(GameObject* o) { record("AIPenShotWaitStart", o); }
-void AIFacePuckCarrier(GameObject*) {}
-
 int AIPowerPlayTimeLeft() { return 0; }
 
 int AIBreakawayTest() { return matchstate.breakaway != 0 ? 1 : 0; }

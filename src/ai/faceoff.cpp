@@ -46,7 +46,8 @@ void clearentered(GameObject* o) { o->flags1 = static_cast<uint8_t>(o->flags1 & 
 bool goaliepulled(const TeamInGame& t) { return t.linestate < 0; }
 
 // The draw direction word of the side with the given end flag.
-uint8_t& drawword(bool flag) { return matchstate.aiwork844[flag ? 1 : 0]; }
+// (The low byte of the face-off working words at 268 and 270.)
+uint8_t& drawword(bool flag) { return *reinterpret_cast<uint8_t*>(&matchstate.work268[flag ? 1 : 0]); }
 
 GameObject& puckobj() { return gameobjects[kPuck]; }
 bool faceoffon() { return AITopObjective(&puckobj()) == kObjPFaceof2; }

@@ -58,32 +58,95 @@ inline constexpr int kObjPFaceof = 66;
 inline constexpr int kObjPFaceof2 = 67;
 inline constexpr int kObjPCupControl = 68;
 
+// Objective codes of the positional and set-play objectives.
+inline constexpr int kObjDefD = 3;
+inline constexpr int kObjWingD = 4;
+inline constexpr int kObjCentreD = 5;
+inline constexpr int kObjPuckC = 9;
+inline constexpr int kObjDefO = 11;
+inline constexpr int kObjWingO = 12;
+inline constexpr int kObjPRec = 14;
+inline constexpr int kObjCoverO = 15;
+inline constexpr int kObjCoverD = 16;
+inline constexpr int kObjBreakaway = 27;
+inline constexpr int kObjDeflectorCode = 34;
+
 // Default objective by position code 0-6 (G, LD, RD, LW, C, RW, X).
 inline constexpr std::array<int, 7> defaultobjectivebyposition = {2, 3, 3, 4, 5, 4, 5};
+
+// True for the codes whose slot holds a handler: 0-30, 32-34, 48-56 and
+// 64-69. Every other code (the empty slots, and any value outside 0..79 a
+// stored block may hold) runs nothing.
+bool AIObjectiveSlotUsed(int code);
 
 // Top objective code of an object.
 int AITopObjective(const GameObject* object);
 // Replaces the top code (the depth does not change); sets the entered flag.
 void AISetObjective(GameObject* object, int code);
 // Pops the ring (whatever code was stored below comes back); sets the
-// entered flag.
+// entered flag. There is no underflow: handlers pop only what they pushed.
 void AIPopObjective(GameObject* object);
-// Only for position codes 0-6: the default objective of the object's
-// position replaces the top one. (The role swap of the covering code is
-// the positional AI's, not built yet: the acting position follows the
-// position code.)
+// Only for position codes 0-6: a covering link is dropped on both sides,
+// the object takes its own position as acting position (AISwapRole) and the
+// default objective of its position replaces the top one.
 void AIResetToPosition(GameObject* object);
+// Makes role (an acting position) the object's acting position; the team-
+// mate who held it takes the object's old one. The side's on-ice map (team
+// AI record) follows for roles 0-5 only. Returns the team-mate swapped, or
+// the object's own index when none held the role.
+int AISwapRole(GameObject* object, int role);
+// The line-change and hand-over check every positional handler runs first:
+// 1 when it changed the object's objective this tick (the caller returns at
+// once), else 0.
+int AIPreObjective(GameObject* object);
+// What a positional player does while play is dead: stop, face the referee
+// when called for a penalty, and now and then fidget.
+void AIDeadPlayIdle(GameObject* object);
 
 // Handlers the table holds. The referee's (49-56) are the match's
-// (match/refereeai.h); the rest are stand-ins until their modules land:
-// AIObjNothing does nothing (stopping the puck's spin waits for the puck's
-// physics); the puck's face-off objectives run the least of the face-off
-// set-up (line changes, the reset for the drop, the countdown and the
-// drop); pnorm will run the line watches once they exist (none yet).
+// (match/refereeai.h); the face-off ones ai/faceoff.h; the positional and
+// set-play ones defence.cpp, offence.cpp and teamai.cpp. The rest are
+// stand-ins until their modules land (objectives_standin.cpp): the puck's
+// face-off objectives run the least of the face-off set-up (line changes,
+// the reset for the drop, the countdown and the drop); pnorm runs the line
+// watches; the others do nothing.
+// AIObjNothing stops the puck's spin; for any other object it does nothing.
 void AIObjNothing(GameObject* object);
+void AIObjInitPer(GameObject* object);
+void AIObjGoalie(GameObject* object);
+void AIObjDefD(GameObject* object);
+void AIObjWingD(GameObject* object);
+void AIObjCenterD(GameObject* object);
+void AIObjPuckC(GameObject* object);
+void AIObjNearest(GameObject* object);
+void AIObjDefO(GameObject* object);
+void AIObjWingO(GameObject* object);
+void AIObjCenterO(GameObject* object);
+void AIObjPRec(GameObject* object);
+void AIObjCoverO(GameObject* object);
+void AIObjCoverD(GameObject* object);
+void AIObjShoot(GameObject* object);
+void AIObjPenalty(GameObject* object);
+void AIObjDoPen(GameObject* object);
+void AIObjEPen(GameObject* object);
+void AIObjBenchWait(GameObject* object);
+void AIObjEBen(GameObject* object);
+void AIObjBench(GameObject* object);
+void AIObjScore(GameObject* object);
+void AIObjPenShotWait(GameObject* object);
+void AIObjGameMiscon(GameObject* object);
+void AIObjBreakaway(GameObject* object);
+void AIObjFight(GameObject* object);
+void AIObjFightWatch(GameObject* object);
+void AIObjCupBearer(GameObject* object);
+void AIObjCupFollow(GameObject* object);
+void AIObjDeflector(GameObject* object);
 void AIObjPNorm(GameObject* puck);
 void AIObjPFaceof(GameObject* puck);
 void AIObjPFaceof2(GameObject* puck);
+void AIObjPCupControl(GameObject* puck);
+void AIObjPOffPlay(GameObject* puck);
+// Empty slots: nothing (never dispatched).
 void AIObjStandIn(GameObject* object);
 // The goalie (ai/goalieai.h).
 void AIObjGoalie(GameObject* goalie);

@@ -10,6 +10,7 @@
 
 #include "ai/aiservices.h"
 #include "ai/anim.h"
+#include "ai/teamai.h"
 #include "match/gameflow.h"
 #include "match/linecoach.h"
 #include "match/linerules.h"
@@ -41,6 +42,10 @@ void resetforthedrop(GameObject& puck) {
   ms.breakaway = 0;
   ms.situationflags = static_cast<uint8_t>((ms.situationflags & ~0x90) | 0x05);
   ms.passreceiver = -1;
+  // No hand-over pending for the next receiver (a cleared match state
+  // would read as a pending speed of 0).
+  AIPassWork().handoverspeed = -100.0f;
+  AIPassWork().allowedtaker = -1;
   ms.injurystoppage = 0;
   ms.penaltystoppage = 0;
   ms.icingstate = 0;
@@ -126,8 +131,20 @@ void chooselines() {
 
 }  // namespace
 
-void AIObjNothing(GameObject*) {}
 void AIObjStandIn(GameObject*) {}
+// Objectives whose modules are not built yet: nothing.
+void AIObjPuckC(GameObject*) {}
+void AIObjNearest(GameObject*) {}
+void AIObjShoot(GameObject*) {}
+void AIObjPenalty(GameObject*) {}
+void AIObjDoPen(GameObject*) {}
+void AIObjEPen(GameObject*) {}
+void AIObjEBen(GameObject*) {}
+void AIObjBench(GameObject*) {}
+void AIObjGameMiscon(GameObject*) {}
+void AIObjBreakaway(GameObject*) {}
+void AIObjFight(GameObject*) {}
+void AIObjFightWatch(GameObject*) {}
 // The puck's live objective has none of its own work yet; the line rules'
 // three watches run after it, in their order.
 void AIObjPNorm(GameObject*) {
@@ -180,4 +197,3 @@ void AIObjPFaceof2(GameObject* puck) {
   if (puck->arrival <= 0) AIFaceoffDrop();
 }
 
-int AIPreObjective(GameObject*) { return 0; }

@@ -5,7 +5,7 @@
 // This header is permanent. Until those modules land the bodies are
 // stand-ins (playerai_standin.cpp) doing the least the callers rely on:
 // the three steering tests follow their one-line rules; the power-play
-// point never applies; the shooting-area test follows the side AI's rule;
+// point never applies;
 // the reference opponent is the opposing skater nearest the object's own
 // goal; the wind-up and the shot's abort only start or stop animations.
 #pragma once
@@ -28,8 +28,9 @@ int32_t AIFacingCarrier(const GameObject* object);
 // (goalieposition.cpp).
 int32_t AIAdjustTarget(const GameObject* object, int32_t* x, int32_t* z);
 
-// The power-play point of strategy 1 for the player; 1 when it applies.
-int32_t AIPowerPlay1Point(GameObject* object);
+// The power-play point of strategy 1 for the player; 1 when it applies
+// (ai/offence.h).
+int32_t AIPowerPlay1Point(GameObject* object, int32_t* x = nullptr, int32_t* z = nullptr);
 // 1 when the player stands in the shooting area of the goal he attacks.
 int32_t AIInShootingArea(const GameObject* object);
 // The reference opponent of a side (0 home, 1 away): null when none.

@@ -33,19 +33,6 @@ int32_t AIFacingCarrier(const GameObject* o) {
   return std::abs(dx * c - dz * s) <= 91.0f ? 1 : 0;
 }
 
-int32_t AIPowerPlay1Point(GameObject*) { return 0; }
-
-int32_t AIInShootingArea(const GameObject* o) {
-  if (!o) return 0;
-  const float z = (o->flags1 & kObjDefendsMinusZ) ? o->z : -o->z;
-  const float x = o->x;
-  if (z >= 4272.0f) return 0;
-  if (z >= 3312.0f) {
-    const int32_t a = fixatan2(static_cast<int32_t>(std::abs(x)), static_cast<int32_t>(4272.0f - z));
-    return a > 0 && a < 9102 ? 1 : 0;
-  }
-  return z > 2352.0f && std::abs(x) < 1056.0f ? 1 : 0;
-}
 
 GameObject* AIReferenceOpponent(int32_t side) {
   if (side < 0 || side > 1) return nullptr;
@@ -61,19 +48,6 @@ GameObject* AIReferenceOpponent(int32_t side) {
   return best;
 }
 
-int32_t AIPowerPlayStrategy(int32_t side) {
-  if (side < 0 || side > 1) return 0;
-  int32_t v;
-  std::memcpy(&v, &matchstate.teamai[side][30], sizeof v);
-  return v;
-}
-
 void AIStartWindUp(GameObject* o) { CallTrace("AIStartWindUp", o); }
 
-void AIPassDone(GameObject* o) {
-  CallTrace("AIPassDone", o);
-  matchstate.onetimerrequest = 0;
-  matchstate.passreceived = 0;
-  matchstate.passreceiver = -1;
-}
 

@@ -28,6 +28,9 @@ void EVStoppageDone() {}
 void EVGoalAnnounce() { evannouncehold = 800; }
 void EVScorerCue() {}
 void EVPickupCue() {}
+void EVPassReceived(GameObject*, GameObject*) {}
+void EVPassIntercepted(GameObject*) {}
+void EVLoosePuckCall() {}
 void EVPenaltyShotCue() {}
 void EVPeriodStart(int) {}
 void EVAnthemCue() {}

@@ -45,6 +45,10 @@ struct MatchParts {
   void (*CMAPReadController)(int slot);
   void (*CTRLPlayerInput)(GameObject* object, int slot);
   void (*PCTLSetSlot)(GameObject* object, int slot);
+  // Binds controller slot to object (-1 releases the slot's player); the
+  // object a new controller of a side takes (-1 none).
+  void (*PCTLAssign)(int slot, int object);
+  int (*CMAPNearestPlayer)(int side);
 
   // Rules, penalties and the penalty box.
   void (*RULPenaltyTick)();
@@ -135,6 +139,11 @@ struct MatchParts {
   void (*EVGoalAnnounce)();
   void (*EVScorerCue)();
   void (*EVPickupCue)();
+  // Passes: one completed to a team-mate, one taken by an opponent, a pass
+  // that ended loose.
+  void (*EVPassReceived)(GameObject* passer, GameObject* receiver);
+  void (*EVPassIntercepted)(GameObject* player);
+  void (*EVLoosePuckCall)();
   void (*EVPenaltyShotCue)();
   void (*EVPeriodStart)(int period);
   void (*EVAnthemCue)();
@@ -207,6 +216,8 @@ extern DecodedInput cmapinput;
 void PCTLSetSlot(GameObject* object, int slot);
 // Gives a controller slot (0-11) to an object (0-11).
 void PCTLAssign(int slot, int object);
+// The side's player nearest the puck for a controller hand-over.
+int CMAPNearestPlayer(int side);
 
 // Rules (match/rules.h): the penalty clocks and the whistle queue's watch
 // every tick; the whistle (stoppage type and severity; player null for a
@@ -312,6 +323,9 @@ void EVStoppageDone();
 void EVGoalAnnounce();
 void EVScorerCue();
 void EVPickupCue();
+void EVPassReceived(GameObject* passer, GameObject* receiver);
+void EVPassIntercepted(GameObject* player);
+void EVLoosePuckCall();
 void EVPenaltyShotCue();
 void EVPeriodStart(int period);
 void EVAnthemCue();

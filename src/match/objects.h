@@ -20,6 +20,7 @@
 #include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <iterator>
 #include <span>
 
 #include "ai/anim.h"
@@ -549,6 +550,69 @@ static_assert(offsetof(MatchState, slotlock) == 905);
 static_assert(offsetof(MatchState, lasttouch) == 917);
 static_assert(offsetof(MatchState, work921) == 921);
 static_assert(offsetof(MatchState, penaltybox) == 926);
+
+// Fixed homes of the working values the AI keeps from one tick to the next.
+// Each lives in a stored block (an object's first 208 bytes, its steering
+// record, the match state), so a replay or a saved game restored mid-play
+// carries on exactly; values recomputed before use each tick live outside.
+// One row per value; the asserts below forbid two homes sharing a byte of
+// the same block and a home outside its block's stored bytes.
+enum class StoredBlockKind : uint8_t { Object, Steering, Match };
+struct StoredHome {
+  const char* name;
+  StoredBlockKind block;
+  uint16_t offset;
+  uint16_t size;
+};
+inline constexpr StoredHome aiworkhomes[] = {
+    {"decision timer (players)", StoredBlockKind::Object, 82, 4},
+    {"positioning timer (players)", StoredBlockKind::Object, 86, 4},
+    {"arrival counter (players); count of pass and reception (puck)", StoredBlockKind::Object, 92, 4},
+    {"covered-opponent link", StoredBlockKind::Object, 169, 4},
+    {"last band of a forward's target", StoredBlockKind::Object, 184, 2},
+    {"watch flag", StoredBlockKind::Steering, 30, 1},
+    {"watched object", StoredBlockKind::Steering, 31, 1},
+    {"turn-side byte", StoredBlockKind::Steering, 44, 1},
+    {"deflection play: flag, follow, countdown, shooter", StoredBlockKind::Match, 246, 8},
+    {"shot aim point", StoredBlockKind::Match, 254, 6},
+    {"face-off draw direction words", StoredBlockKind::Match, 268, 4},
+    {"line-up hold words", StoredBlockKind::Match, 620, 4},
+    {"team AI records", StoredBlockKind::Match, 768, 76},
+    {"hand-over speed", StoredBlockKind::Match, 844, 4},
+    {"hand-over travel direction", StoredBlockKind::Match, 848, 2},
+    {"team-mate allowed to take a pass", StoredBlockKind::Match, 850, 2},
+    {"screen play: state, passer, deflector, countdown, spot, placed", StoredBlockKind::Match, 852, 14},
+    {"shot record", StoredBlockKind::Match, 879, 11},
+    {"forced pass", StoredBlockKind::Match, 890, 1},
+    {"power-play corner bits", StoredBlockKind::Match, 891, 2},
+};
+
+constexpr size_t StoredBlockBytes(StoredBlockKind k) {
+  return k == StoredBlockKind::Object ? kObjectStoredBytes
+         : k == StoredBlockKind::Steering ? sizeof(ObjSteering)
+                                          : kMatchStateBytes;
+}
+constexpr bool StoredHomesInside() {
+  for (const StoredHome& h : aiworkhomes)
+    if (h.size == 0 || h.offset + h.size > StoredBlockBytes(h.block)) return false;
+  return true;
+}
+constexpr bool StoredHomesDisjoint() {
+  for (size_t i = 0; i < std::size(aiworkhomes); ++i)
+    for (size_t j = i + 1; j < std::size(aiworkhomes); ++j) {
+      const StoredHome& a = aiworkhomes[i];
+      const StoredHome& b = aiworkhomes[j];
+      if (a.block == b.block && a.offset < b.offset + b.size && b.offset < a.offset + a.size) return false;
+    }
+  return true;
+}
+static_assert(StoredHomesInside(), "an AI working value lies outside the stored bytes");
+static_assert(StoredHomesDisjoint(), "two AI working values share stored bytes");
+static_assert(offsetof(GameObject, objwork1) == 82 && offsetof(GameObject, objwork2) == 86 &&
+              offsetof(GameObject, arrival) == 92 && offsetof(GameObject, covered) == 169 &&
+              offsetof(GameObject, aiwork184) == 184);
+static_assert(offsetof(ObjSteering, aiwork30) == 30 && offsetof(ObjSteering, aiwork44) == 44);
+static_assert(offsetof(MatchState, work244) + 2 == 246 && offsetof(MatchState, work268) == 268);
 
 // Object template table row (10 bytes).
 struct ObjectTemplate {

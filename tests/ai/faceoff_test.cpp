@@ -224,7 +224,7 @@ TEST_F(FaceoffTest, TimedDropPassesToTheReceiver) {
   away.ratings[15] = 0;
   for (int n : {2, 3, 5}) place(gameobjects[n], 0, 2000, 0);  // ahead of him
   // The home side's draw word 0, turned by its end flag to octant 4.
-  matchstate.aiwork844[1] = 0;
+  matchstate.work268[1] = 0;
   matchstate.randomstate = seedfor(33, 32);
   AIFaceoffDrop();
   EXPECT_EQ(AIFaceoffsWon(0), 1);
@@ -304,7 +304,9 @@ class FaceoffHarness : public FaceoffTest, public ::testing::WithParamInterface<
       // goalie code's); the skaters cross the rink.
       if (p.position == 0) place(p, 0, n < 6 ? -4176.0f : 4176.0f, n < 6 ? 0 : 0x8000);
       p.flags1 = static_cast<uint8_t>(p.flags1 & ~kObjBusy);
-      AISetObjective(&p, 3);
+      // Nothing beneath the face-off objectives: a positional objective
+      // would fidget now and then while play is dead and move him.
+      AISetObjective(&p, kObjNothing);
       *GOMotion(p) = MotionRecord{};
       ANLInitPlayerAnim(&p);
     }

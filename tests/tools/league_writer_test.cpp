@@ -9,10 +9,12 @@
 #include <cstdint>
 #include <filesystem>
 #include <ostream>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "fixtures/temp_dir.h"
+#include "mkdata/league_generator.h"
 #include "mkdata/league_sources.h"
 #include "mkdata/writers.h"
 
@@ -173,6 +175,28 @@ uint64_t fnv1a(const std::vector<uint8_t>& bytes) {
   return h;
 }
 
+// Every team's coach word holds strategies and levels the match can play:
+// offence and defence 0-3, power play and penalty kill 0-2, checking and
+// shooting levels 1-5; over the league's 44 teams every value turns up.
+TEST_F(FixtureContent, StrategyWordsCoverEveryFormationAndLevel) {
+  mkdata::LeagueSources src;
+  ASSERT_TRUE(mkdata::readLeagueSources(content(), &src, &error)) << error;
+  const mkdata::League lg = mkdata::generateLeague(src);
+  std::set<uint32_t> seen[6];
+  const int fields[6][2] = {{0, 2}, {2, 2}, {4, 2}, {6, 2}, {8, 3}, {11, 3}};
+  for (int t = 0; t < mkdata::kNationalEnd; ++t) {
+    if (t >= mkdata::kClubs && t < mkdata::kFirstNational) continue;
+    const uint32_t w = lg.teams[static_cast<size_t>(t)].word0 >> 8;
+    for (int f = 0; f < 6; ++f) seen[f].insert((w >> fields[f][0]) & ((1u << fields[f][1]) - 1));
+  }
+  EXPECT_EQ(seen[0], (std::set<uint32_t>{0, 1, 2, 3}));
+  EXPECT_EQ(seen[1], (std::set<uint32_t>{0, 1, 2, 3}));
+  EXPECT_EQ(seen[2], (std::set<uint32_t>{0, 1, 2}));
+  EXPECT_EQ(seen[3], (std::set<uint32_t>{0, 1, 2}));
+  EXPECT_EQ(seen[4], (std::set<uint32_t>{1, 2, 3, 4, 5}));
+  EXPECT_EQ(seen[5], (std::set<uint32_t>{1, 2, 3, 4, 5}));
+}
+
 // The fixture league's files, pinned: generation is integer arithmetic on
 // one seeded stream, so any change of these values (a draw added, dropped
 // or reordered, a record laid out differently) must be made on purpose.
@@ -182,7 +206,7 @@ TEST_F(FixtureContent, GeneratedFilesArePinned) {
   EXPECT_EQ(images.staticFile.size(), 104341u);
   EXPECT_EQ(images.exhibitionFile.size(), 588206u);
   EXPECT_EQ(fnv1a(images.staticFile), 7071515077115221583ull);
-  EXPECT_EQ(fnv1a(images.exhibitionFile), 2749168094880918360ull);
+  EXPECT_EQ(fnv1a(images.exhibitionFile), 16986441247118660134ull);
 }
 
 }  // namespace

@@ -176,10 +176,13 @@ int drawSweater(LeagueGen& g, std::set<int>& numbers, bool goalie) {
 
 // The team word: the team number, four 0..3 style fields from bit 8 up and
 // two 1..4 fields at bits 16 and 19, drawn in that order.
+// The coach's strategy word from bit 8: offence and defence strategies 0-3,
+// power play and penalty kill 0-2 (the values the formations know), then
+// the checking and shooting levels 1-5. One draw each, in that order.
 uint32_t teamWord0(LeagueGen& g, int team) {
   uint32_t word = static_cast<uint32_t>(team);
-  for (int shift = 8; shift <= 14; shift += 2) word |= static_cast<uint32_t>(g.rng.range(0, 3)) << shift;
-  for (int shift = 16; shift <= 19; shift += 3) word |= static_cast<uint32_t>(g.rng.range(1, 4)) << shift;
+  for (int shift = 8; shift <= 14; shift += 2) word |= static_cast<uint32_t>(g.rng.range(0, shift < 12 ? 3 : 2)) << shift;
+  for (int shift = 16; shift <= 19; shift += 3) word |= static_cast<uint32_t>(g.rng.range(1, 5)) << shift;
   return word;
 }
 
