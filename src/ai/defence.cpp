@@ -276,7 +276,7 @@ void AIUpdateLook(GameObject* o) {
   }
   if (AICarrier() == o->index) {
     if (matchstate.work28 != -1 && matchstate.passreceiver >= 0)
-      ACTSetLookAngle(o, angleto(o, matchstate.work24, matchstate.work26));
+      ACTSetLookAngle(o, angleto(o, matchstate.passtargetx, matchstate.passtargetz));
     else
       st.lookoffset = 0;
     return;

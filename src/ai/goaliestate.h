@@ -23,10 +23,10 @@
 //   +11 look timer (int32, animation clock)
 //   +15 hand-over time (int32)
 //   +19 goalie-objective flags: bit 0 play-the-puck lock
-//   +20 two bytes not used
-// The second word of each end and the predicted x of a dump-in (one for
-// both ends) do not fit the 22 bytes: they live in the match state's
-// goaliesecond0/1 and dumpinx.
+//   +20 the goalie objective's second word (int16; it is only ever cleared,
+//       when the objective starts)
+// The predicted x of a dump-in (one for both ends) lives in the match
+// state's dumpinx.
 #pragma once
 
 #include <cstddef>
@@ -44,11 +44,12 @@ inline constexpr size_t kGoalieStanceTimer = 7;
 inline constexpr size_t kGoalieLookTimer = 11;
 inline constexpr size_t kGoalieHandOver = 15;
 inline constexpr size_t kGoalieObjFlags = 19;
-inline constexpr size_t kGoalieStateUsed = 20;
+inline constexpr size_t kGoalieSecondWord = 20;
+inline constexpr size_t kGoalieStateUsed = 22;
 inline constexpr size_t kGoalieStateBytes = sizeof(GoalieState);
 static_assert(kGoalieStateBytes == 22);
 static_assert(kGoalieStateUsed <= kGoalieStateBytes);
-static_assert(kGoalieObjFlags + 1 == kGoalieStateUsed && kGoalieHandOver + 4 == kGoalieObjFlags && kGoalieLookTimer + 4 == kGoalieHandOver &&
+static_assert(kGoalieSecondWord + 2 == kGoalieStateUsed && kGoalieObjFlags + 1 == kGoalieSecondWord && kGoalieHandOver + 4 == kGoalieObjFlags && kGoalieLookTimer + 4 == kGoalieHandOver &&
               kGoalieStanceTimer + 4 == kGoalieLookTimer && kGoalieChaseWord + 2 == kGoalieStanceTimer &&
               kGoaliePendingStance + 2 == kGoalieChaseWord && kGoalieFlags2 + 1 == kGoaliePendingStance);
 static_assert(offsetof(MatchState, goaliestate) == 59 && sizeof(MatchState::goaliestate) == 44);
@@ -57,7 +58,7 @@ static_assert(offsetof(GoalieState, flags0) == kGoalieFlags0 && offsetof(GoalieS
               offsetof(GoalieState, chaseword) == kGoalieChaseWord &&
               offsetof(GoalieState, stancetimer) == kGoalieStanceTimer &&
               offsetof(GoalieState, looktimer) == kGoalieLookTimer && offsetof(GoalieState, handover) == kGoalieHandOver &&
-              offsetof(GoalieState, objflags) == kGoalieObjFlags && offsetof(GoalieState, spare20) == kGoalieStateUsed);
+              offsetof(GoalieState, objflags) == kGoalieObjFlags && offsetof(GoalieState, secondword) == kGoalieSecondWord);
 
 inline constexpr uint8_t kGoalieBehindNet = 0x01;  // goal-flag byte 0
 inline constexpr uint8_t kGoalieNearGoal = 0x10;   // goal-flag byte 0
@@ -114,13 +115,8 @@ inline uint8_t* GKStateOf(const GameObject& o) {
   return reinterpret_cast<uint8_t*>(&matchstate.goaliestate[GKEndOf(o)]);
 }
 // The objective's second word of the end he defends.
-inline int32_t GKSecondWord(const GameObject& o) {
-  return GKEndOf(o) == 0 ? matchstate.goaliesecond0 : matchstate.goaliesecond1;
-}
-inline void GKSetSecondWord(const GameObject& o, int32_t v) {
-  if (GKEndOf(o) == 0) matchstate.goaliesecond0 = v;
-  else matchstate.goaliesecond1 = v;
-}
+inline int16_t GKSecondWord(const GameObject& o) { return matchstate.goaliestate[GKEndOf(o)].secondword; }
+inline void GKSetSecondWord(const GameObject& o, int16_t v) { matchstate.goaliestate[GKEndOf(o)].secondword = v; }
 inline uint8_t GKControlByte(const GameObject& o) { return GKStateOf(o)[kGoalieFlags0]; }
 inline uint8_t GKSecondControlByte(const GameObject& o) { return GKStateOf(o)[kGoalieFlags2]; }
 inline void GKSetControlBits(const GameObject& o, uint8_t bits, bool on) {

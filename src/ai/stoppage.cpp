@@ -34,7 +34,6 @@ const std::array<int32_t, 8> aianthemfidgets = {552, 553, 519, 520, 2571, 2565, 
 
 namespace {
 
-constexpr int kObjBreakaway = 27;
 constexpr int kObjCupFollow = 33;
 constexpr int32_t kBenchDoorX = -1896;
 constexpr int16_t kFacingMinusX = static_cast<int16_t>(0xC000);

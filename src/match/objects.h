@@ -219,7 +219,7 @@ struct GoalieState {
   int32_t looktimer;      // 11 animation clock until which the idle pose holds
   int32_t handover;       // 15 time the controller passes to a team-mate (-1 none)
   uint8_t objflags;       // 19 goalie objective's flags: bit 0 play-the-puck lock
-  uint8_t spare20[2];     // 20 not used
+  int16_t secondword;     // 20 goalie objective's second word (cleared when it starts)
 };
 
 // The match state (1182 bytes, stored whole).
@@ -233,9 +233,11 @@ struct MatchState {
   int16_t holderz;            // 12
   int16_t touchpuckx;         // 14
   int16_t touchpuckz;         // 16
-  int32_t goaliesecond0;      // 18  second word of the goalie objective, goal at -z
+  int16_t passpower;          // 18  pass record: power
+  int16_t passaim;            // 20  pass record: direction or aim slot (0-7 an octant, 8 none)
   int16_t passreceiver;       // 22
-  int32_t goaliesecond1;      // 24  second word of the goalie objective, goal at +z
+  int16_t passtargetx;        // 24  pass record: target point x
+  int16_t passtargetz;        // 26  pass record: target point z
   int16_t work28;             // 28
   int16_t lastshooter;        // 30
   uint8_t playflags;          // 32
@@ -456,8 +458,8 @@ static_assert(offsetof(MatchState, tickcountdown) == 6);
 static_assert(offsetof(MatchState, lastholder) == 8);
 static_assert(offsetof(MatchState, holderx) == 10);
 static_assert(offsetof(MatchState, touchpuckz) == 16);
-static_assert(offsetof(MatchState, goaliesecond0) == 18);
-static_assert(offsetof(MatchState, goaliesecond1) == 24);
+static_assert(offsetof(MatchState, passpower) == 18 && offsetof(MatchState, passaim) == 20);
+static_assert(offsetof(MatchState, passtargetx) == 24 && offsetof(MatchState, passtargetz) == 26);
 static_assert(offsetof(MatchState, passreceiver) == 22);
 static_assert(offsetof(MatchState, lastshooter) == 30);
 static_assert(offsetof(MatchState, playflags) == 32);
@@ -485,7 +487,7 @@ static_assert(offsetof(GoalieState, stancetimer) == 7);
 static_assert(offsetof(GoalieState, looktimer) == 11);
 static_assert(offsetof(GoalieState, handover) == 15);
 static_assert(offsetof(GoalieState, objflags) == 19);
-static_assert(offsetof(GoalieState, spare20) == 20);
+static_assert(offsetof(GoalieState, secondword) == 20);
 static_assert(offsetof(MatchState, secondpulse) == 103);
 static_assert(offsetof(MatchState, onetimerrequest) == 105);
 static_assert(offsetof(MatchState, passreceived) == 107);
@@ -573,6 +575,8 @@ inline constexpr StoredHome aiworkhomes[] = {
     {"watch flag", StoredBlockKind::Steering, 30, 1},
     {"watched object", StoredBlockKind::Steering, 31, 1},
     {"turn-side byte", StoredBlockKind::Steering, 44, 1},
+    {"dump-in crossing x (goalies of both ends)", StoredBlockKind::Match, 47, 4},
+    {"goalie states of both ends", StoredBlockKind::Match, 59, 44},
     {"deflection play: flag, follow, countdown, shooter", StoredBlockKind::Match, 246, 8},
     {"shot aim point", StoredBlockKind::Match, 254, 6},
     {"face-off draw direction words", StoredBlockKind::Match, 268, 4},

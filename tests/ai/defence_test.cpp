@@ -333,8 +333,8 @@ TEST_F(DefenceTest, LookFollowsTheInjuredTheWatchedAndThePassTarget) {
   carry(3);
   matchstate.work28 = 0;
   matchstate.passreceiver = 4;
-  matchstate.work24 = -1000;
-  matchstate.work26 = 0;
+  matchstate.passtargetx = -1000;
+  matchstate.passtargetz = 0;
   AIUpdateLook(&o);
   EXPECT_EQ(v(st.lookoffset), -0x4000);
   matchstate.work28 = -1;
