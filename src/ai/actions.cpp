@@ -12,6 +12,7 @@
 #include "ai/animbank.h"
 #include "ai/animcallbacks.h"
 #include "ai/animload.h"
+#include "ai/handlerutil.h"
 #include "ai/movementutil.h"
 #include "arena/arena.h"
 #include "arena/present.h"
@@ -39,19 +40,7 @@ constexpr std::array<int32_t, 3> kPenaltyReactions = {556, 557, 565};
 constexpr std::array<int32_t, 4> kDejectedIdles = {2581, 2582, 2583, 2567};
 constexpr std::array<int32_t, 4> kStoppageIdles = {519, 520, 569, 555};
 
-bool finished(const ANIMSTAT* s) { return (s->flags & kAnimFinished) != 0; }
-GameObject* objectof(const ANIMSTAT* s) {
-  GameObject* o = s ? s->object : nullptr;
-  return o && o->index < kNumAnimated && hasrecords(o) ? o : nullptr;
-}
-void effect(const GameObject* o, int32_t id, int32_t volume = 100) { AUDSFXPlayAux(id, volume, 0, 0, o->x, o->z); }
 void mutter(const GameObject* o) { AUDSFXRandomMutter(77 + GMRandom(4), 0, 100, o->x, o->z); }
-void face(const GameObject* o, int expression, int detail, int eyesclosed) {
-  PlayerModel* model = GOModel(*o);
-  PMSetFaceExpression(model, expression);
-  PMSetFaceDetail(model, detail);
-  PMSetEyesClosed(model, eyesclosed);
-}
 void setflag(uint8_t& byte, uint8_t bit, bool on) { byte = static_cast<uint8_t>(on ? (byte | bit) : (byte & ~bit)); }
 void ignorepuck(GameObject* o, bool on) { setflag(motionof(o).flags1, kMotion1IgnorePuck, on); }
 void unbusy(GameObject* o) { o->flags1 = static_cast<uint8_t>(o->flags1 & ~kObjBusy); }
@@ -69,7 +58,7 @@ int32_t reachframe(int32_t reach) {
 // A layer's handler: keeps the layer while it is the wanted one, else ends
 // it, forgets it and starts the wanted one.
 void layercallback(ANIMSTAT* state, bool look) {
-  GameObject* o = objectof(state);
+  GameObject* o = animatedof(state);
   if (!o) return;
   MotionRecord& m = motionof(o);
   const int32_t wanted = look ? ACTWantedLook(o) : ACTWantedReach(o);
@@ -319,14 +308,14 @@ void ACTReachLayerCallback(ANIMSTAT* state) { layercallback(state, false); }
 // ---- handlers ---------------------------------------------------------------------------
 
 void ACTStepOnIceCallback(ANIMSTAT* state) {
-  GameObject* o = objectof(state);
+  GameObject* o = animatedof(state);
   if (!o || !finished(state)) return;
   o->flags1 = static_cast<uint8_t>(o->flags1 & ~kObjOffIce);
   PAResumeLocomotion(state);
 }
 
 void ACTBenchSitCallback(ANIMSTAT* state) {
-  GameObject* o = objectof(state);
+  GameObject* o = animatedof(state);
   if (!o) return;
   if (!finished(state)) {
     if (state->flags & kAnimHold) {
@@ -352,7 +341,7 @@ void ACTBenchSitCallback(ANIMSTAT* state) {
 }
 
 void ACTCelebrateCallback(ANIMSTAT* state) {
-  GameObject* o = objectof(state);
+  GameObject* o = animatedof(state);
   if (!o) return;
   const int32_t id = state->animid;
   if (finished(state)) {
@@ -375,7 +364,7 @@ void ACTCelebrateCallback(ANIMSTAT* state) {
 }
 
 void ACTIdleCallback(ANIMSTAT* state) {
-  GameObject* o = objectof(state);
+  GameObject* o = animatedof(state);
   if (!o) return;
   if (finished(state)) {
     PAStop(o);
@@ -387,7 +376,7 @@ void ACTIdleCallback(ANIMSTAT* state) {
 
 void ACTCheerCallback(ANIMSTAT* state) {
   PADefaultCallback(state);
-  GameObject* o = objectof(state);
+  GameObject* o = animatedof(state);
   if (!o) return;
   const uint16_t ev = state->eventword;
   if (ev & 0x02) mutter(o);
@@ -396,14 +385,14 @@ void ACTCheerCallback(ANIMSTAT* state) {
 }
 
 void ACTPlainCallback(ANIMSTAT* state) {
-  GameObject* o = objectof(state);
+  GameObject* o = animatedof(state);
   if (!o || !finished(state)) return;
   ignorepuck(o, false);
   PAResumeLocomotion(state);
 }
 
 void ACTGrimaceCallback(ANIMSTAT* state) {
-  GameObject* o = objectof(state);
+  GameObject* o = animatedof(state);
   if (!o) return;
   if (!finished(state)) {
     if (state->frame == 0) face(o, 0, 0, 1);
@@ -415,7 +404,7 @@ void ACTGrimaceCallback(ANIMSTAT* state) {
 }
 
 void ACTInterferenceCallback(ANIMSTAT* state) {
-  GameObject* o = objectof(state);
+  GameObject* o = animatedof(state);
   if (!o) return;
   if (!finished(state)) {
     if ((state->animid == 1060 || state->animid == 1061) && (state->eventword & 0x01)) motionof(o).rootscale = 1.0f;
@@ -428,7 +417,7 @@ void ACTInterferenceCallback(ANIMSTAT* state) {
 }
 
 void ACTFaceoffCallback(ANIMSTAT* state) {
-  GameObject* o = objectof(state);
+  GameObject* o = animatedof(state);
   if (!o) return;
   if (!finished(state)) {
     const uint16_t ev = state->eventword;

@@ -8,6 +8,7 @@
 #include "ai/actions.h"
 #include "ai/animload.h"
 #include "ai/falls.h"
+#include "ai/handlerutil.h"
 #include "ai/movementutil.h"
 #include "ai/skating.h"
 #include "arena/arena.h"
@@ -21,18 +22,6 @@ using namespace movement;
 
 namespace {
 
-bool finished(const ANIMSTAT* s) { return (s->flags & kAnimFinished) != 0; }
-GameObject* objectof(const ANIMSTAT* s) {
-  GameObject* o = s ? s->object : nullptr;
-  return o && o->index < 12 && hasrecords(o) ? o : nullptr;
-}
-void effect(const GameObject* o, int32_t id) { AUDSFXPlayAux(id, 100, 0, 0, o->x, o->z); }
-void face(const GameObject* o, int expression, int detail, int eyesclosed) {
-  PlayerModel* model = GOModel(*o);
-  PMSetFaceExpression(model, expression);
-  PMSetFaceDetail(model, detail);
-  PMSetEyesClosed(model, eyesclosed);
-}
 void notdown(GameObject* o) { steerof(o).flags33 = static_cast<uint8_t>(steerof(o).flags33 & ~kSteerDown); }
 
 // Starts a fall-chain animation busy, out of the puck's way.
@@ -96,7 +85,7 @@ void FALLGetUp(GameObject* o) {
 }
 
 void FALLDownCallback(ANIMSTAT* state) {
-  GameObject* o = objectof(state);
+  GameObject* o = playerof(state);
   if (!o) return;
   if (!finished(state)) {
     FALLThud(state->eventword, o);
@@ -109,7 +98,7 @@ void FALLDownCallback(ANIMSTAT* state) {
 }
 
 void FALLTripCallback(ANIMSTAT* state) {
-  GameObject* o = objectof(state);
+  GameObject* o = playerof(state);
   if (!o) return;
   if (!finished(state)) {
     FALLThud(state->eventword, o);
@@ -120,7 +109,7 @@ void FALLTripCallback(ANIMSTAT* state) {
 }
 
 void FALLLieCallback(ANIMSTAT* state) {
-  GameObject* o = objectof(state);
+  GameObject* o = playerof(state);
   if (!o || !finished(state)) return;
   if (FALLInjured(o)) {
     downanim(o, 796, kAnimLoop);
@@ -131,13 +120,13 @@ void FALLLieCallback(ANIMSTAT* state) {
 }
 
 void FALLStayDownCallback(ANIMSTAT* state) {
-  GameObject* o = objectof(state);
+  GameObject* o = playerof(state);
   if (!o || !finished(state)) return;
   downanim(o, 785);
 }
 
 void FALLGetUpCallback(ANIMSTAT* state) {
-  GameObject* o = objectof(state);
+  GameObject* o = playerof(state);
   if (!o) return;
   const bool early = !finished(state) && endsearly(state, o);
   if (!finished(state) && !early) return;
@@ -147,7 +136,7 @@ void FALLGetUpCallback(ANIMSTAT* state) {
 }
 
 void FALLBoardsCallback(ANIMSTAT* state) {
-  GameObject* o = objectof(state);
+  GameObject* o = playerof(state);
   if (!o) return;
   if (!finished(state)) {
     FALLThud(state->eventword, o);
@@ -186,7 +175,7 @@ void FALLReenter(GameObject* o) {
 }
 
 void FALLOverBoardsCallback(ANIMSTAT* state) {
-  GameObject* o = objectof(state);
+  GameObject* o = playerof(state);
   if (!o) return;
   if (!finished(state)) {
     FALLThud(state->eventword, o);
@@ -212,7 +201,7 @@ void FALLOverBoardsCallback(ANIMSTAT* state) {
 }
 
 void FALLPairCallback(ANIMSTAT* state) {
-  GameObject* o = objectof(state);
+  GameObject* o = playerof(state);
   if (!o) return;
   MotionRecord& m = motionof(o);
   const bool linked = (m.flags2 & kMotion2PairLink) != 0;

@@ -8,6 +8,7 @@
 
 #include "ai/actions.h"
 #include "ai/animload.h"
+#include "ai/handlerutil.h"
 #include "ai/movementutil.h"
 #include "arena/arena.h"
 #include "arena/present.h"
@@ -26,18 +27,6 @@ constexpr int32_t kKindPunch = 74;
 constexpr int32_t kKindKnockDown = 77;
 constexpr int32_t kTeamCodeExceptions = 46;
 
-bool finished(const ANIMSTAT* s) { return (s->flags & kAnimFinished) != 0; }
-GameObject* objectof(const ANIMSTAT* s) {
-  GameObject* o = s ? s->object : nullptr;
-  return o && o->index < 12 && hasrecords(o) ? o : nullptr;
-}
-void effect(const GameObject* o, int32_t id) { AUDSFXPlayAux(id, 100, 0, 0, o->x, o->z); }
-void face(const GameObject* o, int expression, int detail, int eyesclosed) {
-  PlayerModel* model = GOModel(*o);
-  PMSetFaceExpression(model, expression);
-  PMSetFaceDetail(model, detail);
-  PMSetEyesClosed(model, eyesclosed);
-}
 void setbits(uint8_t& byte, uint8_t bits) { byte = static_cast<uint8_t>(byte | bits); }
 void clearbits(uint8_t& byte, uint8_t bits) { byte = static_cast<uint8_t>(byte & ~bits); }
 bool clinched(const GameObject* o) { return (motionof(o).flags4 & kMotion4FightClinch) != 0; }
@@ -232,7 +221,7 @@ void FIGHTPunchContact(GameObject* p, ANIMSTAT* state) {
 }
 
 void FIGHTCallback(ANIMSTAT* state) {
-  GameObject* o = objectof(state);
+  GameObject* o = playerof(state);
   if (!o) return;
   MotionRecord& m = motionof(o);
   const int32_t id = state->animid;

@@ -12,6 +12,7 @@
 #include "ai/goaliesave.h"
 #include "ai/goalieservices.h"
 #include "ai/goaliestate.h"
+#include "ai/handlerutil.h"
 #include "ai/movementutil.h"
 #include "arena/arena.h"
 #include "match/objects.h"
@@ -30,7 +31,6 @@ GameObject* goalieof(ANIMSTAT* state) {
   return hasrecords(o) ? o : nullptr;
 }
 
-void effect(const GameObject* o, int32_t id, int32_t volume = 100) { AUDSFXPlayAux(id, volume, 0, 0, o->x, o->z); }
 void mutter(const GameObject* o) { AUDSFXRandomMutter(77 + GMRandom(4), 0, 100, o->x, o->z); }
 
 void setbusy(GameObject* o, bool on) {

@@ -11,6 +11,7 @@
 #include "ai/anim.h"
 #include "ai/goaliestate.h"
 #include "ai/movementutil.h"
+#include "ai/objectives.h"
 #include "match/objects.h"
 #include "match/puckphysics.h"
 #include "match/random.h"
@@ -20,10 +21,6 @@ using namespace movement;
 
 namespace {
 
-
-constexpr int kObjBench = 23;
-constexpr int kObjAnthem = 30;
-constexpr int kObjRefFaceoff = 51;
 constexpr uint8_t kControlHurry = kGoalieHurry;
 constexpr uint8_t kControlPlayPuck = kGoaliePlayPuck;
 // Icing state bits of the match state.

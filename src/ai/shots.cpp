@@ -12,6 +12,7 @@
 #include "ai/animbank.h"
 #include "ai/animcallbacks.h"
 #include "ai/animload.h"
+#include "ai/handlerutil.h"
 #include "ai/movementutil.h"
 #include "ai/playerai.h"
 #include "ai/skating.h"
@@ -59,7 +60,6 @@ int16_t signedangle(int32_t a) { return angle16(a); }
 // The goal line the player attacks.
 float attackedgoal(const GameObject* o) { return (o->flags1 & kObjDefendsMinusZ) ? 4272.0f : -4272.0f; }
 
-void effect(const GameObject* o, int32_t id, int32_t volume = 100) { AUDSFXPlayAux(id, volume, 0, 0, o->x, o->z); }
 
 // The octant (0-7, 0 ahead, counted toward positive angles) of a direction
 // relative to the player's facing.
