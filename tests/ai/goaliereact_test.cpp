@@ -69,14 +69,14 @@ TEST_F(GoalieReact, AShotWideOfTheMouthStartsNone) {
 TEST_F(GoalieReact, NothingWhenHeNeedNotOrCannotReact) {
   matchstate.playflags = kPlayStopped;
   EXPECT_EQ(react(40), 0);
-  SetUp();
+  restart();
   puck.carrier = 3;  // his own side
   EXPECT_EQ(react(40), 0);
-  SetUp();
+  restart();
   shoot(0.0f, 50.0f, 500.0f, 0.0f, -25.0f);  // in the other half
   GKReactToShot(&g);
   EXPECT_EQ(movement::headid(&g), 1294);
-  SetUp();
+  restart();
   PAPlayAnim(&g, 1549, 0, 1.0f, 0, 1, 1);  // busy covering
   GKReactToShot(&g);
   EXPECT_EQ(movement::headid(&g), 1549);

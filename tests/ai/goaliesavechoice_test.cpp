@@ -158,7 +158,7 @@ TEST_F(GoalieSaveChoice, EveryShotAcrossTheMouthGetsASave) {
   int32_t shots = 0;
   for (float x = -144.0f; x <= 144.0f; x += 48.0f) {
     for (float y = 0.0f; y <= 180.0f; y += 45.0f) {
-      SetUp();
+      restart();
       const float fromx = 0.6f * x, fromz = -3272.0f;
       const float ticks = 1000.0f / 25.0f;
       shot(fromx, y, fromz, (x - fromx) / ticks, -25.0f);
@@ -173,11 +173,9 @@ TEST_F(GoalieSaveChoice, EveryShotAcrossTheMouthGetsASave) {
       bool inlist3 = false;
       for (int32_t r = ANSaveGroupStart(3); r < kSaveRecords; ++r) inlist3 |= SaveAnimTable[r].id == started;
       EXPECT_TRUE(inlist3) << started;
-      TearDown();
     }
   }
   EXPECT_EQ(shots, 35);
-  SetUp();
 }
 
 }  // namespace

@@ -81,6 +81,12 @@ class MovementTest : public PlayerTest {
     for (TeamInGame& t : teamingame)
       for (int16_t& e : t.energy) e = 4096;
   }
+  // Starts afresh inside one test: what SetUp loaded is freed before it
+  // loads again, so no skeleton or bank outlives the test.
+  void restart() {
+    TearDown();
+    SetUp();
+  }
   void TearDown() override {
     ANShutdown();
     for (AnimChainCell& c : animchaincells) c = 0;
