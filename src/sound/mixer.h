@@ -141,6 +141,12 @@ void sndupdate();
 using SoundUpdateHook = void (*)();
 void sndsetservehook(SoundUpdateHook hook);
 
+// The clip sequencer's and the crowd's steps, run by each update after the
+// serve, clip step first; null removes one. They run under the lock and
+// reach voices only through the *locked workers below.
+void sndsetclipstep(SoundUpdateHook step);
+void sndsetcrowdstep(SoundUpdateHook step);
+
 // Allocates count voices of the mask at a priority; the first chosen voice's
 // handle goes to *handle. The first voice index, or -9 with nothing taken.
 int32_t sndallocvoices(uint32_t mask, int32_t count, int32_t priority, int32_t* handle);
@@ -217,6 +223,20 @@ int32_t sndgetpos(int32_t handle);
 // largest of a group; 0x7FFFFFFF for a sound with no end (looped or
 // streamed); -1024 when no voice of the group plays.
 int32_t sndtimeleft(int32_t handle);
+
+// Lock-free workers of sndstop, sndsetvolume, sndpitchbend and sndtimeleft
+// for code that already runs inside the lock (the update's steps): the same
+// checks and results, without taking the lock, so that an update never
+// re-enters it. The calls of the volume and bend workers are counted.
+int32_t sndstoplocked(int32_t handle);
+int32_t sndsetvolumelocked(int32_t handle, int32_t volume);
+int32_t sndpitchbendlocked(int32_t handle, int32_t position);
+int32_t sndtimeleftlocked(int32_t handle);
+struct SoundWorkerCalls {
+  uint64_t volume = 0;
+  uint64_t bend = 0;
+};
+SoundWorkerCalls sndworkercalls();
 
 // Lays the reverb's four lines out for an output rate: lengths are the
 // smallest primes not below rate x 0.1, 0.07, 0.049, 0.0343 (truncated).

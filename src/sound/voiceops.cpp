@@ -12,6 +12,7 @@ namespace {
 
 std::atomic<bool> opened{false};
 int32_t masterreverb = 0;
+SoundWorkerCalls workercalls;
 
 // The lock held for one operation.
 struct AudioLock {
@@ -60,6 +61,10 @@ void sndsetopen(bool open) { opened = open; }
 int32_t sndstop(int32_t handle) {
   if (!sndisopen()) return -10;
   AudioLock lock;
+  return sndstoplocked(handle);
+}
+
+int32_t sndstoplocked(int32_t handle) {
   return forvoices(handle, [](int32_t i) { sndvoicestoplocked(i); });
 }
 
@@ -86,8 +91,13 @@ int32_t sndfade(int32_t handle, int32_t updates, int32_t volume) {
 
 int32_t sndsetvolume(int32_t handle, int32_t volume) {
   if (!sndisopen()) return -10;
-  if (volume < 0 || volume > 127) return -8;
   AudioLock lock;
+  return sndsetvolumelocked(handle, volume);
+}
+
+int32_t sndsetvolumelocked(int32_t handle, int32_t volume) {
+  ++workercalls.volume;
+  if (volume < 0 || volume > 127) return -8;
   return forvoices(handle, [volume](int32_t i) {
     VoiceRecord& v = sndvoice(i);
     v.volumestep = 0;
@@ -100,8 +110,13 @@ int32_t sndsetvolume(int32_t handle, int32_t volume) {
 
 int32_t sndpitchbend(int32_t handle, int32_t position) {
   if (!sndisopen()) return -10;
-  if (position < 0 || position > 127) return -8;
   AudioLock lock;
+  return sndpitchbendlocked(handle, position);
+}
+
+int32_t sndpitchbendlocked(int32_t handle, int32_t position) {
+  ++workercalls.bend;
+  if (position < 0 || position > 127) return -8;
   return forvoices(handle, [position](int32_t i) {
     VoiceRecord& v = sndvoice(i);
     if (v.bendposition == position || v.bendrange == 0) return;
@@ -172,6 +187,10 @@ int32_t channeltimeleft(int32_t index) {
 int32_t sndtimeleft(int32_t handle) {
   if (!sndisopen()) return -10;
   AudioLock lock;
+  return sndtimeleftlocked(handle);
+}
+
+int32_t sndtimeleftlocked(int32_t handle) {
   int32_t longest = -1024;
   const int32_t rc = forvoices(handle, [&longest](int32_t i) { longest = std::max(longest, channeltimeleft(i)); });
   return rc < 0 ? rc : longest;
@@ -194,7 +213,10 @@ int32_t sndreverbsetup(int32_t rate) {
   return sndreverblines(sndreverblengths(rate));
 }
 
+SoundWorkerCalls sndworkercalls() { return workercalls; }
+
 void sndresetvoiceops() {
   opened = false;
   masterreverb = 0;
+  workercalls = SoundWorkerCalls{};
 }

@@ -2,6 +2,7 @@
 // the 100 Hz update that steps ramps, envelopes, tremolo and vibrato and
 // hands the resulting volumes and rate steps to the channels.
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdlib>
 
@@ -16,6 +17,9 @@ int32_t generation = 0;
 int32_t mastervolume = 127;
 int32_t outputrate = 22050;
 SoundUpdateHook servehook = nullptr;
+// Set by game threads while the update may run on the timer thread.
+std::atomic<SoundUpdateHook> clipstep{nullptr};
+std::atomic<SoundUpdateHook> crowdstep{nullptr};
 
 constexpr int32_t kHold = 0x7FFFFFFF;
 constexpr int32_t kOne = 65536;
@@ -127,6 +131,8 @@ VoiceRecord& sndvoice(int32_t index) { return voices.at(static_cast<size_t>(inde
 VoiceSlot& sndvoiceslot(int32_t index) { return slots.at(static_cast<size_t>(index)); }
 
 void sndsetservehook(SoundUpdateHook hook) { servehook = hook; }
+void sndsetclipstep(SoundUpdateHook step) { clipstep = step; }
+void sndsetcrowdstep(SoundUpdateHook step) { crowdstep = step; }
 void sndsetmastervolumelocked(int32_t volume) {
   mastervolume = std::clamp(volume, 0, 127);
   for (int32_t i = 0; i < kVoiceCount; ++i) {
@@ -320,6 +326,8 @@ void sndvoicereleased(int32_t index) {
 void sndupdate() {
   sndcountupdate();
   if (servehook != nullptr) servehook();
+  if (const SoundUpdateHook step = clipstep.load(); step != nullptr) step();
+  if (const SoundUpdateHook step = crowdstep.load(); step != nullptr) step();
   for (int32_t i = 0; i < kVoiceCount; ++i) {
     const VoiceRecord& v = voices[static_cast<size_t>(i)];
     if (v.state == 1 && v.handle != -1) stepvoice(i);
@@ -332,6 +340,8 @@ void sndresetvoices() {
   generation = 0;
   mastervolume = 127;
   servehook = nullptr;
+  clipstep = nullptr;
+  crowdstep = nullptr;
   sndresetchannels();
   sndresetvoiceops();
   sndresetlock();
