@@ -13,6 +13,7 @@
 #include "graphics/palette.h"
 #include "graphics/polyclip.h"
 #include "graphics/scaledblit.h"
+#include "graphics/smooth.h"
 #include "raster_fixture.h"
 
 namespace {
@@ -282,6 +283,27 @@ TEST_F(Fill, ShapeQuadMapsTheWholeShape) {
   EXPECT_EQ(drawshapequad(shape, r, 0, 0), 1);
   EXPECT_EQ(gfxtest::windowpixel(0, 0), 1u);
   EXPECT_EQ(gfxtest::windowpixel(31, 3), 32u);
+  freeblock(shape);
+}
+
+TEST_F(Fill, SpanModeThreeHandsEachLineToTheFilteredSampler) {
+  // The same line through the filter directly, on a second window.
+  uint8_t* shape = rampshape();
+  const int32_t line[] = {5, 3, 25, 3, 15, 3};
+  const int32_t uv[] = {0, 65536, 20 * 65536, 65536, 9 * 65536, 65536};
+  WIND* sampled = select(32, 8, 8);
+  WIND* direct = createwindowsimple(32, 8, 8, MEM_VMM);
+  std::memset(direct->pixelbase + SHAPE_HEADER, 0, static_cast<size_t>(direct->pitch) * 8);
+  EXPECT_EQ(drawpolytex(shape, 3, uv, line, 0, 3), 1);
+  std::vector<uint32_t> got;
+  for (int32_t x = 0; x < 32; ++x) got.push_back(gfxtest::windowpixel(x, 3));
+  ASSERT_EQ(setwindow(direct), 1);
+  smoothspan8(shape, 0, 65536, 65536, 0, 5, 3, 20);
+  for (int32_t x = 0; x < 32; ++x) EXPECT_EQ(gfxtest::windowpixel(x, 3), got[static_cast<size_t>(x)]) << x;
+  EXPECT_FALSE(changed().empty());
+  releasewindow();
+  freewindow(direct);
+  freewindow(sampled);
   freeblock(shape);
 }
 

@@ -162,4 +162,28 @@ TEST_F(Vantages, PolygonMissingTheWindowDrawsNothing) {
   TearDownShape();
 }
 
+TEST_F(Vantages, LinesRunFromTheVantageToItsLitExtremesOnlyWhenSet) {
+  select(640, 480, 8);
+  setviewfov(0.7f, 640, 480);
+  Vantage* v = NewVantage();
+  const float pos[3] = {0, 0, 1000};
+  setvantagepos(v, pos);
+  const float origin[3] = {0, 0, 0};
+  const float identity[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
+  vantagelookat(origin, identity);
+  Lite* l = NewLite(v);
+  drawvantagelines(l);
+  EXPECT_TRUE(changed().empty());
+  v->leftx = 100;
+  v->lefty = 240;
+  drawvantagelines(l);
+  const auto lit = changed();
+  EXPECT_FALSE(lit.empty());
+  for (const auto& [x, y] : lit) {
+    EXPECT_LE(x, 320);
+    EXPECT_GE(x, 100);
+    EXPECT_EQ(y, 240);
+  }
+}
+
 }  // namespace
