@@ -180,6 +180,40 @@ TEST_F(Floor, FilteredQuadFillsItsInteriorAndStaysInTheClipRectangle) {
   freeblock(shape);
 }
 
+TEST_F(Floor, TablesCoverWindowsTallerAndWiderThanTheScreen) {
+  // Line depths past 480, spans past 640 pixels, quad lines past 768.
+  select(1400, 1100, 8);
+  setviewfov(0.7f, 1400, 1100);
+  uint8_t* shape = gridshape(8);
+  const float view3[] = {-60, -60, 100, 60, -60, 100, 60, -60, 300, -60, -60, 300};
+  int32_t screen[8];
+  projectpoints(4, view3, screen);
+  ASSERT_GT(screen[1], 1000);
+  setfloordepth(4, view3, screen);
+  EXPECT_NEAR(floorlinedepth(screen[1]), 100.0, 1.0);
+  const int32_t m = 8 * 65536 - 1;
+  const int32_t uvs[] = {0, 0, m, 0, m, m, 0, m};
+  EXPECT_EQ(drawpolypersp(shape, 4, uvs, screen, view3, 0), 1);
+  // The nearest line spans more than 640 pixels and runs across the texture.
+  const int32_t y = screen[1] - 1;
+  int32_t first = -1, last = -1;
+  for (int32_t x = 0; x < 1400; ++x) {
+    if (gfxtest::windowpixel(x, y) == 0) continue;
+    if (first < 0) first = x;
+    last = x;
+  }
+  ASSERT_GT(last - first, 640);
+  EXPECT_EQ(gfxtest::windowpixel(first, y) - 1, 0u);  // texel (0, 0) at the near left corner
+  EXPECT_EQ(gfxtest::windowpixel(last, y) - 1, 7u);  // texel (7, 0) at the near right corner
+  freeblock(shape);
+  select(64, 1100, 32);
+  uint8_t* white = gfxtest::makeshape(SHAPE_32, 4, 4, std::vector<uint8_t>(64, 0xFF));
+  const int32_t quad[] = {10, 700, 40, 700, 40, 1000, 10, 1000};
+  EXPECT_EQ(drawshapepoly(white, quad), 1);
+  EXPECT_NE(gfxtest::windowpixel(20, 990), 0u);
+  freeblock(white);
+}
+
 TEST_F(Floor, FilteredQuadOutsideTheWindowDrawsNothing) {
   select(64, 64, 32);
   uint8_t* shape = gfxtest::makeshape(SHAPE_32, 4, 4, std::vector<uint8_t>(64, 0xFF));
