@@ -14,6 +14,7 @@
 #include "graphics/hwprims.h"
 #include "graphics/palette.h"
 #include "graphics/shapes.h"
+#include "graphics/swprims.h"
 
 namespace {
 
@@ -359,11 +360,11 @@ constexpr OriPrimHooks kStandinHooks{nolist,    freenolist, nolist,    freenolis
 }  // namespace
 
 namespace {
-// The hardware list module is built; the software list entries stay
-// stand-ins until theirs is.
+// The hardware and the software list modules fill their entries.
 OriPrimHooks defaultprimhooks() {
   OriPrimHooks hooks = kStandinHooks;
   hwfillprimhooks(hooks);
+  swfillprimhooks(hooks);
   return hooks;
 }
 }  // namespace

@@ -54,6 +54,7 @@ void setscaledsource(const uint8_t* firstpixel, const int32_t* columns) {
   g_columns = columns;
 }
 void setblendtables(const uint8_t* const* tables) { g_blendtables = tables; }
+const uint8_t* const* getblendtables() { return g_blendtables; }
 
 // ---- row operations -----------------------------------------------------------------
 

@@ -26,6 +26,8 @@ void buildsteptable(int32_t* table, int32_t u0, int32_t v0, int32_t du, int32_t 
 void setscaledsource(const uint8_t* firstpixel, const int32_t* columns);
 // 256 pointers to 256-byte tables for scalerowblend: table[source][destination].
 void setblendtables(const uint8_t* const* tables);
+// The tables set last (none at first); the texture filler's span mode 7 reads them too.
+const uint8_t* const* getblendtables();
 // The 16-bit conversion palette of the 8-to-16 rows (256 entries).
 extern uint16_t scalepalette16[256];
 
