@@ -321,3 +321,71 @@ TEST(TeamMask, EditableTeams) {
 }
 
 }  // namespace
+
+namespace {
+
+db::SchedGame meeting(int home, int away, uint16_t day) {
+  return db::SchedGame{static_cast<uint8_t>(home), static_cast<uint8_t>(away), -1, -1, day, 0};
+}
+
+bool stored(int index) {
+  db::SGD r{};
+  return DB_readRecord(db::kChunkSeasonGames, static_cast<uint32_t>(index), &r) && r.present == 1;
+}
+
+TEST(ComputerGames, TeamsMeetingAHeldBackTeamAreHeldBackToo) {
+  LeagueFiles files;
+  db::LeagueHeader h = leaguetest::baseHeader(kLeagueSeason, 6, 7);
+  for (int i = 0; i < 6; ++i) h.slotTeam[i] = static_cast<uint8_t>(i);
+  h.team[0].flags = kLTHuman;
+  ASSERT_TRUE(files.create(h, {meeting(0, 1, 35000), meeting(1, 2, 35001), meeting(2, 3, 35002),
+                               meeting(4, 5, 35003), meeting(5, 4, 35009)}));
+  ASSERT_EQ(SNSimCPUGames(35005), DB_OK);
+  EXPECT_FALSE(stored(0)) << "a human game is never simulated here";
+  EXPECT_FALSE(stored(1)) << "slot 1 waits for its game against the human team";
+  EXPECT_FALSE(stored(2)) << "slot 2 met a held-back team";
+  EXPECT_TRUE(stored(3));
+  EXPECT_FALSE(stored(4)) << "after the target day";
+  // Stored, not yet processed: the schedule still shows it unplayed.
+  EXPECT_TRUE(SGUnplayed(LHSeasonSchedule(header())[3]));
+  ASSERT_EQ(SNProcessResults(), DB_OK);
+  EXPECT_FALSE(SGUnplayed(LHSeasonSchedule(header())[3]));
+}
+
+TEST(ComputerGames, TradingClosesWithTheFirstGameAfterTheDeadline) {
+  LeagueFiles files;
+  db::LeagueHeader h = leaguetest::baseHeader(kLeagueSeason, 4, 7);
+  for (int i = 0; i < 4; ++i) h.slotTeam[i] = static_cast<uint8_t>(i);
+  h.team[3].flags = kLTHuman;  // keeps the season from being simulated whole
+  ASSERT_TRUE(files.create(h, {meeting(0, 1, kDayTradeDeadline), meeting(1, 2, kDayTradeDeadline + 1),
+                               meeting(3, 0, kDayTradeDeadline + 2)}));
+  ASSERT_EQ(SNSimCPUGames(kDayTradeDeadline), DB_OK);
+  ASSERT_EQ(SNProcessResults(), DB_OK);
+  EXPECT_FALSE(SGUnplayed(LHSeasonSchedule(header())[0]));
+  EXPECT_TRUE(LHTradesAllowed(header())) << "a game on 19 March keeps trading open";
+  ASSERT_EQ(SNSimCPUGames(kDayTradeDeadline + 1), DB_OK);
+  ASSERT_EQ(SNProcessResults(), DB_OK);
+  EXPECT_FALSE(LHTradesAllowed(header()));
+}
+
+TEST(SingleGame, StoresTheGameAndItsScoreAtOnce) {
+  LeagueFiles files;
+  db::LeagueHeader h = leaguetest::baseHeader(kLeagueSeason, 4, 7);
+  for (int i = 0; i < 4; ++i) h.slotTeam[i] = static_cast<uint8_t>(i + 4);
+  ASSERT_TRUE(files.create(h, {meeting(2, 1, 35000), meeting(0, 3, 35001)}));
+  auto live = std::make_unique<db::GameInfo>();
+  ASSERT_NE(DB_constructGameFor(live.get(), LHSeasonSchedule(header())[1]), nullptr);
+  ASSERT_EQ(SNSimGame(live.get(), 1), DB_OK);
+  const db::SchedGame& g = LHSeasonSchedule(header())[1];
+  db::SGD r{};
+  ASSERT_NE(DB_readRecord(db::kChunkSeasonGames, 1, &r), nullptr);
+  EXPECT_EQ(r.present, 1);
+  EXPECT_EQ(r.homeTeam, 4);
+  EXPECT_EQ(r.awayTeam, 7);
+  EXPECT_EQ(g.homeGoals, r.summary[0].goals);
+  EXPECT_EQ(g.awayGoals, r.summary[1].goals);
+  EXPECT_EQ(SNGameProcessed(1, 0, header().processed), 0) << "processing comes later";
+  EXPECT_TRUE(SGUnplayed(LHSeasonSchedule(header())[0]));
+}
+
+}  // namespace
