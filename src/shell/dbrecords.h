@@ -356,7 +356,7 @@ inline constexpr uint8_t kAllStarHomeSlot = 27;
 
 struct LeagueHeader {
   uint32_t rules;
-  uint32_t identity;            // league seed, copied into the game block
+  uint32_t seed;                // league seed, copied into the game block
   uint8_t flags;                // bits 0-2 type, 0x10 playoffs under way
   uint8_t unused9[3];
   int16_t games;                // season schedule records in use
@@ -377,7 +377,7 @@ struct LeagueHeader {
   int32_t currentGameIndex;
 };
 static_assert(sizeof(LeagueHeader) == 6732);
-static_assert(offsetof(LeagueHeader, identity) == 4);
+static_assert(offsetof(LeagueHeader, seed) == 4);
 static_assert(offsetof(LeagueHeader, flags) == 8);
 static_assert(offsetof(LeagueHeader, games) == 12);
 static_assert(offsetof(LeagueHeader, seriesLength) == 14);

@@ -259,7 +259,7 @@ GameInfo* constructGame(GameInfo* block, const SchedGame* override) {
     const char* name = DB_currentLeagueName(&number);
     g.leagueFile = static_cast<uint16_t>(number);
     std::strncpy(g.leagueName, name, sizeof(g.leagueName) - 1);
-    g.leagueIdentity = hdr->identity;
+    g.leagueIdentity = hdr->seed;
 
     uint32_t rules = hdr->rules & ~kRulesManualGoalies;
     if (allStar) {

@@ -186,7 +186,7 @@ crash::WritePath appendedChunk() {
   p.setup = [](const fs::path& dir) { return startDatabase(dir, 0); };
   p.write = [] {
     db::LeagueHeader h = leaguetest::leagueHeader();
-    h.identity = 4242;
+    h.seed = 4242;
     return DB_appendChunk(3, db::kChunkLeagueHeader, &h, 1, sizeof h, sizeof h) == DB_OK;
   };
   p.observe = [](const fs::path& dir) { return observeLeague(dir, 3); };

@@ -416,7 +416,7 @@ TEST_F(DBFileTest, CrashDuringRewriteNeverLosesTheLeague) {
     uint32_t size = 0;
     Block hdr(DB_readChunk(db::kChunkLeagueHeader, &size, nullptr));
     ASSERT_NE(hdr, nullptr);
-    EXPECT_EQ(static_cast<db::LeagueHeader*>(hdr.get())->identity, 777u);
+    EXPECT_EQ(static_cast<db::LeagueHeader*>(hdr.get())->seed, 777u);
   }
 }
 

@@ -198,7 +198,7 @@ class DBDir {
 inline db::LeagueHeader seasonHeader() {
   db::LeagueHeader h{};
   h.rules = 0x12345678u;
-  h.identity = 777;
+  h.seed = 777;
   h.flags = 3 | 0x08 | 0x20 | 0x40;
   h.games = 1066;
   h.seriesLength = 7;
