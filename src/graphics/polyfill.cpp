@@ -137,12 +137,19 @@ void resetpolyfill() {
 
 namespace {
 
-inline uint8_t texel8(int32_t u, int32_t v) { return tex.texels[tex.rows[v >> 16] + (u >> 16)]; }
-inline uint16_t texel16(int32_t u, int32_t v) {
-  uint16_t t;
-  std::memcpy(&t, tex.texels + tex.rows[v >> 16] + 2 * (u >> 16), 2);
-  return t;
-}
+// The texture as locals of a span: the destination's byte stores cannot
+// alias them, so the loops keep them in registers.
+struct Texels {
+  const uint8_t* base;
+  const int32_t* rows;
+  uint8_t at8(int32_t u, int32_t v) const { return base[rows[v >> 16] + (u >> 16)]; }
+  uint16_t at16(int32_t u, int32_t v) const {
+    uint16_t t;
+    std::memcpy(&t, base + rows[v >> 16] + 2 * (u >> 16), 2);
+    return t;
+  }
+};
+inline Texels texels() { return {tex.texels, tex.rows}; }
 
 // Keeps a span inside the texture: the start clamped, and the step cut so
 // that the last texel read stays inside (only rounding or hostile
@@ -190,15 +197,18 @@ void span8(int32_t u, int32_t v, uint8_t* d, int32_t count, int32_t x, int32_t y
   const int32_t du = spandu;
   const int32_t dv = spandv;
   if constexpr (Mode == 0) {
-    opaquespan8(u, v, du, dv, d, count, texel8);
+    const Texels t = texels();
+    opaquespan8(u, v, du, dv, d, count, [t](int32_t a, int32_t b) { return t.at8(a, b); });
   } else if constexpr (Mode == 4) {
-    opaquespan8(u, v, du, dv, d, count, [](int32_t a, int32_t b) { return shaperemaptable[texel8(a, b)]; });
+    const Texels t = texels();
+    opaquespan8(u, v, du, dv, d, count, [t](int32_t a, int32_t b) { return shaperemaptable[t.at8(a, b)]; });
   } else if constexpr (Mode == 3) {
     smoothspan8(tex.shape, u, v, du, dv, x, y, count);
   } else {
     const uint8_t* const* blend = getblendtables();
+    const Texels src = texels();
     for (int32_t i = 0; i < count; ++i, u += du, v += dv, ++d) {
-      uint8_t t = texel8(u, v);
+      uint8_t t = src.at8(u, v);
       if constexpr (Mode == 7) {
         if (blend != nullptr && blend[t] != nullptr) *d = blend[t][*d];
         continue;
@@ -220,8 +230,9 @@ template <bool Opaque>
 void span16(int32_t u, int32_t v, uint8_t* d, int32_t count, int32_t, int32_t) {
   const int32_t du = spandu;
   const int32_t dv = spandv;
+  const Texels src = texels();
   for (int32_t i = 0; i < count; ++i, u += du, v += dv, d += 2) {
-    const uint16_t t = texel16(u, v);
+    const uint16_t t = src.at16(u, v);
     if (!Opaque && t == 0) continue;
     std::memcpy(d, &t, 2);
   }
@@ -468,7 +479,8 @@ struct WindowShape {
 void texspan8(int32_t u, int32_t v, int32_t du, int32_t dv, uint8_t* dst, int32_t count) {
   guardaxis(u, du, count, tex.umax);
   guardaxis(v, dv, count, tex.vmax);
-  opaquespan8(u, v, du, dv, dst, count, texel8);
+  const Texels t = texels();
+  opaquespan8(u, v, du, dv, dst, count, [t](int32_t a, int32_t b) { return t.at8(a, b); });
 }
 
 // ---- the flat filler ----------------------------------------------------------------------

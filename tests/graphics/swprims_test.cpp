@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "fixtures/temp_dir.h"
+#include "graphics/blends.h"
 #include "graphics/polyfill.h"
 #include "graphics/rowpool.h"
 #include "graphics/view.h"
@@ -306,6 +307,42 @@ TEST_F(SwPrims, AnyBehindNearAndTheClippedCalls) {
   EXPECT_EQ(gfxtest::windowpixel(10, 20), 9u);
   const int32_t bad[] = {0, 1, 9};
   EXPECT_EQ(drawpolyclipped(9, 3, bad), 0);
+}
+
+TEST_F(SwPrims, NearClippedCallsCutAtTheIntegerNearDistance) {
+  load(oneface(10, 0, 4), false);
+  setviewfov(0.7f, 64, 64);
+  setnearz(10.0f);
+  // A floor quad from behind the camera to z = 200.
+  const float pts[] = {-40, -20, -50, 40, -20, -50, 40, -20, 200, -40, -20, 200};
+  std::memcpy(instance->viewpoints, pts, sizeof(pts));
+  projectpoints(4, instance->viewpoints, instance->screenpoints);
+  drawfacesetup(instance);
+  const int32_t v[] = {0, 1, 2, 3};
+  EXPECT_EQ(anybehindnear(4, v), 1);
+  EXPECT_EQ(drawpolynearclipped(9, 4, v), 1);
+  const int32_t lit1 = lit();
+  EXPECT_GT(lit1, 0);
+  // Every drawn pixel lies below the horizon, as the part of the quad in
+  // front of the plane does.
+  for (int32_t y = 0; y <= 32; ++y)
+    for (int32_t x = 0; x < 64; ++x) EXPECT_EQ(gfxtest::windowpixel(x, y), 0u) << x << "," << y;
+  // The shading variant darkens through the translucency table instead.
+  uint8_t table[256];
+  for (int32_t i = 0; i < 256; ++i) table[i] = static_cast<uint8_t>(i == 9 ? 4 : i);
+  setremaptable(table);
+  EXPECT_EQ(drawpolyclippedgen(4, v), 1);
+  EXPECT_EQ(lit(), lit1);
+  int32_t dark = 0;
+  for (int32_t y = 0; y < 64; ++y)
+    for (int32_t x = 0; x < 64; ++x) dark += gfxtest::windowpixel(x, y) == 4;
+  EXPECT_EQ(dark, lit1);
+  resetblends();
+  // Wholly behind: nothing.
+  for (int32_t i = 0; i < 4; ++i) instance->viewpoints[3 * i + 2] = -5.0f;
+  clear();
+  EXPECT_EQ(drawpolynearclipped(9, 4, v), 0);
+  EXPECT_EQ(lit(), 0);
 }
 
 }  // namespace
