@@ -17,6 +17,8 @@
 //   snd* banks and patches  sndregisterbank, sndplayfx and the rest of the
 //              bank table: banks.h, banks.cpp; the "PATl" and "PT" patch
 //              forms, preparing and starting them: patches.h, patches.cpp
+//   sndcrowd*  the crowd engine over "CRDl" definitions: crowd.h, crowd.cpp
+//   sndclip*   the clip sequencer: clips.h, clips.cpp
 //
 // This header is permanent. Until the sound subsystem is built its bodies
 // are stand-ins: the driver (sound_standin.cpp) finds no device, so the game

@@ -190,6 +190,23 @@ TEST_F(Clips, CaptureOfASequenceIsItsSourcesLaidEndToEnd) {
   EXPECT_GT(compared, 3 * kClipFrames - 11025 - 3 * 127);
 }
 
+// The timer's own tick runs the updates: the step starts clips from inside
+// the tick (re-entering the lock through the bank's start) and the sequence
+// plays out.
+TEST_F(Clips, SequencePlaysOutOnTheTimersTicks) {
+  ASSERT_EQ(sndclipinit(127), 0);
+  ASSERT_EQ(sndclipqueue(bank, kFirstClip, 0), 0);
+  ASSERT_EQ(sndclipqueue(bank, kFirstClip + 1, 10), 1);
+  ASSERT_EQ(sndclipstart(), 0);
+  const uint64_t before = sndupdatecount();
+  sleepms(2000);  // stepped time: the ticks run on this thread
+  EXPECT_GE(sndupdatecount() - before, 190u);
+  EXPECT_EQ(sndclipstatus(), 2);
+  EXPECT_EQ(sndclipstate(0), 7);
+  EXPECT_EQ(sndclipstate(1), 7);
+  EXPECT_EQ(playingvoices(), 0);
+}
+
 TEST_F(Clips, PositionFollowsTheEntrysVoice) {
   ASSERT_EQ(sndclipinit(127), 0);
   ASSERT_EQ(sndclipqueue(bank, kFirstClip, 0), 0);

@@ -188,6 +188,34 @@ TEST_F(Crowd, BlendWeighsEventAndBase) {
   EXPECT_EQ(sndcrowdview().level, (100 * 384 + 40 * 128) >> 9);
 }
 
+TEST_F(Crowd, WeightAboveAHundredPercentCountsAsAHundred) {
+  std::vector<uint8_t> bytes = mkdata::mk_crowd(envelopespec());
+  bytes[7] = 250;
+  ASSERT_EQ(sndcrowdstart(bank, bytes.data(), bytes.size()), 0);
+  ASSERT_EQ(sndcrowdplay(100), 0);
+  EXPECT_EQ(sndcrowdview().weight, 512);
+  run(10);
+  EXPECT_EQ(sndcrowdview().level, 0);  // the base level alone
+}
+
+TEST_F(Crowd, BaseLevelFallsFourAnUpdateAndLandsOnItsTarget) {
+  mkdata::CrowdSpec s = envelopespec();
+  s.baseweight = 100;
+  ASSERT_EQ(start(s), 0);
+  ASSERT_EQ(sndcrowdplay(100), 0);
+  ASSERT_EQ(sndcrowdlevel(10), 0);
+  run(3);
+  EXPECT_EQ(sndcrowdview().baselevel, 10);
+  ASSERT_EQ(sndcrowdlevel(1), 0);
+  run(1);
+  EXPECT_EQ(sndcrowdview().baselevel, 6);
+  run(1);
+  EXPECT_EQ(sndcrowdview().baselevel, 2);
+  run(1);
+  EXPECT_EQ(sndcrowdview().baselevel, 1);
+  EXPECT_EQ(sndcrowdview().level, 1);
+}
+
 TEST_F(Crowd, FadeOutOverNoUpdatesStopsTheLayersAtTheNextUpdate) {
   mkdata::CrowdSpec s = envelopespec();
   s.layers.resize(3);
