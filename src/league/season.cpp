@@ -162,6 +162,10 @@ int simulateRecord(GameInfo* work, int index) {
   if (index < 0 || static_cast<size_t>(index) >= sched.size()) return DB_ERROR;
   const int playoffs = LHPlayoffsStarted(*h) ? 1 : 0;
   const SchedGame game = sched[static_cast<size_t>(index)];
+  // A record naming slots outside the league (the schedule is file input)
+  // is left alone; it does not spoil the rest of the batch.
+  const bool allStar = game.home == kAllStarHomeSlot && game.away == kAllStarHomeSlot - 1;
+  if (!allStar && (game.home >= LHTeams(*h) || game.away >= LHTeams(*h))) return DB_ERROR;
   std::memset(work, 0, sizeof(GameInfo));
   if (!DB_constructGameFor(work, game)) {
     g_sn.batchFailed = true;

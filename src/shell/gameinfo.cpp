@@ -5,6 +5,7 @@
 
 #include "platform/clock.h"
 #include "shell/dbfile.h"
+#include "shell/leaguecache.h"
 
 using namespace db;
 
@@ -81,6 +82,19 @@ bool readRawTeam(int team, RawTeam* out) {
   return DB_readRecord(kChunkRawTeams, static_cast<uint32_t>(team), out) != nullptr;
 }
 
+// The loaded league's raw players when they hold this player (a simulated
+// season builds thousands of games; one file read per dressed player would
+// dominate it), else the record from the file.
+bool readRawPlayer(uint32_t player, RawPlayer* out) {
+  const RawPlayer* cached = DB_cachedRawPlayers();
+  if (cached && player < static_cast<uint32_t>(kPlayerNumbers) &&
+      rawPlayerNumber(cached[player].word0) == player) {
+    *out = cached[player];
+    return true;
+  }
+  return DB_readRecord(kChunkRawPlayers, player, out) != nullptr;
+}
+
 bool readAIRec(uint32_t player, AIRec* out) {
   if (g_dbCaches.aiRecs) {
     *out = g_dbCaches.aiRecs[player];
@@ -144,7 +158,7 @@ bool buildSide(ConstructedGame& g, int side, int team, bool arena28, bool injuri
     DressedPlayer& p = b.player[dressed];
     RawPlayer rp{};
     AIRec ai{};
-    if (!DB_readRecord(kChunkRawPlayers, pn, &rp) || !readAIRec(pn, &ai)) return false;
+    if (!readRawPlayer(pn, &rp) || !readAIRec(pn, &ai)) return false;
     p.word0 = rp.word0;
     p.word1 = rp.word1;
     upperField(p.firstName, sizeof(p.firstName), rp.firstName, sizeof(rp.firstName));

@@ -352,6 +352,17 @@ TEST(ComputerGames, TeamsMeetingAHeldBackTeamAreHeldBackToo) {
   EXPECT_FALSE(SGUnplayed(LHSeasonSchedule(header())[3]));
 }
 
+TEST(ComputerGames, RecordsOutsideTheLeagueAreLeftAlone) {
+  LeagueFiles files;
+  db::LeagueHeader h = leaguetest::baseHeader(kLeagueSeason, 4, 7);
+  for (int i = 0; i < 4; ++i) h.slotTeam[i] = static_cast<uint8_t>(i);
+  ASSERT_TRUE(files.create(h, {meeting(0, 1, 35000), meeting(2, 9, 35001), meeting(2, 3, 35002)}));
+  ASSERT_EQ(SNSimToDay(35002), DB_OK);
+  EXPECT_TRUE(stored(0));
+  EXPECT_FALSE(stored(1));
+  EXPECT_TRUE(stored(2));
+}
+
 TEST(ComputerGames, TradingClosesWithTheFirstGameAfterTheDeadline) {
   LeagueFiles files;
   db::LeagueHeader h = leaguetest::baseHeader(kLeagueSeason, 4, 7);
