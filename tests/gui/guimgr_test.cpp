@@ -371,3 +371,34 @@ TEST_F(Polling, AMoveIsPolledAfterThePointerWasDrawn) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Polling, StopRepeatEndsTheMouseRepeat) {
+  driver_.mouse(start_, 160, 240, plat::mk_lbutton);
+  driver_.run(60, 1, [this] {
+    if (timerticks.load() - start_ == 35) GUIStopRepeat();
+  });
+  EXPECT_EQ(presses(GUI_EVK_MOUSE, 1), (std::vector<int32_t>{0, 30}));
+}
+
+TEST_F(Polling, AScriptedMoveAtAClockTimeReachesTheMouse) {
+  const uint32_t due = plat::clock_ms() + 50;
+  plat::headless_mouse_at(due, 500, 470, plat::mk_rbutton);
+  while (plat::clock_before(plat::clock_ms(), due)) timeridle();
+  ASSERT_TRUE(windowidle(guitest::kIdleLimitMs));
+  int32_t b = 0, x = 0, y = 0;
+  getmouse(&b, &x, &y);
+  EXPECT_EQ(b, 2);
+  EXPECT_EQ(x, 500);
+  EXPECT_EQ(y, 470) << "inside the pointer's limits";
+  plat::headless_mouse_at(plat::clock_ms() + 10, 639, 479, 0);
+  guitest::FrontEndDriver::advance(3);
+  ASSERT_TRUE(windowidle(guitest::kIdleLimitMs));
+  getmouse(&b, &x, &y);
+  EXPECT_EQ(b, 0);
+  EXPECT_EQ(x, 636) << "clamped to the limits";
+  EXPECT_EQ(y, 476);
+}
+
+}  // namespace

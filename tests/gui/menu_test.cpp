@@ -296,3 +296,42 @@ TEST_F(MenuSession, KeyMoveFollowsLinksAndDescendsIntoGroups) {
 }
 
 }  // namespace
+
+namespace {
+
+// A dialog button whose press handler closes its own dialog at once and
+// leaves the redraw to the toolkit.
+int32_t popsonpress(GUIObject* o, int32_t code) {
+  g_events.push_back(std::to_string(o->identifier) + ":" + std::to_string(code));
+  if (code == GUI_EV_PRESS) GUIPopDialog(3);
+  return 0;
+}
+
+TEST_F(MenuSession, AHandlerThatFreesItsObjectIsNotFollowedByARedrawOfIt) {
+  driver_.mouse(t_ + 1, 150, 120);
+  runto(3);
+  GUIObject* d = dialog(10, popsonpress);
+  ASSERT_EQ(GUIPushDialog(d, 1, &d[0], nullptr, recordclose), 0);
+  driver_.mouse(t_ + 4, 320, 310);
+  driver_.mouse(t_ + 7, 320, 310, plat::mk_lbutton);
+  driver_.mouse(t_ + 9, 320, 310, 0);
+  runto(11);
+  EXPECT_EQ(GUIGetMenuDepth(), 1);
+  EXPECT_EQ(g_closes, (std::vector<std::string>{"0:3:focus10"}));
+  EXPECT_EQ(GUIGetFocus(), &screen_[0]);
+  EXPECT_EQ(g_events, (std::vector<std::string>{"1:14", "10:12", "1:13"})) << "the release reaches the restored focus";
+}
+
+TEST_F(MenuSession, KeyEventGoesToTheBehaviourAlone) {
+  static int32_t seen = -1;
+  screen_[0].behaviour = [](GUIObject*, int32_t code) {
+    seen = code;
+    return 1;
+  };
+  GUISetFocus(menu_, &screen_[0]);
+  MENUKeyEvent(menu_, 7);
+  EXPECT_EQ(seen, 11);
+  EXPECT_TRUE(g_events.empty());
+}
+
+}  // namespace
