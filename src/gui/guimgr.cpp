@@ -5,6 +5,7 @@
 
 #include "cmn/keyboard.h"
 #include "cmn/memory.h"
+#include "cmn/mouse.h"
 #include "cmn/timer.h"
 #include "cmn/window.h"
 #include "graphics/convert.h"
@@ -147,6 +148,9 @@ int32_t GUIInit() {
 void GUIShutdown() {
   freetitlesets();
   GUIClearTasks();
+  // The mouse driver's button callback goes; its poll hook stays, since a
+  // later front end (after a match) reads the buttons through it again.
+  setmousebuttoncallback(nullptr);
   PTRShutdown();
   FEBtnFree();
   FONTShutdown();
