@@ -66,7 +66,7 @@ bool reached(int32_t now, int32_t due) { return due != GUI_NEVER && tickdiff(now
 class BusyGuard {
  public:
   BusyGuard() {
-    assert(g_mgr.owner == std::thread::id{} || g_mgr.owner == std::this_thread::get_id());
+    assert(g_mgr.owner == std::this_thread::get_id());
     assert(g_mgr.busy == 0);
     g_mgr.busy = 1;
   }
@@ -122,14 +122,16 @@ void pollkey(int32_t k, int32_t now) {
 
 // ---- start and frame -------------------------------------------------------------
 
-void GUIResetManager() { g_mgr = Manager{}; }
+void GUIResetManager() {
+  g_mgr = Manager{};
+  g_mgr.owner = std::this_thread::get_id();
+}
 
 void GUINoOp() {}
 
 int32_t GUIInit() {
   freetitlesets();
   GUIResetManager();
-  g_mgr.owner = std::this_thread::get_id();
   if (zoneinit(GUINoOp, kZones) == 0) return 1;
   if (FONTInit() == 0) FONTSelect(0);
   FEBtnLoadShapes();

@@ -11,7 +11,8 @@
 //
 // Main thread only: AddProcessCallback's busy flag guards against a task
 // table change re-entering itself, not against other threads, and a debug
-// build asserts the caller is the thread that ran GUIInit.
+// build asserts the caller is the thread that ran GUIInit (or
+// GUIResetManager).
 #pragma once
 
 #include <cstdint>
@@ -109,5 +110,6 @@ uint8_t* GUITitleCaption();
 uint8_t* GUITitleTexture();
 
 // The manager's whole state back to before GUIInit, forgetting (not
-// freeing) what it holds; tests call it between cases after GUIShutdown.
+// freeing) what it holds; the calling thread becomes the one allowed to
+// change the task tables. Tests call it between cases after GUIShutdown.
 void GUIResetManager();

@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "gui_fixture.h"
@@ -154,6 +155,20 @@ TEST_F(Manager, AFullTaskTableIgnoresMore) {
   AddProcessCallback(taska, 40);
   EXPECT_EQ(GUIGetLayer(0)->tasks.fn[0], taska);
   EXPECT_EQ(GUIGetLayer(0)->tasks.arg[0], 40) << "the freed slot is used again";
+}
+
+TEST_F(Manager, AddingATaskOffTheMainThreadIsRefusedInDebugBuilds) {
+#ifdef NDEBUG
+  GTEST_SKIP() << "the check is a debug assertion";
+#else
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_DEATH(
+      {
+        std::thread t([] { AddProcessCallback(taska, 1); });
+        t.join();
+      },
+      "owner");
+#endif
 }
 
 std::vector<std::string> g_filterlog;
