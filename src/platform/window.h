@@ -190,6 +190,9 @@ bool headless_window_event(uint32_t message, uint32_t wparam = 0, uint32_t lpara
 // Any of the above at clock time due_ms (plat/clock.h), in order of time.
 void headless_at(uint32_t due_ms, uint32_t message, uint32_t wparam, uint32_t lparam);
 void headless_key_at(uint32_t due_ms, uint8_t scan, bool extended, bool down);
+// headless_mouse(x, y, buttons) at clock time due_ms: the button changes
+// are worked out when it runs, against the buttons then held.
+void headless_mouse_at(uint32_t due_ms, int32_t x, int32_t y, uint32_t buttons);
 // Joysticks that exist only in memory.
 void headless_joystick_set(int id, const JoystickInfo& info, const JoystickState& state);
 void headless_joystick_unplug(int id);

@@ -6,6 +6,7 @@
 
 #include "mkdata/anim_writer.h"
 #include "mkdata/font_writer.h"
+#include "mkdata/gui_writer.h"
 #include "mkdata/install.h"
 #include "mkdata/league_writer.h"
 #include "mkdata/movie_writer.h"
@@ -48,6 +49,7 @@ constexpr Writer kWriters[] = {
     {"animations", mkdata::write_anims},
     {"fonts", mkdata::write_fonts},
     {"movies", mkdata::write_movies},
+    {"GUI shapes", mkdata::write_gui},
     // Last: fills every row of the resource table the writers above left.
     {"resource rows", mkdata::write_rows},
 };

@@ -52,6 +52,10 @@ struct Scripted {
   bool is_key;
   uint8_t scan;
   bool extended, down;
+  // A pointer move with the buttons then held (headless_mouse at its time).
+  bool is_mouse = false;
+  int32_t x = 0, y = 0;
+  uint32_t buttons = 0;
 };
 
 // Scripted events wait here, keyed by a serial passed as the callback's
@@ -70,7 +74,9 @@ void run_scripted(void* user) {
     s = it->second;
     g_script.erase(it);
   }
-  if (s.is_key) {
+  if (s.is_mouse) {
+    headless_mouse(s.x, s.y, s.buttons);
+  } else if (s.is_key) {
     headless_key(s.scan, s.extended, s.down);
   } else {
     headless_window_event(s.message, s.wparam, s.lparam);
@@ -166,6 +172,15 @@ void headless_at(uint32_t due_ms, uint32_t message, uint32_t wparam, uint32_t lp
 
 void headless_key_at(uint32_t due_ms, uint8_t scan, bool extended, bool down) {
   schedule(due_ms, Scripted{0, 0, 0, true, scan, extended, down});
+}
+
+void headless_mouse_at(uint32_t due_ms, int32_t x, int32_t y, uint32_t buttons) {
+  Scripted s{0, 0, 0, false, 0, false, false};
+  s.is_mouse = true;
+  s.x = x;
+  s.y = y;
+  s.buttons = buttons;
+  schedule(due_ms, s);
 }
 
 void headless_joystick_set(int id, const JoystickInfo& info, const JoystickState& state) {

@@ -1,0 +1,15 @@
+// Tests watch the widget-set stand-in through these counters.
+#pragma once
+
+#include <cstdint>
+
+struct WidgetStandinLog {
+  int32_t btnloads = 0;
+  int32_t btnfrees = 0;
+  int32_t cleanups = 0;
+  int32_t lastbackdropflag = -1;
+  int32_t backdropcalls = 0;
+};
+
+WidgetStandinLog& widgetstandinlog();
+void resetwidgetstandin();
