@@ -125,6 +125,8 @@ void pollkey(int32_t k, int32_t now) {
 void GUIResetManager() {
   g_mgr = Manager{};
   g_mgr.owner = std::this_thread::get_id();
+  // Repaints before now are not the GUI's to redraw.
+  g_mgr.repaintseen = repaintcount.load();
 }
 
 void GUINoOp() {}
