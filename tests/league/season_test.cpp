@@ -10,6 +10,7 @@
 #include "league/leaguefixture.h"
 #include "league/leaguerecords.h"
 #include "league/season.h"
+#include "league/simulator.h"
 #include "shell/dbio.h"
 #include "shell/leaguestats.h"
 
@@ -397,6 +398,28 @@ TEST(SingleGame, StoresTheGameAndItsScoreAtOnce) {
   EXPECT_EQ(g.awayGoals, r.summary[1].goals);
   EXPECT_EQ(SNGameProcessed(1, 0, header().processed), 0) << "processing comes later";
   EXPECT_TRUE(SGUnplayed(LHSeasonSchedule(header())[0]));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(SimulatorFiles, PrepareReadsTheExhibitionFileAndKeepsTheLeagueCurrent) {
+  LeagueFiles files;
+  ASSERT_TRUE(files.createSeason());
+  ASSERT_EQ(DB_currentFile(), files.number);
+  ASSERT_EQ(SIMPrepare(), DB_OK);
+  EXPECT_TRUE(SIMPrepared());
+  EXPECT_EQ(DB_currentFile(), files.number);
+  // The exhibition file's last season: a generated club skater has games.
+  const db::SkaterStatBlock before = *SIMSkaterStatsSlot(0, 0);
+  auto block = std::make_unique<db::GameInfo>();
+  ASSERT_NE(DB_constructGameFor(block.get(), LHSeasonSchedule(header())[0]), nullptr);
+  SIMPlayGame(block.get(), 0, 1);
+  EXPECT_NE(std::memcmp(&before, SIMSkaterStatsSlot(0, 0), sizeof before), 0);
+  EXPECT_EQ(SIMSkaterStatsSlot(0, 0)->games, 82) << "a regular-season line filled up to 82 games";
+  SIMRelease();
+  EXPECT_FALSE(SIMPrepared());
 }
 
 }  // namespace

@@ -212,6 +212,23 @@ TEST_F(SimGame, SameBlockAndSeedGiveTheSameBytes) {
   }
 }
 
+TEST_F(SimGame, TheFirstTwoDrawsChooseTheGoalies) {
+  // After seeding, the home side's goalie draw comes first and the away
+  // side's second: the backup plays when the draw mod 100 exceeds 66.
+  struct Case {
+    uint32_t seed;
+    bool homeBackup, awayBackup;
+  };
+  const Case cases[] = {{1, false, false}, {9, true, false}, {20, true, true}, {23, false, true}};
+  for (const Case& c : cases) {
+    auto g = gameBlock(0x20003);
+    SIMPlayGame(g.get(), 0, c.seed);
+    EXPECT_EQ(g->stats.players[0][c.homeBackup ? 19 : 18].seconds, 3600) << "seed " << c.seed;
+    EXPECT_EQ(g->stats.players[0][c.homeBackup ? 18 : 19].seconds, 0) << "seed " << c.seed;
+    EXPECT_EQ(g->stats.players[1][c.awayBackup ? 19 : 18].seconds, 3600) << "seed " << c.seed;
+  }
+}
+
 TEST_F(SimGame, EveryGameKeepsTheRules) {
   int goals = 0, ties = 0;
   const int games = 400;
