@@ -9,6 +9,7 @@
 #include "mkdata/install.h"
 #include "mkdata/league_writer.h"
 #include "mkdata/movie_writer.h"
+#include "mkdata/speech_writer.h"
 #include "mkdata/writers.h"
 
 namespace {
@@ -48,6 +49,7 @@ constexpr Writer kWriters[] = {
     {"animations", mkdata::write_anims},
     {"fonts", mkdata::write_fonts},
     {"movies", mkdata::write_movies},
+    {"speech phrases", mkdata::write_speech},
     // Last: fills every row of the resource table the writers above left.
     {"resource rows", mkdata::write_rows},
 };
