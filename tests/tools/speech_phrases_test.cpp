@@ -12,9 +12,11 @@
 #include <string>
 #include <vector>
 
+#include "mkdata/bank_writer.h"
 #include "mkdata/espeak.h"
 #include "mkdata/speech_encoder.h"
 #include "mkdata/speech_writer.h"
+#include "mkdata/testsignal.h"
 #include "sound/banks.h"
 #include "sound/driver.h"
 #include "sound/mixer.h"
@@ -124,12 +126,9 @@ TEST(SpeechEspeak, RoundTripFollowsTheVoice) {
   }
 }
 
-// A phrase bank registered and played like any bank: the voice's channel
-// decodes the speech from its shared speech area.
-TEST(SpeechEspeak, APhraseBankPlaysThroughTheGame) {
-  SKIP_WITHOUT_ESPEAK();
-  const std::vector<mkdata::Phrase> phrases = {{"de", "de", "Tor!"}, {"de", "de", "Zwei Minuten."}};
-  std::vector<uint8_t> bank = mkdata::mk_phrase_bank(phrases, "de");
+// A bank of two speech patches registered and played like any bank: each
+// voice's channel decodes its speech from a shared speech area.
+void playsthroughthegame(std::vector<uint8_t> bank) {
   ASSERT_FALSE(bank.empty());
   sndresetvoices();
   sndresetbanks();
@@ -159,6 +158,29 @@ TEST(SpeechEspeak, APhraseBankPlaysThroughTheGame) {
   sndresetbanks();
   sndresetvoices();
   sndresetdriver();
+}
+
+TEST(SpeechEspeak, APhraseBankPlaysThroughTheGame) {
+  SKIP_WITHOUT_ESPEAK();
+  const std::vector<mkdata::Phrase> phrases = {{"de", "de", "Tor!"}, {"de", "de", "Zwei Minuten."}};
+  playsthroughthegame(mkdata::mk_phrase_bank(phrases, "de"));
+}
+
+// The same path without espeak-ng: two generated buzzes as "PT" speech
+// patches, one with its data inline and one in the bank's data block.
+TEST(SpeechBank, GeneratedSpeechPatchesPlayThroughTheGame) {
+  std::vector<mkdata::BuiltPatch> patches;
+  std::vector<uint8_t> datablock;
+  for (int32_t k = 0; k < 2; ++k) {
+    std::vector<int16_t> buzz = mkdata::mk_square(9000, 120 + 40 * k, 8000);
+    mkdata::PtZoneSpec zone;
+    zone.sample = mkdata::mk_speech_sample(buzz);
+    zone.inlinedata = k == 0;
+    mkdata::PtSpec spec;
+    spec.zones.push_back(zone);
+    patches.push_back(mkdata::mk_pt(spec, datablock));
+  }
+  playsthroughthegame(mkdata::mk_bank(patches, datablock, true));
 }
 
 }  // namespace
