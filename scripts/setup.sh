@@ -4,7 +4,7 @@
 ZEBOR_ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 
 # Debian packages the build, the tests and the game need.
-ZEBOR_PACKAGES=(g++ cmake ninja-build pkg-config libgtest-dev libgmock-dev libbenchmark-dev libsdl2-dev xvfb xauth)
+ZEBOR_PACKAGES=(g++ cmake ninja-build pkg-config libgtest-dev libgmock-dev libbenchmark-dev libsdl2-dev xvfb xauth espeak-ng libespeak-ng-dev)
 
 zebor_install_packages() {
   local missing=()

@@ -23,6 +23,12 @@ struct ChannelRender {
   ChannelStages stages;
   bool opened = false;
   uint32_t appliedstep = 0x10000;
+  int32_t speecharea = -1;  // the shared speech area the decoder uses, -1 none
+};
+
+// One shared speech area: the speech decoder's state of one channel.
+struct SpeechArea {
+  alignas(16) std::array<std::byte, kSpeechArea> bytes{};
 };
 
 struct Mixer {
@@ -32,6 +38,9 @@ struct Mixer {
   int32_t piecebytes = 0;
   int32_t quiet = kQuietPieces;
   std::array<ChannelRender, kVoiceCount> channels;
+  // Two speech channels can play at once: an area is busy while a channel
+  // that took it is open (ramping down after a stop included).
+  std::array<SpeechArea, kSpeechAreas> speech{};
   std::array<float, kPieceFrames> mono{};  // the reverb's mono signal
   // A phase-inverted channel is rendered here first, then added into the
   // mix with its sides' signs.
@@ -56,6 +65,21 @@ OutputChoice outputfor(int32_t format) {
 }
 
 bool ratebitsusable(int32_t format) { return (format & 0x3F00) != 0; }
+
+// A shared speech area no other open channel uses, for channel index (its
+// own area is free to it: the channel is being opened afresh); -1 when both
+// are busy.
+int32_t freespeecharea(int32_t index) {
+  for (int32_t a = 0; a < kSpeechAreas; ++a) {
+    bool busy = false;
+    for (int32_t i = 0; i < kVoiceCount; ++i) {
+      const ChannelRender& r = mixer.channels[static_cast<size_t>(i)];
+      busy = busy || (i != index && r.opened && r.speecharea == a);
+    }
+    if (!busy) return a;
+  }
+  return -1;
+}
 
 // The mix steps take volumes 0..127: a negative (phase-inverted) side is
 // given as its magnitude and its sign applied when the block is added. The
@@ -260,8 +284,12 @@ int32_t sndchannelopen(int32_t index, const ChainSound& sound, int32_t samplerat
   ChannelRender& r = mixer.channels[static_cast<size_t>(index)];
   const uint32_t capped = std::min(step, kStepCap);
   const auto bias = static_cast<int32_t>(std::clamp<int64_t>(int64_t{sndqualitybias()} + qualityadjust, 0, 100));
-  const int32_t rc = sndopenchain(mixer.table, r.stages, sound, bias, capped, 0, 0, 0, 0);
+  const bool speech = sound.codec == kCodecSpeech || sound.codec == kCodecSpeechAlt;
+  const int32_t area = speech ? freespeecharea(index) : -1;
+  void* speecharea = area >= 0 ? mixer.speech[static_cast<size_t>(area)].bytes.data() : nullptr;
+  const int32_t rc = sndopenchain(mixer.table, r.stages, sound, bias, capped, 0, 0, 0, 0, speecharea);
   if (rc < 0) return rc;
+  r.speecharea = area;
   MixerChannelControl& c = sndchannel(index);
   c.inuse = true;
   c.stopping = false;
@@ -280,7 +308,7 @@ int32_t sndchannelposition(int32_t index) {
   if (index < 0 || index >= kVoiceCount) return -1;
   ChannelRender& r = mixer.channels[static_cast<size_t>(index)];
   if (!r.opened || r.stages.position == nullptr) return -1;
-  return r.stages.position(r.stages.decoder.data());
+  return r.stages.position(r.stages.decoderstate != nullptr ? r.stages.decoderstate : r.stages.decoder.data());
 }
 
 StageTable& sndmixerstages() { return mixer.table; }
@@ -292,7 +320,10 @@ void sndresetmixer() {
   mixer.converter = nullptr;
   mixer.piecebytes = 0;
   mixer.quiet = kQuietPieces;
-  for (ChannelRender& r : mixer.channels) r.opened = false;
+  for (ChannelRender& r : mixer.channels) {
+    r.opened = false;
+    r.speecharea = -1;
+  }
   mixer.table = StageTable{};
   mixer.table.mmxenable = enable;  // the tests' choice of set survives a reset
 }

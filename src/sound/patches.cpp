@@ -41,9 +41,18 @@ int64_t samplebytes(int32_t bits, int32_t channels, int32_t codec, int64_t lengt
     case kCodecPlain: return length * channels * (bits / 8);
     case kCodecIma: return bits == 16 ? (channels == 1 ? (length + 1) / 2 : length) : -1;
     case kCodecXa: return bits == 16 ? (length + 27) / 28 * 15 * channels : -1;
-    default: return -1;  // the speech codec is not built: its size is unknown
+    // The speech codec's size does not follow from its length: its data
+    // runs to the end of what holds it, and its decoder reads
+    // nothing past that.
+    case kCodecSpeech:
+    case kCodecSpeechAlt: return bits == 16 && channels == 1 ? 0 : -1;
+    default: return -1;
   }
 }
+
+// Bytes from a sample's data to the end of the block that holds it, at most
+// what a chain sound can say.
+int32_t databytesof(int64_t bytes) { return static_cast<int32_t>(std::clamp<int64_t>(bytes, 0, 0x7FFFFFFF)); }
 
 // The sample data of a sample header: the image position of its data
 // field's own offset (from the field) or an offset into the data block.
@@ -477,6 +486,11 @@ int32_t startpatl(const PatchSpan& s, const EffectParams& r) {
   const int64_t bytes = samplebytes(t.bits, t.channels, t.codec, t.length);
   const uint8_t* data = h.playkind == kPlayStreamed ? nullptr : sampledata(s, base + 40 + 24, t.dataoffset, bytes);
   u.sound = chainsound(t.bits, t.channels, t.codec, h.playkind, data, t.length, t.loopstart, t.loopend);
+  if (data != nullptr) {
+    const int64_t pos = base + 40 + 24 + t.dataoffset;
+    u.sound.databytes = databytesof(s.data != nullptr ? static_cast<int64_t>(s.datasize) - t.dataoffset
+                                                      : static_cast<int64_t>(s.size) - pos);
+  }
   lockaudio();
   const int32_t handle = startvoice(u);
   unlockaudio();
@@ -542,6 +556,9 @@ int32_t startptzone(const PatchSpan& s, const PtZoneTags& z, const PtSampleTags&
   const int64_t bytes = samplebytes(t.bits, t.channels, t.codec, t.length);
   const uint8_t* data = z.value[0] == kPlayStreamed ? nullptr : ptsampledata(s, t, bytes);
   u.sound = chainsound(t.bits, t.channels, t.codec, z.value[0], data, t.length, t.loopstart, t.loopend);
+  if (data != nullptr) {
+    u.sound.databytes = databytesof(t.hasoffset ? static_cast<int64_t>(s.datasize) - t.offset : t.datalength);
+  }
   return startvoice(u);
 }
 
@@ -675,7 +692,11 @@ int32_t sndfillsilence(void* block, size_t capacity, int32_t samples, int32_t vo
     case kCodecXa: bytes = 8 + (n + 27) / 28 * 15 * slot.channels; break;
     case kCodecIma: bytes = 8 + (slot.channels == 1 ? (n + 1) / 2 : n); break;
     case kCodecPlain: bytes = n * slot.channels * (slot.bits / 8); break;
-    default: return 0;  // the speech codecs write nothing
+    // Speech: a buffer of zeros continues the bit stream (flag byte 0) with
+    // frames of no excitation, so the voice rings down to silence.
+    case kCodecSpeech:
+    case kCodecSpeechAlt: bytes = static_cast<int64_t>(capacity); break;
+    default: return 0;
   }
   bytes = std::min<int64_t>(bytes, static_cast<int64_t>(capacity));
   std::memset(block, 0, static_cast<size_t>(bytes));

@@ -10,6 +10,7 @@
 #include "sound/mixsteps.h"
 #include "sound/pcmdecode.h"
 #include "sound/resample.h"
+#include "sound/speech.h"
 
 namespace {
 
@@ -157,9 +158,15 @@ int32_t sndregima(StageTable& table) {
   return 0;
 }
 
-// The speech decoder comes later; until then its slots stay empty and a
-// sound of that codec is refused (-14) at its channel's open.
-int32_t sndregspeech(StageTable&) { return 0; }
+// The speech tables are constants (speech.cpp).
+int32_t sndregspeech(StageTable& table) {
+  auto& d = table.decoders;
+  const bool mmx = sndusemmx(table);
+  d[24] = mmx ? spchoncemmx : spchoncef;
+  d[27] = d[24];
+  d[29] = mmx ? spchstreammmx : spchstreamf;
+  return 0;
+}
 
 void sndstagesstart(StageTable& table, StageBuffers& buffers) {
   floatset(table);
@@ -202,10 +209,11 @@ int32_t sndchainslot(int32_t layout, int32_t codec, int32_t kind, int32_t loopen
 
 int32_t sndopenchain(const StageTable& table, ChannelStages& channel, const ChainSound& sound,
                      int32_t qualitybias, uint32_t step, int32_t left, int32_t right,
-                     int32_t sendleft, int32_t sendright) {
+                     int32_t sendleft, int32_t sendright, void* speecharea) {
   const int32_t slot = sndchainslot(sound.layout, sound.codec, sound.kind, sound.loopend);
   if (slot < 0) return slot;
-  // Slots 28 (looped speech) and the codecs not yet registered are empty.
+  // Slot 28 (looped speech) is empty, and so is any slot of a set that was
+  // not registered.
   const DecoderCtor decoder = table.decoders[static_cast<size_t>(slot)];
   if (decoder == nullptr) return -14;
   const bool looped = sound.kind == kPlayMemory && sound.loopend > 0;
@@ -213,13 +221,23 @@ int32_t sndopenchain(const StageTable& table, ChannelStages& channel, const Chai
   // An IMA loop jumps back on reaching its end frame: a loop end on the
   // loop start would be a loop of no frames.
   if (looped && sound.codec == kCodecIma && sound.loopend <= std::max(sound.loopstart, 0)) return -7;
+  const bool speech = sound.codec == kCodecSpeech || sound.codec == kCodecSpeechAlt;
+  if (speech && speecharea == nullptr) return -9;
   const int32_t li = layoutindex(sound.layout);
   const MixStepCtor mix = table.mixsteps[static_cast<size_t>(li)];
   const ResamplerCtor resampler =
       qualitybias > 25 ? table.resamplershigh[static_cast<size_t>(li)] : table.resamplerslow[static_cast<size_t>(li)];
 
-  decoder(channel.decoder.data(), sound.data, sound.length, looped && sound.loopstart < 0 ? 0 : sound.loopstart,
-          sound.loopend, &channel.read, &channel.position);
+  if (speech) {
+    // The speech decoders take their data with its size: nothing past it is read.
+    const SpeechSource source{static_cast<const uint8_t*>(sound.data), sound.data != nullptr ? sound.databytes : 0};
+    channel.decoderstate = speecharea;
+    decoder(speecharea, &source, sound.length, 0, 0, &channel.read, &channel.position);
+  } else {
+    channel.decoderstate = channel.decoder.data();
+    decoder(channel.decoder.data(), sound.data, sound.length, looped && sound.loopstart < 0 ? 0 : sound.loopstart,
+            sound.loopend, &channel.read, &channel.position);
+  }
   mix(channel.mainmix.data(), &channel.mixmain, &channel.volumemain);
   mix(channel.sendmix.data(), &channel.mixsend, &channel.volumesend);
   resampler(channel.resampler.data(), &channel.setstep, &channel.framesneeded, &channel.resample);
@@ -234,7 +252,8 @@ int32_t sndrenderpiece(const StageTable& table, ChannelStages& channel, int32_t 
   if (n <= 0 || frameoffset < 0 || n > kPieceFrames - frameoffset) return -8;
   const int32_t needed = channel.framesneeded(channel.resampler.data(), n);
   void* source = static_cast<std::byte*>(table.decodebuffer) + kDecodeRoom;
-  if (channel.read(channel.decoder.data(), needed, &source) < 0) return -1;
+  void* state = channel.decoderstate != nullptr ? channel.decoderstate : channel.decoder.data();
+  if (channel.read(state, needed, &source) < 0) return -1;
   void* result = table.resamplebuffer;
   channel.resample(channel.resampler.data(), n, source, &result);
   const ptrdiff_t offset = static_cast<ptrdiff_t>(frameoffset << table.frameshift) * 4;

@@ -21,6 +21,7 @@
 //   rsnear*, rslin*, rsmmx*   resample.h; resample.cpp
 //   pcm*, cvt8f, cvt16f, sndstreamsupplier   pcmdecode.h; pcmdecode.cpp
 //   xa*, ima*  ADPCM decoders   adpcmdecode.h; adpcmdecode.cpp
+//   spch*  the speech decoder   speech.h; speech.cpp
 //
 // Concurrency: everything here runs inside the mixer's sound lock. Nothing
 // allocates: pieces are at most 256 frames and every buffer has a fixed size.
@@ -171,9 +172,9 @@ bool sndusemmx(const StageTable& table);
 
 // The registration routines of the decoder slots, called in this order by
 // sndstagesstart; each returns 0. sndregxa and sndregima fill slots 12 to
-// 23 (adpcmdecode.h); the speech decoder is not built yet, so
-// sndregspeech leaves its slots empty and a speech sound is refused with
-// -14.
+// 23 (adpcmdecode.h); sndregspeech fills 24 and 27 with the speech once
+// constructor and 29 with the streamed one (speech.h). Slot 24 is never
+// selected; 25, 26 and 28 stay empty (there is no looped speech).
 int32_t sndregpcm8(StageTable& table);
 int32_t sndregpcm16(StageTable& table);
 int32_t sndregxa(StageTable& table);
@@ -189,6 +190,11 @@ void sndstagesstart(StageTable& table, StageBuffers& buffers);
 // ---------------------------------------------------------------- a channel's chain
 
 inline constexpr int32_t kDecoderArea = 512;
+// The speech decoder's state does not fit a channel's decoder area: the
+// mixer keeps two shared areas of this size and hands one to each speech
+// channel.
+inline constexpr int32_t kSpeechArea = 4096;
+inline constexpr int32_t kSpeechAreas = 2;
 inline constexpr int32_t kResamplerArea = 64;
 inline constexpr int32_t kMixStepArea = 32;
 
@@ -203,6 +209,9 @@ struct ChannelStages {
   VolumeSetterFn volumemain = nullptr;
   MixStepFn mixsend = nullptr;
   VolumeSetterFn volumesend = nullptr;
+  // The state the read and position operations take: the decoder area, or
+  // a shared speech area; null means the decoder area.
+  void* decoderstate = nullptr;
   alignas(16) std::array<std::byte, kDecoderArea> decoder{};
   alignas(16) std::array<std::byte, kResamplerArea> resampler{};
   alignas(16) std::array<std::byte, kMixStepArea> mainmix{};
@@ -221,6 +230,9 @@ struct ChainSound {
   // from frame 0.
   int32_t loopstart = 0;
   int32_t loopend = 0;
+  // Bytes of data a decoder may read (memory kind); the speech codec, whose
+  // size does not follow from its length, reads nothing past them.
+  int32_t databytes = 0;
 };
 
 // The stage table's decoder slot for a layout, codec and kind; a negative
@@ -235,10 +247,12 @@ int32_t sndchainslot(int32_t layout, int32_t codec, int32_t kind, int32_t loopen
 // the layout, or loop points outside the data: a loop end at or past the
 // length, a loop start after the loop end, or an IMA loop end not after
 // its loop start), -14 (unknown kind or empty
-// slot). On a refusal the channel's slots are left as they were.
+// slot), -9 (a speech sound without a shared speech area: speecharea is
+// the free one the mixer found, null when both are busy). On a refusal
+// the channel's slots are left as they were.
 int32_t sndopenchain(const StageTable& table, ChannelStages& channel, const ChainSound& sound,
                      int32_t qualitybias, uint32_t step, int32_t left, int32_t right,
-                     int32_t sendleft, int32_t sendright);
+                     int32_t sendleft, int32_t sendright, void* speecharea = nullptr);
 
 // Renders one piece of n frames (1..256) of a channel at the frame offset of
 // the piece: frames needed, read into the decode buffer (after its room),

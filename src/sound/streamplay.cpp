@@ -12,6 +12,7 @@
 #include "sound/driver.h"
 #include "sound/mixer.h"
 #include "sound/pcmdecode.h"
+#include "sound/speech.h"
 
 namespace {
 
@@ -117,6 +118,7 @@ void stopvoice() {
 
 void resetservice() {
   sndsetstreamsupplier(sndstreamsource);
+  sndsetspeechsupplier(sndstreamsourcesized);
   sndexithooks().streamdetach = detachhook;
   svc.collected = 0;
   svc.queue.clear();
@@ -488,6 +490,14 @@ int32_t sndstreamsource(const void** data, int32_t* frames) {
   return 0;
 }
 
+int32_t sndstreamsourcesized(const void** data, int32_t* frames, int32_t* bytes) {
+  const int32_t answer = sndstreamsource(data, frames);
+  // The block handed out is the held one (its payload: the count, then the
+  // data), or nothing.
+  *bytes = answer == 0 && svc.held != nullptr && *data == svc.held + 12 ? std::max(payloadof(svc.held) - 4, 0) : 0;
+  return answer;
+}
+
 // ---------------------------------------------------------------- public
 
 int32_t sndstreamattach(CdStream* reader, const EffectParams* params) {
@@ -664,5 +674,6 @@ void sndstreamreset() {
   if (svc.taskadded) delsystemtask(servicetask);
   if (sndexithooks().streamdetach == detachhook) sndexithooks().streamdetach = nullptr;
   if (sndstreamsupplier() == sndstreamsource) sndsetstreamsupplier(nullptr);
+  if (sndspeechsupplier() == sndstreamsourcesized) sndsetspeechsupplier(nullptr);
   svc = StreamService{};
 }

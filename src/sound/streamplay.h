@@ -81,6 +81,9 @@ int32_t sndstreamset(int32_t unused, int32_t volume);
 int32_t sndstreamblocksleft();
 // The supplier of the streamed decoders (pcmdecode.h).
 int32_t sndstreamsource(const void** data, int32_t* frames);
+// The same for the streamed speech decoders (speech.h), with the block's
+// size in bytes.
+int32_t sndstreamsourcesized(const void** data, int32_t* frames, int32_t* bytes);
 
 // The service's state, for tests and the audio layer.
 uint8_t sndstreamstate();

@@ -677,7 +677,7 @@ TEST_F(Banks, SilenceBlocksNeverPassTheirSize) {
       {kCodecIma, 1, 16, 7, 100, 8 + 4},    {kCodecIma, 2, 16, 7, 100, 8 + 7},
       {kCodecPlain, 2, 16, 10, 100, 40},    {kCodecPlain, 1, 8, 10, 100, 10},
       {kCodecPlain, 2, 16, 1000, 64, 64},   {kCodecXa, 2, 16, 10000, 50, 50},
-      {kCodecSpeech, 1, 16, 100, 100, 0},
+      {kCodecSpeech, 1, 16, 100, 100, 100},  {kCodecSpeechAlt, 1, 16, 5000, 40, 40},
   };
   for (const Case& c : cases) {
     VoiceSlot& slot = sndvoiceslot(3);

@@ -13,6 +13,7 @@
 #include "sound/adpcmdecode.h"
 #include "sound/pcmdecode.h"
 #include "sound/resample.h"
+#include "sound/speech.h"
 #include "stage_fixture.h"
 
 namespace {
@@ -38,7 +39,8 @@ TEST(StageRegistration, FloatSetOnAProcessorWithoutMmx) {
       fn(xaoncef<4>),  fn(xaloopf<4>),  fn(xastreamf<4>),  fn(xaoncef<8>),  fn(xaloopf<8>),  fn(xastreamf<8>),
       fn(imaoncef<4>), fn(imaloopf<4>), fn(imastreamf<4>), fn(imaoncef<8>), fn(imaloopf<8>), fn(imastreamf<8>)};
   for (int32_t slot = 12; slot < 24; ++slot) EXPECT_EQ(sndstageslot(t, slot), adpcm[static_cast<size_t>(slot - 12)]) << slot;
-  for (int32_t slot = 24; slot < 30; ++slot) EXPECT_EQ(sndstageslot(t, slot), 0u) << "speech: " << slot;
+  const std::vector<uintptr_t> speech = {fn(spchoncef), 0, 0, fn(spchoncef), 0, fn(spchstreamf)};
+  for (int32_t slot = 24; slot < 30; ++slot) EXPECT_EQ(sndstageslot(t, slot), speech[static_cast<size_t>(slot - 24)]) << slot;
   const std::vector<uintptr_t> rest = {fn(mixfmono),   fn(mixfstereo),   fn(mixfmono),  fn(mixfstereo),
                                        fn(rsnearmono), fn(rsnearstereo), fn(rsnearmono), fn(rsnearstereo),
                                        fn(rslinmono),  fn(rslinstereo),  fn(rslinmono), fn(rslinstereo),
@@ -68,7 +70,8 @@ TEST(StageRegistration, IntegerSetOnAProcessorWithMmx) {
       fn(xastreammmx<8>), fn(imaoncemmx<4>), fn(imaloopmmx<4>), fn(imastreammmx<4>), fn(imaoncemmx<8>),
       fn(imaloopmmx<8>), fn(imastreammmx<8>)};
   for (int32_t slot = 12; slot < 24; ++slot) EXPECT_EQ(sndstageslot(t, slot), adpcm[static_cast<size_t>(slot - 12)]) << slot;
-  for (int32_t slot = 24; slot < 30; ++slot) EXPECT_EQ(sndstageslot(t, slot), 0u) << slot;
+  const std::vector<uintptr_t> speech = {fn(spchoncemmx), 0, 0, fn(spchoncemmx), 0, fn(spchstreammmx)};
+  for (int32_t slot = 24; slot < 30; ++slot) EXPECT_EQ(sndstageslot(t, slot), speech[static_cast<size_t>(slot - 24)]) << slot;
   const std::vector<uintptr_t> rest = {fn(mixmmx8m),  fn(mixmmx8s),  fn(mixmmx16m),  fn(mixmmx16s),
                                        fn(rsmmx8m),   fn(rsmmx8s),   fn(rsmmx16m),   fn(rsmmx16s),
                                        fn(rsmmx8m),   fn(rsmmx8s),   fn(rsmmx16m),   fn(rsmmx16s),
@@ -104,8 +107,11 @@ TEST(StageRegistration, TheRoutinesAnswerZeroAndFillOnlyTheirSlots) {
   EXPECT_EQ(sndregxa(t), 0);
   EXPECT_EQ(sndregima(t), 0);
   EXPECT_EQ(sndregspeech(t), 0);
-  // Speech (24..29) is not registered yet.
-  for (int32_t slot = 0; slot < 30; ++slot) EXPECT_EQ(sndstageslot(t, slot) != 0, slot < 24) << slot;
+  // Speech fills 24, 27 and 29; there is no looped speech (28), and 25 and
+  // 26 are not used.
+  for (int32_t slot = 0; slot < 30; ++slot) {
+    EXPECT_EQ(sndstageslot(t, slot) != 0, slot < 25 || slot == 27 || slot == 29) << slot;
+  }
   EXPECT_EQ(sndstageslot(t, 30), 0u);  // the mixer start fills the rest
 }
 
@@ -128,8 +134,8 @@ std::string kindname(int32_t kind, int32_t loopend) {
 
 // The rules: an unknown layout or codec -15; ADPCM (2, 7) only on 16-bit
 // layouts and speech (8, 9) only on 16-bit mono, else -7; an unknown kind
-// -14; an empty slot -14 (speech is not registered yet, and there is no
-// looped speech).
+// -14; an empty slot -14 (there is no looped speech); a speech sound
+// without a free shared speech area -9.
 std::vector<SelectCase> selectcases() {
   std::vector<SelectCase> cases;
   for (Set set : {Set::kFloat, Set::kInteger}) {
@@ -147,8 +153,10 @@ std::vector<SelectCase> selectcases() {
             result = -7;
           } else if (kind != 1 && kind != 2) {
             result = -14;
+          } else if (codec == 0 || codec == 2 || codec == 7) {
+            result = 0;
           } else {
-            result = codec == 0 || codec == 2 || codec == 7 ? 0 : -14;
+            result = kind == 1 && loopend > 0 ? -14 : 0;
           }
           cases.push_back({set, layout, codec, kind, loopend, result});
         }
@@ -179,8 +187,16 @@ TEST_P(ChainSelection, OpensOrRefuses) {
     sound.loopstart = 10;
     sound.loopend = c.loopend;
     ChannelStages channel;
-    EXPECT_EQ(sndopenchain(s.table, channel, sound, 50, 0x10000, 127, 127, 0, 0), c.result);
+    alignas(16) static std::array<std::byte, kSpeechArea> speecharea;
+    EXPECT_EQ(sndopenchain(s.table, channel, sound, 50, 0x10000, 127, 127, 0, 0, speecharea.data()), c.result);
     EXPECT_EQ(channel.read != nullptr, c.result == 0);
+    if (c.result == 0 && (c.codec == 8 || c.codec == 9)) {
+      // Speech takes the shared area, and needs one.
+      EXPECT_EQ(channel.decoderstate, speecharea.data());
+      ChannelStages without;
+      EXPECT_EQ(sndopenchain(s.table, without, sound, 50, 0x10000, 127, 127, 0, 0), -9);
+      EXPECT_EQ(without.read, nullptr);
+    }
   }
 }
 

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
@@ -23,6 +24,7 @@
 #include "platform/files.h"
 #include "sound/adpcmdecode.h"
 #include "sound/datastream.h"
+#include "sound/speech.h"
 #include "sound/streamplay.h"
 
 namespace {
@@ -52,7 +54,56 @@ struct Decoded {
   std::vector<int32_t> blockstarts;  // frames
 };
 
+// Speech blocks go through the streamed speech decoder one after another.
+std::vector<std::pair<const uint8_t*, std::pair<int32_t, int32_t>>> g_speechblocks;
+size_t g_speechnext = 0;
+int32_t speechblocks(const void** data, int32_t* samples, int32_t* bytes) {
+  if (g_speechnext >= g_speechblocks.size()) {
+    *data = nullptr;
+    *samples = *bytes = 0;
+    return 1;
+  }
+  const auto& b = g_speechblocks[g_speechnext++];
+  *data = b.first;
+  *samples = b.second.first;
+  *bytes = b.second.second;
+  return 0;
+}
+
+Decoded decodespeech(const std::vector<uint8_t>& bytes) {
+  Decoded d;
+  g_speechblocks.clear();
+  g_speechnext = 0;
+  int32_t frames = 0;
+  for (size_t at = 0; at + 8 <= bytes.size();) {
+    const int32_t size = le32(bytes.data() + at + 4);
+    if (size < 8) break;
+    if (std::memcmp(bytes.data() + at, "SCDl", 4) == 0) {
+      const int32_t n = le32(bytes.data() + at + 8);
+      d.blockstarts.push_back(frames);
+      g_speechblocks.push_back({bytes.data() + at + 12, {n, size - 12}});
+      frames += n;
+    }
+    at += static_cast<size_t>(size);
+  }
+  const SpeechSupplierFn before = sndspeechsupplier();
+  sndsetspeechsupplier(speechblocks);
+  alignas(16) static std::array<std::byte, kSpeechArea> area;
+  DecodeReadFn read = nullptr;
+  DecodePositionFn position = nullptr;
+  spchstreamf(area.data(), nullptr, 0, 0, 0, &read, &position);
+  d.samples.resize(static_cast<size_t>(frames) + 256);
+  for (int32_t at = 0; at < frames; at += 256) {
+    void* buffer = d.samples.data() + at;
+    read(area.data(), 256, &buffer);
+  }
+  d.samples.resize(static_cast<size_t>(frames));
+  sndsetspeechsupplier(before);
+  return d;
+}
+
 Decoded decodefile(const std::vector<uint8_t>& bytes, const mkdata::StreamFormat& f) {
+  if (f.codec == kCodecSpeech) return decodespeech(bytes);
   Decoded d;
   size_t at = 0;
   int32_t frames = 0;
@@ -231,7 +282,8 @@ TEST_F(StreamPlay, CapturedAudioIsTheDecodedFilesAndTheSameOnEveryRun) {
     int32_t codec;
     int32_t channels;
   };
-  for (const Case k : {Case{kCodecPlain, 1}, Case{kCodecIma, 1}, Case{kCodecXa, 1}, Case{kCodecIma, 2}}) {
+  for (const Case k : {Case{kCodecPlain, 1}, Case{kCodecIma, 1}, Case{kCodecXa, 1}, Case{kCodecIma, 2},
+                       Case{kCodecSpeech, 1}}) {
     SCOPED_TRACE(k.codec * 10 + k.channels);
     mkdata::StreamFileSpec spec;
     spec.format.codec = k.codec;

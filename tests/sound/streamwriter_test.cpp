@@ -102,7 +102,8 @@ INSTANTIATE_TEST_SUITE_P(
                       FormatCase{"Plain8Stereo", {8, 2, kCodecPlain, 11025, 10}, 3001},
                       FormatCase{"Plain16StereoFast", {16, 2, kCodecPlain, 44100, 1}, 44100},
                       FormatCase{"ImaStereo", {16, 2, kCodecIma, 22050, 15}, 4000},
-                      FormatCase{"XaStereo", {16, 2, kCodecXa, 44100, 15}, 9000}),
+                      FormatCase{"XaStereo", {16, 2, kCodecXa, 44100, 15}, 9000},
+                      FormatCase{"SpeechMono", {16, 1, kCodecSpeech, 22050, 15}, 7000}),
     [](const ::testing::TestParamInfo<FormatCase>& info) { return std::string(info.param.name); });
 
 TEST(StreamWriterBlocks, StayWithinHalfTheGameBuffer) {

@@ -10,6 +10,7 @@
 #include "mkdata/install.h"
 #include "mkdata/league_writer.h"
 #include "mkdata/movie_writer.h"
+#include "mkdata/speech_writer.h"
 #include "mkdata/writers.h"
 
 namespace {
@@ -50,6 +51,7 @@ constexpr Writer kWriters[] = {
     {"fonts", mkdata::write_fonts},
     {"movies", mkdata::write_movies},
     {"GUI shapes", mkdata::write_gui},
+    {"speech phrases", mkdata::write_speech},
     // Last: fills every row of the resource table the writers above left.
     {"resource rows", mkdata::write_rows},
 };

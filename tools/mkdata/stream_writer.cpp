@@ -5,6 +5,7 @@
 
 #include "mkdata/adpcm_encoder.h"
 #include "mkdata/bank_writer.h"
+#include "mkdata/speech_encoder.h"
 
 namespace mkdata {
 
@@ -102,6 +103,11 @@ StreamFile mk_stream_file(const StreamFileSpec& spec) {
     const std::vector<AdpcmBuffer> buffers =
         f.codec == 2 ? mk_ima_stream(whole, f.channels, per) : mk_xa_stream(whole, f.channels, per);
     for (const AdpcmBuffer& b : buffers) addblock(b.frames, b.bytes);
+  } else if (f.codec == 8) {
+    // Speech (16-bit mono): the first block carries the header, each
+    // frame's bits the block in which its first sample is counted.
+    const std::vector<int16_t> whole(spec.samples.begin(), spec.samples.begin() + static_cast<ptrdiff_t>(frames));
+    for (const SpeechBuffer& b : mk_speech_buffers(mk_speech_encode(whole), per)) addblock(b.samples, b.bytes);
   } else {
     for (size_t first = 0; first < frames; first += static_cast<size_t>(per)) {
       const size_t count = std::min(frames - first, static_cast<size_t>(per));

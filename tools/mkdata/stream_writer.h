@@ -6,7 +6,8 @@
 //           rate) and no data
 //   "SCCl"  int32 number of data chunks of the file
 //   "SCDl"  int32 sample count, then the block in its codec (plain samples;
-//           IMA and XA with their 8-byte decoder-state header first)
+//           IMA and XA with their 8-byte decoder-state header first; speech
+//           with its flag byte, 1 before the header of the first block)
 //   "SCLl"  int32 offset from the file start to read on from (optional)
 //   "SCEl"  end of the file
 //
@@ -32,7 +33,7 @@ inline constexpr int32_t kStreamChunkLimit = kStreamBufferBytes / 2;
 struct StreamFormat {
   int32_t bits = 16;
   int32_t channels = 1;
-  int32_t codec = 0;  // 0 plain, 2 IMA, 7 XA
+  int32_t codec = 0;  // 0 plain, 2 IMA, 7 XA, 8 speech (16-bit mono)
   int32_t samplerate = 22050;
   int32_t blockspersecond = 15;
 };
