@@ -15,3 +15,6 @@ struct GameObject;
 void FIGHTNoteContact(const GameObject* puncher, int32_t clock);
 // The fighter chooses his next fight move.
 void FIGHTMoveChoice(GameObject* fighter);
+// A body check's hit of the given strength may start a fight: 1 when one
+// started (the stand-in starts none).
+int FIGHTAfterHit(GameObject* hitter, GameObject* victim, int32_t impact);

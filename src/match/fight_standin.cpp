@@ -6,3 +6,7 @@
 
 void FIGHTNoteContact(const GameObject* puncher, int32_t) { CallTrace("FIGHTNoteContact", puncher); }
 void FIGHTMoveChoice(GameObject* fighter) { CallTrace("FIGHTMoveChoice", fighter); }
+int FIGHTAfterHit(GameObject* hitter, GameObject*, int32_t) {
+  CallTrace("FIGHTAfterHit", hitter);
+  return 0;
+}

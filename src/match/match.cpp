@@ -12,6 +12,7 @@
 #include "ingame/tokens.h"
 #include "match/boards.h"
 #include "match/calltrace.h"
+#include "match/contact.h"
 #include "match/control.h"
 #include "match/gameflow.h"
 #include "match/gameloop.h"
@@ -44,6 +45,7 @@ void MatchReset() {
   MatchRecordsResetState();
   PKResetState();
   COLResetState();
+  COLContactResetState();
 
   ANResetState();
   ARENAResetState();

@@ -33,8 +33,9 @@
 //              matchlines.h; energy, the line coach, line-change requests
 //              and goalie pulls: linecoach.h
 //   COL*       players against the boards and the nets, proximity flags,
-//              the net slide and the depth order: boards.h (COLPlayers
-//              meanwhile a stand-in in collisions_standin.cpp)
+//              the net slide and the depth order: boards.h; contact of
+//              two players, hits, bumps, falls and body checks (COLPlayers,
+//              COLHit ..., PLYTryCheck): contact.h
 //   PK*        puck physics, nets and goal detection: puckphysics.h (the
 //              shot code's board height, glass check and release windows,
 //              and RULGoalScored, meanwhile stand-ins in
