@@ -345,7 +345,7 @@ void COLKnock(GameObject* p, int32_t anim) {
   } else {
     setbits(steerof(p).flags33, kSteerBackward);
     diff = angle16(diff - 0x8000);
-    p->speed = std::min(p->speed, 18.0f);
+    if (p->speed > 18.0f) p->speed = 18.0f;
   }
   // The knock countdown divides the turn: never by less than one tick.
   const int32_t countdown = m.waitcounter;
@@ -518,7 +518,7 @@ int COLBump(GameObject* a, GameObject* b, int32_t d) {
       const int32_t rel = angle16(toward - p->direction);
       if (std::abs(rel) >= 0x4000) continue;
       p->direction = angle16(p->direction + (rel > 0 ? -9102 : 9102));
-      p->speed = std::max(p->speed, 6.0f);
+      if (p->speed < 6.0f) p->speed = 6.0f;
     }
     return 0;
   }
@@ -526,11 +526,11 @@ int COLBump(GameObject* a, GameObject* b, int32_t d) {
     const int32_t side = angle16(o - a->direction) > 0 ? -8192 : 8192;
     if (isskater(a)) {
       a->direction = angle16(a->direction + side);
-      a->speed = std::max(a->speed, 5.0f);
+      if (a->speed < 5.0f) a->speed = 5.0f;
     }
     if (isskater(b)) {
       b->direction = angle16(b->direction - side);
-      b->speed = std::max(b->speed, 5.0f);
+      if (b->speed < 5.0f) b->speed = 5.0f;
     }
   }
   if (a->speed < 30.0f && b->speed < 30.0f) return 0;

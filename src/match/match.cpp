@@ -14,6 +14,7 @@
 #include "match/calltrace.h"
 #include "match/contact.h"
 #include "match/control.h"
+#include "match/fight.h"
 #include "match/gameflow.h"
 #include "match/gameloop.h"
 #include "match/gamestats.h"
@@ -46,6 +47,7 @@ void MatchReset() {
   PKResetState();
   COLResetState();
   COLContactResetState();
+  FIGHTResetState();
 
   ANResetState();
   ARENAResetState();
