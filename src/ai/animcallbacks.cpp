@@ -4,6 +4,7 @@
 #include "ai/actions.h"
 #include "ai/falls.h"
 #include "ai/fights.h"
+#include "match/reactions.h"
 #include "match/referee.h"
 
 namespace {
@@ -51,6 +52,11 @@ constexpr std::array<AnimCallback, kAnimCallbackClasses> buildtable() {
   t[24] = FALLBoardsCallback;
   t[25] = FALLOverBoardsCallback;
   t[26] = ACTIdleCallback;
+  t[27] = PLYCheckAnimEvent;
+  t[28] = PLYCheckedAnimEvent;
+  t[29] = PLYRecoverAnimEvent;
+  t[30] = PLYNullAnimEvent;
+  t[31] = PLYTurnAnimEvent;
   t[32] = ACTPuckPickupCallback;
   t[33] = FALLStayDownCallback;
   t[47] = ACTRefPuckHandEvent;

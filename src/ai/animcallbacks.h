@@ -6,10 +6,10 @@
 // Classes 0-5 are the locomotion callbacks (rootmotion.cpp), 6-18, 26, 32
 // and 53 the skater actions' handlers (ai/actions.h), 19-25 and 33 the falls'
 // (ai/falls.h), 34-46 and 51 the goalie's (goaliecallbacks.cpp), 47-50 the
-// referee's hooks (match/referee.h), 52 the fights' (ai/fights.h). Every
-// other class (the contact reactions') is, until its handler lands, a
-// stand-in that hands the object back to locomotion when its animation ends
-// (animcallbacks.cpp).
+// referee's hooks (match/referee.h), 27-31 the contact reactions'
+// (match/reactions.h), 52 the fights' (ai/fights.h). A class outside these
+// is a stand-in that hands the object back to locomotion when its animation
+// ends (animcallbacks.cpp).
 #pragma once
 
 #include <array>

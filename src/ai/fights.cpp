@@ -213,6 +213,7 @@ void FIGHTPunchContact(GameObject* p, ANIMSTAT* state) {
     return;
   }
   setbits(m.flags4, kMotion4FightConnected);
+  FIGHTPunchLanded(p);
   if (id == 2825 && !guarded(p) && !guarded(o)) {
     clinch(p, o, state->frame);
     return;

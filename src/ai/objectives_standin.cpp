@@ -143,8 +143,6 @@ void AIObjEBen(GameObject*) {}
 void AIObjBench(GameObject*) {}
 void AIObjGameMiscon(GameObject*) {}
 void AIObjBreakaway(GameObject*) {}
-void AIObjFight(GameObject*) {}
-void AIObjFightWatch(GameObject*) {}
 // The puck's live objective has none of its own work yet; the line rules'
 // three watches run after it, in their order.
 void AIObjPNorm(GameObject*) {

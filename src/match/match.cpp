@@ -12,7 +12,9 @@
 #include "ingame/tokens.h"
 #include "match/boards.h"
 #include "match/calltrace.h"
+#include "match/contact.h"
 #include "match/control.h"
+#include "match/fight.h"
 #include "match/gameflow.h"
 #include "match/gameloop.h"
 #include "match/gamestats.h"
@@ -44,6 +46,8 @@ void MatchReset() {
   MatchRecordsResetState();
   PKResetState();
   COLResetState();
+  COLContactResetState();
+  FIGHTResetState();
 
   ANResetState();
   ARENAResetState();

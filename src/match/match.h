@@ -33,8 +33,14 @@
 //              matchlines.h; energy, the line coach, line-change requests
 //              and goalie pulls: linecoach.h
 //   COL*       players against the boards and the nets, proximity flags,
-//              the net slide and the depth order: boards.h (COLPlayers
-//              meanwhile a stand-in in collisions_standin.cpp)
+//              the net slide and the depth order: boards.h; contact of
+//              two players, hits, bumps, falls and body checks (COLPlayers,
+//              COLHit ..., PLYTryCheck): contact.h
+//   FIGHT*     fights: tension, grudges, the fight chance, the fighters'
+//              moves, the watchers and the end with its penalties: fight.h
+//              (the fight animations and punches are the AI's, ai/fights.h)
+//   PLY*       player reactions (classes 27-31, reaches, shot blocks,
+//              evasive turns): reactions.h; body checks: contact.h
 //   PK*        puck physics, nets and goal detection: puckphysics.h (the
 //              shot code's board height, glass check and release windows,
 //              and RULGoalScored, meanwhile stand-ins in

@@ -14,6 +14,7 @@
 #include "arena/arena_testseam.h"
 #include "arena/present.h"
 #include "match/calltrace.h"
+#include "match/fight.h"
 #include "match/random.h"
 #include "movement_fixture.h"
 #include "shell/gameinfo.h"
@@ -88,6 +89,9 @@ class FightTest : public MovementTest {
     FIGHTSetStrength(p, 20);
     FIGHTSetStrength(o, 20);
     gameobjects[kPuck].flags2 |= kObjFighting;
+    fightstate = FightState{};
+    fightstate.fightera = 3;
+    fightstate.aimode[0] = fightstate.aimode[1] = 98;
   }
   void TearDown() override {
     teamlinks[0].teamblock = teamlinks[1].teamblock = nullptr;
@@ -166,8 +170,10 @@ TEST_F(FightTest, PunchConnectsByTheTable) {
   EXPECT_EQ(head(*o), 2820);
   EXPECT_TRUE(o->flags1 & kObjBusy);
   EXPECT_TRUE(has(presentcalls(), "OVFightMeterHit 9"));
-  EXPECT_TRUE(has(calltrace(), "FIGHTNoteContact 3"));
-  EXPECT_TRUE(has(calltrace(), "FIGHTMoveChoice 9"));
+  // The fight record notes the contact and the landed punch (p is fighter A).
+  EXPECT_EQ(fightstate.contact[0], 1);
+  EXPECT_EQ(fightstate.outcome[0], 1);
+  EXPECT_NE(fightstate.aimode[1], 98);  // the opponent chose again
   EXPECT_TRUE(has(audiocalls(), "CRWDReact 10"));  // the opponent plays away
   EXPECT_TRUE(gameobjects[kPuck].flags2 & kObjFighting);
 }
@@ -191,13 +197,14 @@ TEST_F(FightTest, PunchMissesAGuardOrAFarOpponent) {
     EXPECT_FALSE(flags4(p) & kMotion4FightConnected) << guard;
     EXPECT_EQ(FIGHTStrength(o), 20) << guard;
   }
-  calltrace().clear();
+  fightstate.contact[0] = 0;
   GOMotion(*p)->flags4 = 0;
   ANIMSTAT* s = squareup(2819, 600.0f);
   FIGHTPunchContact(p, s);
   EXPECT_TRUE(flags4(p) & kMotion4FightMissed);
   EXPECT_EQ(FIGHTStrength(o), 20);
-  EXPECT_FALSE(has(calltrace(), "FIGHTNoteContact 3"));  // 384 or more apart
+  EXPECT_EQ(fightstate.contact[0], 0);  // 384 or more apart
+  EXPECT_EQ(fightstate.outcome[0], 0);
 }
 
 TEST_F(FightTest, KnockOutBelowAndAtZero) {

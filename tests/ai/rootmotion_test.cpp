@@ -9,6 +9,7 @@
 #include "ai/rootmotion.h"
 #include "ai/skating.h"
 #include "match/matchparts.h"
+#include "match/reactions.h"
 #include "player_fixture.h"
 #include "sound/audio_testseam.h"
 
@@ -405,7 +406,8 @@ TEST_F(Motion, CallbackTableSlots) {
   EXPECT_EQ(AnimCallbackTable[3], PAForwardCallback);
   EXPECT_EQ(AnimCallbackTable[4], PASkateSoundCallback);
   EXPECT_EQ(AnimCallbackTable[5], PASkidCallback);
-  for (int32_t c : {27, 31}) EXPECT_EQ(AnimCallbackTable[static_cast<size_t>(c)], ANCallbackStandin);
+  EXPECT_EQ(AnimCallbackTable[27], PLYCheckAnimEvent);
+  EXPECT_EQ(AnimCallbackTable[31], PLYTurnAnimEvent);
   EXPECT_EQ(ANCallbackOfClass(54), nullptr);
   EXPECT_EQ(ANClassOfCallback(PASkidCallback), 5);
 }

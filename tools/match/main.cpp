@@ -478,6 +478,7 @@ int main(int argc, char** argv) {
                 "period %d, clock %d:%02d, game ticks %d\n"
                 "score %d - %d\n"
                 "penalties %d (%d min) - %d (%d min)\n"
+                "hits %d - %d, fights %d\n"
                 "animation states lowest free %d, ticks without a head animation %d\n"
                 "units played home 0x%02x away 0x%02x, lowest energy home %d away %d\n"
                 "face-offs won %d - %d\n"
@@ -489,7 +490,9 @@ int main(int argc, char** argv) {
                 static_cast<int>(glticks), static_cast<int>(teamingame[0].score),
                 static_cast<int>(teamingame[1].score), static_cast<int>(block.stats.teams[0].penalties),
                 static_cast<int>(block.stats.teams[0].pim), static_cast<int>(block.stats.teams[1].penalties),
-                static_cast<int>(block.stats.teams[1].pim), static_cast<int>(ANLastLowestFree()),
+                static_cast<int>(block.stats.teams[1].pim), static_cast<int>(block.stats.teams[0].hits),
+                static_cast<int>(block.stats.teams[1].hits), static_cast<int>(matchstate.fightwork274),
+                static_cast<int>(ANLastLowestFree()),
                 static_cast<int>(headlessticks), unitsplayed[0], unitsplayed[1], lowestenergy[0],
                 lowestenergy[1], static_cast<int>(AIFaceoffsWon(0)), static_cast<int>(AIFaceoffsWon(1)),
                 static_cast<int>(lineupticks), static_cast<int>(lineupfidgets));
