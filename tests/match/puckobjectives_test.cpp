@@ -5,6 +5,7 @@
 #include "ai/aiservices.h"
 #include "ai/objectives.h"
 #include "ai/possession.h"
+#include "ai/rootmotion.h"
 #include "match/gameflow.h"
 #include "match/gameloop.h"
 #include "match/random.h"
