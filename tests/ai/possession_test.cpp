@@ -195,6 +195,24 @@ TEST_F(Possession, InterceptionFollowsTheDoubleDraw) {
   EXPECT_GT(taken, 0);
 }
 
+// A pass loose for very long asks for a range beyond the generator's
+// 16 bits: it is held at 32767, and the draw still decides.
+TEST_F(Possession, TheInterceptionRangeStaysWithinTheGenerator) {
+  GameObject& o = gameobjects[8];
+  o.ratings[9] = 99;
+  matchstate.passreceiver = 4;
+  atstick(o);
+  PUCKSetCounter(puck, -100000);
+  seed(11);
+  PUCKContact(&puck, &o);
+  if (drawfrom(11, 32767) >= 20) {
+    EXPECT_EQ(v(puck.carrier), 8);
+  } else {
+    EXPECT_EQ(v(puck.carrier), -1);
+  }
+  EXPECT_NE(matchstate.randomstate, 11u);
+}
+
 struct PokeCase {
   const char* name;
   int skill;

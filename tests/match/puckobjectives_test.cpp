@@ -23,6 +23,16 @@ void notepuck() {
   if (puckobjectives.empty() || puckobjectives.back() != p) puckobjectives.push_back(p);
 }
 
+// The puck's handlers of 65-67 note his objective before and after they
+// run: one held for less than a tick is recorded too.
+template <int Code>
+void recordedpuckhandler(GameObject* o) {
+  const bool puck = o && o->index == kPuck;
+  if (puck) notepuck();
+  objectivetabledefaults[Code](o);
+  if (puck) notepuck();
+}
+
 class PuckObjectives : public PlayTest {
  protected:
   void SetUp() override {
@@ -37,6 +47,9 @@ class PuckObjectives : public PlayTest {
     matchparts.GFInitGame(0);
     matchparts.GFStartPresentation(0);
     puckobjectives.clear();
+    objectivetable[kObjPNorm] = recordedpuckhandler<kObjPNorm>;
+    objectivetable[kObjPFaceof] = recordedpuckhandler<kObjPFaceof>;
+    objectivetable[kObjPFaceof2] = recordedpuckhandler<kObjPFaceof2>;
   }
   static void tick() {
     if (evannouncehold >= 0) evannouncehold -= 4;
