@@ -159,6 +159,10 @@ void ACTStartPickup(GameObject* player, int32_t animid);
 int32_t ACTPickupToPuck(GameObject* player);
 int32_t ACTPickupSide(GameObject* player);
 void ACTStartCarryLayer(GameObject* player);
+// A player who takes the puck or pokes at it: his receiving action is
+// settled. A stand-in in actions_standin.cpp until the receiving actions
+// land.
+void ACTSettleReceive(GameObject* player);
 void ACTResumeSkating(GameObject* player);
 
 // Release and carry handlers (classes 6-9, 32).

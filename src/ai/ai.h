@@ -5,15 +5,21 @@
 //
 // Where each prefix lives (files of src/ai/):
 //   AI*        team AI, crease and zone tests, puck contacts: this header;
-//              stand-ins in ai_standin.cpp
+//              the crease and goal-mouth tests in goalrules.cpp (with the
+//              goal rules RULGoalScored .. RULBreakawayFoulCall and the
+//              shot credit AICreditShotOnGoal: goalrules.h); the puck
+//              contacts in possession.cpp
 //   AIRunObjective, AIPushObjective and the objective table (AISet*,
 //              AIPop*, AIResetToPosition, the handlers' slots):
 //              objectives.h, objectives.cpp; the handlers not built yet
-//              (the players', the puck's face-off) objectives_standin.cpp
+//              (the players') objectives_standin.cpp
 //   the AI services the set-up, rules, referee and flow call (face-off
 //              places, settled test, the drop, anthem places ...):
 //              aiservices.h; stand-ins in aiservices_standin.cpp
-//   PUCK*      the puck's possession: this header; ai_standin.cpp
+//   PUCK*      the puck's possession (contacts, take, poke, saves, the
+//              loose counter): possession.h, possession.cpp; the puck's
+//              objectives 65-67 (AIObjPNorm, AIObjPFaceof, AIObjPFaceof2):
+//              puckobjectives.cpp; PUCKMakeLoose: ai_standin.cpp
 //   CTRLPlayerInput  input of controlled players: this header;
 //              ai_standin.cpp (every other CTRL* is the match's control
 //              layer, match/control.h)

@@ -11,15 +11,8 @@ int objectnumber(const GameObject* o) { return o ? static_cast<int>(o->index) : 
 }  // namespace
 
 
-void AIPuckGoalMouthTest(GameObject*) { CallTrace("AIPuckGoalMouthTest"); }
-int AICreaseTest(GameObject* o, int) {
-  CallTrace("AICreaseTest", objectnumber(o));
-  return 0;
-}
-void AIUpdateCreaseFlag(GameObject* o) { CallTrace("AIUpdateCreaseFlag", objectnumber(o)); }
 
 
-void AIPuckContacts(GameObject*) { CallTrace("AIPuckContacts"); }
 void PUCKMakeLoose() {
   CallTrace("PuckLoose");
   gameobjects[kPuck].carrier = -1;

@@ -1,8 +1,14 @@
 // Stand-ins for the commentary and crowd cues (EV* cues,
 // match/matchparts.h): the tick's cues are traced; nothing is said; the
 // announcement hold is kept.
+#include "ai/anim.h"
+#include "arena/replay.h"
 #include "match/calltrace.h"
+#include "match/gamestats.h"
+#include "match/goalcredit.h"
+#include "match/userstats.h"
 #include "match/matchparts.h"
+#include "match/objects.h"
 
 int32_t evannouncehold = -1;
 
@@ -36,7 +42,11 @@ void EVPeriodStart(int) {}
 void EVAnthemCue() {}
 void EVIntermissionStats() {}
 void EVStartingGoaliesCall() {}
-void EVPostCall() { CallTrace("EVPostCall"); }
+// The post's time is kept: a goal soon after it is a quick goal.
+void EVPostCall() {
+  CallTrace("EVPostCall");
+  goalcue.lastpost = ANGetClock();
+}
 void EVInjuryCall(GameObject*) {}
 void EVPenaltyExpiringCall(TeamInGame*, int, int) {}
 void EVBoxCameraCue(TeamInGame*) {}
@@ -44,3 +54,34 @@ void EVFullStrengthCall(TeamInGame*) {}
 void EVIcingCall(GameObject*) {}
 void EVBreakawayCall(GameObject*) {}
 void EVTagHide() {}
+
+// The puck contacts' and the puck objective's cues: traced, nothing is
+// said. The first possession after a drop counts the face-off won for the
+// taker's side (and, on a spot in the zone that side attacks, the zone
+// face-offs won): the statistics keep that count even while the commentary
+// is not built.
+void EVCrowdShotReact(GameObject* o) { CallTrace("EVCrowdShotReact", o); }
+void EVDeflectionCall(GameObject* o) { CallTrace("EVDeflectionCall", o); }
+void EVPokeCheckCall(GameObject* o) { CallTrace("EVPokeCheckCall", o); }
+void EVSaveCallA(GameObject* o) { CallTrace("EVSaveCallA", o); }
+void EVSaveCallB(GameObject* o) { CallTrace("EVSaveCallB", o); }
+void EVSaveCall(GameObject*, int code) { CallTrace("EVSaveCall", code); }
+void EVTurnoverCall(GameObject* o) { CallTrace("EVTurnoverCall", o); }
+void EVPickupCall(GameObject* o) { CallTrace("EVPickupCall", o); }
+void EVPuckRecovered(GameObject* o) {
+  CallTrace("EVPuckRecovered", o);
+  if (!o || o->index >= 12 || !gamestats || RPInPlayback()) return;
+  SRECFaceoffWin(GOSide(*o));
+  TeamGameStats& t = gamestats->teams[GOSide(*o)];
+  t.faceoffswon = static_cast<int16_t>(t.faceoffswon + 1);
+  const bool plusz = (o->flags1 & kObjDefendsMinusZ) != 0;
+  const int z = matchstate.faceoffz;
+  if (plusz ? z > 1412 : z < -1412) t.faceoffswonzone = static_cast<int16_t>(t.faceoffswonzone + 1);
+}
+void EVBreakoutCall(GameObject* o) { CallTrace("EVBreakoutCall", o); }
+void EVOddManRushCall(int attackers, int defenders) { CallTrace("EVOddManRushCall", attackers * 10 + defenders); }
+void EVUnattendedPuckCall() { CallTrace("EVUnattendedPuckCall"); }
+void EVDumpInCall(GameObject* o, int) { CallTrace("EVDumpInCall", o); }
+void EVClearingCall(GameObject* o, int) { CallTrace("EVClearingCall", o); }
+void EVCrowdFollowPlay() {}
+void EVFaceoffCall(GameObject* home, GameObject*) { CallTrace("EVFaceoffCall", home); }

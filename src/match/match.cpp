@@ -18,6 +18,7 @@
 #include "match/gameflow.h"
 #include "match/gameloop.h"
 #include "match/gamestats.h"
+#include "match/goalcredit.h"
 #include "match/matchlines.h"
 #include "match/matchparts.h"
 #include "match/objects.h"
@@ -42,6 +43,7 @@ void MatchReset() {
   LINEResetState();
   EVCueResetState();
   EVResetState();
+  GoalCueResetState();
   SRECResetState();
   MatchRecordsResetState();
   PKResetState();

@@ -42,9 +42,11 @@
 //   PLY*       player reactions (classes 27-31, reaches, shot blocks,
 //              evasive turns): reactions.h; body checks: contact.h
 //   PK*        puck physics, nets and goal detection: puckphysics.h (the
-//              shot code's board height, glass check and release windows,
-//              and RULGoalScored, meanwhile stand-ins in
-//              puckservices_standin.cpp)
+//              shot code's board height, glass check and release windows
+//              are the skater actions', ai/shots.cpp); RULGoalScored, the
+//              goal rules, is the AI's (ai/goalrules.cpp)
+//   EVGoalScored, EVShotOnGoal, GoalCueState  goal credit and shots on
+//              goal: goalcredit.h
 //   CMAP*      controller mapping (and cmapinput): stand-ins in
 //              controllermap_standin.cpp
 //   PCTL*      controller-to-player assignment: playercontrol_standin.cpp

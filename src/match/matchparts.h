@@ -49,6 +49,9 @@ struct MatchParts {
   // object a new controller of a side takes (-1 none).
   void (*PCTLAssign)(int slot, int object);
   int (*CMAPNearestPlayer)(int side);
+  // A player who takes the puck (or starts a fight) is followed by a
+  // controller of his side.
+  void (*PCTLFollowPlayer)(int object);
 
   // Rules, penalties and the penalty box.
   void (*RULPenaltyTick)();
@@ -164,6 +167,28 @@ struct MatchParts {
   void (*EVIcingCall)(GameObject* player);
   void (*EVBreakawayCall)(GameObject* carrier);
   void (*EVTagHide)();
+  // The puck contacts' and the puck objective's cues: the crowd's reaction
+  // to a shot, a deflection, a poke check, the goalie's saves (a catch, a
+  // cover, a coded save), a turnover and a pick-up, the first possession
+  // after a drop (which counts the face-off win), the breakout, the
+  // odd-man rush, the unattended puck, dump-ins and clears, the crowd
+  // following the play, the drop between two centres.
+  void (*EVCrowdShotReact)(GameObject* player);
+  void (*EVDeflectionCall)(GameObject* player);
+  void (*EVPokeCheckCall)(GameObject* player);
+  void (*EVSaveCallA)(GameObject* goalie);
+  void (*EVSaveCallB)(GameObject* goalie);
+  void (*EVSaveCall)(GameObject* goalie, int code);
+  void (*EVTurnoverCall)(GameObject* taker);
+  void (*EVPickupCall)(GameObject* taker);
+  void (*EVPuckRecovered)(GameObject* taker);
+  void (*EVBreakoutCall)(GameObject* carrier);
+  void (*EVOddManRushCall)(int attackers, int defenders);
+  void (*EVUnattendedPuckCall)();
+  void (*EVDumpInCall)(GameObject* player, int code);
+  void (*EVClearingCall)(GameObject* player, int code);
+  void (*EVCrowdFollowPlay)();
+  void (*EVFaceoffCall)(GameObject* homecentre, GameObject* awaycentre);
 
   // Game flow.
   void (*GFInitGame)(int loadrequest);
@@ -216,6 +241,7 @@ extern DecodedInput cmapinput;
 void PCTLSetSlot(GameObject* object, int slot);
 // Gives a controller slot (0-11) to an object (0-11).
 void PCTLAssign(int slot, int object);
+void PCTLFollowPlayer(int object);
 // The side's player nearest the puck for a controller hand-over.
 int CMAPNearestPlayer(int side);
 
@@ -339,6 +365,22 @@ void EVFullStrengthCall(TeamInGame* team);
 void EVIcingCall(GameObject* player);
 void EVBreakawayCall(GameObject* carrier);
 void EVTagHide();
+void EVCrowdShotReact(GameObject* player);
+void EVDeflectionCall(GameObject* player);
+void EVPokeCheckCall(GameObject* player);
+void EVSaveCallA(GameObject* goalie);
+void EVSaveCallB(GameObject* goalie);
+void EVSaveCall(GameObject* goalie, int code);
+void EVTurnoverCall(GameObject* taker);
+void EVPickupCall(GameObject* taker);
+void EVPuckRecovered(GameObject* taker);
+void EVBreakoutCall(GameObject* carrier);
+void EVOddManRushCall(int attackers, int defenders);
+void EVUnattendedPuckCall();
+void EVDumpInCall(GameObject* player, int code);
+void EVClearingCall(GameObject* player, int code);
+void EVCrowdFollowPlay();
+void EVFaceoffCall(GameObject* homecentre, GameObject* awaycentre);
 // The commentary's announcement hold countdown in timer ticks (negative:
 // none); the frame loop counts it down.
 extern int32_t evannouncehold;

@@ -42,3 +42,7 @@ int CMAPNearestPlayer(int side) {
   }
   return best;
 }
+
+// Until the assignment rules land: traced; the controllers stay where they
+// are.
+void PCTLFollowPlayer(int object) { CallTrace("PCTLFollowPlayer", object); }

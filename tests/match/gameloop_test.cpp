@@ -64,6 +64,15 @@ class GameLoopTest : public PlayTest {
     ctlops = ControlTimerOps{fakestart, fakehalt, fakenext};
     // The puck is dropped: play is live.
     AIFaceoffDrop();
+    // The crease tests and the puck contacts are watched through the
+    // table: only their calls are traced here.
+    matchparts.AIPuckGoalMouthTest = [](GameObject*) { CallTrace("AIPuckGoalMouthTest"); };
+    matchparts.AICreaseTest = [](GameObject* o, int) {
+      CallTrace("AICreaseTest", o);
+      return 0;
+    };
+    matchparts.AIUpdateCreaseFlag = [](GameObject* o) { CallTrace("AIUpdateCreaseFlag", o); };
+    matchparts.AIPuckContacts = [](GameObject*) { CallTrace("AIPuckContacts"); };
     calltrace().clear();
   }
 

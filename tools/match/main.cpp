@@ -6,9 +6,10 @@
 // one they are generated for the run from the content sources, as the data
 // set's writer makes them. Missing or bad banks end the run before the match
 // with the loader's reason. The match runs on the stepped clock, as fast as
-// the CPU allows and the same every time for the same seed. Services of the match that are not built yet (the AI, the rules
-// and the game flow's presentation) are stand-ins: the clock runs, periods
-// end and the game ends, but nobody scores yet.
+// the CPU allows and the same every time for the same seed. Services of the
+// match that are not built yet (much of the players' AI and the game flow's
+// presentation) are stand-ins. The result ends with the shots on goal and
+// one line per goal.
 #include <algorithm>
 #include <charconv>
 #include <cstdlib>
@@ -36,6 +37,7 @@
 #include "graphics/skeleton.h"
 #include "match/gameflow.h"
 #include "match/gameloop.h"
+#include "match/gamestats.h"
 #include "match/lineup.h"
 #include "match/match.h"
 #include "match/objects.h"
@@ -410,6 +412,31 @@ bool finish_audio_capture(const std::string& path) {
   return true;
 }
 
+// The shots on goal of each side and one line per goal of the game event
+// log: period, clock left, side, scorer's and assisting roster slots ("-"
+// none) and strength (pp power play, sh short-handed, en empty net).
+std::string goalsandshots(const GameStatsPart& stats) {
+  char line[160];
+  std::snprintf(line, sizeof line, "shots on goal %d - %d\n", static_cast<int>(stats.teams[0].shots),
+                static_cast<int>(stats.teams[1].shots));
+  std::string out = line;
+  const int count = std::clamp<int>(stats.eventlog.count, 0, kEventLogCapacity);
+  for (int i = 0; i < count; ++i) {
+    const GameEvent& e = stats.eventlog.events[i];
+    if ((e.kind & 0xE0) != kEventGoal) continue;
+    const auto slot = [](uint8_t s) { return s == 255 ? std::string("-") : std::to_string(s); };
+    std::string strength;
+    if (e.kind & kGoalPowerPlay) strength += " pp";
+    if (e.kind & kGoalShortHanded) strength += " sh";
+    if (e.kind & kGoalEmptyNet) strength += " en";
+    std::snprintf(line, sizeof line, "goal period %d %d:%02d %s scorer %s assists %s %s%s\n", e.period + 1,
+                  e.minutes, e.seconds, e.who.side ? "away" : "home", slot(e.who.player).c_str(),
+                  slot(e.assist1).c_str(), slot(e.assist2).c_str(), strength.c_str());
+    out += line;
+  }
+  return out;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -496,5 +523,5 @@ int main(int argc, char** argv) {
                 static_cast<int>(headlessticks), unitsplayed[0], unitsplayed[1], lowestenergy[0],
                 lowestenergy[1], static_cast<int>(AIFaceoffsWon(0)), static_cast<int>(AIFaceoffsWon(1)),
                 static_cast<int>(lineupticks), static_cast<int>(lineupfidgets));
-  return write_result(opt, text);
+  return write_result(opt, text + goalsandshots(block.stats));
 }
