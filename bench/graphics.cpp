@@ -16,24 +16,13 @@
 #include "mkdata/ori_writer.h"
 #include "graphics/convert.h"
 #include "graphics/palette.h"
-#include "graphics/rowpool.h"
 #include "graphics/shapes.h"
 #include "graphics/windows.h"
+#include "graphics_engine.h"
 
 namespace {
 
-struct Engine {
-  Engine() {
-    initmemman(700, 64 << 20, 0);
-    memdefaultflags = MEM_VMM;
-    initrow();
-  }
-  ~Engine() {
-    resetwindows();
-    resetpalette();
-    restorememman();
-  }
-};
+using benchgfx::Engine;
 
 uint8_t* screenshape(uint8_t type) {
   const int32_t bytes = shaperowbytesof(type, 640) * 480;

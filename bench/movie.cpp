@@ -8,23 +8,13 @@
 
 #include "cmn/memory.h"
 #include "graphics/fmv.h"
-#include "graphics/rowpool.h"
 #include "graphics/windows.h"
+#include "graphics_engine.h"
 #include "mkdata/movie_writer.h"
 
 namespace {
 
-struct Engine {
-  Engine() {
-    initmemman(700, 64 << 20, 0);
-    memdefaultflags = MEM_VMM;
-    initrow();
-  }
-  ~Engine() {
-    resetwindows();
-    restorememman();
-  }
-};
+using benchgfx::Engine;
 
 // One frame of a generated clip, its expanded words and its packed frame.
 struct Frame {

@@ -35,6 +35,9 @@
 //                             netserver.h / netserver.cpp
 //   NGC*                      the in-game lock-step client: netclient.h /
 //                             netclient.cpp
+//   NetPeriodic*              periodic work on a thread or the secondary
+//                             timer (the client's sender, the server's
+//                             ticks): periodic.h / periodic.cpp
 //
 // Records that travel (addresses, game descriptions, player records) have
 // fixed layouts and size asserts. The tables and the service and link

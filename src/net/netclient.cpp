@@ -3,7 +3,6 @@
 
 #include <algorithm>
 #include <array>
-#include <atomic>
 #include <cstring>
 #include <mutex>
 
@@ -16,7 +15,7 @@
 #include "match/tickinput.h"
 #include "net/channel.h"
 #include "net/netserver.h"
-#include "platform/clock.h"
+#include "net/periodic.h"
 #include "shell/survey.h"
 
 namespace {
@@ -59,11 +58,6 @@ struct Client {
 
 Client client;
 std::recursive_mutex clientmutex;
-ThreadRecord senderthread;
-bool senderstarted = false;
-bool sendertimer = false;
-std::atomic<bool> senderstop{false};
-uint32_t nextsend = 0;
 
 // The channel layer's lock, then the client's.
 class ClientLock {
@@ -95,42 +89,16 @@ void ignore_urgent(uint32_t, const uint8_t*, int32_t, int32_t) {}
 
 bool on_host() { return pggame != nullptr && pggame->game.localMachine == static_cast<uint32_t>(NGS_HOSTPLAYER); }
 
-// The sender: a thread on the real clock; on the stepped clock a callback
-// of the secondary timer, so a run is the same every time.
-void sender_thread() {
-  while (!senderstop.load()) {
-    sleepms(static_cast<uint32_t>(client.sendperiod));
-    if (!senderstop.load()) NGCSendTick();
-  }
-}
-
-void sender_timer() {
-  const uint32_t now = GetTimeMS();
-  if (plat::clock_diff(now, nextsend) < 0) return;
-  nextsend = now + static_cast<uint32_t>(client.sendperiod);
+// The sender: one send a period, on a thread of the real clock or the
+// secondary timer of the stepped clock.
+int32_t send_step() {
   NGCSendTick();
+  return client.sendperiod;
 }
+NetPeriodic sender{send_step};
 
-void start_sender() {
-  if (senderstarted || sendertimer) return;
-  if (plat::clock_mode() == plat::ClockMode::stepped) {
-    nextsend = GetTimeMS() + static_cast<uint32_t>(client.sendperiod);
-    winaddtimer(sender_timer);
-    sendertimer = true;
-    return;
-  }
-  senderstop.store(false);
-  senderstarted = createthread(sender_thread, 0, 1, &senderthread) != 0;
-}
-
-void stop_sender() {
-  if (sendertimer) windeltimer(sender_timer);
-  sendertimer = false;
-  if (!senderstarted) return;
-  senderstop.store(true);
-  jointhread(&senderthread);
-  senderstarted = false;
-}
+void start_sender() { NetPeriodicStart<sender>(static_cast<uint32_t>(client.sendperiod)); }
+void stop_sender() { NetPeriodicStop<sender>(); }
 
 // A frame in wire form that is safe to queue: a count of at most 12 words,
 // all present, all naming a real slot.

@@ -3,7 +3,6 @@
 
 #include <algorithm>
 #include <array>
-#include <atomic>
 #include <cstring>
 #include <mutex>
 
@@ -13,7 +12,7 @@
 #include "ingame/ingame.h"
 #include "net/channel.h"
 #include "net/netclient.h"
-#include "platform/clock.h"
+#include "net/periodic.h"
 #include "shell/config.h"
 #include "shell/survey.h"
 
@@ -55,9 +54,6 @@ Server server;
 // must outlive the transfers that send them, so they live here.
 std::array<ConstructedGame, NGS_PLAYERS> copies{};
 std::recursive_mutex servermutex;
-ThreadRecord thread;
-bool threadstarted = false;
-std::atomic<bool> threadstop{false};
 
 ConstructedGame& master() { return copies[0]; }
 
@@ -521,31 +517,10 @@ void NGSSetLeaveCallback(void (*function)()) {
 }
 
 namespace {
-void server_thread() {
-  while (!threadstop.load()) {
-    int32_t period = 0;
-    bool host = false;
-    {
-      ServerLock lock;
-      host = server.host;
-    }
-    // The host's own client sends without the server's lock: its packets
-    // reach the server through the loopback pair.
-    if (host) NGCSendTick();
-    NGSServerTick();
-    period = NGSCurrentPeriod();
-    sleepms(static_cast<uint32_t>(period));
-  }
-}
-
-// On the stepped clock the server ticks from the secondary timer instead,
-// at the same periods of the millisecond clock, so a run is the same every
-// time.
-uint32_t nexttick = 0;
-bool timerstarted = false;
-void server_timer() {
-  const uint32_t now = GetTimeMS();
-  if (plat::clock_diff(now, nexttick) < 0) return;
+// One step of the server: the host's own client sends (without the
+// server's lock: its packets reach the server through the loopback pair),
+// then the server ticks; the next step comes after the current period.
+int32_t server_step() {
   bool host = false;
   {
     ServerLock lock;
@@ -553,30 +528,16 @@ void server_timer() {
   }
   if (host) NGCSendTick();
   NGSServerTick();
-  nexttick = now + static_cast<uint32_t>(NGSCurrentPeriod());
+  return NGSCurrentPeriod();
 }
+// On a thread of the real clock, or at the same periods from the secondary
+// timer of the stepped clock, so a stepped run is the same every time.
+NetPeriodic ticker{server_step};
 }  // namespace
 
-void NGSStartThread() {
-  if (threadstarted || timerstarted) return;
-  if (plat::clock_mode() == plat::ClockMode::stepped) {
-    nexttick = GetTimeMS();
-    winaddtimer(server_timer);
-    timerstarted = true;
-    return;
-  }
-  threadstop.store(false);
-  threadstarted = createthread(server_thread, 0, 1, &thread) != 0;
-}
+void NGSStartThread() { NetPeriodicStart<ticker>(0); }
 
-void NGSStopThread() {
-  if (timerstarted) windeltimer(server_timer);
-  timerstarted = false;
-  if (!threadstarted) return;
-  threadstop.store(true);
-  jointhread(&thread);
-  threadstarted = false;
-}
+void NGSStopThread() { NetPeriodicStop<ticker>(); }
 
 // ---- the lobby protocol -----------------------------------------------------------------
 

@@ -24,13 +24,6 @@ class Blends : public GraphicsTest {
     resetblends();
     GraphicsTest::TearDown();
   }
-  WIND* select(int32_t width, int32_t height, int32_t depth) {
-    WIND* w = createwindowsimple(width, height, depth, MEM_VMM);
-    EXPECT_NE(w, nullptr);
-    std::memset(w->pixelbase + 16, 0, static_cast<size_t>(w->pitch) * static_cast<size_t>(height));
-    EXPECT_EQ(setwindow(w), 1);
-    return w;
-  }
   static void setpixel(int32_t x, int32_t y, uint32_t v) { putpixel(x, y, v); }
   static uint8_t* shape32(uint32_t colour) {
     return gfxtest::makeshape(SHAPE_32, 1, 1,

@@ -39,13 +39,6 @@ class Fonts : public GraphicsTest {
     cleartextstate();
     GraphicsTest::TearDown();
   }
-  WIND* select(int32_t width, int32_t height, int32_t depth) {
-    WIND* w = createwindowsimple(width, height, depth, MEM_VMM);
-    EXPECT_NE(w, nullptr);
-    std::memset(w->pixelbase + 16, 0, static_cast<size_t>(w->pitch) * static_cast<size_t>(height));
-    EXPECT_EQ(setwindow(w), 1);
-    return w;
-  }
   static std::vector<uint32_t> pixels() {
     std::vector<uint32_t> out;
     for (int32_t y = 0; y < currentwindow.height; ++y)

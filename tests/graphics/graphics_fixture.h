@@ -34,6 +34,15 @@ class GraphicsTest : public ::testing::Test {
     memdefaultflags = savedflags_;
     restorememman();
   }
+  // A window of the size and depth, zero-filled and selected; its block
+  // goes with the memory manager at the end of the test.
+  static WIND* select(int32_t width, int32_t height, int32_t depth) {
+    WIND* w = createwindowsimple(width, height, depth, MEM_VMM);
+    EXPECT_NE(w, nullptr);
+    std::memset(w->pixelbase + 16, 0, static_cast<size_t>(w->pitch) * static_cast<size_t>(height));
+    EXPECT_EQ(setwindow(w), 1);
+    return w;
+  }
 
  private:
   uint32_t savedflags_ = 0;

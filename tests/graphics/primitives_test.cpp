@@ -27,14 +27,6 @@ class Primitives : public GraphicsTest {
     closefilehandles();
     GraphicsTest::TearDown();
   }
-  // A window of the size and depth, zero-filled and selected.
-  WIND* select(int32_t width, int32_t height, int32_t depth) {
-    WIND* w = createwindowsimple(width, height, depth, MEM_VMM);
-    EXPECT_NE(w, nullptr);
-    std::memset(w->pixelbase + 16, 0, static_cast<size_t>(w->pitch) * static_cast<size_t>(height));
-    EXPECT_EQ(setwindow(w), 1);
-    return w;
-  }
   // Coordinates of every pixel of the current window that is not 0.
   static std::vector<std::pair<int32_t, int32_t>> lit() {
     std::vector<std::pair<int32_t, int32_t>> out;

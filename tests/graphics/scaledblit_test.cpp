@@ -19,13 +19,6 @@ using gfxtest::windowpixel;
 
 class Scaled : public GraphicsTest {
  protected:
-  WIND* select(int32_t width, int32_t height, int32_t depth) {
-    WIND* w = createwindowsimple(width, height, depth, MEM_VMM);
-    EXPECT_NE(w, nullptr);
-    std::memset(w->pixelbase + 16, 0, static_cast<size_t>(w->pitch) * static_cast<size_t>(height));
-    EXPECT_EQ(setwindow(w), 1);
-    return w;
-  }
   // The offset of pixel (x, y) from the window's pixel base, as the row
   // operations take it.
   static int32_t at(int32_t x, int32_t y) { return currentwindow.rowtable[y] + currentwindow.columntable[x]; }

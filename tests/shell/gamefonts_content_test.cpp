@@ -2,10 +2,8 @@
 // of the string files, and draws as its checked-in images show.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
+#include <algorithm>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <set>
 #include <string>
 #include <vector>
@@ -13,6 +11,7 @@
 #include "cmn/files.h"
 #include "cmn/memory.h"
 #include "graphics/fonts.h"
+#include "graphics/golden_image.h"
 #include "graphics/palette.h"
 #include "graphics/primitives.h"
 #include "graphics/rowpool.h"
@@ -92,27 +91,6 @@ TEST_F(GeneratedFonts, EveryGameFontLoadsAndCoversTheStringFiles) {
   }
 }
 
-std::vector<uint8_t> readbytes(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-void expectgolden(const std::string& name) {
-  const fs::path dir = fs::path(ZEBOR_BINARY_DIR) / "images";
-  fs::create_directories(dir);
-  plat::files_add_root(dir.string());
-  const fs::path file = dir / name;
-  ASSERT_GT(savescreen(file.c_str()), 0);
-  closefilehandles();
-  const std::vector<uint8_t> got = readbytes(file);
-  const fs::path golden = fs::path(ZEBOR_SOURCE_DIR) / "tests" / "shell" / "golden" / name;
-  if (std::getenv("ZEBOR_UPDATE_GOLDEN") != nullptr) {
-    std::ofstream(golden, std::ios::binary)
-        .write(reinterpret_cast<const char*>(got.data()), static_cast<std::streamsize>(got.size()));
-  }
-  EXPECT_TRUE(got == readbytes(golden)) << file << " differs from " << golden;
-}
-
 // Draws text in the font on a dark field, white at 16 bits or the palette's
 // nearest white at 8.
 void drawtext(const uint8_t* font, int32_t depth, int32_t width, int32_t lines, const std::vector<std::string>& text,
@@ -129,7 +107,7 @@ void drawtext(const uint8_t* font, int32_t depth, int32_t width, int32_t lines, 
     printat(line.c_str(), 2, y);
     y += fontheight();
   }
-  expectgolden(name);
+  gfxtest::expectgolden(name, "shell");
   releasewindow();
   freewindow(w);
 }
