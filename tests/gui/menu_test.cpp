@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "graphics/primitives.h"
 #include "gui_fixture.h"
 
 namespace {
@@ -332,6 +333,28 @@ TEST_F(MenuSession, KeyEventGoesToTheBehaviourAlone) {
   MENUKeyEvent(menu_, 7);
   EXPECT_EQ(seen, 11);
   EXPECT_TRUE(g_events.empty());
+}
+
+}  // namespace
+
+namespace {
+
+int32_t g_repaints = 0;
+void countrepaint() {
+  ++g_repaints;
+  fillrect(0, 0, 640, 480, 0x0042);
+}
+
+TEST_F(MenuSession, ARedrawRectangleEventRepaintsThroughTheMenu) {
+  GUISetRedrawHooks(countrepaint);
+  g_repaints = 0;
+  GUIPostEvent(GUI_EVK_REDRAW, 90, 90, 50, 20);
+  driver_.run(1);
+  GUISetRedrawHooks(nullptr);
+  EXPECT_EQ(g_repaints, 1);
+  EXPECT_EQ(guitest::backpixel(95, 95), 0x0042u) << "the background inside the rectangle";
+  EXPECT_NE(guitest::backpixel(120, 105), 0x0042u) << "button 1 drawn over it";
+  EXPECT_NE(guitest::backpixel(150, 95), 0x0042u) << "nothing outside the rectangle";
 }
 
 }  // namespace
