@@ -210,7 +210,7 @@ TEST_F(Possession, TheInterceptionRangeStaysWithinTheGenerator) {
   } else {
     EXPECT_EQ(v(puck.carrier), -1);
   }
-  EXPECT_NE(matchstate.randomstate, 11u);
+  EXPECT_NE(v(matchstate.randomstate), 11u);
 }
 
 struct PokeCase {
