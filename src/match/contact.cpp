@@ -234,7 +234,9 @@ int COLResolvePlayers(GameObject* a, GameObject* b) {
     ACTSyncIntPos(o);
   }
   if (down(a) || down(b)) return 1;
-  if (GOSide(*a) != GOSide(*b)) {
+  // While play is stopped players only push each other apart: no hit,
+  // bump or fall while they skate to their places.
+  if (GOSide(*a) != GOSide(*b) && !playstopped()) {
     if ((d > 30 && !isreferee(a) && !isreferee(b)) || intent(a) || intent(b)) COLHit(a, b, d);
     else COLBump(a, b, d);
   }
