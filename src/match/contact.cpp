@@ -137,6 +137,15 @@ bool placeclear(GameObject* mover, const GameObject* anchor, int32_t a, float l)
 
 }  // namespace
 
+// Moves b by half the overlap m along s (the angle from a to b) and a by
+// half against it, each kept in the rink.
+static void pushapart(GameObject* a, GameObject* b, int32_t s, float m) {
+  COLPushAlong(b, s, m * 0.5f);
+  PKKeepInRink(b);
+  COLPushAlong(a, angle16(s + 0x8000), m * 0.5f);
+  PKKeepInRink(a);
+}
+
 void COLSetHardHits(int32_t on) { colhardhits = on ? 1 : 0; }
 
 int COLSkillLevel() { return std::min(RulesSkill(rulesoptions), 2); }
@@ -177,6 +186,15 @@ int COLResolvePlayers(GameObject* a, GameObject* b) {
     std::swap(a, b);
     dx = -dx;
     dz = -dz;
+  }
+  // While play is stopped players skating to their places are only moved
+  // apart: no momentum exchange, no push, no hit, bump or fall. A push at
+  // full closing speed there sent a player off his way for good.
+  if (playstopped() && !fight) {
+    pushapart(a, b, rinkangles::fangle(dx, dz), m);
+    ACTSyncIntPos(a);
+    ACTSyncIntPos(b);
+    return 1;
   }
   auto weight = [](const GameObject* o) {
     float w = 10.0f * static_cast<float>(o->ratings[0]) + 120.0f;
@@ -221,10 +239,7 @@ int COLResolvePlayers(GameObject* a, GameObject* b) {
   // Pushed apart by half the overlap each; a slow player takes the push
   // as his motion.
   const int32_t s = rinkangles::fangle(dx, dz);
-  COLPushAlong(b, s, m * 0.5f);
-  PKKeepInRink(b);
-  COLPushAlong(a, angle16(s + 0x8000), m * 0.5f);
-  PKKeepInRink(a);
+  pushapart(a, b, s, m);
   for (auto [o, push] : {std::pair{a, angle16(s + 0x8000)}, std::pair{b, angle16(s)}}) {
     if (o->speed < 6.0f) {
       o->speed = 6.0f;
