@@ -2,7 +2,6 @@
 // until their modules land: they do nothing.
 #include "ai/objectives.h"
 
-
 void AIObjStandIn(GameObject*) {}
 // Objectives whose modules are not built yet: nothing.
 void AIObjPuckC(GameObject*) {}
