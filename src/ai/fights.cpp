@@ -27,8 +27,6 @@ constexpr int32_t kKindPunch = 74;
 constexpr int32_t kKindKnockDown = 77;
 constexpr int32_t kTeamCodeExceptions = 46;
 
-void setbits(uint8_t& byte, uint8_t bits) { byte = static_cast<uint8_t>(byte | bits); }
-void clearbits(uint8_t& byte, uint8_t bits) { byte = static_cast<uint8_t>(byte & ~bits); }
 bool clinched(const GameObject* o) { return (motionof(o).flags4 & kMotion4FightClinch) != 0; }
 bool guarded(const GameObject* o) {
   const MotionRecord& m = motionof(o);

@@ -26,6 +26,9 @@ inline constexpr int kObjRefNewPuck = 53;
 inline int16_t angle16(int32_t a) { return static_cast<int16_t>(static_cast<uint16_t>(a & 0xFFFF)); }
 inline int32_t absangle(int32_t a) { return std::abs(static_cast<int32_t>(angle16(a))); }
 
+// Set and clear bits of one flag byte.
+inline void setbits(uint8_t& byte, uint8_t bits) { byte = static_cast<uint8_t>(byte | bits); }
+inline void clearbits(uint8_t& byte, uint8_t bits) { byte = static_cast<uint8_t>(byte & ~bits); }
 inline MotionRecord& motionof(const GameObject* o) { return *GOMotion(*o); }
 inline ObjSteering& steerof(const GameObject* o) { return *GOSteering(*o); }
 inline bool hasrecords(const GameObject* o) {

@@ -41,8 +41,6 @@ constexpr int32_t kCelebrationKind = 30;
 
 bool entered(const GameObject* o) { return (o->flags1 & kObjEntered) != 0; }
 void clearentered(GameObject* o) { o->flags1 = static_cast<uint8_t>(o->flags1 & ~kObjEntered); }
-void setbits(uint8_t& byte, uint8_t bits) { byte = static_cast<uint8_t>(byte | bits); }
-void clearbits(uint8_t& byte, uint8_t bits) { byte = static_cast<uint8_t>(byte & ~bits); }
 bool endflag(const GameObject* o) { return (o->flags1 & kObjDefendsMinusZ) != 0; }
 
 // A goalie's two control bytes of his end's goalie state.

@@ -1,5 +1,6 @@
 #include "cmn/maths.h"
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstdlib>
@@ -517,15 +518,7 @@ void transposematrix(const Matrix& in, Matrix& out) {
   out = t;
 }
 
-void mulmatrix(const Matrix& a, const Matrix& b, Matrix& out) {
-  Matrix r;
-  for (int i = 0; i < 3; ++i) {
-    for (int j = 0; j < 3; ++j) {
-      r.m[i * 3 + j] = a.m[i * 3] * b.m[j] + a.m[i * 3 + 1] * b.m[3 + j] + a.m[i * 3 + 2] * b.m[6 + j];
-    }
-  }
-  out = r;
-}
+void mulmatrix(const Matrix& a, const Matrix& b, Matrix& out) { mulmatrixf(a.m, b.m, out.m); }
 
 float matrixdet(const Matrix& m) {
   const float* e = m.m;
@@ -537,6 +530,20 @@ void matrixapply(const Vector& v, const Matrix& m, Vector& out) {
   const float* e = m.m;
   out = {v.x * e[0] + v.y * e[3] + v.z * e[6], v.x * e[1] + v.y * e[4] + v.z * e[7],
          v.x * e[2] + v.y * e[5] + v.z * e[8]};
+}
+
+void mulmatrixf(const float* a, const float* b, float* out) {
+  float r[9];
+  for (int i = 0; i < 3; ++i) {
+    for (int j = 0; j < 3; ++j) r[i * 3 + j] = a[i * 3] * b[j] + a[i * 3 + 1] * b[3 + j] + a[i * 3 + 2] * b[6 + j];
+  }
+  std::copy(r, r + 9, out);
+}
+
+void matrixapplyf(const float* p, const float* m, float* out) {
+  const float r[3] = {p[0] * m[0] + p[1] * m[3] + p[2] * m[6], p[0] * m[1] + p[1] * m[4] + p[2] * m[7],
+                      p[0] * m[2] + p[1] * m[5] + p[2] * m[8]};
+  std::copy(r, r + 3, out);
 }
 
 void transformpoints(int32_t n, const Vector* in, const Matrix& m, Vector* out) {

@@ -178,6 +178,9 @@ void mulmatrix(const Matrix& a, const Matrix& b, Matrix& out);
 float matrixdet(const Matrix& m);
 // out = v x M (row vector times matrix).
 void matrixapply(const Vector& v, const Matrix& m, Vector& out);
+// The same two on nine floats row by row and on three: out may be an input.
+void mulmatrixf(const float* a, const float* b, float* out);
+void matrixapplyf(const float* p, const float* m, float* out);
 // matrixapply over n points; out may be in.
 void transformpoints(int32_t n, const Vector* in, const Matrix& m, Vector* out);
 // matrixapply, then + trans, over n points.

@@ -21,18 +21,6 @@ namespace {
 
 constexpr float LITE_SCALE = 800.0f;
 
-void multiply(const float* a, const float* b, float* out) {
-  for (int32_t r = 0; r < 3; ++r) {
-    for (int32_t c = 0; c < 3; ++c) {
-      out[3 * r + c] = a[3 * r] * b[c] + a[3 * r + 1] * b[3 + c] + a[3 * r + 2] * b[6 + c];
-    }
-  }
-}
-// Row vector times matrix, as the view applies its camera.
-void apply(const float* m, const float* p, float* out) {
-  for (int32_t c = 0; c < 3; ++c) out[c] = p[0] * m[c] + p[1] * m[3 + c] + p[2] * m[6 + c];
-}
-
 void resetextremes(Vantage& v) {
   v.leftx = 9999;
   v.lefty = 0;
@@ -108,8 +96,8 @@ void vantagelookat(const float* camerapos, const float* cameramatrix) {
   for (Vantage& v : vantages) {
     if (!(v.inuse & 1)) continue;
     const float rel[3] = {v.position[0] - camerapos[0], v.position[1] - camerapos[1], v.position[2] - camerapos[2]};
-    apply(cameramatrix, rel, v.camerapos);
-    multiply(transposed, v.matrix, v.camerarelative);
+    matrixapplyf(rel, cameramatrix, v.camerapos);
+    mulmatrixf(transposed, v.matrix, v.camerarelative);
     resetextremes(v);
   }
 }
@@ -149,7 +137,7 @@ bool projectfromvantage(const Vantage& v, int32_t n, const float* points, float*
     if (p[2] < view.nearz) return false;
     const float rel[3] = {p[0] - v.camerapos[0], p[1] - v.camerapos[1], p[2] - v.camerapos[2]};
     float q[3];
-    apply(v.camerarelative, rel, q);
+    matrixapplyf(rel, v.camerarelative, q);
     if (q[2] < view.nearz) return false;
     float s[2] = {0, 0};
     projectpointf(q, s);

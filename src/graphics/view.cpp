@@ -178,35 +178,21 @@ void projectpointint(const int32_t* p, int32_t* out) {
 
 // ---- instances ---------------------------------------------------------------------
 
-namespace {
-// Row-vector convention: a point p becomes p x m, m's rows the axes.
-void multiply(const float* a, const float* b, float* out) {
-  for (int32_t r = 0; r < 3; ++r) {
-    for (int32_t c = 0; c < 3; ++c) {
-      out[3 * r + c] = a[3 * r] * b[c] + a[3 * r + 1] * b[3 + c] + a[3 * r + 2] * b[6 + c];
-    }
-  }
-}
-void apply(const float* m, const float* p, float* out) {
-  for (int32_t c = 0; c < 3; ++c) out[c] = p[0] * m[c] + p[1] * m[3 + c] + p[2] * m[6 + c];
-}
-}  // namespace
-
 void instancetransform(OriInstance* instance) {
   if (instance->options & OPT_MATRIX) {
-    multiply(instance->matrix, view.camera, instance->combined);
+    mulmatrixf(instance->matrix, view.camera, instance->combined);
   } else {
     for (int32_t i = 0; i < 9; ++i) instance->combined[i] = view.camera[i];
   }
   const float rel[3] = {instance->position[0] - view.camerapos[0], instance->position[1] - view.camerapos[1],
                         instance->position[2] - view.camerapos[2]};
   float offset[3];
-  apply(view.camera, rel, offset);
+  matrixapplyf(rel, view.camera, offset);
   instance->depth = roundint(offset[2]);
   if (instance->viewpoints == nullptr) return;
   for (int32_t i = 0; i < instance->pointcount; ++i) {
     float* v = instance->viewpoints + 3 * i;
-    apply(instance->combined, instance->worldpoints + 3 * i, v);
+    matrixapplyf(instance->worldpoints + 3 * i, instance->combined, v);
     for (int32_t c = 0; c < 3; ++c) v[c] += offset[c];
   }
 }

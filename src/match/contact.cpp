@@ -39,8 +39,6 @@ constexpr int32_t kAnimGoalieStagger = 1294;
 constexpr int32_t kAnimRefereeBumped = 3329;
 constexpr int32_t kAnimSteady = 1057;
 
-void setbits(uint8_t& byte, uint8_t bits) { byte = static_cast<uint8_t>(byte | bits); }
-void clearbits(uint8_t& byte, uint8_t bits) { byte = static_cast<uint8_t>(byte & ~bits); }
 
 bool down(const GameObject* o) { return (steerof(o).flags33 & kSteerDown) != 0; }
 bool intent(const GameObject* o) { return (steerof(o).flags29 & kSteerFollow) != 0; }

@@ -45,8 +45,6 @@ constexpr uint32_t kPlayAnimBusy = 0x40;
 constexpr uint32_t kPlayAnimForce = 0x10;
 constexpr uint8_t kSteerFighting = 0x01;  // steering flags29 bit 0: in a fight this tick
 
-void setbits(uint8_t& byte, uint8_t bits) { byte = static_cast<uint8_t>(byte | bits); }
-void clearbits(uint8_t& byte, uint8_t bits) { byte = static_cast<uint8_t>(byte & ~bits); }
 
 bool isplayer(const GameObject* o) { return o && o->index < 12; }
 int slotof(const GameObject* f) { return f->index == fightstate.fightera ? 0 : 1; }

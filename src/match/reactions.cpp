@@ -25,8 +25,6 @@ namespace {
 
 constexpr uint16_t kAnimNoCut = 0x0020;  // the state's flag: not to be cut short
 
-void setbits(uint8_t& byte, uint8_t bits) { byte = static_cast<uint8_t>(byte | bits); }
-void clearbits(uint8_t& byte, uint8_t bits) { byte = static_cast<uint8_t>(byte & ~bits); }
 bool carries(const GameObject* o) { return gameobjects[kPuck].carrier == static_cast<int8_t>(o->index); }
 bool offhand(const GameObject* o, int32_t d) { return (angle16(d) > 0) != lefthanded(o); }
 bool linked(const GameObject* o) { return (motionof(o).flags2 & kMotion2PairLink) != 0; }

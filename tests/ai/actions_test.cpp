@@ -9,6 +9,7 @@
 #include "ai/animcallbacks.h"
 #include "arena/present.h"
 #include "match/random.h"
+#include "fixtures/random_seed.h"
 #include "movement_fixture.h"
 #include "sound/audio_testseam.h"
 
@@ -17,10 +18,7 @@ namespace {
 using animfx::MovementTest;
 
 // A random state whose next draw of range n is v.
-uint32_t seedfor(int32_t n, int32_t v, uint32_t from = 1) {
-  for (uint32_t s = from;; ++s)
-    if (GMRandomDraw(GMRandomStep(s), n) == v) return s;
-}
+using testutil::seedfor;
 
 bool has(const std::vector<std::string>& calls, const std::string& text) {
   return std::find(calls.begin(), calls.end(), text) != calls.end();

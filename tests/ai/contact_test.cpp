@@ -14,6 +14,7 @@
 #include "match/contact.h"
 #include "match/matchparts.h"
 #include "match/random.h"
+#include "fixtures/random_seed.h"
 #include "movement_fixture.h"
 
 namespace {
@@ -21,11 +22,7 @@ namespace {
 using animfx::MovementTest;
 using animfx::v;
 
-// A seed whose next draw of GMRandom(n) is value.
-uint32_t seedfor(int32_t n, int32_t value) {
-  for (uint32_t s = 1;; ++s)
-    if (GMRandomDraw(GMRandomStep(s), n) == value) return s;
-}
+using testutil::seedfor;
 
 bool traced(const std::string& entry) {
   for (const std::string& s : calltrace())

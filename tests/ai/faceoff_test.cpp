@@ -11,16 +11,14 @@
 #include "ai/objectives.h"
 #include "match/gameflow.h"
 #include "match/random.h"
+#include "fixtures/random_seed.h"
 #include "movement_fixture.h"
 
 namespace {
 
 using animfx::MovementTest;
 
-uint32_t seedfor(int32_t n, int32_t v, uint32_t from = 1) {
-  for (uint32_t s = from;; ++s)
-    if (GMRandomDraw(GMRandomStep(s), n) == v) return s;
-}
+using testutil::seedfor;
 
 // ---- places ------------------------------------------------------------------------------
 

@@ -11,6 +11,7 @@
 #include "ai/skating.h"
 #include "arena/arena_testseam.h"
 #include "match/random.h"
+#include "fixtures/random_seed.h"
 #include "movement_fixture.h"
 #include "sound/audio_testseam.h"
 
@@ -18,10 +19,7 @@ namespace {
 
 using animfx::MovementTest;
 
-uint32_t seedfor(int32_t n, int32_t v, uint32_t from = 1) {
-  for (uint32_t s = from;; ++s)
-    if (GMRandomDraw(GMRandomStep(s), n) == v) return s;
-}
+using testutil::seedfor;
 
 int countprefix(const std::vector<std::string>& calls, const std::string& prefix) {
   return static_cast<int>(std::count_if(calls.begin(), calls.end(), [&](const std::string& s) { return s.rfind(prefix, 0) == 0; }));

@@ -15,6 +15,7 @@
 #include "match/matchparts.h"
 #include "match/reactions.h"
 #include "match/random.h"
+#include "fixtures/random_seed.h"
 #include "movement_fixture.h"
 
 namespace {
@@ -22,10 +23,7 @@ namespace {
 using animfx::MovementTest;
 using animfx::v;
 
-uint32_t seedfor(int32_t n, int32_t value) {
-  for (uint32_t s = 1;; ++s)
-    if (GMRandomDraw(GMRandomStep(s), n) == value) return s;
-}
+using testutil::seedfor;
 
 bool called(const std::string& entry) {
   const auto& c = animcalls();

@@ -20,6 +20,7 @@
 #include "match/matchparts.h"
 #include "match/playgame.h"
 #include "match/random.h"
+#include "fixtures/random_seed.h"
 #include "movement_fixture.h"
 #include "shell/gameinfo.h"
 #include "sound/audio_testseam.h"
@@ -28,10 +29,7 @@ namespace {
 
 using animfx::MovementTest;
 
-uint32_t seedfor(int32_t n, int32_t v, uint32_t from = 1) {
-  for (uint32_t s = from;; ++s)
-    if (GMRandomDraw(GMRandomStep(s), n) == v) return s;
-}
+using testutil::seedfor;
 
 bool has(const std::vector<std::string>& calls, const std::string& text) {
   return std::find(calls.begin(), calls.end(), text) != calls.end();
