@@ -38,8 +38,8 @@ std::vector<uint8_t> layerbank() {
   return mkdata::mk_bank(patches, data, true);
 }
 
-mkdata::CrowdSpec crowdspec() {
-  mkdata::CrowdSpec s;
+mkdata::CrowdDescription testcrowd() {
+  mkdata::CrowdDescription s;
   s.baseweight = 40;
   s.lowlevel = 80;
   s.lowspread = 30;
@@ -69,7 +69,7 @@ void BM_CrowdOneSecond(benchmark::State& state) {
   sndsetopen(true);
   sndsetoutputrate(22050);
   std::vector<uint8_t> image = layerbank();
-  std::vector<uint8_t> definition = mkdata::mk_crowd(crowdspec());
+  std::vector<uint8_t> definition = mkdata::mk_crowd(testcrowd());
   int32_t bank = -1;
   if (sndregisterbankself(&bank, image.data(), image.size()) < 0 ||
       sndcrowdstart(bank, definition.data(), definition.size()) != 0 || sndcrowdplay(110) != 0) {

@@ -28,7 +28,7 @@ constexpr std::array<float, 64> makequant() {
 
 // One code of the mode-1 excitation: its context, its bits in reading order
 // and what it stands for.
-struct CodeSpec {
+struct CodeLayout {
   uint8_t context;
   const char* bits;
   uint8_t code;  // index in spchcodes
@@ -48,7 +48,7 @@ constexpr std::array<SpeechCode, 29> kCodes = {{
     {1, 7, kSpeechLarge, 0},   {0, 7, kSpeechRun, 0},                                // 27-28
 }};
 
-constexpr std::array<CodeSpec, 30> kCodeBits = {{
+constexpr std::array<CodeLayout, 30> kCodeBits = {{
     {0, "00", 0},        {0, "01", 1},        {0, "10", 2},        {0, "1100", 3},      {0, "1101", 4},
     {0, "11100", 5},     {0, "11101", 6},     {0, "111100", 7},    {0, "111101", 8},    {0, "1111100", 9},
     {0, "1111101", 10},  {0, "11111100", 11}, {0, "11111101", 12}, {0, "11111110", 13}, {0, "11111111", 14},
@@ -59,7 +59,7 @@ constexpr std::array<CodeSpec, 30> kCodeBits = {{
 
 constexpr std::array<std::array<uint8_t, 256>, 2> makelookup() {
   std::array<std::array<uint8_t, 256>, 2> t{};
-  for (const CodeSpec& c : kCodeBits) {
+  for (const CodeLayout& c : kCodeBits) {
     uint32_t pattern = 0;
     uint32_t length = 0;
     for (const char* p = c.bits; *p != '\0'; ++p, ++length) {

@@ -236,7 +236,7 @@ TEST_F(Clips, EndRemovesTheStepAndTheHook) {
 // its whole order: clips end, crowd ends, banks are released; no voice is
 // left and no hook stays set.
 TEST_F(Clips, ExitEndsClipsCrowdAndBanks) {
-  mkdata::CrowdSpec s;
+  mkdata::CrowdDescription s;
   s.layers.resize(2);
   s.layers[0] = {0, {{0, 100}}, {}};
   s.layers[1] = {1, {{0, 100}}, {}};

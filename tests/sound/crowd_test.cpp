@@ -22,8 +22,8 @@ constexpr int32_t kOne = 65536;
 // (39719 x 33 / 65536); the wander runs between 40 and 200, rising over 32
 // updates and falling over 16. With a base weight of 0 the crowd level is
 // the event level.
-mkdata::CrowdSpec envelopespec() {
-  mkdata::CrowdSpec s;
+mkdata::CrowdDescription envelopecrowd() {
+  mkdata::CrowdDescription s;
   s.startevent = 0;
   s.baseweight = 0;
   s.lowlevel = 40;
@@ -34,7 +34,7 @@ mkdata::CrowdSpec envelopespec() {
   s.layers[0] = {0, {{0, 0}, {511, 127}}, {{0, 64}}};
   s.events.resize(2);
   s.events[0] = {true, -1, 100, 400, 10 * kOne, 39719};
-  s.events[1] = {true, mkdata::CrowdEventSpec{}.oneshot, 50, 50, kOne, kOne};
+  s.events[1] = {true, mkdata::CrowdEventDescription{}.oneshot, 50, 50, kOne, kOne};
   return s;
 }
 
@@ -43,7 +43,7 @@ struct Expect {
   int32_t phase;
 };
 
-// The crowd level and phase after update u of envelopespec with no spread.
+// The crowd level and phase after update u of envelopecrowd with no spread.
 Expect envelopeat(int32_t u) {
   if (u < 10) return {10 * u, 0};
   if (u == 10) return {100, 1};
@@ -57,8 +57,8 @@ Expect envelopeat(int32_t u) {
 
 class Crowd : public CrowdSound {
  protected:
-  int32_t start(const mkdata::CrowdSpec& spec) {
-    definition = mkdata::mk_crowd(spec);
+  int32_t start(const mkdata::CrowdDescription& crowd) {
+    definition = mkdata::mk_crowd(crowd);
     EXPECT_FALSE(definition.empty());
     return sndcrowdstart(bank, definition.data(), definition.size());
   }
@@ -66,7 +66,7 @@ class Crowd : public CrowdSound {
 };
 
 TEST_F(Crowd, EnvelopeAttacksDecaysAndWandersAtTheComputedUpdates) {
-  ASSERT_EQ(start(envelopespec()), 0);
+  ASSERT_EQ(start(envelopecrowd()), 0);
   ASSERT_EQ(sndcrowdplay(100), 0);
   // The start event has set the attack up.
   EXPECT_EQ(sndcrowdview().eventtarget, 100 * kOne);
@@ -82,7 +82,7 @@ TEST_F(Crowd, EnvelopeAttacksDecaysAndWandersAtTheComputedUpdates) {
 }
 
 TEST_F(Crowd, SeededSpreadsMoveTheWanderTargetsAndDurations) {
-  mkdata::CrowdSpec s = envelopespec();
+  mkdata::CrowdDescription s = envelopecrowd();
   s.lowspread = 30;
   s.highspread = 30;
   s.risespread = 10;
@@ -126,7 +126,7 @@ TEST_F(Crowd, SeededSpreadsMoveTheWanderTargetsAndDurations) {
 }
 
 TEST_F(Crowd, EventAtOrAboveItsPeakKeepsTheEnvelopeButPlaysItsOneShot) {
-  mkdata::CrowdSpec s = envelopespec();
+  mkdata::CrowdDescription s = envelopecrowd();
   s.events[1].oneshot = sndtest::kOneShot;  // peak 50
   ASSERT_EQ(start(s), 0);
   ASSERT_EQ(sndcrowdplay(90), 0);
@@ -162,7 +162,7 @@ TEST_F(Crowd, EventAtOrAboveItsPeakKeepsTheEnvelopeButPlaysItsOneShot) {
 }
 
 TEST_F(Crowd, FullBaseWeightLeavesTheEventOutOfTheMix) {
-  mkdata::CrowdSpec s = envelopespec();
+  mkdata::CrowdDescription s = envelopecrowd();
   s.baseweight = 100;
   ASSERT_EQ(start(s), 0);
   ASSERT_EQ(sndcrowdplay(100), 0);
@@ -178,7 +178,7 @@ TEST_F(Crowd, FullBaseWeightLeavesTheEventOutOfTheMix) {
 }
 
 TEST_F(Crowd, BlendWeighsEventAndBase) {
-  mkdata::CrowdSpec s = envelopespec();
+  mkdata::CrowdDescription s = envelopecrowd();
   s.baseweight = 25;  // w = 128
   ASSERT_EQ(start(s), 0);
   ASSERT_EQ(sndcrowdplay(100), 0);
@@ -189,7 +189,7 @@ TEST_F(Crowd, BlendWeighsEventAndBase) {
 }
 
 TEST_F(Crowd, WeightAboveAHundredPercentCountsAsAHundred) {
-  std::vector<uint8_t> bytes = mkdata::mk_crowd(envelopespec());
+  std::vector<uint8_t> bytes = mkdata::mk_crowd(envelopecrowd());
   bytes[7] = 250;
   ASSERT_EQ(sndcrowdstart(bank, bytes.data(), bytes.size()), 0);
   ASSERT_EQ(sndcrowdplay(100), 0);
@@ -199,7 +199,7 @@ TEST_F(Crowd, WeightAboveAHundredPercentCountsAsAHundred) {
 }
 
 TEST_F(Crowd, BaseLevelFallsFourAnUpdateAndLandsOnItsTarget) {
-  mkdata::CrowdSpec s = envelopespec();
+  mkdata::CrowdDescription s = envelopecrowd();
   s.baseweight = 100;
   ASSERT_EQ(start(s), 0);
   ASSERT_EQ(sndcrowdplay(100), 0);
@@ -217,7 +217,7 @@ TEST_F(Crowd, BaseLevelFallsFourAnUpdateAndLandsOnItsTarget) {
 }
 
 TEST_F(Crowd, FadeOutOverNoUpdatesStopsTheLayersAtTheNextUpdate) {
-  mkdata::CrowdSpec s = envelopespec();
+  mkdata::CrowdDescription s = envelopecrowd();
   s.layers.resize(3);
   s.layers[2] = {2, {{0, 100}}, {}};
   ASSERT_EQ(start(s), 0);
@@ -238,7 +238,7 @@ TEST_F(Crowd, FadeOutOverNoUpdatesStopsTheLayersAtTheNextUpdate) {
 }
 
 TEST_F(Crowd, FadeOutRampsTheLayersDownAndFadeInBringsThemBackSilent) {
-  mkdata::CrowdSpec s = envelopespec();
+  mkdata::CrowdDescription s = envelopecrowd();
   s.baseweight = 100;
   s.layers[0].volume = {{0, 127}};
   ASSERT_EQ(start(s), 0);
@@ -302,7 +302,7 @@ TEST_F(Crowd, EveryOperationInEveryState) {
   };
   // Layer voices playing in each state after the operation.
   auto layersplaying = [](int32_t state) { return state == 2 || state == 4 ? 1 : 0; };
-  definition = mkdata::mk_crowd(envelopespec());
+  definition = mkdata::mk_crowd(envelopecrowd());
   for (const Op& op : ops) {
     for (int32_t state = 0; state < 5; ++state) {
       SCOPED_TRACE(std::string(op.name) + " in state " + std::to_string(state));
@@ -333,7 +333,7 @@ TEST_F(Crowd, EveryOperationInEveryState) {
 }
 
 TEST_F(Crowd, ClosedSoundAnswersMinusTen) {
-  definition = mkdata::mk_crowd(envelopespec());
+  definition = mkdata::mk_crowd(envelopecrowd());
   ASSERT_EQ(sndexit(), 0);
   EXPECT_EQ(sndcrowdstart(bank, definition.data(), definition.size()), -10);
   EXPECT_EQ(sndcrowdplay(100), -10);
@@ -346,7 +346,7 @@ TEST_F(Crowd, ClosedSoundAnswersMinusTen) {
 }
 
 TEST_F(Crowd, EndAndExitLeaveNoVoice) {
-  ASSERT_EQ(start(envelopespec()), 0);
+  ASSERT_EQ(start(envelopecrowd()), 0);
   ASSERT_EQ(sndcrowdplay(100), 0);
   run(2);
   EXPECT_EQ(playingvoices(), 1);
@@ -371,7 +371,7 @@ TEST_F(Crowd, EndAndExitLeaveNoVoice) {
 // tables' values at the crowd level and master volume, and a value is sent
 // only when it changed.
 TEST_F(Crowd, LayersGetTheirTablesValuesAndOnlyChangesAreSent) {
-  mkdata::CrowdSpec s;
+  mkdata::CrowdDescription s;
   s.startevent = 5;  // inactive: the crowd starts still
   s.baseweight = 100;
   s.layers.resize(4);
@@ -435,7 +435,7 @@ void put32(std::vector<uint8_t>& b, size_t at, int32_t v) { std::memcpy(b.data()
 class CrowdHostile : public CrowdSound, public ::testing::WithParamInterface<Hostile> {};
 
 TEST_P(CrowdHostile, DefinitionIsRefusedCleanlyOrAccepted) {
-  mkdata::CrowdSpec s = envelopespec();
+  mkdata::CrowdDescription s = envelopecrowd();
   s.layers.resize(2);
   s.layers[1] = {1, {{0, 50}}, {{0, 64}}};
   std::vector<uint8_t> bytes = mkdata::mk_crowd(s);
@@ -481,8 +481,8 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Crowd, SecondStartWhileInstalledIsRefusedAndReuseWritesNothingTwice) {
-  ASSERT_EQ(start(envelopespec()), 0);
-  std::vector<uint8_t> other = mkdata::mk_crowd(envelopespec());
+  ASSERT_EQ(start(envelopecrowd()), 0);
+  std::vector<uint8_t> other = mkdata::mk_crowd(envelopecrowd());
   EXPECT_EQ(sndcrowdstart(bank, other.data(), other.size()), -1);
   EXPECT_EQ(other[5], 0);
   const std::vector<uint8_t> used = definition;
@@ -495,7 +495,7 @@ TEST_F(Crowd, SecondStartWhileInstalledIsRefusedAndReuseWritesNothingTwice) {
 }
 
 TEST_F(Crowd, PeakPastTheTablesPlaysClampedToTheLastLevel) {
-  mkdata::CrowdSpec s = envelopespec();
+  mkdata::CrowdDescription s = envelopecrowd();
   s.events[0] = {true, -1, 30000, 32000, 100 * kOne, kOne};
   s.layers[0].volume = {{0, 0}, {510, 0}, {511, 127}};
   ASSERT_EQ(start(s), 0);
@@ -511,7 +511,7 @@ TEST_F(Crowd, PeakPastTheTablesPlaysClampedToTheLastLevel) {
 }
 
 TEST_F(Crowd, NegativeRiseAndLevelsStayWithinTheTables) {
-  mkdata::CrowdSpec s = envelopespec();
+  mkdata::CrowdDescription s = envelopecrowd();
   s.events[0] = {true, -1, -30000, 100, 100 * kOne, kOne};
   s.lowlevel = -3000;
   s.highlevel = 3000;
@@ -538,7 +538,7 @@ struct AttackCase {
 class CrowdAttack : public CrowdSound, public ::testing::WithParamInterface<AttackCase> {};
 
 TEST_P(CrowdAttack, ReachesItsTarget) {
-  mkdata::CrowdSpec s = envelopespec();
+  mkdata::CrowdDescription s = envelopecrowd();
   s.events[0].attackstep = GetParam().step;
   std::vector<uint8_t> bytes = mkdata::mk_crowd(s);
   ASSERT_EQ(sndcrowdstart(bank, bytes.data(), bytes.size()), 0);
@@ -558,7 +558,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, CrowdAttack,
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Crowd, EventArgumentsAreChecked) {
-  ASSERT_EQ(start(envelopespec()), 0);
+  ASSERT_EQ(start(envelopecrowd()), 0);
   ASSERT_EQ(sndcrowdplay(100), 0);
   EXPECT_EQ(sndcrowdevent(-1), -8);
   EXPECT_EQ(sndcrowdevent(16), -8);

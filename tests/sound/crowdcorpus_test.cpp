@@ -49,7 +49,7 @@ std::vector<uint8_t> input(const std::vector<uint8_t>& definition, const std::ve
 std::vector<std::pair<std::string, std::vector<uint8_t>>> corpus() {
   std::vector<std::pair<std::string, std::vector<uint8_t>>> files;
   const std::vector<uint8_t> bank = crowdbank();
-  mkdata::CrowdSpec s;
+  mkdata::CrowdDescription s;
   s.baseweight = 30;
   s.lowlevel = 60;
   s.lowspread = 20;
@@ -68,7 +68,7 @@ std::vector<std::pair<std::string, std::vector<uint8_t>>> corpus() {
   files.emplace_back("two_layers.bin", input(mkdata::mk_crowd(s), bank));
   // Events that carry the level far past the tables, with attack steps of
   // 0 and below.
-  mkdata::CrowdSpec wild = s;
+  mkdata::CrowdDescription wild = s;
   wild.baseweight = 0;
   wild.events[0] = {true, 2, 32767, 32767, 0, -5};
   wild.events[2] = {true, -1, -32768, 32767, -65536, 0};

@@ -13,7 +13,7 @@
 namespace {
 
 using mkdata::CrowdPoint;
-using mkdata::CrowdSpec;
+using mkdata::CrowdDescription;
 
 CrowdDefinition header(const std::vector<uint8_t>& bytes) {
   CrowdDefinition h;
@@ -29,8 +29,8 @@ std::vector<int8_t> table(const std::vector<uint8_t>& bytes, size_t field, int32
   return {p, p + 512};
 }
 
-CrowdSpec sample() {
-  CrowdSpec s;
+CrowdDescription sample() {
+  CrowdDescription s;
   s.startevent = 3;
   s.baseweight = 40;
   s.lowlevel = 120;
@@ -78,7 +78,7 @@ TEST(CrowdWriter, HeaderFieldsLieWhereTheGameReadsThem) {
 }
 
 TEST(CrowdWriter, OffsetsFromTheirFieldsReachTheExpandedTables) {
-  const CrowdSpec s = sample();
+  const CrowdDescription s = sample();
   const std::vector<uint8_t> bytes = mkdata::mk_crowd(s);
   const CrowdDefinition h = header(bytes);
   for (const int layer : {0, 2}) {
@@ -119,7 +119,7 @@ INSTANTIATE_TEST_SUITE_P(
         CurveCase{"unsorted_points", {{511, 20}, {0, 10}}, 0, {{0, 10}, {511, 20}}}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST(CrowdWriter, TextFormWritesTheSameBytesAsTheSpec) {
+TEST(CrowdWriter, TextFormWritesTheSameBytesAsTheDescription) {
   const char* text =
       "# a test crowd\n"
       "start-event 3\n"
@@ -131,7 +131,7 @@ TEST(CrowdWriter, TextFormWritesTheSameBytesAsTheSpec) {
       "layer 0 sound 2 volume 0:10 300:90 511:127 pitch 0:64 511:72\n"
       "layer 2 sound 5 volume 100:0 200:100\n"
       "event 3 oneshot 7 rise 150 peak 450 attack 0xA0000 decay 131072\n";
-  CrowdSpec parsed;
+  CrowdDescription parsed;
   std::string error;
   ASSERT_TRUE(mkdata::mk_crowd_parse(text, &parsed, &error)) << error;
   EXPECT_EQ(mkdata::mk_crowd(parsed), mkdata::mk_crowd(sample()));
@@ -145,13 +145,13 @@ struct BadText {
 
 class CrowdTextErrors : public ::testing::TestWithParam<BadText> {};
 
-TEST_P(CrowdTextErrors, AreReportedAndLeaveTheSpecAlone) {
-  CrowdSpec spec;
-  spec.baseweight = 77;
+TEST_P(CrowdTextErrors, AreReportedAndLeaveTheDescriptionAlone) {
+  CrowdDescription crowd;
+  crowd.baseweight = 77;
   std::string error;
-  EXPECT_FALSE(mkdata::mk_crowd_parse(GetParam().text, &spec, &error));
+  EXPECT_FALSE(mkdata::mk_crowd_parse(GetParam().text, &crowd, &error));
   EXPECT_EQ(error, GetParam().error);
-  EXPECT_EQ(spec.baseweight, 77);
+  EXPECT_EQ(crowd.baseweight, 77);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -172,7 +172,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(CrowdWriter, RefusesWhatDoesNotFitTheFields) {
-  CrowdSpec s;
+  CrowdDescription s;
   s.layers.resize(9);
   EXPECT_EQ(mkdata::mk_crowd_check(s), "more than 8 layers");
   EXPECT_TRUE(mkdata::mk_crowd(s).empty());

@@ -62,7 +62,7 @@ std::vector<int8_t> mk_crowd_curve(const std::vector<CrowdPoint>& points, int8_t
   return table;
 }
 
-std::string mk_crowd_check(const CrowdSpec& s) {
+std::string mk_crowd_check(const CrowdDescription& s) {
   if (s.layers.size() > 8) return "more than 8 layers";
   if (s.events.size() > 16) return "more than 16 events";
   if (!within(s.startevent, 0, 255)) return "start event outside 0..255";
@@ -71,14 +71,14 @@ std::string mk_crowd_check(const CrowdSpec& s) {
     if (!within(v, -32768, 32767)) return "a wander level or spread outside 16 bits";
   }
   for (size_t i = 0; i < s.layers.size(); ++i) {
-    const CrowdLayerSpec& l = s.layers[i];
+    const CrowdLayerDescription& l = s.layers[i];
     const std::string name = "layer " + std::to_string(i);
     if (!within(l.sound, -128, 127)) return name + ": sound outside -128..127";
     if (std::string why = checkpoints(l.volume, name + " volume"); !why.empty()) return why;
     if (std::string why = checkpoints(l.pitch, name + " pitch"); !why.empty()) return why;
   }
   for (size_t i = 0; i < s.events.size(); ++i) {
-    const CrowdEventSpec& e = s.events[i];
+    const CrowdEventDescription& e = s.events[i];
     const std::string name = "event " + std::to_string(i);
     if (!within(e.oneshot, -128, 127)) return name + ": one-shot sound outside -128..127";
     if (!within(e.rise, -32768, 32767) || !within(e.peak, -32768, 32767)) return name + ": rise or peak outside 16 bits";
@@ -86,7 +86,7 @@ std::string mk_crowd_check(const CrowdSpec& s) {
   return {};
 }
 
-std::vector<uint8_t> mk_crowd(const CrowdSpec& s) {
+std::vector<uint8_t> mk_crowd(const CrowdDescription& s) {
   if (!mk_crowd_check(s).empty()) return {};
   std::vector<uint8_t> out(kHeaderSize, 0);
   std::memcpy(out.data(), "CRDl", 4);
@@ -107,7 +107,7 @@ std::vector<uint8_t> mk_crowd(const CrowdSpec& s) {
     out[32 + i] = static_cast<uint8_t>(static_cast<int8_t>(sound < 0 ? -1 : sound));
   }
   for (size_t i = 0; i < s.events.size(); ++i) {
-    const CrowdEventSpec& e = s.events[i];
+    const CrowdEventDescription& e = s.events[i];
     const size_t at = kEventsAt + 16 * i;
     out[at] = e.active ? 1 : 0;
     out[at + 1] = static_cast<uint8_t>(static_cast<int8_t>(e.oneshot < 0 ? -1 : e.oneshot));
@@ -119,7 +119,7 @@ std::vector<uint8_t> mk_crowd(const CrowdSpec& s) {
   // The tables of each layer that has a sound, volume then pitch; the
   // offsets of the others stay 0 (the engine never reads them).
   for (size_t i = 0; i < s.layers.size(); ++i) {
-    const CrowdLayerSpec& l = s.layers[i];
+    const CrowdLayerDescription& l = s.layers[i];
     if (l.sound < 0) continue;
     const std::vector<int8_t> volume = mk_crowd_curve(l.volume, 0);
     const std::vector<int8_t> pitch = mk_crowd_curve(l.pitch, 64);
@@ -205,15 +205,15 @@ bool withspread(LineReader& r, int32_t* v, int32_t* spread) {
   return r.value(spread);
 }
 
-bool layerline(LineReader& r, CrowdSpec* spec) {
+bool layerline(LineReader& r, CrowdDescription* crowd) {
   int32_t index = 0;
   if (!r.value(&index)) return false;
   if (index < 0 || index >= 8) {
     r.error = "layer number outside 0..7";
     return false;
   }
-  if (spec->layers.size() <= static_cast<size_t>(index)) spec->layers.resize(static_cast<size_t>(index) + 1);
-  CrowdLayerSpec& l = spec->layers[static_cast<size_t>(index)];
+  if (crowd->layers.size() <= static_cast<size_t>(index)) crowd->layers.resize(static_cast<size_t>(index) + 1);
+  CrowdLayerDescription& l = crowd->layers[static_cast<size_t>(index)];
   while (r.more()) {
     const std::string key = r.words[r.at++];
     bool ok = false;
@@ -226,15 +226,15 @@ bool layerline(LineReader& r, CrowdSpec* spec) {
   return true;
 }
 
-bool eventline(LineReader& r, CrowdSpec* spec) {
+bool eventline(LineReader& r, CrowdDescription* crowd) {
   int32_t index = 0;
   if (!r.value(&index)) return false;
   if (index < 0 || index >= 16) {
     r.error = "event number outside 0..15";
     return false;
   }
-  if (spec->events.size() <= static_cast<size_t>(index)) spec->events.resize(static_cast<size_t>(index) + 1);
-  CrowdEventSpec& e = spec->events[static_cast<size_t>(index)];
+  if (crowd->events.size() <= static_cast<size_t>(index)) crowd->events.resize(static_cast<size_t>(index) + 1);
+  CrowdEventDescription& e = crowd->events[static_cast<size_t>(index)];
   e.active = true;
   while (r.more()) {
     const std::string key = r.words[r.at++];
@@ -252,8 +252,8 @@ bool eventline(LineReader& r, CrowdSpec* spec) {
 
 }  // namespace
 
-bool mk_crowd_parse(std::string_view text, CrowdSpec* spec, std::string* error) {
-  CrowdSpec s;
+bool mk_crowd_parse(std::string_view text, CrowdDescription* crowd, std::string* error) {
+  CrowdDescription s;
   std::istringstream lines{std::string(text)};
   std::string line;
   int32_t number = 0;
@@ -285,7 +285,7 @@ bool mk_crowd_parse(std::string_view text, CrowdSpec* spec, std::string* error) 
     if (error != nullptr) *error = why;
     return false;
   }
-  *spec = s;
+  *crowd = s;
   return true;
 }
 

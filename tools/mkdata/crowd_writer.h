@@ -6,8 +6,8 @@
 // expanded by straight lines between them, flat before the first and after
 // the last.
 //
-// A definition can be given as a CrowdSpec or as readable text, one item a
-// line ('#' starts a comment):
+// A definition can be given as a CrowdDescription or as readable text, one
+// item a line ('#' starts a comment):
 //
 //   start-event 0
 //   base-weight 40
@@ -33,13 +33,13 @@ struct CrowdPoint {
   int32_t value;  // -128..127
 };
 
-struct CrowdLayerSpec {
+struct CrowdLayerDescription {
   int32_t sound = -1;  // in the crowd bank; negative: no layer
   std::vector<CrowdPoint> volume;  // out of 127; none: silent
   std::vector<CrowdPoint> pitch;   // bend position; none: 64 (no bend)
 };
 
-struct CrowdEventSpec {
+struct CrowdEventDescription {
   bool active = false;
   int32_t oneshot = -1;  // sound number; negative: none
   int32_t rise = 0;
@@ -48,29 +48,29 @@ struct CrowdEventSpec {
   int32_t decayfactor = 65536;  // decay lasts factor x 33 / 65536 updates
 };
 
-struct CrowdSpec {
+struct CrowdDescription {
   int32_t startevent = 0;
   int32_t baseweight = 50;  // percent
   int32_t lowlevel = 0, lowspread = 0;
   int32_t falltime = 100, fallspread = 0;
   int32_t highlevel = 0, highspread = 0;
   int32_t risetime = 100, risespread = 0;
-  std::vector<CrowdLayerSpec> layers;  // index = layer, at most 8
-  std::vector<CrowdEventSpec> events;  // index = event, at most 16
+  std::vector<CrowdLayerDescription> layers;  // index = layer, at most 8
+  std::vector<CrowdEventDescription> events;  // index = event, at most 16
 };
 
 // A table of 512 entries from breakpoints (empty: fill everywhere).
 std::vector<int8_t> mk_crowd_curve(const std::vector<CrowdPoint>& points, int8_t fill);
 
-// Why a spec cannot be written (a count, a value that does not fit its
+// Why a crowd cannot be written (a count, a value that does not fit its
 // field, a breakpoint outside 0..511 or -128..127); empty when it can.
-std::string mk_crowd_check(const CrowdSpec& spec);
+std::string mk_crowd_check(const CrowdDescription& crowd);
 
 // The definition's bytes; empty when mk_crowd_check finds a fault.
-std::vector<uint8_t> mk_crowd(const CrowdSpec& spec);
+std::vector<uint8_t> mk_crowd(const CrowdDescription& crowd);
 
-// Reads the text form into *spec; false with the line and the reason in
+// Reads the text form into *crowd; false with the line and the reason in
 // *error.
-bool mk_crowd_parse(std::string_view text, CrowdSpec* spec, std::string* error);
+bool mk_crowd_parse(std::string_view text, CrowdDescription* crowd, std::string* error);
 
 }  // namespace mkdata
