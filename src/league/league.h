@@ -7,9 +7,18 @@
 //   SN, PlayoffPairTable,    season.h         season progression, standings,
 //   TeamDivisionTable                         playoffs and the medal round
 //   DB_validateGameRecord    gamerecord.h     the check of a stored game record
+//   SEAS (creation),         creation.h       the new-league choices, the header
+//   DB_restoreOriginalRosters                  template and SEASCreateLeague
+//   SEAS (schedules)         schedule.h       season and group schedules of a new league
+//   INJ                      injuries.h       the pre-season injuries
+//   AS                       allstars.h       the two all-star teams
 #pragma once
 
+#include "league/allstars.h"
+#include "league/creation.h"
 #include "league/gamerecord.h"
+#include "league/injuries.h"
 #include "league/leaguerecords.h"
+#include "league/schedule.h"
 #include "league/season.h"
 #include "league/simulator.h"

@@ -413,6 +413,11 @@ bool DB_initialised() { return g_db.initialised; }
 
 int32_t DB_currentMode() { return g_db.currentMode ? *g_db.currentMode : 0; }
 
+void DB_setCurrentLeague(int32_t mode, int32_t league) {
+  if (g_db.currentMode) *g_db.currentMode = mode;
+  if (g_db.currentLeague) *g_db.currentLeague = league;
+}
+
 int DB_readExhibSettings(ExhibSettings* out) {
   if (!g_db.initialised || !out) return DB_ERROR;
   const int saved = g_db.current;

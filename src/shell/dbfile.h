@@ -61,6 +61,8 @@ void DB_bindSettings(int32_t* currentMode, int32_t* currentLeague);
 
 // "Current Mode" as bound (0 when unbound).
 int32_t DB_currentMode();
+// Sets "Current Mode" and "Current League" as bound (a new league made current).
+void DB_setCurrentLeague(int32_t mode, int32_t league);
 // The exhibition settings record (chunk 11 of file 1), whatever file is
 // current; 0 or 2.
 int DB_readExhibSettings(db::ExhibSettings* out);
