@@ -6,6 +6,7 @@
 #include "cmn/timer.h"
 #include "league/creation.h"
 #include "league/leaguerecords.h"
+#include "league/season.h"
 #include "shell/dbfile.h"
 #include "shell/leaguecache.h"
 
@@ -151,4 +152,42 @@ int INJGenerateSeason() {
     listInjury(*chunk, player, injury, nextList);
   }
   return DB_writeChunk(db::kChunkInjuries, chunk, sizeof(InjuryChunk), 1) == DB_OK ? DB_OK : DB_ERROR;
+}
+
+uint16_t INJReportDay(int slot) {
+  const LeagueHeader* h = LHLoaded();
+  if (h)
+    for (const SchedGame& g : LHCurrentSchedule(*h))
+      if (SGReal(g) && SGUnplayed(g) && (g.home == slot || g.away == slot)) return g.day;
+  return SNLastResultDay();
+}
+
+void INJCollectReport(int team, uint16_t day, INJReport& out) {
+  out = INJReport{};
+  out.day = day;
+  const db::TeamRecord* teams = g_dbCaches.teams;
+  const InjuryChunk* chunk = g_dbCaches.injuries;
+  if (!teams || team < 0 || team >= db::kTeamRecords) return;
+  for (uint32_t w : teams[team].roster) {
+    if (out.count == kINJReportPlayers) break;
+    if (!db::rosterUsed(w) || (db::rosterStatus(w) & 3u) == 0) continue;
+    INJReportPlayer& p = out.players[out.count++];
+    const uint32_t player = db::rosterPlayer(w);
+    p.playerStatus = player * 16 + db::rosterStatus(w);
+    if (!chunk || player >= static_cast<uint32_t>(db::kPlayerNumbers)) continue;
+    const uint8_t list = chunk->listOf[player];
+    if (list == 0) continue;
+    for (uint8_t n : chunk->lists[list]) {
+      if (n == 0) continue;
+      const db::Injury& inj = chunk->injuries[n];
+      if ((inj.kind & 0x80) != 0 && INJInEffect(inj, day)) p.shown[p.shownCount++] = n;
+    }
+  }
+}
+
+int INJReportLines(const INJReport& report) {
+  int lines = 0;
+  for (int i = 0; i < report.count; ++i)
+    if (report.players[i].shownCount > 0) lines += 2 + 2 * report.players[i].shownCount;
+  return lines;
 }

@@ -50,6 +50,31 @@ inline constexpr int kINJLastClubPlayer = 699;
 // Number of injuries a league with 'games' season games starts with.
 inline int INJSeasonCount(int games) { return games * 240 / 1066 + 4; }
 
+// What the injury report shows for one team: the day (its next unplayed
+// game's, else the day of the last result), the players out (roster words
+// in use with status bit 0 or 1 set, in roster order, at most 8) and for
+// each the injuries of his list in effect on the day that have begun.
+struct INJReportPlayer {
+  uint32_t playerStatus = 0;  // player index x 16 + status bits
+  int shownCount = 0;
+  uint8_t shown[3] = {};      // injury numbers
+};
+struct INJReport {
+  uint16_t day = 0;
+  int count = 0;
+  INJReportPlayer players[8];
+};
+inline constexpr int kINJReportPlayers = 8;
+inline constexpr int kINJLinesShown = 15;
+
+// The day the report of a league slot is for.
+uint16_t INJReportDay(int slot);
+// Fills the report of team record 'team' (of the loaded league) for 'day'.
+void INJCollectReport(int team, uint16_t day, INJReport& out);
+// Lines the report paints: per player with a shown injury his name, two
+// lines per injury and an empty line. More than 15 need the slider.
+int INJReportLines(const INJReport& report);
+
 // Draws the loaded league's pre-season injuries with the league creation's
 // generator (seeded from the tick counter) into the live injury chunk,
 // replacing what it held, and writes chunk 13 once. A player is drawn again

@@ -12,6 +12,7 @@
 //   SEAS (schedules)         schedule.h       season and group schedules of a new league
 //   INJ                      injuries.h       the pre-season injuries
 //   AS                       allstars.h       the two all-star teams
+//   LCTS, NLScheduleOpponent leagueteams.h    the rules of the league teams screen
 #pragma once
 
 #include "league/allstars.h"
@@ -19,6 +20,7 @@
 #include "league/gamerecord.h"
 #include "league/injuries.h"
 #include "league/leaguerecords.h"
+#include "league/leagueteams.h"
 #include "league/schedule.h"
 #include "league/season.h"
 #include "league/simulator.h"

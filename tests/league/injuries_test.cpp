@@ -138,3 +138,77 @@ TEST_F(CreationTest, AGroupLeagueWithNobodyToInjureGetsNoInjuries) {
 }
 
 }  // namespace
+
+namespace {
+
+class InjuryReport : public leaguetest::CreationTest {
+ protected:
+  void SetUp() override {
+    CreationTest::SetUp();
+    ASSERT_EQ(create(3, 1, 0), kSEASCreated);
+    *g_dbCaches.injuries = InjuryChunk{};
+  }
+  // Gives the player list 'list' with the given injuries (numbers 1, 2, ...
+  // from 'first').
+  void injure(uint32_t player, int list, int first, std::initializer_list<db::Injury> injuries) {
+    InjuryChunk& c = *g_dbCaches.injuries;
+    c.listOf[player] = static_cast<uint8_t>(list);
+    int place = 0;
+    for (const db::Injury& inj : injuries) {
+      c.injuries[first] = inj;
+      c.lists[list][place++] = static_cast<uint8_t>(first++);
+    }
+  }
+};
+
+TEST_F(InjuryReport, ShowsBegunInjuriesInEffectOnTheDay) {
+  db::TeamRecord& team = g_dbCaches.teams[4];
+  const uint16_t day = 36000;
+  const uint32_t a = db::rosterPlayer(team.roster[0]);
+  team.roster[0] |= 2u << 16;  // injured
+  injure(a, 1, 1,
+         {{35990, 0x80 | 5, 10},    // ends on the day: shown
+          {36000, 0x80 | 6, 10},    // starts on the day: not yet
+          {35995, 7, 20}});         // not begun: not shown
+  const uint32_t b = db::rosterPlayer(team.roster[1]);
+  team.roster[1] |= 1u << 16;  // out, no injury in effect
+  injure(b, 2, 4, {{35000, 0x80 | 1, 5}});
+
+  INJReport r;
+  INJCollectReport(4, day, r);
+  EXPECT_EQ(r.day, day);
+  ASSERT_EQ(r.count, 2);
+  EXPECT_EQ(r.players[0].playerStatus, a * 16 + 2);
+  ASSERT_EQ(r.players[0].shownCount, 1);
+  EXPECT_EQ(r.players[0].shown[0], 1);
+  EXPECT_EQ(r.players[1].playerStatus, b * 16 + 1);
+  EXPECT_EQ(r.players[1].shownCount, 0);
+  EXPECT_EQ(INJReportLines(r), 4) << "name, two lines for the injury, an empty line";
+}
+
+TEST_F(InjuryReport, ListsTheFirstEightPlayersOutInRosterOrder) {
+  db::TeamRecord& team = g_dbCaches.teams[4];
+  for (int s = 0; s < 10; ++s) {
+    team.roster[s] |= 2u << 16;
+    injure(db::rosterPlayer(team.roster[s]), s + 1, 3 * s + 1,
+           {{35990, 0x80 | 1, 30}, {35991, 0x80 | 2, 30}, {35992, 0x80 | 3, 30}});
+  }
+  INJReport r;
+  INJCollectReport(4, 36000, r);
+  ASSERT_EQ(r.count, kINJReportPlayers);
+  for (int i = 0; i < kINJReportPlayers; ++i) {
+    EXPECT_EQ(r.players[i].playerStatus >> 4, db::rosterPlayer(team.roster[i])) << i;
+    EXPECT_EQ(r.players[i].shownCount, 3);
+  }
+  EXPECT_EQ(INJReportLines(r), 8 * 8);
+}
+
+TEST_F(InjuryReport, TheDayIsTheSlotsNextUnplayedGame) {
+  const db::SchedGame first = LHSeasonSchedule(*LHLoaded())[0];
+  EXPECT_EQ(INJReportDay(first.home), first.day);
+  for (db::SchedGame& g : LHSeasonSchedule(*LHLoaded()))
+    if (g.home == first.home || g.away == first.home) g.homeGoals = g.awayGoals = 2;
+  EXPECT_EQ(INJReportDay(first.home), SNLastResultDay());
+}
+
+}  // namespace
