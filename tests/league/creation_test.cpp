@@ -216,3 +216,26 @@ TEST_F(CreationTest, AFailingDiskWritesIntoNoOtherLeague) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(CreationTest, GeneratedRostersKeepClubAndNationalPlayerNumbersApart) {
+  // Seasons injure players up to 699 and group leagues from 699 on, so
+  // every club player must be numbered up to 699 and every national-team
+  // player from 699 on.
+  ASSERT_EQ(DB_setCurrentFile(nullptr, 1), DB_OK);
+  ASSERT_EQ(DB_loadLeague(), DB_OK);
+  uint32_t highestClub = 0, lowestNational = 0xFFFF;
+  for (int t = 0; t < 46; ++t) {
+    if (t == 26 || t == 27) continue;  // the all-star teams hold club players
+    for (uint32_t w : g_dbCaches.teams[t].roster) {
+      if (!db::rosterUsed(w)) continue;
+      if (t < 26) highestClub = std::max(highestClub, db::rosterPlayer(w));
+      else lowestNational = std::min(lowestNational, db::rosterPlayer(w));
+    }
+  }
+  EXPECT_EQ(highestClub, 699u);
+  EXPECT_EQ(lowestNational, 700u);
+}
+
+}  // namespace

@@ -214,8 +214,8 @@ TEST_F(GeneratedLeague, EveryPlayerBelongsWhereExpected) {
     EXPECT_GT(count, 0);
     EXPECT_LT(count, 45);  // room for created players
   }
-  EXPECT_EQ(owner.size(), 1176u);
-  for (uint32_t n = 0; n < 1176; ++n) EXPECT_EQ(owner.count(n), 1u) << n;
+  EXPECT_EQ(owner.size(), 1174u);  // 700 club, 432 national and 42 pool players
+  for (uint32_t n = 0; n < 1174; ++n) EXPECT_EQ(owner.count(n), 1u) << n;
   // All-star and custom teams are drawn from the clubs; 27 from the first
   // conference (division table value 8), 26 from the second.
   const uint8_t conf[26] = {8, 4, 4, 8, 4, 8, 8, 8, 8, 8, 4, 8, 4, 4, 4, 4, 4, 4, 8, 4, 8, 8, 4, 8, 8, 4};

@@ -203,10 +203,10 @@ TEST_F(FixtureContent, StrategyWordsCoverEveryFormationAndLevel) {
 TEST_F(FixtureContent, GeneratedFilesArePinned) {
   mkdata::LeagueImages images;
   ASSERT_TRUE(mkdata::buildLeagueImages(content().string(), &images, &error)) << error;
-  EXPECT_EQ(images.staticFile.size(), 104341u);
+  EXPECT_EQ(images.staticFile.size(), 104369u);
   EXPECT_EQ(images.exhibitionFile.size(), 588206u);
-  EXPECT_EQ(fnv1a(images.staticFile), 7071515077115221583ull);
-  EXPECT_EQ(fnv1a(images.exhibitionFile), 16986441247118660134ull);
+  EXPECT_EQ(fnv1a(images.staticFile), 3472335228801030722ull);
+  EXPECT_EQ(fnv1a(images.exhibitionFile), 14825828468953383345ull);
 }
 
 }  // namespace

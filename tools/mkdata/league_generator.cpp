@@ -19,7 +19,20 @@ using namespace db;
 
 constexpr uint64_t kSeed = 0x5A45424F52444231ull;  // fixed: the data set is reproducible
 
-constexpr int kFirstUnattached = 1176;
+constexpr int kFirstUnattached = 1174;  // 700 club, 18 x 24 national, 2 x 21 pool players first
+
+// Club players take the numbers 0..699 and national-team players start at
+// 700: the league code tells them apart by number (a season injures players
+// up to 699, a group league from 699 on). 26 clubs of 27 players would reach
+// 701, so the last two clubs carry two goalies instead of three.
+constexpr int kLastClubPlayer = 699;
+constexpr int clubGoalies(int club) { return club >= kClubs - 2 ? 2 : 3; }
+constexpr int clubPlayers() {
+  int n = 0;
+  for (int c = 0; c < kClubs; ++c) n += 24 + clubGoalies(c);
+  return n;
+}
+static_assert(clubPlayers() == kLastClubPlayer + 1);
 
 // Player attributes through the game's own accessor table, so that the
 // writer and the game agree on where each attribute lives.
@@ -225,8 +238,9 @@ void makePlayers(LeagueGen& g) {
   lg.teams.resize(kRawTeams);
   for (int t = 0; t < kRawTeams; ++t) lg.teams[t].id = t;
   int next = 0;
-  // Clubs: 5 centres, 5 left wings, 5 right wings, 9 defencemen, 3 goalies.
-  for (int c = 0; c < kClubs; ++c) next = makeRoster(g, c, next, 7 + g.rng.range(-1, 1), {5, 5, 5, 9}, 3);
+  // Clubs: 5 centres, 5 left wings, 5 right wings, 9 defencemen, 3 goalies
+  // (2 in the last two clubs).
+  for (int c = 0; c < kClubs; ++c) next = makeRoster(g, c, next, 7 + g.rng.range(-1, 1), {5, 5, 5, 9}, clubGoalies(c));
   // National teams: 5, 5, 4, 7 skaters and 3 goalies.
   for (int t = kFirstNational; t < kNationalEnd; ++t) next = makeRoster(g, t, next, nationalBase(t), {5, 5, 4, 7}, 3);
   // Free agents, 21 in each pool.

@@ -136,6 +136,7 @@ GameLine dress(StatsGen& g, int club) {
   }
   const int r = g.rng.range(0, 99);
   line.goalie = r < 70 ? 25 : (r < 97 ? 26 : 27);
+  if (t.slot[line.goalie] < 0) line.goalie = 26;  // a club with two goalies
   return line;
 }
 
