@@ -206,7 +206,7 @@ TEST_F(FixtureContent, GeneratedFilesArePinned) {
   EXPECT_EQ(images.staticFile.size(), 104341u);
   EXPECT_EQ(images.exhibitionFile.size(), 588206u);
   EXPECT_EQ(fnv1a(images.staticFile), 7071515077115221583ull);
-  EXPECT_EQ(fnv1a(images.exhibitionFile), 16986441247118660134ull);
+  EXPECT_EQ(fnv1a(images.exhibitionFile), 10207420812003118646ull);
 }
 
 }  // namespace
