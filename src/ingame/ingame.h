@@ -7,7 +7,8 @@
 //              stand-ins in ingame_standin.cpp
 //   LCHG*      line-change and coach pop-ups: this header; ingame_standin.cpp
 //   SO*        the shootout line-up screen: this header; ingame_standin.cpp
-//   ST*        the stat-token engine: this header; ingame_standin.cpp
+//   ST*        the stat-token engine: ingame/tokens.h (its penalty card,
+//              STEmitPenaltySummary, here); stattoken.cpp and the fact files
 //   Tests watch the stand-ins through ingame_testseam.h.
 //
 // This header is permanent. Until the in-game menus are built their bodies
@@ -57,7 +58,7 @@ void INGAMEResetState();
 
 // Stat-token engine: the penalty summary card of a penalty just called
 // (clock seconds left, period count, side, roster slot, stoppage type byte,
-// severity byte). The match calls it through its table
-// (match/matchparts.h).
+// severity byte, which the card shows as the penalty's flag byte). The
+// match calls it through its table (match/matchparts.h); eventtokens.cpp.
 void STEmitPenaltySummary(int secondsleft, int periodcount, int side, int slot, int type,
                           int severity);

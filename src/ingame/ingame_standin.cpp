@@ -88,5 +88,3 @@ int SOScreen(intptr_t argument) {
   return 0;
 }
 
-// No statistics cards are shown yet.
-void STEmitPenaltySummary(int, int, int, int, int, int) {}

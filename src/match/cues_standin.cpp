@@ -3,6 +3,7 @@
 // announcement hold is kept.
 #include "ai/anim.h"
 #include "arena/replay.h"
+#include "ingame/tokens.h"
 #include "match/calltrace.h"
 #include "match/gamestats.h"
 #include "match/goalcredit.h"
@@ -29,7 +30,8 @@ void EVWhistleReact(int) {}
 void EVStoppageCall(int) {}
 void EVPenaltyCall(GameObject*, int) {}
 void EVDelayedCall(GameObject*) {}
-void EVPowerPlayCall() {}
+// The power-play and injury cues hand their cards to the stat tokens.
+void EVPowerPlayCall() { STEmitPowerplay((matchstate.situationflags & kSitAwayAdvantage) ? 1 : 0); }
 void EVStoppageDone() {}
 void EVGoalAnnounce() { evannouncehold = 800; }
 void EVScorerCue() {}
@@ -47,7 +49,9 @@ void EVPostCall() {
   CallTrace("EVPostCall");
   goalcue.lastpost = ANGetClock();
 }
-void EVInjuryCall(GameObject*) {}
+void EVInjuryCall(GameObject* player) {
+  if (player) STEmitInjury(player->rosterslot, GOSide(*player));
+}
 void EVPenaltyExpiringCall(TeamInGame*, int, int) {}
 void EVBoxCameraCue(TeamInGame*) {}
 void EVFullStrengthCall(TeamInGame*) {}

@@ -340,29 +340,58 @@ void statefaceoffprep() {
   }
 }
 
+// The subject of the goalie defending the end where the puck lies (36 + 2t
+// for roster slot 18, 37 + 2t for slot 19; -1 when his net is empty).
+int coveringgoalie() {
+  const bool plusz = gameobjects[kPuck].iz > 0;
+  const bool switched = (matchstate.playflags & kPlayEndsSwitched) != 0;
+  const int side = plusz == switched ? 0 : 1;
+  for (int n = side * 6; n < side * 6 + 6; ++n) {
+    const int slot = gameobjects[n].rosterslot;
+    if (slot == 18 || slot == 19) return 36 + 2 * side + (slot - 18);
+  }
+  return -1;
+}
+
+// The scorer's subject from the goal card in the token slot (-1 when the
+// slot holds no goal card or a bad side or skater slot).
+int goalsubject() {
+  const int32_t* w = stattokenslot.words;
+  if (w[0] != kSTGoalSummary || w[1] < 0 || w[1] > 1 || w[2] < 0 || w[2] > 17) return -1;
+  return 18 * w[1] + w[2];
+}
+
+// A statistics card for the stat-token engine's subject: -1 chooses among
+// everyone on the ice. The card's subject, 255 a team, -1 none.
+int choosetoken(int subject, const uint8_t* onice) {
+  STSetSituation(subject, onice);
+  return STChooseToken(&stattokenslot);
+}
+
 // The statistics card of a face-off (-1 none).
 int choosecard() {
-  unsigned char situations[10];
+  // A power-play card written when the power play began is shown now.
+  const int kind = stattokenslot.words[0];
+  if (stpowerplaypending && (kind == kSTTonightPowerplay || kind == kSTTeamSeasonPPCompare)) {
+    stpowerplaypending = 0;
+    return kSTTeamSubject;
+  }
+  stcommentaryposted = 0;
+  uint8_t situations[10];
   int n = 0;
-  for (int side = 0; side < 2; ++side)
-    for (int slot = 0; slot < 18 && n < 10; ++slot)
+  for (int slot = 0; slot < 18 && n < 10; ++slot)
+    for (int side = 0; side < 2 && n < 10; ++side)
       if (teamingame[side].rosterstate[slot] == kRosterOnIce)
-        situations[n++] = static_cast<unsigned char>(slot + 18 * side);
+        situations[n++] = static_cast<uint8_t>(slot + 18 * side);
   for (int i = n; i < 10; ++i) situations[i] = 255;
   if (gfvars.stoppage == kStopGoalieCover && gfvars.faceoffcount > 4) {
-    const bool plusz = gameobjects[kPuck].iz > 0;
-    const bool switched = (matchstate.playflags & kPlayEndsSwitched) != 0;
-    const bool homegoalie = plusz == switched;
-    const unsigned char goalie[2] = {static_cast<unsigned char>(homegoalie ? 36 : 38),
-                                     static_cast<unsigned char>(homegoalie ? 37 : 39)};
     ++gfvars.faceoffcount;
-    return STChooseToken(goalie, 2);
+    const int goalie = coveringgoalie();
+    return goalie < 0 ? -1 : choosetoken(goalie, situations);
   }
   if (gfvars.stoppage == kStopGoal) {
-    const int scorer = STScorerObject();
-    if (scorer < 0 || scorer >= 12) return -1;
-    const GameObject& o = gameobjects[scorer];
-    return o.rosterslot < 18 ? o.rosterslot + 18 * GOSide(o) : -1;
+    const int scorer = goalsubject();
+    return scorer < 0 ? -1 : choosetoken(scorer, situations);
   }
   if (gfvars.faceoffcount == 0) {
     OVRequest(28);
@@ -374,7 +403,7 @@ int choosecard() {
     return -1;
   }
   gfvars.carddeadline = now() + kFlow3s;
-  return STChooseToken(situations, 10);
+  return choosetoken(-1, situations);
 }
 
 void faceoffditty() {
@@ -435,6 +464,8 @@ void statefaceoffpresentation() {
     gfvars.faceoffdeadline = now() + (RulesLineChanges(rulesoptions) == 1 ? kFlow10s : kFlow5s);
     gfwork.card = gfwork.cardpending ? gfwork.card : choosecard();
     gfwork.cardpending = false;
+    stattokenslot.subject = gfwork.card;
+    if (gfwork.card >= 0) STCheckAgain(gfwork.card);
     bool taken = false;
     if (!PBPQueued()) taken = pbpdispatch() != 0;
     if (gfwork.card >= 0 && taken) CDMRequest(2);
@@ -551,7 +582,8 @@ void anthem(int side) {
   for (int n = side * 6; n < side * 6 + 6; ++n) {
     const GameObject& o = gameobjects[n];
     if (o.rosterslot != 18 && o.rosterslot != 19) continue;
-    STGoalieCard(side, o.rosterslot);
+    STEmitGoalie(side, o.rosterslot - 18, 2);
+    stattokenslot.subject = 36 + 2 * side + o.rosterslot - 18;
     GFCameraPath(kPaths[side][GFRandom(4)]);
     GFCameraPathTarget(playertarget(n));
     if (side == 0) matchparts.EVStartingGoaliesCall();

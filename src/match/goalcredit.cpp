@@ -273,8 +273,11 @@ void EVGoalScored() {
   (void)emptynet;
   if ((goalcue.flags != 0 || goalcue.code == kEmptyNetCode) && goalcue.statcommentary) EVStatCommentaryChance();
 
-  // 21. The log.
+  // 21. The goal card and the log.
   if (!playback()) {
+    matchparts.STEmitGoalSummary(matchstate.secondsleft, matchstate.periodcount, s, goalcue.scorer,
+                                 goalcue.assist1, goalcue.assist2, goalcue.strength, 0,
+                                 teamingame[0].score, teamingame[1].score);
     AddGoalEvent(matchstate.secondsleft, matchstate.periodcount, s, goalcue.scorer, goalcue.assist1,
                  goalcue.assist2, goalcue.strength);
   }

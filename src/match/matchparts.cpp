@@ -2,6 +2,7 @@
 
 #include "ai/ai.h"
 #include "ingame/ingame.h"
+#include "ingame/tokens.h"
 
 // Each field from the function of the same name (see matchparts.h).
 extern constexpr MatchParts matchpartsdefaults = {
@@ -135,6 +136,7 @@ extern constexpr MatchParts matchpartsdefaults = {
     .SRECHit = SRECHit,
 
     .STEmitPenaltySummary = STEmitPenaltySummary,
+    .STEmitGoalSummary = STEmitGoalSummary,
 };
 
 constinit MatchParts matchparts = matchpartsdefaults;

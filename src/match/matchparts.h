@@ -214,6 +214,10 @@ struct MatchParts {
   // side, roster slot, stoppage type byte, severity byte.
   void (*STEmitPenaltySummary)(int secondsleft, int periodcount, int side, int slot, int type,
                                int severity);
+  // Its goal card: seconds left, period count, side, scorer, assists (-1
+  // none), situation code, 0, home and away goals (ingame/tokens.h).
+  void (*STEmitGoalSummary)(int secondsleft, int period, int side, int scorer, int assist1,
+                            int assist2, int situation, int zero, int homegoals, int awaygoals);
 };
 
 // The table in use, and the default table it starts with (and is reset to).

@@ -206,7 +206,7 @@ TEST_F(FixtureContent, GeneratedFilesArePinned) {
   EXPECT_EQ(images.staticFile.size(), 104369u);
   EXPECT_EQ(images.exhibitionFile.size(), 588206u);
   EXPECT_EQ(fnv1a(images.staticFile), 3472335228801030722ull);
-  EXPECT_EQ(fnv1a(images.exhibitionFile), 14825828468953383345ull);
+  EXPECT_EQ(fnv1a(images.exhibitionFile), 4319738065544976854ull);
 }
 
 }  // namespace

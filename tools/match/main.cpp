@@ -35,6 +35,7 @@
 #include "cmn/threads.h"
 #include "cmn/timer.h"
 #include "graphics/skeleton.h"
+#include "ingame/tokens.h"
 #include "match/gameflow.h"
 #include "match/gameloop.h"
 #include "match/gamestats.h"
@@ -437,6 +438,32 @@ std::string goalsandshots(const GameStatsPart& stats) {
   return out;
 }
 
+// Every statistics card written during the match, one line each: the flow's
+// face-off presentation count, the card's subject (255 a team, -1 an event
+// card), its kind and its words.
+std::string shownTokens;
+
+void recordtoken(const StatToken& slot, int subject) {
+  const int kind = slot.words[0];
+  const int words = kind >= 0 && kind < kSTKinds ? kSTWordCount[kind] : 1;
+  std::string line = "token presentation " + std::to_string(gfvars.faceoffcount) + " subject " +
+                     std::to_string(subject) + " kind " + std::to_string(kind) + " words";
+  for (int i = 1; i < words; ++i) line += " " + std::to_string(slot.words[i]);
+  shownTokens += line + "\n";
+}
+
+// The three stars (side, roster slot, category mask) chosen at the end.
+std::string threestars(const GameStatsPart& stats) {
+  STThreeStars();
+  std::string out = "three stars";
+  for (int n = 0; n < 3; ++n) {
+    const uint8_t b = stats.threestars[n];
+    out += std::string(n ? "," : "") + " " + (b >> 5 ? "away" : "home") + " " + std::to_string(b & 31) +
+           " mask " + std::to_string(STStarMask(n));
+  }
+  return out + "\n";
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -493,6 +520,7 @@ int main(int argc, char** argv) {
   PGPrepareGame();
   matchparts.AITeamThink = checkheadsthenthink;
   if (!opt.audio.empty() && !start_audio_capture()) return 1;
+  STSetWatch(recordtoken);
   PGPlayGame();
   if (!opt.audio.empty() && !finish_audio_capture(opt.audio)) return 1;
   stoptimer();
@@ -523,5 +551,5 @@ int main(int argc, char** argv) {
                 static_cast<int>(headlessticks), unitsplayed[0], unitsplayed[1], lowestenergy[0],
                 lowestenergy[1], static_cast<int>(AIFaceoffsWon(0)), static_cast<int>(AIFaceoffsWon(1)),
                 static_cast<int>(lineupticks), static_cast<int>(lineupfidgets));
-  return write_result(opt, text + goalsandshots(block.stats));
+  return write_result(opt, text + goalsandshots(block.stats) + shownTokens + threestars(block.stats));
 }

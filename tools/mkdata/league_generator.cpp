@@ -6,6 +6,7 @@
 #include <set>
 #include <utility>
 
+#include "mkdata/league_histories.h"
 #include "mkdata/league_statistics.h"
 #include "shell/attributes.h"
 #include "shell/dbdate.h"
@@ -590,6 +591,7 @@ League generateLeague(const LeagueSources& sources) {
   playLastSeason(g.lg, g.rng);
   playSeasonsElsewhere(g.lg, g.rng);
   makeCareers(g.lg, g.rng);
+  makeHistories(g.lg);
   makeSelectTeams(g.lg);
   rateTeams(g.lg);
   return std::move(g.lg);
