@@ -40,6 +40,7 @@
 #include "gui/menu.h"
 #include "gui/pointer.h"
 #include "gui/widgets_testseam.h"
+#include "mkdata/font_writer.h"
 #include "mkdata/gui_writer.h"
 #include "mkdata/writers.h"
 #include "platform/backend.h"
@@ -58,7 +59,7 @@ namespace guitest {
 // minute, a bound no busy machine reaches.
 inline constexpr uint32_t kIdleLimitMs = 60000;
 
-// A data set with the directory tree, the GUI's shape files and every other
+// A data set with the directory tree, the fonts, the GUI's shape files and every other
 // row as its placeholder, written once per test program.
 inline const std::filesystem::path& guidata() {
   static testutil::TempDir dir;
@@ -67,6 +68,7 @@ inline const std::filesystem::path& guidata() {
   if (!written) {
     const mkdata::MkContext ctx = mkdata::mk_context(out);
     EXPECT_TRUE(mkdata::write_tree(ctx));
+    EXPECT_TRUE(mkdata::write_fonts(ctx));
     EXPECT_TRUE(mkdata::write_gui(ctx));
     EXPECT_TRUE(mkdata::write_rows(ctx));
     written = true;
@@ -187,6 +189,7 @@ class FrontEndTest : public ::testing::Test {
     resetfesfx();
     resetwidgetstandin();
     GUIResetManager();
+    GPResetDrawItems();
     if (startgui_) {
       ASSERT_EQ(GUIInit(), 0);
     }
