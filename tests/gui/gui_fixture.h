@@ -35,6 +35,7 @@
 #include "graphics/palette.h"
 #include "graphics/rowpool.h"
 #include "graphics/windows.h"
+#include "gui/backdrop.h"
 #include "gui/guimgr.h"
 #include "gui/guiobj.h"
 #include "gui/menu.h"
@@ -190,11 +191,14 @@ class FrontEndTest : public ::testing::Test {
     resetwidgetstandin();
     GUIResetManager();
     GPResetDrawItems();
+    BackdropReset();
     if (startgui_) {
       ASSERT_EQ(GUIInit(), 0);
     }
   }
   void TearDown() override {
+    BackdropShutdown();
+    BackdropReset();
     GUIShutdown();
     GUIResetManager();
     releasewindow();
