@@ -251,9 +251,13 @@ void photostep() {
   for (int32_t k = 0; k < g_bd.ordercount; ++k) {
     PhotoSlot& p = g_bd.photos[g_bd.order[k]];
     if (p.status != 2) continue;
-    p.fade += (p.fade & 1) != 0 ? 6 : -6;
-    if (p.fade > 200) p.fade -= 7;
-    p.fade = std::max(p.fade, 0);
+    // Odd levels rise, even ones fall; a level past 200 turns even, so the
+    // photo shows 205 for one step and then falls from 198.
+    if (p.fade > 200) {
+      p.fade -= 7;
+    } else {
+      p.fade = std::max(p.fade + ((p.fade & 1) != 0 ? 6 : -6), 0);
+    }
     postphoto(p);
   }
   g_bd.nextphoto = now() + 20;

@@ -41,6 +41,7 @@
 #include "gui/menu.h"
 #include "gui/pointer.h"
 #include "gui/widgets_testseam.h"
+#include "mkdata/backdrop_writer.h"
 #include "mkdata/font_writer.h"
 #include "mkdata/gui_writer.h"
 #include "mkdata/writers.h"
@@ -60,8 +61,9 @@ namespace guitest {
 // minute, a bound no busy machine reaches.
 inline constexpr uint32_t kIdleLimitMs = 60000;
 
-// A data set with the directory tree, the fonts, the GUI's shape files and every other
-// row as its placeholder, written once per test program.
+// A data set with the directory tree, the fonts, the GUI's shape files, the
+// backdrops and every other row as its placeholder, written once per test
+// program.
 inline const std::filesystem::path& guidata() {
   static testutil::TempDir dir;
   static std::filesystem::path out = dir.path() / "data";
@@ -71,6 +73,7 @@ inline const std::filesystem::path& guidata() {
     EXPECT_TRUE(mkdata::write_tree(ctx));
     EXPECT_TRUE(mkdata::write_fonts(ctx));
     EXPECT_TRUE(mkdata::write_gui(ctx));
+    EXPECT_TRUE(mkdata::write_backdrops(ctx));
     EXPECT_TRUE(mkdata::write_rows(ctx));
     written = true;
   }
