@@ -342,6 +342,7 @@ TypeFns typefns(int32_t type) {
     case GP_SHAPE3D: return {GPDrawShape3D, GPHitShape3D};
     case GP_SHAPEQUAD: return {GPDrawShapeQuad, GPHitShapeQuad};
     case GP_ANIM: return {GPDrawAnim, nullptr};
+    case GP_TITLE: return {GPDrawTitle, nullptr};
     default: return {nullptr, nullptr};
   }
 }
@@ -594,6 +595,7 @@ void GPBounds(int32_t x, int32_t y, GUIDrawItem* items, int32_t count, int32_t s
       case GP_POLY: b = movepoints(item.points, item.pointcount, ix, iy, moved); break;
       case GP_SHAPEQUAD: b = movepoints(item.corners, 4, ix, iy, moved); break;
       case GP_SHAPE3D: b = shape3drect(ix, iy, &item); break;
+      case GP_TITLE: GPTitleBounds(&item, r); break;
       default: break;
     }
     GUIRectExtend(*r, b.x0, b.y0, b.x1, b.y1);
@@ -638,7 +640,7 @@ void GPFree(GUIDrawItem* item) {
       item->window = nullptr;
       break;
     case GP_ANIM: GPTaskStop(item); break;
-    case GP_TITLE: GPTaskStop(item); break;
+    case GP_TITLE: GPTitleFree(item); break;
     case GP_TEXTLINE:
       if (item->text != nullptr) freeblock(const_cast<char*>(item->text));
       item->text = nullptr;

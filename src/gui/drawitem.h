@@ -85,6 +85,8 @@ inline constexpr uint32_t GP_KEEP_COLOURS = 0xFFFF00FF;  // a text colour that l
 inline constexpr int32_t GP_MULTITEXT_LINES = 8;
 inline constexpr int32_t GP_NUMBER_CHARS = 9;
 inline constexpr int32_t GP_POLY_MAXPOINTS = 19;
+inline constexpr int32_t GP_TITLE_SPACE = 16;   // a title character without a letter
+inline constexpr int32_t GP_CAPTION_SPACE = 8;  // a caption character without a letter
 
 // An in-memory record: real pointers, owned children. The type data of all
 // types lie side by side; each type uses its own fields.
@@ -199,6 +201,26 @@ int32_t GPAnimList(GUIDrawItem* item, int32_t flags, GUIDrawItem* steps, int32_t
                    int32_t cyclelimit, GPAnimFn endfn);
 // The animated sequence's task: arg is the item's task slot.
 int32_t GPAnimTask(int32_t arg);
+
+// The screen title: a caption (may be empty or null; its letters come from
+// the GUI's caption set, "AA26".."ZZ26") and a title (letters "AA33".."ZZ33"
+// of the GUI's title set) whose letters are cut out so that the GUI's ice
+// texture scrolls inside them. Built at once (GPTitleBuild); drawn at the
+// title's own screen position (16, 12, or 20, 26 under a caption), not at
+// the draw offset. Characters without a letter shape advance by a space.
+int32_t GPTitle(GUIDrawItem* item, int32_t flags, const char* caption, const char* title);
+// Makes the caption and title surfaces of a title item (both freed first).
+int32_t GPTitleBuild(GUIDrawItem* item);
+// The title's task (arg: its task slot): every period ticks the texture
+// moves by 1 or 2 pixels each way and the title is drawn again over it.
+int32_t GPFadeTask(int32_t arg);
+// Recolours a 15- or 16-bit shape with a horizontal gradient from left to
+// right (0xAARRGGBB): each of its distinct pixel values (at most 30) keeps
+// its brightness relative to the largest value. Other types are left alone.
+void GPGradientRecolour(uint8_t* shape, uint32_t left, uint32_t right);
+// Sets to 0 (transparent) every pixel of the 15- or 16-bit surface shape
+// lying under a pixel of value 255 of the letter placed at x, y in it.
+void GPCutHoles(uint8_t* surface, const uint8_t* letter, int32_t x, int32_t y);
 
 // ---- drawing and queries --------------------------------------------------
 

@@ -1,6 +1,6 @@
 // Inside the draw items: the table that ties an item with a running task
-// (animated sequences, titles) to the small number its task receives. Not
-// for other modules.
+// (animated sequences, titles) to the small number its task receives, and
+// the title's draw, bounds and free. Not for other modules.
 #pragma once
 
 #include <cstdint>
@@ -20,4 +20,12 @@ GUIDrawItem* GPTaskItem(int32_t slot);
 void GPTaskStop(GUIDrawItem* item);
 // Forgets every slot (tests).
 void GPTaskReset();
+
+// The title's share of the type table (gui/title.cpp).
+int32_t GPDrawTitle(int32_t x, int32_t y, GUIDrawItem* item);
+// Extends r by the title surface and the caption surface at their screen
+// positions (the draw offset is not applied).
+void GPTitleBounds(const GUIDrawItem* item, GUIRect* r);
+// Frees both surfaces and removes the task.
+void GPTitleFree(GUIDrawItem* item);
 
