@@ -1,5 +1,5 @@
-// Stand-in for the widget set's shape bank and screen clean-up and for the
-// backdrop's dialog flag: the calls are counted, nothing else happens.
+// Stand-in for the widget set's shape bank and screen clean-up: the calls
+// are counted, nothing else happens.
 #include "gui/widgets.h"
 #include "gui/widgets_testseam.h"
 
@@ -19,7 +19,3 @@ void FEBtnFree() { ++g_log.btnfrees; }
 
 void ScreenCleanup() { ++g_log.cleanups; }
 
-void BackdropDialogFlag(int32_t flag) {
-  g_log.lastbackdropflag = flag;
-  ++g_log.backdropcalls;
-}

@@ -7,8 +7,6 @@ struct WidgetStandinLog {
   int32_t btnloads = 0;
   int32_t btnfrees = 0;
   int32_t cleanups = 0;
-  int32_t lastbackdropflag = -1;
-  int32_t backdropcalls = 0;
 };
 
 WidgetStandinLog& widgetstandinlog();

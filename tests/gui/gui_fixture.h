@@ -35,11 +35,14 @@
 #include "graphics/palette.h"
 #include "graphics/rowpool.h"
 #include "graphics/windows.h"
+#include "gui/backdrop.h"
 #include "gui/guimgr.h"
 #include "gui/guiobj.h"
 #include "gui/menu.h"
 #include "gui/pointer.h"
 #include "gui/widgets_testseam.h"
+#include "mkdata/backdrop_writer.h"
+#include "mkdata/font_writer.h"
 #include "mkdata/gui_writer.h"
 #include "mkdata/writers.h"
 #include "platform/backend.h"
@@ -58,8 +61,9 @@ namespace guitest {
 // minute, a bound no busy machine reaches.
 inline constexpr uint32_t kIdleLimitMs = 60000;
 
-// A data set with the directory tree, the GUI's shape files and every other
-// row as its placeholder, written once per test program.
+// A data set with the directory tree, the fonts, the GUI's shape files, the
+// backdrops and every other row as its placeholder, written once per test
+// program.
 inline const std::filesystem::path& guidata() {
   static testutil::TempDir dir;
   static std::filesystem::path out = dir.path() / "data";
@@ -67,7 +71,9 @@ inline const std::filesystem::path& guidata() {
   if (!written) {
     const mkdata::MkContext ctx = mkdata::mk_context(out);
     EXPECT_TRUE(mkdata::write_tree(ctx));
+    EXPECT_TRUE(mkdata::write_fonts(ctx));
     EXPECT_TRUE(mkdata::write_gui(ctx));
+    EXPECT_TRUE(mkdata::write_backdrops(ctx));
     EXPECT_TRUE(mkdata::write_rows(ctx));
     written = true;
   }
@@ -187,11 +193,15 @@ class FrontEndTest : public ::testing::Test {
     resetfesfx();
     resetwidgetstandin();
     GUIResetManager();
+    GPResetDrawItems();
+    BackdropReset();
     if (startgui_) {
       ASSERT_EQ(GUIInit(), 0);
     }
   }
   void TearDown() override {
+    BackdropShutdown();
+    BackdropReset();
     GUIShutdown();
     GUIResetManager();
     releasewindow();

@@ -186,7 +186,7 @@ TEST_F(MenuSession, DialogMovesTheFocusAndItsPopRestoresItAfterTheCloseCallback)
   EXPECT_EQ(GUIGetMenuDepth(), 2);
   EXPECT_EQ(menu_->levels[0].flags, MENU_LEVEL_COVERED);
   EXPECT_EQ(menu_->levels[1].flags, MENU_LEVEL_DIALOG);
-  EXPECT_EQ(widgetstandinlog().lastbackdropflag, 0);
+  EXPECT_EQ(BackdropGetView().dialogflag, 0);
 
   // The level below is no longer selectable: the pointer over it does not
   // move the focus.
@@ -206,7 +206,7 @@ TEST_F(MenuSession, DialogMovesTheFocusAndItsPopRestoresItAfterTheCloseCallback)
   EXPECT_EQ(menu_->levels[1].flags, 0);
   EXPECT_EQ(menu_->levels[1].children, nullptr);
   EXPECT_EQ(GUIGetLayer(0)->tasks.count, 0) << "the pop removed its own task";
-  EXPECT_EQ(widgetstandinlog().lastbackdropflag, 1);
+  EXPECT_EQ(BackdropGetView().dialogflag, 1);
 }
 
 TEST_F(MenuSession, RefusedDialogLeavesTheArrayWithTheCaller) {

@@ -1,6 +1,7 @@
 #include "mkdata/gui_writer.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
@@ -14,6 +15,67 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr int32_t kPointerRow = 17;  // "MOUSE.FSH"
+constexpr int32_t kCaptionRow = 15;  // "ALPHA26.FSH"
+constexpr int32_t kLettersRow = 16;  // "A__Z.FSH"
+constexpr int32_t kTextureRow = 19;  // "ICETEXT.FSH"
+constexpr int32_t kLettersOtherRow = 306;  // "A__ZF.FSH"
+
+using Glyph = std::array<uint8_t, 8>;  // rows, bit 7 the left column
+
+// The glyphs of 'A'..'Z' in the font source ("glyph 'A' ..." then eight
+// rows of '.' and '#').
+bool glyphs_az(const std::string& font, std::array<Glyph, 26>& out, std::string* error) {
+  std::istringstream in(font);
+  std::string line;
+  std::array<bool, 26> found{};
+  while (std::getline(in, line)) {
+    if (line.size() < 9 || line.compare(0, 7, "glyph '") != 0 || line[8] != '\'') continue;
+    const char c = line[7];
+    if (c < 'A' || c > 'Z') continue;
+    Glyph g{};
+    for (int32_t r = 0; r < 8; ++r) {
+      std::string row;
+      if (!std::getline(in, row)) break;
+      for (size_t x = 0; x < 8 && x < row.size(); ++x) {
+        if (row[x] == '#') g[static_cast<size_t>(r)] |= static_cast<uint8_t>(0x80 >> x);
+      }
+    }
+    out[static_cast<size_t>(c - 'A')] = g;
+    found[static_cast<size_t>(c - 'A')] = true;
+  }
+  for (int32_t i = 0; i < 26; ++i) {
+    if (!found[static_cast<size_t>(i)]) {
+      if (error != nullptr) *error = std::string("no glyph for ") + static_cast<char>('A' + i);
+      return false;
+    }
+  }
+  return true;
+}
+
+bool bit(const Glyph& g, int32_t x, int32_t y) {
+  return x >= 0 && x < 8 && y >= 0 && y < 8 && (g[static_cast<size_t>(y)] & (0x80 >> x)) != 0;
+}
+
+// The glyph's used columns (at least one).
+void columns(const Glyph& g, int32_t& first, int32_t& last) {
+  first = 8, last = -1;
+  for (int32_t x = 0; x < 8; ++x) {
+    for (int32_t y = 0; y < 8; ++y) {
+      if (bit(g, x, y)) first = std::min(first, x), last = std::max(last, x);
+    }
+  }
+  if (last < first) first = 0, last = 3;
+}
+
+bool write_row_shapes(const MkContext& ctx, int32_t row, const std::vector<MkShape>& shapes) {
+  const FileEntry& entry = kRFFiles[static_cast<size_t>(row)];
+  const int32_t big = RFRowArchive(row);
+  const fs::path target =
+      big != 0 ? mk_archive_staging(ctx, big) / entry.name : mk_dir_path(ctx, entry.location) / entry.name;
+  std::error_code ec;
+  fs::create_directories(target.parent_path(), ec);
+  return mk_write_shape_file(target, shapes, MkPack::none);
+}
 
 // 0xAARRGGBB of one drawing character; false for an unknown one.
 bool pixelof(char c, uint32_t& out) {
@@ -72,6 +134,81 @@ bool mk_pointer_shape(const std::string& drawing, MkShape& out, std::string* err
   return true;
 }
 
+bool mk_title_letters(const std::string& font, uint32_t rim, std::vector<MkShape>& out, std::string* error) {
+  std::array<Glyph, 26> glyphs{};
+  if (!glyphs_az(font, glyphs, error)) return false;
+  constexpr int32_t kScale = 4, kBorder = 6;
+  out.clear();
+  for (int32_t i = 0; i < 26; ++i) {
+    const Glyph& g = glyphs[static_cast<size_t>(i)];
+    int32_t first = 0, last = 0;
+    columns(g, first, last);
+    MkShape s;
+    const char c = static_cast<char>('A' + i);
+    s.tag = std::string{c, c, '3', '3'};
+    s.type = 0x7D;
+    s.width = (last - first + 1) * kScale + 2 * kBorder;
+    s.height = 8 * kScale + 2 * kBorder;
+    s.rows = mk_shape_rows(s.type, s.width, s.height, [&](int32_t x, int32_t y) -> uint32_t {
+      auto face = [&](int32_t px, int32_t py) {
+        const int32_t gx = px - kBorder, gy = py - kBorder;
+        if (gx < 0 || gy < 0) return false;
+        return bit(g, first + gx / kScale, gy / kScale);
+      };
+      if (face(x, y)) return 255;  // cut out: the texture shows here
+      for (int32_t dy = -3; dy <= 3; ++dy) {
+        for (int32_t dx = -3; dx <= 3; ++dx) {
+          if (dx * dx + dy * dy <= 9 && face(x + dx, y + dy)) return dy > 0 ? 0xFF000000u | (rim & 0xFFFFFF) : 0xFFE8F0FFu;
+        }
+      }
+      return 0;
+    });
+    out.push_back(s);
+  }
+  return true;
+}
+
+bool mk_caption_letters(const std::string& font, std::vector<MkShape>& out, std::string* error) {
+  std::array<Glyph, 26> glyphs{};
+  if (!glyphs_az(font, glyphs, error)) return false;
+  constexpr int32_t kScale = 2;
+  out.clear();
+  for (int32_t i = 0; i < 26; ++i) {
+    const Glyph& g = glyphs[static_cast<size_t>(i)];
+    int32_t first = 0, last = 0;
+    columns(g, first, last);
+    MkShape s;
+    const char c = static_cast<char>('A' + i);
+    s.tag = std::string{c, c, '2', '6'};
+    s.type = 0x78;
+    s.width = (last - first + 1) * kScale + 2;
+    s.height = 8 * kScale;
+    s.rows = mk_shape_rows(s.type, s.width, s.height, [&](int32_t x, int32_t y) -> uint32_t {
+      if (!bit(g, first + x / kScale, y / kScale)) return 0;
+      return y < 5 ? 0xFFFFu : y < 11 ? 0xC618u : 0x8410u;  // three greys, lit from above
+    });
+    out.push_back(s);
+  }
+  return true;
+}
+
+MkShape mk_ice_texture() {
+  MkShape s;
+  s.tag = "IC01";
+  s.type = 0x7D;  // opaque 32 bits; the GUI converts it to the screen's depth
+  s.width = 64;
+  s.height = 64;
+  s.rows = mk_shape_rows(s.type, s.width, s.height, [](int32_t x, int32_t y) -> uint32_t {
+    const uint32_t h = static_cast<uint32_t>(x) * 73856093u ^ static_cast<uint32_t>(y) * 19349663u;
+    const int32_t streak = ((x + 2 * y) % 21 == 0) ? 40 : 0;
+    const int32_t r = std::min(150 + static_cast<int32_t>(h % 24) + streak, 255);
+    const int32_t g = std::min(200 + static_cast<int32_t>(h % 20) + streak / 2, 255);
+    const int32_t b = std::min(235 + static_cast<int32_t>(h % 16), 255);
+    return 0xFF000000u | static_cast<uint32_t>(r) << 16 | static_cast<uint32_t>(g) << 8 | static_cast<uint32_t>(b);
+  });
+  return s;
+}
+
 bool write_gui(const MkContext& ctx) {
   const fs::path source = mk_content_dir() / "gui" / "pointer.txt";
   std::ifstream f(source, std::ios::binary);
@@ -87,12 +224,20 @@ bool write_gui(const MkContext& ctx) {
     std::fprintf(stderr, "zebor-mkdata: %s: %s\n", source.c_str(), error.c_str());
     return false;
   }
-  const FileEntry& row = kRFFiles[static_cast<size_t>(kPointerRow)];
-  const int32_t big = RFRowArchive(kPointerRow);
-  const fs::path target = big != 0 ? mk_archive_staging(ctx, big) / row.name : mk_dir_path(ctx, row.location) / row.name;
-  std::error_code ec;
-  fs::create_directories(target.parent_path(), ec);
-  return mk_write_shape_file(target, std::vector<MkShape>{pointer}, MkPack::none);
+  if (!write_row_shapes(ctx, kPointerRow, {pointer})) return false;
+  const fs::path fontsource = mk_content_dir() / "fonts" / "builtin.txt";
+  std::ifstream ff(fontsource, std::ios::binary);
+  std::stringstream fs_text;
+  fs_text << ff.rdbuf();
+  std::vector<MkShape> letters, others, captions;
+  if (!ff || !mk_title_letters(fs_text.str(), 0xFF203C80, letters, &error) ||
+      !mk_title_letters(fs_text.str(), 0xFF602040, others, &error) ||
+      !mk_caption_letters(fs_text.str(), captions, &error)) {
+    std::fprintf(stderr, "zebor-mkdata: %s: %s\n", fontsource.c_str(), error.empty() ? "cannot read" : error.c_str());
+    return false;
+  }
+  return write_row_shapes(ctx, kLettersRow, letters) && write_row_shapes(ctx, kLettersOtherRow, others) &&
+         write_row_shapes(ctx, kCaptionRow, captions) && write_row_shapes(ctx, kTextureRow, {mk_ice_texture()});
 }
 
 }  // namespace mkdata

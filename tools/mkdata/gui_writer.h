@@ -1,5 +1,11 @@
 // The front-end GUI's own shape files: the mouse pointer "MOUSE.FSH", one
-// 32-bit shape with alpha drawn from content/gui/pointer.txt.
+// 32-bit shape with alpha drawn from content/gui/pointer.txt; and the screen
+// title's letter sets, drawn from the built-in font's glyphs
+// (content/fonts/builtin.txt) scaled up: "A__Z.FSH" and "A__ZF.FSH" (32-bit
+// letters "AA33".."ZZ33": an opaque rim round a face of pixels of value 255,
+// which the title cuts out), "ALPHA26.FSH" (16-bit caption letters
+// "AA26".."ZZ26" in three grey levels) and the ice texture "IC01" of
+// "ICETEXT.FSH".
 #pragma once
 
 #include <cstdint>
@@ -15,7 +21,14 @@ namespace mkdata {
 // error) when the drawing is malformed.
 bool mk_pointer_shape(const std::string& drawing, MkShape& out, std::string* error);
 
-// Writes "MOUSE.FSH" at its resource row (an entry of its archive).
+// The title letters of A..Z from the font source text: 26 shapes each;
+// false when a glyph is missing. rim is the colour of the lower rim.
+bool mk_title_letters(const std::string& font, uint32_t rim, std::vector<MkShape>& out, std::string* error);
+bool mk_caption_letters(const std::string& font, std::vector<MkShape>& out, std::string* error);
+MkShape mk_ice_texture();
+
+// Writes "MOUSE.FSH" and the title's sets at their resource rows (entries
+// of their archive).
 bool write_gui(const MkContext& ctx);
 
 }  // namespace mkdata

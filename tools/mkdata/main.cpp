@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "mkdata/anim_writer.h"
+#include "mkdata/backdrop_writer.h"
 #include "mkdata/font_writer.h"
 #include "mkdata/gui_writer.h"
 #include "mkdata/install.h"
@@ -51,6 +52,7 @@ constexpr Writer kWriters[] = {
     {"fonts", mkdata::write_fonts},
     {"movies", mkdata::write_movies},
     {"GUI shapes", mkdata::write_gui},
+    {"backdrops", mkdata::write_backdrops},
     {"speech phrases", mkdata::write_speech},
     // Last: fills every row of the resource table the writers above left.
     {"resource rows", mkdata::write_rows},

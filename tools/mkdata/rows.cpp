@@ -1,5 +1,6 @@
 // Every row of the game's resource-file table at its place: plain files in
 // their data directories, archive entries inside the seven archives.
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <map>
@@ -86,6 +87,17 @@ bool write_rows(const MkContext& ctx) {
   for (int32_t big = 1; big < kRFBigCount; ++big) {
     std::vector<ArchiveEntry> files;
     fs::path staging = mk_archive_staging(ctx, big);
+    // Entries the game names itself rather than by a row (pictures of a
+    // series, say) follow the rows' entries, in name order.
+    std::vector<std::string> extra;
+    std::error_code dirError;
+    for (const fs::directory_entry& d : fs::directory_iterator(staging, dirError)) {
+      const std::string n = d.path().filename().string();
+      const std::vector<std::string>& listed = entries[big];
+      if (std::find(listed.begin(), listed.end(), n) == listed.end()) extra.push_back(n);
+    }
+    std::sort(extra.begin(), extra.end());
+    entries[big].insert(entries[big].end(), extra.begin(), extra.end());
     for (const std::string& n : entries[big]) {
       ArchiveEntry e{n, {}};
       fs::path staged = staging / n;
