@@ -69,6 +69,7 @@ Segment cut(const Segment& s, int32_t a, int32_t b) {
 // composes with what it covers (an earlier composing piece keeps its under
 // source and loses its top); where it covers nothing it is a copy.
 void addspan(std::vector<Segment>& row, Segment s, int32_t width) {
+  if (s.b <= 0 || s.a >= width || s.a >= s.b) return;
   if (s.a < 0) s = cut(s, 0, s.b);
   s.b = std::min(s.b, width);
   if (s.a >= s.b) return;

@@ -49,7 +49,8 @@ void fadequad(int32_t level) {
   for (int32_t i = 0; i < 4; ++i) {
     v[i].x = corners[i][0];
     v[i].y = corners[i][1];
-    v[i].depth = 1.0f;
+    // At z = 1, the nearest depth: 1/z = 1, depth field z / 64000.
+    v[i].depth = 1.0f / 64000.0f;
     v[i].oow = 1.0f;
     v[i].colour = colour;
   }
@@ -167,6 +168,8 @@ void FadePal(int32_t first, int32_t count, const uint8_t* colours, int32_t ticks
 }
 
 void PAFadeTo(uint32_t mask, int32_t level, int32_t ticks) {
+  // Black to white; nothing lies beyond, and the level arithmetic stays small.
+  level = std::clamp(level, 0, 0x20000);
   ticks = std::max(ticks, 1);
   fadestate.remaining = ticks;
   fadestate.start = getticks();

@@ -50,7 +50,8 @@ void PAUploadRange(int32_t range);
 // ---- fades --------------------------------------------------------------
 // Starts a fade of the mask's ranges (bit 1 << range) to level over ticks
 // timer ticks (at least 1); the level takes its first step at once. With no
-// range in the mask only the stored level changes.
+// range in the mask only the stored level changes. Levels are held to
+// 0 .. 0x20000.
 void PAFadeTo(uint32_t mask, int32_t level, int32_t ticks);
 // The software stepping of count entries from first towards the RGB triples
 // in colours over ticks timer ticks (at least 1).
@@ -58,8 +59,8 @@ void FadePal(int32_t first, int32_t count, const uint8_t* colours, int32_t ticks
 // One fade step, at the end of every frame's drawing. Software: the span's
 // entries move by the ticks elapsed since the last step and land exactly on
 // their targets at the end. 3-D: the level moves likewise, then unless it
-// is 0x10000 a full-screen quad darkens (black, alpha 255 - level / 256) or
-// whitens (white, alpha (level - 0x10001) / 256) the frame.
+// is 0x10000 a full-screen quad at z = 1 darkens (black, alpha 255 -
+// level / 256) or whitens (white, alpha (level - 0x10001) / 256) the frame.
 void PAFadeUpdate();
 
 // Inactive, stored level 0x10000 (PAInit calls it).

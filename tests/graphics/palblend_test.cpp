@@ -170,7 +170,8 @@ TEST_F(PaletteFadeHW, LevelAfterInitDrawsABlackQuadOfAlpha63WithTextureAndDepthO
     EXPECT_EQ(quads[0]->vertices[i].colour, 0x3F000000u);
     EXPECT_EQ(quads[0]->vertices[i].x, corners[i][0]);
     EXPECT_EQ(quads[0]->vertices[i].y, corners[i][1]);
-    EXPECT_EQ(quads[0]->vertices[i].depth, 1.0f);
+    EXPECT_FLOAT_EQ(quads[0]->vertices[i].oow, 1.0f);
+    EXPECT_FLOAT_EQ(quads[0]->vertices[i].depth, 1.0f / 64000.0f);
   }
   std::vector<std::vector<int64_t>> states;
   for (const auto* c : callsof("hwsetstate")) states.push_back(c->args);
