@@ -188,6 +188,21 @@ TEST_F(OverlaysHW, PagesBeyondEightyPushOutTheOldestAndTooLargeOverlaysAreRefuse
   EXPECT_EQ(overlaystate.count, 2);
 }
 
+TEST_F(OverlaysHW, UpdateConvertsThePagesAgainIntoTheSameTextures) {
+  start();
+  grey(1, 0x10);
+  grey(2, 0x20);
+  uint8_t* b = solid(8, 8, 1);
+  ASSERT_EQ(DMAddOverlay(0, 0, b, 0), 1);
+  const HWTexture t = overlaystate.textures[0];
+  EXPECT_EQ(texel(t, 3, 3), 0xF111);
+  shapepixels(b)[3 * 8 + 3] = 2;
+  DMUpdateOverlay(b);
+  EXPECT_EQ(overlaystate.textures[0], t);
+  EXPECT_EQ(texel(t, 3, 3), 0xF222);
+  EXPECT_EQ(texel(t, 2, 3), 0xF111);
+}
+
 TEST_F(OverlaysHW, DrawingTurnsDepthAndFilteringOffAroundTheQuads) {
   start();
   ASSERT_EQ(DMAddOverlay(0, 0, solid(8, 8, 1), 0), 1);

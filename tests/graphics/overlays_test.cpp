@@ -217,6 +217,43 @@ TEST_F(Overlays, OverlaysThatCannotBeHeldAreRefusedAndOldOnesGiveWayForRows) {
   EXPECT_EQ(overlaystate.count, 1);
 }
 
+TEST_F(Overlays, EraseFillsOnlyThatOverlaysSpansWithTheBorderColour) {
+  view(40);
+  const uint8_t* a = solid(10, 4, 1);
+  const uint8_t* b = solid(10, 4, 2);
+  ASSERT_EQ(DMAddOverlay(0, 0, a, 0), 1);
+  ASSERT_EQ(DMAddOverlay(100, 0, b, 0), 1);
+  DMPresent();
+  DMEraseOverlay(1);
+  EXPECT_EQ(at(105, 2), displaymanager.bordercolour);
+  EXPECT_EQ(at(5, 2), 1);
+  EXPECT_EQ(at(50, 2), 40);
+  DMEraseOverlay(2);  // no such overlay: nothing
+  EXPECT_EQ(at(5, 2), 1);
+}
+
+TEST_F(Overlays, SpecialRowOverNothingIsCopiedOnceMixedAgainstTheBorder) {
+  screen(640, 480, 8, 0);
+  ASSERT_EQ(DMInit(1, 0, 0, MEM_VMM), 1);
+  ASSERT_EQ(DMCreateWindow(64, 64, MEM_VMM), 0);  // the view covers the top left only
+  uint8_t shadow[256];
+  for (int32_t i = 0; i < 256; ++i) shadow[i] = static_cast<uint8_t>(255 - i);
+  DMSetShadowTable(shadow);
+  const uint8_t* t = bitmap({{3, 254, 255, 3}});
+  const uint8_t* s = bitmap({{3, 254, 255, 3}});
+  ASSERT_EQ(DMAddOverlay(200, 100, t, OVF_TRANSLUCENT), 1);
+  ASSERT_EQ(DMAddOverlay(300, 100, s, OVF_TRANSPARENT | OVF_SHADOW), 1);
+  const int32_t start = DMOverlayCopies();
+  DMPresent();
+  const uint8_t border = displaymanager.bordercolour;
+  EXPECT_EQ(at(201, 100), 255 - border);  // mixed against the border row
+  EXPECT_EQ(at(202, 100), border);
+  EXPECT_EQ(at(301, 100), 254);  // no translucent pixels: copied as it is
+  EXPECT_EQ(at(302, 100), 255);
+  DMPresent();
+  EXPECT_EQ(DMOverlayCopies() - start, 2);
+}
+
 TEST_F(Overlays, OverlayColoursOutside248To253AreRefused) {
   const uint8_t red[3] = {255, 0, 0};
   for (const int32_t index : {247, 254, 255, 1000, -1}) {
