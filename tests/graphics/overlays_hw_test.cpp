@@ -172,6 +172,28 @@ TEST_F(OverlaysHW, SpilledPagesAreDrawnThroughTheStagingTexture) {
   EXPECT_EQ(overlaystate.spilled[3], nullptr);
 }
 
+TEST_F(OverlaysHW, ASpilledPageMovingIntoAFreedTextureIsDownloadedThereAndItsBufferFreed) {
+  start(3);  // two overlay textures and the staging one
+  grey(1, 0x10);
+  grey(2, 0x20);
+  uint8_t* a = solid(64, 64, 1);   // page 0
+  uint8_t* b = solid(128, 64, 2);  // page 1 resident, page 2 spilled
+  ASSERT_EQ(DMAddOverlay(0, 0, a, 0), 1);
+  ASSERT_EQ(DMAddOverlay(0, 100, b, 0), 1);
+  ASSERT_NE(overlaystate.spilled[2], nullptr);
+  DMRemoveOverlay(a);
+  EXPECT_EQ(overlaystate.pagesused, 2);
+  EXPECT_EQ(overlaystate.overlays[0].firstpage, 0);
+  EXPECT_EQ(overlaystate.spilled[2], nullptr);
+  EXPECT_EQ(overlaystate.spilled[1], nullptr);
+  EXPECT_EQ(texel(overlaystate.textures[0], 0, 0), 0xF222);
+  EXPECT_EQ(texel(overlaystate.textures[1], 0, 0), 0xF222);
+  recorder().calls.clear();
+  DMDrawOverlaysHW();
+  EXPECT_TRUE(callsof("hwdownloadtexture").empty());  // both pages resident now
+  EXPECT_EQ(pixel(70, 110), 0xFF222222u);
+}
+
 TEST_F(OverlaysHW, PagesBeyondEightyPushOutTheOldestAndTooLargeOverlaysAreRefused) {
   start();
   uint8_t* big = solid(640, 448, 1);  // 10 x 7 = 70 pages
