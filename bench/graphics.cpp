@@ -1,5 +1,6 @@
 // Shape blits at 640 x 480 (the screen), the inverse colour map and the
-// direct colour search.
+// direct colour search; the software frame of a synthetic arena, and
+// presenting it through the display manager.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -15,6 +16,8 @@
 #include "graphics/view.h"
 #include "mkdata/ori_writer.h"
 #include "graphics/convert.h"
+#include "graphics/dispmgr.h"
+#include "graphics/overlays.h"
 #include "graphics/palette.h"
 #include "graphics/shapes.h"
 #include "graphics/windows.h"
@@ -255,5 +258,104 @@ void BM_SoftwareFrame640x480(benchmark::State& state) {
   freewindow(w);
 }
 BENCHMARK(BM_SoftwareFrame640x480)->Unit(benchmark::kMicrosecond);
+
+// The display manager's presentation set-up: a 640 x 480 16-bit screen (a
+// memory window as the front page), the 8-bit view composed in the back
+// window, and two HUD-like overlays (a score bar with transparent and
+// shadow pixels, a translucent panel).
+struct Presented {
+  WIND* screen = nullptr;
+  uint8_t* bar = nullptr;
+  uint8_t* panel = nullptr;
+  Presented() {
+    screen = createwindowsimple(640, 480, 16, MEM_VMM);
+    *getfrontpage() = *screen;
+    DMInit(1, 0, 1, MEM_VMM);
+    DMCreateWindow(640, 480, MEM_VMM);
+    bar = overlay(200, 24, [](int32_t x, int32_t y) -> uint8_t {
+      if (y >= 20) return 254;
+      return (x < 2 || x >= 198) && (y < 2 || y >= 18) ? 255 : 100;
+    });
+    panel = overlay(150, 90, [](int32_t x, int32_t y) -> uint8_t {
+      if (x == 0 || y == 0 || x == 149 || y == 89) return 5;
+      return y >= 30 && y < 40 ? 255 : 250;
+    });
+    const uint8_t blue[3] = {40, 60, 220};
+    DMSetOverlayColour(250, 0x6000, blue);
+    DMAddOverlay(20, 20, bar, OVF_TRANSPARENT | OVF_SHADOW);
+    DMAddOverlay(460, 360, panel, OVF_TRANSLUCENT | OVF_TRANSPARENT);
+    DMSelectWindow(0);
+  }
+  ~Presented() {
+    resetdisplaymanager();
+    *getfrontpage() = WIND{};
+    freewindow(screen);
+    freeblock(bar);
+    freeblock(panel);
+  }
+  Presented(const Presented&) = delete;
+  Presented& operator=(const Presented&) = delete;
+  template <typename F>
+  static uint8_t* overlay(int32_t w, int32_t h, F pixel) {
+    auto* s = static_cast<uint8_t*>(allocblock("benchhud", SHAPE_HEADER + w * h, MEM_VMM));
+    std::memset(s, 0, SHAPE_HEADER);
+    s[0] = SHAPE_8;
+    s[4] = static_cast<uint8_t>(w);
+    s[5] = static_cast<uint8_t>(w >> 8);
+    s[6] = static_cast<uint8_t>(h);
+    s[7] = static_cast<uint8_t>(h >> 8);
+    for (int32_t y = 0; y < h; ++y)
+      for (int32_t x = 0; x < w; ++x) s[SHAPE_HEADER + y * w + x] = pixel(x, y);
+    return s;
+  }
+};
+
+void setarenacamera() {
+  resetview();
+  setviewfov(0.6f, 640, 480);
+  const float camera[3] = {0, 0, -200};
+  setcamerapos(camera);
+  Matrix look{};
+  rotxmatrix(look, 0x0400);
+  setcameramatrix(look.m);
+}
+
+// Presenting alone: the view and the overlays' composing spans into the
+// back window, then the back window converted onto the 16-bit screen.
+void BM_Present640x480(benchmark::State& state) {
+  Engine engine;
+  {
+    Presented p;
+    releasewindow();
+    DMPresent();  // the first frame builds the spans and copies the static rows
+    for (auto _ : state) {
+      DMPresent();
+      benchmark::ClobberMemory();
+    }
+    state.counters["spans"] = DMSpanCount();
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_Present640x480)->Unit(benchmark::kMicrosecond);
+
+// The whole software frame: the synthetic arena drawn into the display
+// manager's view, then presented with two overlays onto a 16-bit screen.
+void BM_SoftwareFramePresented640x480(benchmark::State& state) {
+  Engine engine;
+  {
+    Presented p;
+    setarenacamera();
+    Arena arena;
+    for (auto _ : state) {
+      DMSelectWindow(0);
+      arena.frame();
+      releasewindow();
+      DMPresent();
+      benchmark::ClobberMemory();
+    }
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_SoftwareFramePresented640x480)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

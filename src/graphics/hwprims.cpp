@@ -371,6 +371,8 @@ void hwsettexturelevel(int32_t level) {
   }
 }
 
+void hwforgettexturelevel() { lastlevel = -1; }
+
 void hwsetzbias(float value) {
   depthbias = value * 1.5625e-05f;
   depthbiasset = value != 0.0f;

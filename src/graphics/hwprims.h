@@ -85,6 +85,9 @@ void hwsetprimstate(uint32_t key);
 void hwsetcullmode(int32_t mode);
 // 0 unbinds; n binds level n of the current page chain. Only changes are sent.
 void hwsettexturelevel(int32_t level);
+// Forgets the level sent last, so that the next hwsettexturelevel binds
+// again (for layers that bind textures of their own in between).
+void hwforgettexturelevel();
 // Depth bias = value x 1.5625e-05, added to every projected depth.
 void hwsetzbias(float value);
 float hwzbias();

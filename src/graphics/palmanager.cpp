@@ -7,6 +7,7 @@
 
 #include "cmn/memory.h"
 #include "cmn/timer.h"
+#include "graphics/palblend.h"
 #include "graphics/palette.h"
 #include "graphics/pixelio.h"
 #include "graphics/shapes.h"
@@ -228,6 +229,7 @@ void PAInit() {
   palettemanager.current = 0;
   palettemanager.level = 0xC000;
   palettemanager.shapetype = SHAPE_8;
+  resetfade();
 }
 
 void PAShutdown() {}

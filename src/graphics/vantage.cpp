@@ -6,7 +6,9 @@
 
 #include "cmn/maths.h"
 #include "cmn/memory.h"
+#include "graphics/backend.h"
 #include "graphics/display.h"
+#include "graphics/draw2d.h"
 #include "graphics/palette.h"
 #include "graphics/polyclip.h"
 #include "graphics/polyfill.h"
@@ -184,7 +186,11 @@ void drawobjectclipped(const uint8_t* shape, Lite* light, int32_t n, const float
   if (n < 3 || n > CLIPTEX_MAX) return;
   int32_t screen[2 * NEARCLIP_MAX];
   projectpoints(n, poly.view, screen);
-  drawpolytex(shape, n, poly.uvs, screen, 0, 2);
+  if (active3d != nullptr) {
+    HW2DTexturedFan(shape, n, screen, poly.uvs, poly.view);
+  } else {
+    drawpolytex(shape, n, poly.uvs, screen, 0, 2);
+  }
   for (int32_t i = 0; i < n; ++i) {
     if (screen[2 * i] < v.leftx) {
       v.leftx = screen[2 * i];

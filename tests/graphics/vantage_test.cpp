@@ -5,7 +5,12 @@
 
 #include <vector>
 
+#include "graphics/backend.h"
+#include "graphics/hwclip.h"
+#include "graphics/hwprims.h"
+#include "graphics/texpage.h"
 #include "graphics/view.h"
+#include "recording_backend.h"
 #include "raster_fixture.h"
 
 namespace {
@@ -148,6 +153,35 @@ TEST_F(Vantages, PolygonCrossingTheWindowsLeftEdgeIsCutThere) {
   for (const auto& [x, y] : lit) EXPECT_GE(x, 299) << y;
   EXPECT_EQ(gfxtest::windowpixel(350, 300), 7u);
   EXPECT_EQ(gfxtest::windowpixel(260, 300), 0u);
+  TearDownShape();
+}
+
+TEST_F(Vantages, WithABackEndThePolygonIsATexturedFanAndTheWindowIsUntouched) {
+  Lite* l = scene();
+  l->x = 300;
+  l->y = 0;
+  l->width = 300;
+  l->height = 480;
+  gfxtest::installrecorder();
+  resethwprims();
+  resethwclip();
+  TXPReset(active3d);
+  ASSERT_GE(TXPCreatePage("light", 0), 0);
+  drawobjectclipped(shape, l, 4, kSquare);
+  EXPECT_TRUE(changed().empty());
+  const auto lists = gfxtest::callsof("hwdrawtrianglelist");
+  ASSERT_EQ(lists.size(), 1u);
+  EXPECT_EQ(lists[0]->args[0], 2);  // the square cut at x 300: still four points
+  for (const HWVertex& v : lists[0]->vertices) {
+    EXPECT_GE(v.x, 299.0f);
+    EXPECT_EQ(v.colour, 0x40FFFFFFu);
+    EXPECT_FLOAT_EQ(v.oow, 1.0f / 1000.0f);
+    EXPECT_FLOAT_EQ(v.depth, 920.0f / 64000.0f);
+  }
+  EXPECT_GE(l->vantage->rightx, 399);
+  TXPReset(nullptr);
+  gfxtest::removerecorder();
+  resethwprims();
   TearDownShape();
 }
 
