@@ -143,6 +143,8 @@ int32_t HLTFirstFreeNumber();
 // kind; for a highlight the league field and network role 0) is filled into
 // the live game block for the save and put back after it. 1 when saved.
 int32_t RPSaveFileNumbered(int32_t kind, int32_t number, const char* name);
+// The same under any path.
+int32_t RPSaveFileAt(const char* path, int32_t kind, int32_t number, const char* name);
 // Saves a highlight under the first free number: the number, or -1 when
 // all hundred are taken or the save failed.
 int32_t RPSaveHighlight(const char* name);

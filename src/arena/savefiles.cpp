@@ -375,9 +375,12 @@ int32_t HLTFirstFreeNumber() {
 }
 
 int32_t RPSaveFileNumbered(int32_t kind, int32_t number, const char* name) {
-  if (!pggame || number < 0 || number > 999) return 0;
   const std::string path = userpath(number, kind);
-  if (path.empty()) return 0;
+  return path.empty() ? 0 : RPSaveFileAt(path.c_str(), kind, number, name);
+}
+
+int32_t RPSaveFileAt(const char* path, int32_t kind, int32_t number, const char* name) {
+  if (!path || !pggame || number < 0 || number > 999) return 0;
   db::ConstructedGame& g = pggame->game;
   const db::ConstructedGame kept = g;
   g.leagueIdentity = signatureof(kind);
@@ -388,7 +391,7 @@ int32_t RPSaveFileNumbered(int32_t kind, int32_t number, const char* name) {
   if (name) std::strncpy(g.leagueName, name, sizeof g.leagueName - 1);
   if (kind != 1) g.netRole = 0;
   g.source = static_cast<int16_t>(kind == 1 ? 1 : 2);
-  const int32_t saved = RPSaveGame(path.c_str());
+  const int32_t saved = RPSaveGame(path);
   // The live header goes back whatever happened.
   g = kept;
   return saved;
