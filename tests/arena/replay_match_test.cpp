@@ -12,6 +12,7 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <sstream>
 #include <string>
@@ -76,6 +77,46 @@ void observe(int32_t clock, bool playback) {
   }
 }
 
+// The largest recorded moment before t, -1 when none.
+int32_t recordedbefore(int32_t t) {
+  auto it = livehashes.lower_bound(t);
+  return it == livehashes.begin() ? -1 : std::prev(it)->first;
+}
+
+// Seeks and the moves built on them: each lands on a recorded moment (the
+// observer compares every tick they re-run), a tick back is one tick back,
+// and a second back from a keyframe that restarted play after a stoppage
+// lands on the last tick before the stoppage.
+int32_t seekfailures = 0;
+int32_t restarts = 0;
+void seeks() {
+  const RPRingView v = RPRing();
+  for (int32_t i = 1; i < v.count; ++i) {
+    const int32_t k = v.slots[(v.oldest + i) % kRPKeyframeSlots].time;
+    if (RPSeek(k) != k) ++seekfailures;
+    const int32_t before = recordedbefore(k);
+    RPBackSecond();
+    const int32_t back = RPPlaybackTime();
+    if (before > k - 10000) {
+      // Play ran through the second before the keyframe: one second back.
+      if (back < k - 10000 || back > k - 10000 + kAnimUnitsPerTick || !livehashes.count(back)) ++seekfailures;
+    } else if (before >= 0) {
+      // The keyframe restarted play after a stoppage: the last tick of the
+      // stretch before it.
+      ++restarts;
+      if (back != before) ++seekfailures;
+    }
+    RPSeek(k + 100 * kAnimUnitsPerTick);
+    const int32_t p = RPPlaybackTime();
+    RPBackTick();
+    if (livehashes.count(p - kAnimUnitsPerTick) && RPPlaybackTime() != p - kAnimUnitsPerTick) ++seekfailures;
+  }
+  RPToStart();
+  if (RPPlaybackTime() != v.slots[v.oldest].time) ++seekfailures;
+  RPBeforeEnd(2);
+  if (RPPlaybackTime() < v.lastevent - 20000 || RPPlaybackTime() > v.lastevent) ++seekfailures;
+}
+
 // One viewing of the whole kept recording at a speed, driven as the frame
 // loop drives it (a target per frame of 4 timer ticks, then the due ticks).
 void watch(int32_t speed) {
@@ -107,6 +148,7 @@ void watch(int32_t speed) {
     if (speed == kRPStep && ANGetClock() == clockbefore) break;
   }
   if (compared - comparedbefore != expected) ++sessionfailures;
+  seeks();
   RPLeavePlayback();
   if (RPSnapshotState() != before) ++restoredwrong;
   glinput = keptinput;
@@ -130,6 +172,7 @@ class ReplayGolden : public PlayTest {
     starttimer();
     livehashes.clear();
     compared = mismatched = unknown = sessions = sessionfailures = restoredwrong = nextsession = 0;
+    seekfailures = restarts = 0;
     firstbad = -1;
   }
   void TearDown() override {
@@ -177,6 +220,8 @@ TEST_P(ReplayGoldenSeed, EveryTickReRunsToItsLiveStateAndTheMatchEndsAsUnwatched
   EXPECT_EQ(unknown, 0);
   EXPECT_EQ(sessionfailures, 0);
   EXPECT_EQ(restoredwrong, 0);
+  EXPECT_EQ(seekfailures, 0);
+  EXPECT_GT(restarts, 0) << "no keyframe after a stoppage was stepped back from";
   EXPECT_EQ(h, golden.at(seed)) << "the match ended elsewhere than unwatched (if the match changed on purpose, "
                                    "write the fixture again: see the top of this file)";
 }
