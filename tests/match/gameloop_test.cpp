@@ -180,6 +180,8 @@ TEST_F(GameLoopTest, TeamCommandsSetTheStrategyFieldsOfEachSide) {
 }
 
 TEST_F(GameLoopTest, HomeCommandRunsBeforeAwayAndTheAwayReplayCodeDoesNothing) {
+  RPInit();
+  RPAllocRing(80000);
   RPStartRecording();  // a replay exists
   calltraceon = true;
   GLDoCommand(TickCommands(kCmdGoaliePull, kCmdReplay));
