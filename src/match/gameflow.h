@@ -160,6 +160,9 @@ bool GFWriteState(std::span<uint8_t> out);
 // path state above 4 or a flag word outside 0/1 is rejected: false, and the
 // flow restarts at state 0 with its variables cleared.
 bool GFReadState(std::span<const uint8_t> in);
+// The checks of GFReadState alone: true when in would be read; nothing
+// changes either way.
+bool GFCheckState(std::span<const uint8_t> in);
 
 // ---- the score and time record ---------------------------------------------------------
 // The 16 bytes the scoreboard draws.

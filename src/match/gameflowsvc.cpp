@@ -386,7 +386,7 @@ bool GFWriteState(std::span<uint8_t> out) {
   return true;
 }
 
-bool GFReadState(std::span<const uint8_t> in) {
+bool GFCheckState(std::span<const uint8_t> in) {
   FlowSnapshot s{};
   bool ok = in.size() == kFlowSnapshotBytes;
   if (ok) {
@@ -400,6 +400,13 @@ bool GFReadState(std::span<const uint8_t> in) {
     ok = (s.state & 0xFF) < kFlowStates && (s.pathstate & 0xFF) <= kPathEnd &&
          std::all_of(std::begin(flags), std::end(flags), flag);
   }
+  return ok;
+}
+
+bool GFReadState(std::span<const uint8_t> in) {
+  FlowSnapshot s{};
+  const bool ok = GFCheckState(in);
+  if (ok) std::memcpy(&s, in.data(), kFlowSnapshotBytes);
   if (!ok) {
     clearflow();
     return false;

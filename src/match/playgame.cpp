@@ -6,6 +6,7 @@
 #include "ai/anim.h"
 #include "arena/arena.h"
 #include "arena/replay.h"
+#include "cmn/monomem.h"
 #include "cmn/timer.h"
 #include "frontend/frontend.h"
 #include "gui/ugi.h"
@@ -61,6 +62,14 @@ int loadrequest() {
 }
 
 bool hashighlightsignature() { return pggame && pggame->game.leagueIdentity == kHighlightSignature; }
+
+// A highlight or saved game that cannot be loaded must not be played on as
+// if it were: the match ends before its first frame.
+void loadfailed(const char* name) {
+  monoprint("%s could not be loaded: the match ends\n", name);
+  std::fprintf(stderr, "zebor: %s could not be loaded\n", name);
+  matchstate.abort = 1;
+}
 
 void settopobjective(GameObject& o, int code) { o.objcodes[o.objindex & 7] = static_cast<int8_t>(code); }
 
@@ -274,7 +283,7 @@ int PGPlayGame() {
   RMInit3DScene(&sceneconfig);
   ANLLoadAll();
   RPRegisterGameState();
-  RPAllocRing(80000, 0x10000);
+  RPAllocRing(80000);
   RMOpenMainView();
   ARENACrowdPalettes(38010);
   ARENAFadeAllNormal();
@@ -291,11 +300,11 @@ int PGPlayGame() {
 
   matchparts.GFInitGame(request);
   if (request == kLoadHighlight) {
-    RPLoadHighlight(loadfilename);
     highlightplaying = true;
+    if (!RPLoadHighlight(loadfilename)) loadfailed(loadfilename);
   } else if (request == kLoadSavedGame) {
-    RPResumeGame(loadfilename);
-    matchparts.GFStartPresentation(1);
+    if (RPResumeGame(loadfilename)) matchparts.GFStartPresentation(1);
+    else loadfailed(loadfilename);
   } else if (PGGameMode() == kModeShootout) {
     matchparts.LUShootoutPositions();
   } else {

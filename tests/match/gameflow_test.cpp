@@ -252,10 +252,10 @@ TEST_F(Flow, CanFaceoffIsZeroInPlaybackAndDuringThePenaltyHold) {
   gfvars.faceoffallowed = 1;
   matchstate.delayedcall = -1;
   EXPECT_EQ(GFCanFaceoff(), 1);
-  RPSetPlayback(true);
+  RPForcePlayback(true);
   EXPECT_EQ(GFCanFaceoff(), 0);
   EXPECT_EQ(GFPuckDropReady(), 1);
-  RPSetPlayback(false);
+  RPForcePlayback(false);
   matchstate.delayedcall = 0;
   EXPECT_EQ(GFCanFaceoff(), 0);
   matchstate.delayedcall = -1;

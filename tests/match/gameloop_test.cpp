@@ -180,6 +180,8 @@ TEST_F(GameLoopTest, TeamCommandsSetTheStrategyFieldsOfEachSide) {
 }
 
 TEST_F(GameLoopTest, HomeCommandRunsBeforeAwayAndTheAwayReplayCodeDoesNothing) {
+  RPInit();
+  RPAllocRing(80000);
   RPStartRecording();  // a replay exists
   calltraceon = true;
   GLDoCommand(TickCommands(kCmdGoaliePull, kCmdReplay));
@@ -334,6 +336,8 @@ TEST_F(GameLoopTest, LivePlayIsRecordedTickByTick) {
   in.ctrl[7] = kCtrlActive | kCtrlSampled | (1 << kCtrlSideShift) | (1 << kCtrlSlotShift);
   for (int i = 0; i < 3; ++i) scripted.push_back(in);
   ticksperframe = 1;
+  RPInit();
+  RPAllocRing(80000);
   GLRunFrame();  // play live: recording starts
   EXPECT_TRUE(RPIsRecording());
   EXPECT_EQ(RPRecordedEvents(), 0);

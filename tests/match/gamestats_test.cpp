@@ -109,14 +109,14 @@ TEST_F(GameStats, LogPenaltyWithoutAPenaltyTypeOrInPlaybackOnlyAnnounces) {
   p.rosterslot = 4;
   matchstate.whistlequeue[31] = {20, 2, 4};
   EVLogPenalty(&p, 13, 2);
-  RPSetPlayback(true);
+  RPForcePlayback(true);
   EVLogPenalty(&p, 17, 2);
   EXPECT_EQ(v(stats.eventlog.count), 0);
   EXPECT_EQ(calls, (std::vector<std::string>{"hold 800", "summary 0 0 0 4 20 4", "hold 800",
                                              "summary 0 0 0 4 20 4"}));
   // An empty queue: the hold only.
   calls.clear();
-  RPSetPlayback(false);
+  RPForcePlayback(false);
   std::memset(matchstate.whistlequeue, 0, sizeof matchstate.whistlequeue);
   EVLogPenalty(&p, 17, 2);
   EXPECT_EQ(calls, (std::vector<std::string>{"hold 800"}));
@@ -261,7 +261,7 @@ TEST_F(GameStats, PlaybackChangesNothing) {
   GameObject& p = gameobjects[1];
   p.rosterslot = 3;
   p.position = 3;
-  RPSetPlayback(true);
+  RPForcePlayback(true);
   const GameStatsPart before = stats;
   EXPECT_EQ(AddGoalEvent(1, 0, 0, 1, 2, 3, 0), 0);
   EXPECT_EQ(EVAddPenalty(1, 0, 0, 1, 2, 3), 0);

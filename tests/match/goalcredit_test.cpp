@@ -168,9 +168,9 @@ TEST_F(GoalCredit, GoalInPlaybackRaisesOnlyTheScore) {
   chain(1, 5, 4, 3);
   const uint32_t seed = matchstate.randomstate;
   const GameStatsPart before = stats;
-  RPSetPlayback(true);
+  RPForcePlayback(true);
   EVGoalScored();
-  RPSetPlayback(false);
+  RPForcePlayback(false);
   EXPECT_EQ(v(teamingame[1].score), 2);
   EXPECT_EQ(std::memcmp(&before, &stats, sizeof stats), 0);
   EXPECT_EQ(v(matchstate.randomstate), GMRandomStep(seed)) << "the same draws as the live goal";
@@ -212,9 +212,9 @@ TEST_F(GoalCredit, AShotByAnotherClearsTheBreakaway) {
 
 TEST_F(GoalCredit, ShotInPlaybackCountsNothing) {
   const GameStatsPart before = stats;
-  RPSetPlayback(true);
+  RPForcePlayback(true);
   EVShotOnGoal(&gameobjects[3], 0);
-  RPSetPlayback(false);
+  RPForcePlayback(false);
   EXPECT_EQ(std::memcmp(&before, &stats, sizeof stats), 0);
 }
 

@@ -84,7 +84,7 @@ class MatchResetTest : public PlayTest {
     CAMSetHeading(1.5f);
     arenalasttouch = 4;
     RPStartRecording();
-    RPSetPlayback(true);
+    RPForcePlayback(true);
     PAUSESetActive(true);
     LCHGPendingPopups = 3;
     UGIAddProcess(stayprocess, 0);

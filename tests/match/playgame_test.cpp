@@ -284,7 +284,7 @@ TEST_F(MatchRun, AMatchIsSetUpPlayedToItsEndAndTornDown) {
   EXPECT_EQ(CTRLUserCount(), 0);
   EXPECT_EQ(frontendcalls().front(), "FLScanSavedGames");
   const auto& a = arenacalls();
-  EXPECT_NE(std::find(a.begin(), a.end(), "RPAllocRing 80000 65536"), a.end());
+  EXPECT_NE(std::find(a.begin(), a.end(), "RPAllocRing 80000"), a.end());
   EXPECT_EQ(a.back(), "RMShutdown3DScene");
 }
 

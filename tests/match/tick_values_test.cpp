@@ -217,10 +217,10 @@ TEST_F(TickValues, TimeOnIceIsCreditedOnceAGameSecond) {
   EXPECT_EQ(seconds(0, 3), 42);
   matchstate.secondsleft = 50;
   matchstate.playflags = 0;
-  RPSetPlayback(true);
+  RPForcePlayback(true);
   matchstate.secondpulse = 0;
   GLTick();
-  RPSetPlayback(false);
+  RPForcePlayback(false);
   EXPECT_EQ(seconds(0, 3), 42);
 }
 

@@ -50,7 +50,7 @@ class UserStats : public MatchTest {
     ASSERT_EQ(ULCreate(4), 0);  // records 0-4
   }
   void TearDown() override {
-    RPSetPlayback(false);
+    RPForcePlayback(false);
     restorememman();
     plat::files_reset();
     CFGSetDefaults(gSettings);
@@ -220,12 +220,12 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(UserStats, NothingIsCountedDuringReplayPlayback) {
   load({{0, 1}, {6, 2}});
-  RPSetPlayback(true);
+  RPForcePlayback(true);
   SRECShotFaced(0);
   SRECGoal(0);
   SRECWin(0);
   SRECPenaltyMinutes(0, 2);
-  RPSetPlayback(false);
+  RPForcePlayback(false);
   EXPECT_EQ(held(0, kShotsFaced), 0);
   EXPECT_EQ(held(0, kGoals), 0);
   EXPECT_EQ(held(0, kWins), 0);

@@ -16,12 +16,15 @@
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <system_error>
 
 #include "ai/ai.h"
+#include "arena/replay.h"
+#include "cmn/bytes.h"
 #include "ai/anim.h"
 #include "ai/animload.h"
 #include "ai/faceoff.h"
@@ -106,6 +109,54 @@ void checkheadsthenthink() {
   AITeamThink();
 }
 
+// --save-at: the game is saved from the game flow's update of the first
+// recorded tick at or after the asked match time.
+int (*liveflow)() = nullptr;
+int32_t saveclock = -1;
+std::string savepath;
+int saveresult = -1;  // -1 not yet, 0 failed, 1 saved
+int flowthensave() {
+  const int r = liveflow();
+  if (saveresult < 0 && saveclock >= 0 && RPIsRecording() && !RPInPlayback() && ANGetClock() >= saveclock)
+    saveresult = RPSaveFileAt(savepath.c_str(), 1, 100, "ZEBOR-MATCH") ? 1 : 0;
+  return r;
+}
+
+// --resume: the file goes into the user directory under its number, where
+// the match set-up looks for it.
+bool place_saved_game(const std::string& file, db::GameInfo& block, std::string& why) {
+  std::ifstream in(file, std::ios::binary);
+  uint8_t header[12] = {};
+  if (!in.read(reinterpret_cast<char*>(header), sizeof header)) {
+    why = "the saved game " + file + " cannot be read";
+    return false;
+  }
+  const uint32_t number = getmle(header + 8, 4);
+  if (number > 999) {
+    why = "the saved game " + file + " has no valid number";
+    return false;
+  }
+  char dir[260] = "";
+  std::string host;
+  if (RFBuildDirPath(dir, 2, 0) != 0 || !plat::translate_path(dir, host)) {
+    why = "no user directory";
+    return false;
+  }
+  char name[32];
+  std::snprintf(name, sizeof name, "ZEBOR%03u.GAM", static_cast<unsigned>(number));
+  std::error_code ec;
+  std::filesystem::create_directories(host, ec);
+  std::filesystem::copy_file(file, std::filesystem::path(host) / name,
+                             std::filesystem::copy_options::overwrite_existing, ec);
+  if (ec) {
+    why = "the saved game cannot be copied into " + host;
+    return false;
+  }
+  block.game.source = 1;
+  block.game.savedGame = number;
+  return true;
+}
+
 constexpr const char* kUsage =
     "usage: zebor-match [options]\n"
     "\n"
@@ -123,6 +174,10 @@ constexpr const char* kUsage =
     "                          a computer goalie at each skill level and print the saves,\n"
     "                          goals and misses\n"
     "  --audio FILE            the match's sound mix, written as a WAV file\n"
+    "  --save-at SECONDS FILE  save the game to FILE at the first recorded tick from SECONDS of\n"
+    "                          match time on (the match then plays on to its end)\n"
+    "  --resume FILE           resume the game saved in FILE (same teams, seed and rules); the file\n"
+    "                          is copied into the game's user directory under its saved number\n"
     "  --help                  this text\n"
     "\n"
     "Options take their value as the next argument or after '=' (--seed=7).\n";
@@ -139,6 +194,9 @@ struct MatchOptions {
   bool skate_test = false;
   uint32_t shots = 0;  // the shot harness's shots per skill level (0: play a match)
   std::string audio;
+  std::optional<uint32_t> save_at;  // seconds of match time
+  std::string save_file;
+  std::string resume_file;
 };
 
 // A 32-bit number, decimal or with a 0x prefix hex; nothing else allowed.
@@ -189,7 +247,7 @@ int parse_options(int argc, char** argv, MatchOptions& opt, bool& help) {
     }
     const bool known = name == "--data" || name == "--home" || name == "--home-team" || name == "--away-team" ||
                        name == "--seed" || name == "--rules" || name == "--output" || name == "--audio" ||
-                       name == "--shots";
+                       name == "--shots" || name == "--save-at" || name == "--resume";
     if (!known) return bad("unknown option '" + std::string(name) + "'");
     if (!value) {
       if (i + 1 >= argc) return bad("option " + std::string(name) + " needs a value");
@@ -218,6 +276,16 @@ int parse_options(int argc, char** argv, MatchOptions& opt, bool& help) {
       std::optional<uint32_t> n = parse_u32(v);
       if (!n || *n == 0 || *n > 100000) return bad("bad shot count '" + v + "' (1-100000)");
       opt.shots = *n;
+    } else if (name == "--save-at") {
+      std::optional<uint32_t> n = parse_u32(v);
+      if (!n || *n > 100000) return bad("bad save time '" + v + "' (seconds, 0-100000)");
+      if (i + 1 >= argc || std::string_view(argv[i + 1]).empty()) return bad("--save-at needs a file after the seconds");
+      opt.save_at = *n;
+      opt.save_file = absolute_path(argv[++i]);
+    } else if (name == "--resume") {
+      std::error_code ec;
+      if (v.empty() || !std::filesystem::is_regular_file(v, ec)) return bad("no saved game '" + v + "'");
+      opt.resume_file = absolute_path(v);
     } else if (name == "--audio") {
       if (v.empty()) return bad("empty audio file name");
       opt.audio = absolute_path(v);
@@ -519,14 +587,42 @@ int main(int argc, char** argv) {
   playsettings.currentmode = block.game.mode;
   PGPrepareGame();
   matchparts.AITeamThink = checkheadsthenthink;
+  if (opt.save_at) {
+    // The file may lie anywhere the user asked: its directory becomes a root
+    // of the file layer.
+    plat::files_add_root(std::filesystem::path(opt.save_file).parent_path().string());
+    savepath = opt.save_file;
+    saveclock = static_cast<int32_t>(*opt.save_at) * 10000;
+    liveflow = matchparts.GFUpdate;
+    matchparts.GFUpdate = flowthensave;
+  }
+  if (!opt.resume_file.empty() && !place_saved_game(opt.resume_file, block, why)) {
+    std::fprintf(stderr, "zebor-match: %s; no match was played.\n", why.c_str());
+    return 1;
+  }
   if (!opt.audio.empty() && !start_audio_capture()) return 1;
   STSetWatch(recordtoken);
   PGPlayGame();
   if (!opt.audio.empty() && !finish_audio_capture(opt.audio)) return 1;
   stoptimer();
   plat::clock_shutdown();
+  if (!opt.resume_file.empty() && matchstate.abort) {
+    std::fprintf(stderr, "zebor-match: the saved game %s could not be resumed.\n", opt.resume_file.c_str());
+    return 1;
+  }
+  if (opt.save_at && saveresult != 1) {
+    std::fprintf(stderr, "zebor-match: %s\n",
+                 saveresult == 0 ? ("the game could not be saved to " + opt.save_file).c_str()
+                                 : "the match ended before the save time");
+    return 1;
+  }
+  // A hash of the stored match blocks at the end: equal runs end equal.
+  std::vector<uint8_t> stored(kMatchStoredBytes);
+  MatchWriteBlocks(stored);
+  uint64_t storedhash = 1469598103934665603ull;
+  for (uint8_t b : stored) storedhash = (storedhash ^ b) * 1099511628211ull;
 
-  char text[512];
+  char text[1024];
   std::snprintf(text, sizeof text,
                 "home team %u, away team %u, seed %u, rules 0x%08x\n"
                 "end state %d%s\ngame flow state %d\n"
@@ -537,7 +633,8 @@ int main(int argc, char** argv) {
                 "animation states lowest free %d, ticks without a head animation %d\n"
                 "units played home 0x%02x away 0x%02x, lowest energy home %d away %d\n"
                 "face-offs won %d - %d\n"
-                "opening line-up ticks %d, fidgets %d\n",
+                "opening line-up ticks %d, fidgets %d\n"
+                "stored blocks hash %016llx\n",
                 static_cast<unsigned>(block.game.homeTeam), static_cast<unsigned>(block.game.awayTeam),
                 static_cast<unsigned>(block.game.seed), static_cast<unsigned>(block.game.rules),
                 static_cast<int>(matchstate.endstate), matchstate.abort ? " (aborted)" : "", GFGetState(),
@@ -550,6 +647,7 @@ int main(int argc, char** argv) {
                 static_cast<int>(ANLastLowestFree()),
                 static_cast<int>(headlessticks), unitsplayed[0], unitsplayed[1], lowestenergy[0],
                 lowestenergy[1], static_cast<int>(AIFaceoffsWon(0)), static_cast<int>(AIFaceoffsWon(1)),
-                static_cast<int>(lineupticks), static_cast<int>(lineupfidgets));
+                static_cast<int>(lineupticks), static_cast<int>(lineupfidgets),
+                static_cast<unsigned long long>(storedhash));
   return write_result(opt, text + goalsandshots(block.stats) + shownTokens + threestars(block.stats));
 }

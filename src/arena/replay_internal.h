@@ -1,0 +1,56 @@
+// The recorder's and player's state shared by replay.cpp and savefiles.cpp
+// (the file image is the ring, its table and the registered blocks). Not
+// for other folders.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+#include "arena/arena_testseam.h"
+#include "arena/replay.h"
+
+namespace rp {
+
+struct RegisteredBlock {
+  uint8_t* data;
+  int32_t keyframesize;
+  int32_t savedsize;
+};
+
+// Registry.
+extern std::array<RegisteredBlock, kRPMaxBlocks> blocks;
+extern int32_t blockcount;
+extern int32_t keyframetotal;
+extern int32_t savedtotal;
+extern std::array<RPRestoreHook, kRPMaxHooks> hooks;
+extern int32_t hookcount;
+
+// The ring (positions are offsets from its start) and the keyframe table.
+extern std::vector<uint8_t> ring;
+extern int32_t writepos;
+extern int32_t limit;
+extern std::array<RPKeySlot, kRPKeyframeSlots> slots;
+extern int32_t oldest;
+extern int32_t count;
+
+// Recorder.
+extern bool recording;
+extern int32_t lasteventtime;
+extern int32_t nextkeyframetime;
+extern bool ringrestarted;
+
+// A file is played: no live copy is taken when playback starts.
+extern bool fileplayback;
+
+// Copies the registered blocks (keyframe sizes, equal to the saved sizes)
+// out to or in from bytes.
+void copyout(uint8_t* out);
+void copyin(const uint8_t* in);
+// Runs every restore hook; false when one refused.
+bool runhooks();
+// Copies image in and runs the hooks; when one refuses, puts the blocks as
+// they were back and answers false.
+bool restoreblocks(const uint8_t* image);
+
+}  // namespace rp
