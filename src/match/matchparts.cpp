@@ -12,6 +12,8 @@ extern constexpr MatchParts matchpartsdefaults = {
     .PCTLAssign = PCTLAssign,
     .CMAPNearestPlayer = CMAPNearestPlayer,
     .PCTLFollowPlayer = PCTLFollowPlayer,
+    .PCTLReachA = PCTLReachA,
+    .PCTLReachB = PCTLReachB,
 
     .RULPenaltyTick = RULPenaltyTick,
     .RULWhistle = RULWhistle,
@@ -118,6 +120,13 @@ extern constexpr MatchParts matchpartsdefaults = {
     .EVClearingCall = EVClearingCall,
     .EVCrowdFollowPlay = EVCrowdFollowPlay,
     .EVFaceoffCall = EVFaceoffCall,
+    .EVCarrierCall = EVCarrierCall,
+    .EVOneTimerCall = EVOneTimerCall,
+    .EVSlapShotCall = EVSlapShotCall,
+    .EVPassMade = EVPassMade,
+    .EVShotSpeedCall = EVShotSpeedCall,
+    .EVLineChangeCall = EVLineChangeCall,
+    .EVTagShow = EVTagShow,
 
     .GFInitGame = GFInitGame,
     .GFStartPresentation = GFStartPresentation,
