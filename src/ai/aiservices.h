@@ -40,8 +40,9 @@ int AIPowerPlayTimeLeft();
 void AISendChangedPlayers(int side);
 // The breakaway test: 1 (and the match state's breakaway flag set) when
 // the puck carrier, outside the neutral zone, is beyond the opponents'
-// rearmost skater; 0 when the puck is loose or play is not live. (The
-// stand-in finds no breakaway of its own: it answers the flag as it is.)
+// rearmost skater; 0 when the puck is loose or play is not live, a
+// stoppage is pending, in a shootout or during a penalty shot
+// (ai/shooting.cpp).
 int AIBreakawayTest();
 
 // Tests only: the calls recorded by the stand-ins, oldest first.

@@ -37,9 +37,6 @@ void AIAnthemPlace(GameObject* o) {
 }
 
 void AIPenShotWaitStart(GameObject* o) { record("AIPenShotWaitStart", o); }
-int AIPowerPlayTimeLeft() { return 0; }
-
-int AIBreakawayTest() { return matchstate.breakaway != 0 ? 1 : 0; }
 
 void AISendChangedPlayers(int side) {
   calls.push_back("AISendChangedPlayers " + std::to_string(side));

@@ -6,6 +6,7 @@
 
 #include "ai/actions.h"
 #include "ai/anim.h"
+#include "ai/checking.h"
 #include "ai/objectives.h"
 #include "ai/skating.h"
 #include "ai/teamai.h"
@@ -518,6 +519,7 @@ void AIObjDefD(GameObject* o) {
   }
   AISetHoldFlag(o);
   if (tickpositioning(o, 8)) AIDefenceTarget(o);
+  AILookForCheck(o);
 }
 
 namespace {
@@ -554,6 +556,7 @@ void AIObjCoverD(GameObject* o) {
     }
     AISetHoldFlag(o);
     if (tickpositioning(o, 2)) AIDefenceTarget(o);
+    AILookForCheck(o);
     return;
   }
   AIDropCoverLinks(o);

@@ -4,13 +4,9 @@
 
 void AIObjStandIn(GameObject*) {}
 // Objectives whose modules are not built yet: nothing.
-void AIObjPuckC(GameObject*) {}
-void AIObjNearest(GameObject*) {}
-void AIObjShoot(GameObject*) {}
 void AIObjPenalty(GameObject*) {}
 void AIObjDoPen(GameObject*) {}
 void AIObjEPen(GameObject*) {}
 void AIObjEBen(GameObject*) {}
 void AIObjBench(GameObject*) {}
 void AIObjGameMiscon(GameObject*) {}
-void AIObjBreakaway(GameObject*) {}

@@ -16,8 +16,6 @@ using namespace movement;
 
 namespace {
 
-int32_t shottype = 0;
-
 bool powerplayside(int32_t side) {
   const uint8_t f = matchstate.situationflags;
   return (f & kSitPowerPlay) && ((f & kSitAwayAdvantage) != 0) == (side == 1);
@@ -45,9 +43,6 @@ void cleargivego(int32_t side) {
 }
 
 }  // namespace
-
-void AISetShotType(int32_t type) { shottype = type; }
-int32_t AIShotType() { return shottype; }
 
 int32_t AIOneTimerChoice(GameObject* o) {
   if (!o || o->index >= 12) return 0;

@@ -19,7 +19,7 @@ void AIPassReceived(GameObject* receiver);
 // Clears the match state's pass-reception word when it is set.
 void AIClearReceiveWord();
 
-// The shot type of the next shot (0 wrist, 2 slap) as the player input
-// sets it; kept here until the player input lands.
+// The shot type of the next shot (0 wrist, 2 slap): the stored shot kind
+// of ai/shooting.h.
 void AISetShotType(int32_t type);
 int32_t AIShotType();

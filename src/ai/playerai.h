@@ -7,7 +7,8 @@
 // the three steering tests follow their one-line rules; the power-play
 // point never applies;
 // the reference opponent is the opposing skater nearest the object's own
-// goal; the wind-up and the shot's abort only start or stop animations.
+// goal; the shot's abort only stops the animation (the wind-up is
+// ai/shooting.cpp's).
 #pragma once
 
 #include <cstdint>

@@ -48,6 +48,5 @@ GameObject* AIReferenceOpponent(int32_t side) {
   return best;
 }
 
-void AIStartWindUp(GameObject* o) { CallTrace("AIStartWindUp", o); }
 
 

@@ -89,3 +89,11 @@ void EVDumpInCall(GameObject* o, int) { CallTrace("EVDumpInCall", o); }
 void EVClearingCall(GameObject* o, int) { CallTrace("EVClearingCall", o); }
 void EVCrowdFollowPlay() {}
 void EVFaceoffCall(GameObject* home, GameObject*) { CallTrace("EVFaceoffCall", home); }
+// The carrier's cues: nothing is said; the shot calls are traced.
+void EVCarrierCall(GameObject*) {}
+void EVOneTimerCall(GameObject* shooter) { CallTrace("EVOneTimerCall", shooter); }
+void EVSlapShotCall(GameObject* shooter) { CallTrace("EVSlapShotCall", shooter); }
+void EVPassMade(GameObject*, GameObject*) {}
+void EVShotSpeedCall(GameObject*) {}
+void EVLineChangeCall(GameObject*) {}
+void EVTagShow() {}

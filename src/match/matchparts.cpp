@@ -13,6 +13,8 @@ extern constexpr MatchParts matchpartsdefaults = {
     .PCTLAssign = PCTLAssign,
     .CMAPNearestPlayer = CMAPNearestPlayer,
     .PCTLFollowPlayer = PCTLFollowPlayer,
+    .PCTLReachA = PCTLReachA,
+    .PCTLReachB = PCTLReachB,
 
     .RULPenaltyTick = RULPenaltyTick,
     .RULWhistle = RULWhistle,
@@ -119,6 +121,13 @@ extern constexpr MatchParts matchpartsdefaults = {
     .EVClearingCall = EVClearingCall,
     .EVCrowdFollowPlay = EVCrowdFollowPlay,
     .EVFaceoffCall = EVFaceoffCall,
+    .EVCarrierCall = EVCarrierCall,
+    .EVOneTimerCall = EVOneTimerCall,
+    .EVSlapShotCall = EVSlapShotCall,
+    .EVPassMade = EVPassMade,
+    .EVShotSpeedCall = EVShotSpeedCall,
+    .EVLineChangeCall = EVLineChangeCall,
+    .EVTagShow = EVTagShow,
 
     .GFInitGame = GFInitGame,
     .GFStartPresentation = GFStartPresentation,

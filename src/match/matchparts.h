@@ -52,6 +52,9 @@ struct MatchParts {
   // A player who takes the puck (or starts a fight) is followed by a
   // controller of his side.
   void (*PCTLFollowPlayer)(int object);
+  // A computer defender's poke reaches (the body-check search).
+  void (*PCTLReachA)(GameObject* player);
+  void (*PCTLReachB)(GameObject* player);
 
   // Rules, penalties and the penalty box.
   void (*RULPenaltyTick)();
@@ -189,6 +192,16 @@ struct MatchParts {
   void (*EVClearingCall)(GameObject* player, int code);
   void (*EVCrowdFollowPlay)();
   void (*EVFaceoffCall)(GameObject* homecentre, GameObject* awaycentre);
+  // The computer carrier's cues: the carrier every tick, a shot's wind-up
+  // reaching the one-timer call, a wind-up cancelled, a drop pass made, a
+  // quick shot's speed, a line change on a dump, the offside tag shown.
+  void (*EVCarrierCall)(GameObject* carrier);
+  void (*EVOneTimerCall)(GameObject* shooter);
+  void (*EVSlapShotCall)(GameObject* shooter);
+  void (*EVPassMade)(GameObject* passer, GameObject* receiver);
+  void (*EVShotSpeedCall)(GameObject* shooter);
+  void (*EVLineChangeCall)(GameObject* carrier);
+  void (*EVTagShow)();
 
   // Game flow.
   void (*GFInitGame)(int loadrequest);
@@ -246,6 +259,8 @@ void PCTLSetSlot(GameObject* object, int slot);
 // Gives a controller slot (0-11) to an object (0-11).
 void PCTLAssign(int slot, int object);
 void PCTLFollowPlayer(int object);
+void PCTLReachA(GameObject* player);
+void PCTLReachB(GameObject* player);
 // The side's player nearest the puck for a controller hand-over.
 int CMAPNearestPlayer(int side);
 
@@ -385,6 +400,13 @@ void EVDumpInCall(GameObject* player, int code);
 void EVClearingCall(GameObject* player, int code);
 void EVCrowdFollowPlay();
 void EVFaceoffCall(GameObject* homecentre, GameObject* awaycentre);
+void EVCarrierCall(GameObject* carrier);
+void EVOneTimerCall(GameObject* shooter);
+void EVSlapShotCall(GameObject* shooter);
+void EVPassMade(GameObject* passer, GameObject* receiver);
+void EVShotSpeedCall(GameObject* shooter);
+void EVLineChangeCall(GameObject* carrier);
+void EVTagShow();
 // The commentary's announcement hold countdown in timer ticks (negative:
 // none); the frame loop counts it down.
 extern int32_t evannouncehold;

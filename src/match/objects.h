@@ -107,12 +107,12 @@ struct GameObject {
   int16_t shortcountdown; // 90
   int32_t arrival;        // 92  -100 on arrival
   int32_t countdown;      // 96
-  int16_t work100;        // 100
+  int16_t work100;        // 100 shooter: fake counter (ai/shooting.h)
   int16_t work102;        // 102
   uint8_t partner;        // 104 object fought or checked
   int16_t passstate;      // 105 puck: pass and possession state
   uint8_t passlane[52];   // 107 puck: flight state; players: pass-lane cache
-  uint8_t unused159;      // 159
+  uint8_t unused159;      // 159 shooter: shot request bits (ai/shooting.h)
   uint8_t index;          // 160 object index 0-15
   uint8_t crease;         // 161
   uint8_t rosterslot;     // 162 0-19 (18, 19 goalies); 255 none
@@ -180,7 +180,7 @@ struct TeamInGame {
   int16_t linestate;         // 16 low byte change state, high byte 255 goalie pulled
   int32_t chasedist;         // 18
   uint8_t sideflags;         // 22
-  uint8_t unused23;          // 23
+  int8_t nearestword;        // 23 the side's nearest player (objective 10), -1 none
   int16_t energy[20];        // 24 0-4096
   int16_t rosterstate[20];   // 64
   uint8_t linework104;       // 104 255 after a reset
@@ -191,7 +191,8 @@ struct TeamInGame {
   uint8_t coachmode;         // 127
   int32_t coachthreshold;    // 128 energy threshold
   uint8_t unitmap[8];        // 132 kept by the reset
-  uint8_t slotvalues[56];    // 140
+  uint8_t slotvalues[55];    // 140
+  uint8_t bestpassstart;     // 195 where the side's best-pass search starts, 0..5
   // Recomputed every tick; not stored.
   int16_t goalie;            // 196 goalie object index (-1 none)
   int32_t nearestqdist;      // 198
@@ -438,7 +439,7 @@ static_assert(offsetof(TeamInGame, onice) == 14);
 static_assert(offsetof(TeamInGame, linestate) == 16);
 static_assert(offsetof(TeamInGame, chasedist) == 18);
 static_assert(offsetof(TeamInGame, sideflags) == 22);
-static_assert(offsetof(TeamInGame, unused23) == 23);
+static_assert(offsetof(TeamInGame, nearestword) == 23);
 static_assert(offsetof(TeamInGame, energy) == 24);
 static_assert(offsetof(TeamInGame, rosterstate) == 64);
 static_assert(offsetof(TeamInGame, linework104) == 104);
@@ -447,6 +448,7 @@ static_assert(offsetof(TeamInGame, coachcounta) == 124);
 static_assert(offsetof(TeamInGame, coachthreshold) == 128);
 static_assert(offsetof(TeamInGame, unitmap) == 132);
 static_assert(offsetof(TeamInGame, slotvalues) == 140);
+static_assert(offsetof(TeamInGame, bestpassstart) == 195);
 static_assert(offsetof(TeamInGame, goalie) == kTeamStoredBytes);
 static_assert(offsetof(TeamInGame, nearestqdist) == 198);
 static_assert(offsetof(TeamInGame, nearest) == 202);
@@ -559,7 +561,7 @@ static_assert(offsetof(MatchState, penaltybox) == 926);
 // carries on exactly; values recomputed before use each tick live outside.
 // One row per value; the asserts below forbid two homes sharing a byte of
 // the same block and a home outside its block's stored bytes.
-enum class StoredBlockKind : uint8_t { Object, Steering, Match };
+enum class StoredBlockKind : uint8_t { Object, Steering, Match, Team };
 struct StoredHome {
   const char* name;
   StoredBlockKind block;
@@ -570,17 +572,21 @@ inline constexpr StoredHome aiworkhomes[] = {
     {"decision timer (players)", StoredBlockKind::Object, 82, 4},
     {"positioning timer (players)", StoredBlockKind::Object, 86, 4},
     {"arrival counter (players); count of pass and reception (puck)", StoredBlockKind::Object, 92, 4},
+    {"fake counter (shooter)", StoredBlockKind::Object, 100, 2},
+    {"shot requests (shooter)", StoredBlockKind::Object, 159, 1},
     {"covered-opponent link", StoredBlockKind::Object, 169, 4},
     {"last band of a forward's target", StoredBlockKind::Object, 184, 2},
     {"watch flag", StoredBlockKind::Steering, 30, 1},
     {"watched object", StoredBlockKind::Steering, 31, 1},
     {"turn-side byte", StoredBlockKind::Steering, 44, 1},
+    {"shot kind, quick-shot flag, clear play code", StoredBlockKind::Match, 42, 3},
     {"dump-in crossing x (goalies of both ends)", StoredBlockKind::Match, 47, 4},
     {"goalie states of both ends", StoredBlockKind::Match, 59, 44},
     {"deflection play: flag, follow, countdown, shooter", StoredBlockKind::Match, 246, 8},
     {"shot aim point", StoredBlockKind::Match, 254, 6},
     {"face-off draw direction words", StoredBlockKind::Match, 268, 4},
     {"line-up hold words", StoredBlockKind::Match, 620, 4},
+    {"give-and-go: play state, return target, human-started (per side)", StoredBlockKind::Match, 736, 24},
     {"team AI records", StoredBlockKind::Match, 768, 76},
     {"hand-over speed", StoredBlockKind::Match, 844, 4},
     {"hand-over travel direction", StoredBlockKind::Match, 848, 2},
@@ -589,11 +595,14 @@ inline constexpr StoredHome aiworkhomes[] = {
     {"shot record", StoredBlockKind::Match, 879, 11},
     {"forced pass", StoredBlockKind::Match, 890, 1},
     {"power-play corner bits", StoredBlockKind::Match, 891, 2},
+    {"nearest player of the side", StoredBlockKind::Team, 23, 1},
+    {"best-pass start index of the side", StoredBlockKind::Team, 195, 1},
 };
 
 constexpr size_t StoredBlockBytes(StoredBlockKind k) {
-  return k == StoredBlockKind::Object ? kObjectStoredBytes
+  return k == StoredBlockKind::Object     ? kObjectStoredBytes
          : k == StoredBlockKind::Steering ? sizeof(ObjSteering)
+         : k == StoredBlockKind::Team     ? kTeamStoredBytes
                                           : kMatchStateBytes;
 }
 constexpr bool StoredHomesInside() {

@@ -46,3 +46,6 @@ int CMAPNearestPlayer(int side) {
 // Until the assignment rules land: traced; the controllers stay where they
 // are.
 void PCTLFollowPlayer(int object) { CallTrace("PCTLFollowPlayer", object); }
+// The poke reaches: traced only.
+void PCTLReachA(GameObject* o) { CallTrace("PCTLReachA", o); }
+void PCTLReachB(GameObject* o) { CallTrace("PCTLReachB", o); }

@@ -332,8 +332,9 @@ TEST_F(PassReception, WhileThePuckIsOnItsWayARequestedOneTimerWindsUp) {
   matchstate.onetimerrequest = 1;
   AIPassReceived(o);
   EXPECT_EQ(AIShotType(), 2);
-  const auto& t = calltrace();
-  EXPECT_NE(std::find(t.begin(), t.end(), "AIStartWindUp 3"), t.end());
+  // The wind-up started: a shot in progress, its count from 0.
+  EXPECT_NE(matchstate.pendingaction & 0x08, 0);
+  EXPECT_EQ(static_cast<int32_t>(o->arrival), 0);
   EXPECT_EQ(AITopObjective(o), 14);  // the reception goes on
 }
 

@@ -59,7 +59,7 @@ TEST_F(Records, NamedFieldsLandAtTheirBytesInTheStoredImage) {
   teamingame[1].score = 4;
   teamingame[1].carrierchain[2] = 17;
   teamingame[1].rosterstate[19] = kRosterOut;
-  teamingame[1].slotvalues[55] = 0xEE;
+  teamingame[1].bestpassstart = 0xEE;
   objmotion[5].lookanim = 3329;
   matchstate.randomstate = 0xA1B2C3D4;
   matchstate.endstate = 2;

@@ -489,6 +489,15 @@ std::string goalsandshots(const GameStatsPart& stats) {
   std::snprintf(line, sizeof line, "shots on goal %d - %d\n", static_cast<int>(stats.teams[0].shots),
                 static_cast<int>(stats.teams[1].shots));
   std::string out = line;
+  // Saves: the other side's shots on goal that were not goals.
+  const TeamGameStats& h = stats.teams[0];
+  const TeamGameStats& a = stats.teams[1];
+  std::snprintf(line, sizeof line,
+                "saves %d - %d\npasses completed %d of %d - %d of %d\npower plays %d - %d\n",
+                a.shots - h.goalsagainst, h.shots - a.goalsagainst, static_cast<int>(h.passescompleted),
+                static_cast<int>(h.passattempts), static_cast<int>(a.passescompleted),
+                static_cast<int>(a.passattempts), static_cast<int>(h.ppopps), static_cast<int>(a.ppopps));
+  out += line;
   const int count = std::clamp<int>(stats.eventlog.count, 0, kEventLogCapacity);
   for (int i = 0; i < count; ++i) {
     const GameEvent& e = stats.eventlog.events[i];
