@@ -17,7 +17,8 @@ int PBPQueued();
 int pbpdispatch();
 // Commentary muted (shootout) or not.
 void AUDMuteCommentary(int muted);
-// The crowd sound banks swapped for the next period.
+// The crowd sound banks swapped for the next period (the audio layer's,
+// audiolayer.cpp): another variant of each group, never the one loaded.
 void AUDSwapCrowdBanks();
 
 std::vector<std::string>& commentarycalls();

@@ -12,4 +12,3 @@ void CDMRequest(int mode) { calls.push_back("CDMRequest " + std::to_string(mode)
 int PBPQueued() { return 0; }
 int pbpdispatch() { return 0; }
 void AUDMuteCommentary(int muted) { calls.push_back("AUDMuteCommentary " + std::to_string(muted)); }
-void AUDSwapCrowdBanks() { calls.push_back("AUDSwapCrowdBanks"); }

@@ -10,6 +10,7 @@
 #include "mkdata/install.h"
 #include "mkdata/league_writer.h"
 #include "mkdata/movie_writer.h"
+#include "mkdata/sound_writer.h"
 #include "mkdata/speech_writer.h"
 #include "mkdata/writers.h"
 
@@ -52,6 +53,7 @@ constexpr Writer kWriters[] = {
     {"movies", mkdata::write_movies},
     {"GUI shapes", mkdata::write_gui},
     {"speech phrases", mkdata::write_speech},
+    {"sound banks", mkdata::write_sound},
     // Last: fills every row of the resource table the writers above left.
     {"resource rows", mkdata::write_rows},
 };
