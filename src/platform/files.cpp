@@ -114,6 +114,16 @@ bool find_case_insensitive(const std::string& dir, std::string_view name, std::s
   return any;
 }
 
+// A trailing dot means "no extension", as the game's paths were written for
+// DOS file names: "PCCROWDD." names the file PCCROWDD. Only the components
+// below a root are touched.
+void drop_trailing_dots(std::vector<std::string>& parts) {
+  for (std::string& part : parts) {
+    const size_t keep = part.find_last_not_of('.');
+    if (keep != std::string::npos) part.resize(keep + 1);
+  }
+}
+
 // Appends the components to root, matching each existing one without regard
 // to case; from the first component that does not exist on, the rest are
 // appended as spelled.
@@ -266,6 +276,7 @@ bool translate_path(std::string_view game_path, std::string& host_path) {
       consider(r.default_root);
       if (!found) return false;
       parts.assign(all.begin() + static_cast<std::ptrdiff_t>(best), all.end());
+      drop_trailing_dots(parts);
       host_path = resolve_case(root, parts);
       return true;
     } else {
@@ -275,6 +286,7 @@ bool translate_path(std::string_view game_path, std::string& host_path) {
     }
   }
   if (!split_normal(rest, parts)) return false;
+  drop_trailing_dots(parts);
   host_path = resolve_case(root, parts);
   return true;
 }

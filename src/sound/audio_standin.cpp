@@ -1,67 +1,54 @@
-// Stand-in for the match's audio behind sound/audio.h: calls are recorded
-// (sound/audio_testseam.h); nothing is heard.
+// Stand-ins for the sub-systems the audio layer starts around a match
+// (sound/audiosubsys.h) and for the commentary queue and the organ
+// (sound/audio.h): each call is recorded for tests; nothing is heard.
 #include "sound/audio.h"
 #include "sound/audio_testseam.h"
+#include "sound/audiosubsys.h"
 
 #include "match/calltrace.h"
 
 namespace {
-std::vector<std::string> calls;
-bool running = false;
-std::vector<std::string> sfx;
-int32_t sfxcount = 0;
-constexpr size_t kSfxKept = 256;
+std::vector<std::string> standins;
+void note(const char* what) { standins.emplace_back(what); }
 }  // namespace
 
-std::vector<std::string>& audiocalls() { return calls; }
+std::vector<std::string>& audiostandincalls() { return standins; }
 
-void AUDResetState() {
-  calls.clear();
-  running = false;
-  sfx.clear();
-  sfxcount = 0;
+int32_t AUDStreamInit() {
+  note("AUDStreamInit");
+  return 0;
 }
-
-void AUDSFXPlayAux(int32_t effect, int32_t volume, int32_t, int32_t, float x, float z) {
-  ++sfxcount;
-  if (sfx.size() < kSfxKept)
-    sfx.push_back("AUDSFXPlayAux " + std::to_string(effect) + " " + std::to_string(volume) + " " +
-                  std::to_string(static_cast<int32_t>(x)) + " " + std::to_string(static_cast<int32_t>(z)));
+void AUDStreamShutdown() { note("AUDStreamShutdown"); }
+void AUDStreamFade(int32_t volume, int32_t length) {
+  standins.push_back("AUDStreamFade " + std::to_string(volume) + " " + std::to_string(length));
 }
-
-void CRWDReact(int32_t kind) { calls.push_back("CRWDReact " + std::to_string(kind)); }
-
-void AUDSFXPlay(int32_t effect, int32_t a) {
-  ++sfxcount;
-  if (sfx.size() < kSfxKept) sfx.push_back("AUDSFXPlay " + std::to_string(effect) + " " + std::to_string(a));
+int32_t AUDSpeechInit(int32_t voices) {
+  standins.push_back("AUDSpeechInit " + std::to_string(voices));
+  return 0;
 }
-
-void AUDSFXRandomMutter(int32_t effect, int32_t, int32_t volume, float x, float z) {
-  ++sfxcount;
-  if (sfx.size() < kSfxKept)
-    sfx.push_back("AUDSFXRandomMutter " + std::to_string(effect) + " " + std::to_string(volume) + " " +
-                  std::to_string(static_cast<int32_t>(x)) + " " + std::to_string(static_cast<int32_t>(z)));
+void AUDSpeechShutdown() { note("AUDSpeechShutdown"); }
+void AUDSpeechFade(int32_t volume, int32_t length) {
+  standins.push_back("AUDSpeechFade " + std::to_string(volume) + " " + std::to_string(length));
 }
-
-int32_t AUDSFXCount() { return sfxcount; }
-std::vector<std::string>& sfxcalls() { return sfx; }
-
-void AUDGameStart() {
-  calls.push_back("AUDGameStart");
-  running = true;
-}
-
-void AUDGameStop() {
-  calls.push_back("AUDGameStop");
-  running = false;
-}
-
-bool AUDGameRunning() { return running; }
+void AUDRinkSpeechLoad() { note("AUDRinkSpeechLoad"); }
+void AUDRinkSpeechFree() { note("AUDRinkSpeechFree"); }
+void DITLoadIndex() { note("DITLoadIndex"); }
+void DITFreeIndex() { note("DITFreeIndex"); }
+void CDMInit() { note("CDMInit"); }
+void CDMShutdown() { note("CDMShutdown"); }
+void CDMPause() { note("CDMPause"); }
+void CDMResume() { note("CDMResume"); }
+void PBPInit() { note("PBPInit"); }
+void PBPShutdown() { note("PBPShutdown"); }
+bool AUDMusicQueueOpen() { return false; }
+void AUDMusicQueueStep() {}
+bool AUDSpeechRunning() { return false; }
+void AUDSpeechStep() {}
 
 void PBPServiceQueue() { CallTrace("PBPServiceQueue"); }
 
 void DITPlay(int32_t kind) {
-  calls.push_back("DITPlay " + std::to_string(kind));
+  audiocalls().push_back("DITPlay " + std::to_string(kind));
   CallTrace("DITPlay", kind);
 }
 

@@ -48,13 +48,20 @@ int32_t loadentry(const uint8_t* image, size_t pos) {
 }
 
 // Stops every playing voice of the bank (of one patch when patch >= 0).
+// The bank's memory may be freed or moved next, so their channels end at
+// once instead of ramping down while still reading it; so do the channels
+// of its voices stopped just before and still ramping.
 void stopvoices(int32_t handle, int32_t patch) {
   AudioLock lock;
   for (int32_t i = 0; i < kVoiceCount; ++i) {
     const VoiceRecord& v = sndvoice(i);
-    if (v.state == 0 || v.handle == -1 || v.bank != handle) continue;
-    if (patch >= 0 && v.patch != patch) continue;
-    sndvoicestoplocked(i);
+    if (v.bank != handle || (patch >= 0 && v.patch != patch)) continue;
+    if (v.state != 0 && v.handle != -1) sndvoicestoplocked(i);
+  }
+  for (int32_t i = 0; i < kVoiceCount; ++i) {
+    const VoiceRecord& v = sndvoice(i);
+    if (v.bank != handle || (patch >= 0 && v.patch != patch)) continue;
+    if (!sndchannel(i).inuse) sndchannel(i).stopping = false;
   }
 }
 

@@ -22,7 +22,8 @@ int PBPQueued();
 int pbpdispatch();
 // Commentary muted (shootout) or not.
 void AUDMuteCommentary(int muted);
-// The crowd sound banks swapped for the next period.
+// The crowd sound banks swapped for the next period (the audio layer's,
+// audiolayer.cpp): another variant of each group, never the one loaded.
 void AUDSwapCrowdBanks();
 
 // Commentary event posters of the statistics commentary: each builds one

@@ -25,7 +25,6 @@ void CDMRequest(int mode) { calls.push_back("CDMRequest " + std::to_string(mode)
 int PBPQueued() { return 0; }
 int pbpdispatch() { return 0; }
 void AUDMuteCommentary(int muted) { calls.push_back("AUDMuteCommentary " + std::to_string(muted)); }
-void AUDSwapCrowdBanks() { calls.push_back("AUDSwapCrowdBanks"); }
 int PBPPost230(int32_t a1, int32_t a2, int32_t a3) { return post(230, {a1, a2, a3}); }
 int PBPPost232(int32_t a1, int32_t a2, int32_t a3) { return post(232, {a1, a2, a3}); }
 int PBPPost234(int32_t a1, int32_t a2, int32_t a3) { return post(234, {a1, a2, a3}); }

@@ -201,6 +201,10 @@ bool stepmaster() {
   if (crowd.masterstep > 0) {
     crowd.master = static_cast<int32_t>(std::min<int64_t>(int64_t{crowd.master} + crowd.masterstep, crowd.mastertarget));
     if (crowd.master >= crowd.mastertarget) crowd.masterstep = 0;
+  } else if (crowd.masterstep < 0) {
+    // A ramp down of a playing crowd (sndcrowdramp): it stays playing.
+    crowd.master = static_cast<int32_t>(std::max<int64_t>(int64_t{crowd.master} + crowd.masterstep, crowd.mastertarget));
+    if (crowd.master <= crowd.mastertarget) crowd.masterstep = 0;
   }
   return true;
 }
@@ -311,6 +315,21 @@ int32_t sndcrowdfadein(int32_t updates) {
   crowd.masterstep = std::max(crowd.storedvolume * kOne / std::max(updates, 1), 1);
   if (crowd.state == kCrowdFadedOut) startlayers();
   crowd.state = kCrowdPlaying;
+  return 0;
+}
+
+int32_t sndcrowdramp(int32_t volume, int32_t updates) {
+  if (!sndisopen()) return -10;
+  if (volume < 0 || volume > 127) return -8;
+  AudioLock lock;
+  if (crowd.state != kCrowdPlaying) return -1;
+  crowd.storedvolume = static_cast<uint8_t>(volume);
+  crowd.mastertarget = volume * kOne;
+  const int32_t distance = crowd.mastertarget - crowd.master;
+  int32_t step = distance / std::max(updates, 1);
+  // A distance too small for its length still moves one unit an update.
+  if (step == 0 && distance != 0) step = distance > 0 ? 1 : -1;
+  crowd.masterstep = step;
   return 0;
 }
 

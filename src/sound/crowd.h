@@ -111,6 +111,10 @@ int32_t sndcrowdfadeout(int32_t updates);
 // Ramps the master volume back to the play volume over updates; from state
 // 3 the layers start again, silent. -1 unless state 3 or 4.
 int32_t sndcrowdfadein(int32_t updates);
+// Ramps the master volume of a playing crowd to volume (0..127, else -8)
+// over updates (at least 1), up or down, and makes it the volume a later
+// fade-in returns to. -1 unless playing.
+int32_t sndcrowdramp(int32_t volume, int32_t updates);
 // Stops the layers; state 1. -1 unless state 2 or 3.
 int32_t sndcrowdstoplayers();
 // Stops the layers, removes the crowd step and the end hook; state 0.

@@ -1,15 +1,15 @@
 // Front-end sound effects: the front end's clicks, beeps and swooshes,
 // sounds 0 to 12 of the front-end effect bank, played by number.
 //
-// This header is permanent. Until the front-end effects are built over the
-// game's audio layer the bodies are a stand-in (fesfx_standin.cpp) that
-// plays nothing and records every effect asked for (sound/fesfx_testseam.h),
-// so the GUI's sounds can be tested today.
+// The bodies (fesfx.cpp) play through the game's audio layer (bank slot 1)
+// and record every effect asked for (sound/fesfx_testseam.h), so the GUI's
+// sounds can be tested whether or not a device is open.
 #pragma once
 
 #include <cstdint>
 
-// Loads the front-end bank (nothing when sound is off).
+// Starts the effect queue and loads the front-end bank at the "Sound
+// Volume" setting (nothing when sound is off). The front-end start calls it.
 void FESFXLoad();
 void FESFXFree();
 // Plays sound n: the effect-queue entry, or -1 when the bank is not loaded

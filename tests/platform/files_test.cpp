@@ -67,6 +67,19 @@ TEST_F(PlatformFiles, EveryFormOfTheSamePathOpensTheFile) {
   EXPECT_EQ(host, expected);
 }
 
+// A trailing dot means "no extension", as on the DOS names the game forms:
+// in relative, drive and absolute forms alike, and only below the root.
+TEST_F(PlatformFiles, ATrailingDotNamesTheFileWithoutExtension) {
+  write_all(game_ / "DB" / "PCCROWDD", "crowd");
+  const std::string expected = (game_ / "DB" / "PCCROWDD").string();
+  for (const std::string& form : {std::string("DB\\PCCROWDD."), std::string("C:\\DB\\pccrowdd.."),
+                                  (game_ / "DB" / "PCCROWDD.").string(), std::string("DB.\\PCCROWDD")}) {
+    std::string host;
+    ASSERT_TRUE(plat::translate_path(form, host)) << form;
+    EXPECT_EQ(host, expected) << form;
+  }
+}
+
 TEST_F(PlatformFiles, OtherDrivesAndMissingNames) {
   std::string host;
   ASSERT_TRUE(plat::translate_path("D:\\GAMEDATA\\arena.viv", host));

@@ -11,6 +11,7 @@
 #include "mkdata/install.h"
 #include "mkdata/league_writer.h"
 #include "mkdata/movie_writer.h"
+#include "mkdata/sound_writer.h"
 #include "mkdata/speech_writer.h"
 #include "mkdata/writers.h"
 
@@ -54,6 +55,7 @@ constexpr Writer kWriters[] = {
     {"GUI shapes", mkdata::write_gui},
     {"backdrops", mkdata::write_backdrops},
     {"speech phrases", mkdata::write_speech},
+    {"sound banks", mkdata::write_sound},
     // Last: fills every row of the resource table the writers above left.
     {"resource rows", mkdata::write_rows},
 };

@@ -23,9 +23,12 @@ namespace {
 
 constexpr char kLanguageLetters[] = {'E', 'S', 'G', 'F'};
 
-// A row's file names: one, or one per language letter for a '$' name.
+// A row's file names: one, or one per language letter for a '$' name. A
+// trailing dot means "no extension" (the file layer reads it so), so the
+// file is written without it.
 std::vector<std::string> row_names(const FileEntry& f) {
   std::string name = f.name;
+  while (!name.empty() && name.back() == '.') name.pop_back();
   if (name.find('$') == std::string::npos) return {name};
   std::vector<std::string> out;
   for (char letter : kLanguageLetters) {
@@ -38,11 +41,10 @@ std::vector<std::string> row_names(const FileEntry& f) {
   return out;
 }
 
-// Rows that name no single file: the replay wildcard and the crowd bank
-// prefix.
+// Rows that name no single file: the replay wildcard.
 bool names_a_file(const FileEntry& f) {
   std::string_view n = f.name;
-  return f.id != 0 && n.find('?') == std::string_view::npos && !n.ends_with('.');
+  return f.id != 0 && n.find('?') == std::string_view::npos;
 }
 
 // The contents of a plain row no other writer produced: the default user
