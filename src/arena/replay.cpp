@@ -38,6 +38,7 @@
 #include "match/setup.h"
 #include "match/tickinput.h"
 #include "shell/gameinfo.h"
+#include "sound/audiolayer.h"
 
 namespace rp {
 
@@ -118,6 +119,9 @@ int32_t lasttargettick = 0;
 int32_t carried = 0;
 int32_t savedclock = 0;
 bool savedrecording = false;
+// The audio was paused already when playback began (the pause menu's
+// pause): leaving playback must not resume it.
+bool savedaudiopaused = false;
 bool seeking = false;
 int32_t laststretchend = 0;
 std::vector<uint8_t> livecopy;                    // RP_GAME
@@ -170,7 +174,7 @@ void RPResetState() {
   speed = kRPPaused;
   playtime = target = readpos = readtime = starttime = length = 0;
   entrytick = lasttargettick = carried = savedclock = 0;
-  savedrecording = seeking = false;
+  savedrecording = savedaudiopaused = seeking = false;
   laststretchend = 0;
   fileplayback = false;
   livecopy.clear();
@@ -678,6 +682,9 @@ void RPEnterPlayback() {
     recording = savedrecording;
     return;
   }
+  // Effects, crowd and speech stay quiet while the recorded ticks re-run.
+  savedaudiopaused = AUDBlockCount() != 0;
+  AUDPause();
   RMSetViewMode(2);
   RMSetViewMode(3);
   savedclock = clocknow();
@@ -696,6 +703,7 @@ void RPLeavePlayback() {
   GFRestoreState();
   RPSetPlayback(0);
   recording = savedrecording;
+  if (!savedaudiopaused) AUDResume();
   speed = kRPPaused;
   RMSetViewMode((matchstate.playflags & kPlayStopped) ? 1 : 0);
 }

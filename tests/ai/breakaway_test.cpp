@@ -19,12 +19,7 @@ class Breakaway : public MovementTest {
  protected:
   void SetUp() override {
     MovementTest::SetUp();
-    for (int n = 0; n < 12; ++n) {
-      GameObject& p = gameobjects[n];
-      if (n < 6) p.flags1 |= kObjDefendsMinusZ;
-      else p.flags1 = static_cast<uint8_t>(p.flags1 & ~kObjDefendsMinusZ);
-      p.flags1 = static_cast<uint8_t>(p.flags1 & ~(kObjHuman | kObjBusy));
-    }
+    computersides();
     c = &gameobjects[3];
     place(gameobjects[6], 0, 4200, 0x8000);
     teamingame[1].goalie = 6;

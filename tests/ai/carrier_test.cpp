@@ -105,11 +105,9 @@ class Carrier : public MovementTest {
  protected:
   void SetUp() override {
     MovementTest::SetUp();
+    computersides();
     for (int n = 0; n < 12; ++n) {
       GameObject& p = gameobjects[n];
-      if (n < 6) p.flags1 |= kObjDefendsMinusZ;
-      else p.flags1 = static_cast<uint8_t>(p.flags1 & ~kObjDefendsMinusZ);
-      p.flags1 = static_cast<uint8_t>(p.flags1 & ~(kObjHuman | kObjBusy));
       p.acting = p.position;
       p.countdown = 0;
       p.zonebits = 0;

@@ -109,6 +109,18 @@ class MovementTest : public PlayerTest {
     objsteering[o.index].tz = o.iz;
     objsteering[o.index].headingtarget = static_cast<int16_t>(facing);
   }
+  // Computer play between the two sides: the home skaters (objects 0-5)
+  // defend -z and attack +z, nobody is human, and (when asked) nobody is
+  // busy, so every objective a test runs decides for itself.
+  static void computersides(bool clearbusy = true) {
+    const uint8_t cleared = clearbusy ? (kObjHuman | kObjBusy) : kObjHuman;
+    for (int n = 0; n < 12; ++n) {
+      GameObject& p = gameobjects[n];
+      if (n < 6) p.flags1 |= kObjDefendsMinusZ;
+      else p.flags1 = static_cast<uint8_t>(p.flags1 & ~kObjDefendsMinusZ);
+      p.flags1 = static_cast<uint8_t>(p.flags1 & ~cleared);
+    }
+  }
   // The head animation id of an object (-1 none).
   static int32_t head(const GameObject& o) {
     const ANIMSTAT* s = ANState(animchaincells[o.index]);

@@ -43,12 +43,7 @@ class Shooting : public MovementTest {
  protected:
   void SetUp() override {
     MovementTest::SetUp();
-    for (int n = 0; n < 12; ++n) {
-      GameObject& p = gameobjects[n];
-      if (n < 6) p.flags1 |= kObjDefendsMinusZ;
-      else p.flags1 = static_cast<uint8_t>(p.flags1 & ~kObjDefendsMinusZ);
-      p.flags1 = static_cast<uint8_t>(p.flags1 & ~kObjHuman);
-    }
+    computersides(false);
     shooter = &gameobjects[2];
     goalie = &gameobjects[6];
     place(*goalie, 0.0f, 4100.0f, 0x8000);

@@ -22,6 +22,7 @@
 #include "arena/replay.h"
 #include "arena/arena_testseam.h"
 #include "match/objects.h"
+#include "sound/audiolayer.h"
 
 namespace {
 
@@ -52,6 +53,7 @@ int32_t firstbad = -1;
 int32_t sessions = 0;
 int32_t sessionfailures = 0;
 int32_t restoredwrong = 0;
+int32_t audiowrong = 0;  // playback left the audio running, or resumed a pause it found
 int32_t nextsession = 0;
 bool watching = false;
 int (*liveflow)() = nullptr;
@@ -124,9 +126,14 @@ void watch(int32_t speed) {
   const int32_t keptticks = timerticks.load();
   const int32_t keptglticks = glticks;
   const std::vector<uint8_t> before = RPSnapshotState();
+  // One session begins under a pause (as from the pause menu): leaving
+  // playback must leave that pause in place.
+  const bool pausedbefore = speed == kRPHalf;
+  if (pausedbefore) AUDPause();
   RPEnterPlayback();
   if (!RPInPlayback()) return;
   ++sessions;
+  if (AUDBlockCount() == 0) ++audiowrong;
   const int32_t start = RPPlaybackTime();
   const int32_t end = RPRing().lastevent;
   int32_t expected = 0;
@@ -150,6 +157,8 @@ void watch(int32_t speed) {
   if (compared - comparedbefore != expected) ++sessionfailures;
   seeks();
   RPLeavePlayback();
+  if ((AUDBlockCount() != 0) != pausedbefore) ++audiowrong;
+  if (pausedbefore) AUDResume();
   if (RPSnapshotState() != before) ++restoredwrong;
   glinput = keptinput;
   timerticks.store(keptticks);
@@ -171,7 +180,7 @@ class ReplayGolden : public PlayTest {
     PlayTest::SetUp();
     starttimer();
     livehashes.clear();
-    compared = mismatched = unknown = sessions = sessionfailures = restoredwrong = nextsession = 0;
+    compared = mismatched = unknown = sessions = sessionfailures = restoredwrong = audiowrong = nextsession = 0;
     seekfailures = restarts = 0;
     firstbad = -1;
   }
@@ -220,6 +229,7 @@ TEST_P(ReplayGoldenSeed, EveryTickReRunsToItsLiveStateAndTheMatchEndsAsUnwatched
   EXPECT_EQ(unknown, 0);
   EXPECT_EQ(sessionfailures, 0);
   EXPECT_EQ(restoredwrong, 0);
+  EXPECT_EQ(audiowrong, 0) << "playback must pause the audio and give back the pause state it found";
   EXPECT_EQ(seekfailures, 0);
   EXPECT_GT(restarts, 0) << "no keyframe after a stoppage was stepped back from";
   EXPECT_EQ(h, golden.at(seed)) << "the match ended elsewhere than unwatched (if the match changed on purpose, "
