@@ -312,7 +312,14 @@ TEST_F(GeneratedLeague, StatisticsAreConsistent) {
         EXPECT_GE(car.skater.career.games, b.games);
         EXPECT_GE(car.skater.career.goals, b.goals);
         EXPECT_EQ(car.skater.career.points, car.skater.career.goals + car.skater.career.assists);
-        EXPECT_EQ(car.skater.firstGoalDay, 0xFFFF);
+        // The generated history knows the first goal of a player with a
+        // few career goals; nobody else's.
+        const int careergoals = car.skater.career.goals;
+        if (careergoals > 0 && careergoals < 10) {
+          EXPECT_NE(car.skater.firstGoalDay, 0xFFFF) << "career goals " << careergoals;
+        } else {
+          EXPECT_EQ(car.skater.firstGoalDay, 0xFFFF) << "career goals " << careergoals;
+        }
       }
     }
     EXPECT_EQ(goals, ts.season.goalsFor);

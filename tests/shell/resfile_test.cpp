@@ -204,7 +204,9 @@ class RowLoads : public GameDirs {
  protected:
   void SetUp() override {
     GameDirs::SetUp();
-    ASSERT_GT(initmemman(200, 1 << 20, 0), 0);
+    // Room for the largest row loaded whole: the backdrop archive of the
+    // generated data set is about 12 MB.
+    ASSERT_GT(initmemman(200, 64 << 20, 0), 0);
   }
   void TearDown() override {
     setbigfile(nullptr);
