@@ -298,9 +298,13 @@ TEST_F(GeneratedLeague, StatisticsAreConsistent) {
         }
         EXPECT_LE(g.shutouts, g.wins + g.ties);
         EXPECT_GE(car.goalie.career.games, g.games);
+        // No goalie has scored; the history knows the first assist of one
+        // who assisted last season, and the first shutout of one whose
+        // shutouts all came last season.
         EXPECT_EQ(car.goalie.firstGoalDay, 0xFFFF);
-        EXPECT_EQ(car.goalie.firstAssistDay, 0xFFFF);
-        EXPECT_EQ(car.goalie.firstShutoutDay, 0xFFFF);
+        EXPECT_EQ(car.goalie.firstAssistDay != 0xFFFF, g.assists > 0) << "assists " << g.assists;
+        EXPECT_EQ(car.goalie.firstShutoutDay != 0xFFFF, g.shutouts > 0 && car.goalie.career.shutouts == g.shutouts)
+            << "shutouts " << g.shutouts << " of " << car.goalie.career.shutouts;
       } else {
         const SkaterStatBlock& b = st.skater.season;
         goals += b.goals;
