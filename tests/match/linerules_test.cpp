@@ -3,6 +3,7 @@
 // gives (type and the player it names), or none.
 #include "match/linerules.h"
 
+#include "ai/teamai.h"
 #include "match/matchparts.h"
 #include "match/objects.h"
 #include "match/rules.h"
@@ -150,7 +151,7 @@ TEST_F(LineRules, ThePuckBroughtInByTheOtherSideClearsTheFlagAndTheTag) {
 
 struct BreakawayCase {
   const char* name;
-  int16_t flag;             // breakaway flag before the tick
+  int16_t flag;             // breakaway flag before the tick, and a breakaway on the ice
   int16_t before;           // the copy word before the tick
   int32_t puckfrom, puckto;  // the carrier's puck, object 4 carrying
   unsigned rules;
@@ -168,6 +169,13 @@ TEST_P(Breakaway, IsToldAsThePuckCrossesABlueLine) {
   matchstate.lastholder = 4;
   puckat(0, c.puckfrom, 4);
   puckat(0, c.puckto, 4);
+  // The breakaway test reads the ice: the carrier (object 4, attacking +z)
+  // at the puck in live play, and the other side's rearmost skater behind
+  // him (a breakaway) or between him and the goal (none).
+  for (int n = 0; n < 6; ++n) gameobjects[n].flags1 |= kObjDefendsMinusZ;
+  gameobjects[4].z = gameobjects[kPuck].z = static_cast<float>(c.puckto);
+  gameobjects[9].z = c.flag ? -4000.0f : 4000.0f;
+  teamanalysis.rearmost[1] = 9;
   RULBlueLineWatch();
   EXPECT_EQ(v(matchstate.breakawaycopy), c.copy);
   EXPECT_EQ(cues, c.cued);
