@@ -310,6 +310,11 @@ bool surface_exists(SurfaceId id) {
   return find(id) != nullptr;
 }
 
+SurfaceId display_primary() {
+  std::lock_guard lock(g_mutex);
+  return g_dev.primary;
+}
+
 SurfaceId surface_back_buffer(SurfaceId primary) {
   std::lock_guard lock(g_mutex);
   const Surface* s = find(primary);

@@ -112,6 +112,8 @@ SurfaceId surface_create(const SurfaceDesc& desc);
 void surface_release(SurfaceId id);  // releases an attached back buffer too
 bool surface_exists(SurfaceId id);
 SurfaceId surface_back_buffer(SurfaceId primary);
+// The primary surface, 0 when none exists.
+SurfaceId display_primary();
 bool surface_info(SurfaceId id, SurfaceInfo& out);
 // dd::ok with the memory and pitch, dd::surfacelost, or dd::failed (an
 // injected lock failure, a surface locked already).

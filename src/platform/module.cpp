@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/glide.h"
 #include "platform/soundlib.h"
 
 namespace plat {
@@ -50,6 +51,7 @@ void ensurebuiltins() {
   if (builtins) return;
   builtins = true;
   soundlib_register();
+  glide_register();
 }
 
 Module* loaded(ModuleHandle handle) {
