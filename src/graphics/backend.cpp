@@ -3,6 +3,7 @@
 #include <array>
 
 #include "cmn/monomem.h"
+#include "graphics/glide/glide.h"
 
 BackEndOps hwops{};
 BackEndCaps* active3d = nullptr;
@@ -80,3 +81,5 @@ void resetbackends() {
   hwops = BackEndOps{};
   active3d = nullptr;
 }
+
+void installbackends() { setbackendrow(BACKEND_GLIDE, GLIDEOps()); }
