@@ -220,12 +220,14 @@ void MAINSet3DOff() {
   MAINSaveSettings();
 }
 
-void MAINSet3DOn() {
+void MAINSet3DOn(int32_t device) {
   gSettings.install_3d = 1;
   gSettings.detect_3d = 0;
-  gSettings.accelerator_3d = 1;
+  gSettings.accelerator_3d = device;
   MAINSaveSettings();
 }
+
+void MAINSet3DOn() { MAINSet3DOn(1); }
 
 void MAINBringToFront() { g_services.raisemainwindow(); }
 

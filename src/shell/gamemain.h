@@ -174,6 +174,9 @@ int32_t MAINTrophyDue();
 int32_t MAINTrophyDueFor(const db::GameInfo& game, const int32_t users[2]);
 // The accelerator outcome recorded in the settings (then saved).
 void MAINSet3DOff();
+// Records the device that started ("3D Accelerator" 1 Glide, 2 PowerVR);
+// without an argument, device 1.
+void MAINSet3DOn(int32_t device);
 void MAINSet3DOn();
 void MAINSaveSettings();
 void MAINBringToFront();

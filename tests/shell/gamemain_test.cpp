@@ -588,4 +588,13 @@ TEST_F(Settings3D, WorkingAcceleratorIsRecordedAndSaved) {
   EXPECT_EQ(stored("3D Accelerator"), 1u);
 }
 
+TEST_F(Settings3D, TheDeviceThatStartedIsRecorded) {
+  gSettings.accelerator_3d = 0;
+  MAINSet3DOn(2);
+  EXPECT_EQ(stored("3D Accelerator"), 2u);
+  EXPECT_EQ(stored("3D Install"), 1u);
+  MAINSet3DOn(1);
+  EXPECT_EQ(stored("3D Accelerator"), 1u);
+}
+
 }  // namespace
