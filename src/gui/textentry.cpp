@@ -97,6 +97,8 @@ void redraw(GUIObject* copy) { GUIRedrawObject(copy); }
 
 }  // namespace
 
+int32_t TextEntryWidthLimit(int32_t framewidth) { return std::clamp(framewidth - 16, 0, 255); }
+
 uint32_t TEPack(int32_t maximum, int32_t length, int32_t cursor, int32_t insert, int32_t filter, int32_t width) {
   return static_cast<uint32_t>(maximum & 63) | static_cast<uint32_t>(length & 63) << 6 |
          static_cast<uint32_t>(cursor & 63) << 12 | static_cast<uint32_t>(insert & 1) << 18 |
@@ -150,8 +152,7 @@ int32_t TextEntryCreate(GUIObject* entry, char* buffer, int32_t maximum, int32_t
   entry->kind = GUI_KIND_TEXTENTRY;
   maximum = std::clamp(maximum, 0, 63);
   const int32_t length = std::min(static_cast<int32_t>(std::strlen(buffer)), 63);
-  // The limit has 8 bits: a frame wider than 271 pixels is held at 255.
-  const int32_t width = std::clamp(shapewidth(FEBtnShape(FEBTN_BOX + widthclass % 3)) - 16, 0, 255);
+  const int32_t width = TextEntryWidthLimit(shapewidth(FEBtnShape(FEBTN_BOX + widthclass % 3)));
   entry->kinddata.ptr[0] = buffer;
   TextEntryWord(entry) = TEPack(maximum, length, length, 1, filter, width);
   TextEntryBlink(entry) = 0;

@@ -28,6 +28,9 @@ inline constexpr int32_t TECursor(uint32_t w) { return static_cast<int32_t>(w >>
 inline constexpr int32_t TEInsert(uint32_t w) { return static_cast<int32_t>(w >> 18 & 1); }
 inline constexpr int32_t TEFilter(uint32_t w) { return static_cast<int32_t>(w >> 19 & 15); }
 inline constexpr int32_t TEWidth(uint32_t w) { return static_cast<int32_t>(w >> 23 & 255); }
+// The width limit of a field whose frame is that wide: the frame less 16
+// pixels, held to the 8 bits of the edit word (0..255) rather than wrapped.
+int32_t TextEntryWidthLimit(int32_t framewidth);
 uint32_t TEPack(int32_t maximum, int32_t length, int32_t cursor, int32_t insert, int32_t filter, int32_t width);
 
 // Kind data of a text entry (and of its editing copy); the done callback

@@ -44,6 +44,14 @@ TEST(TextEntryWord, PacksItsFields) {
   EXPECT_EQ(w, 40u | 12u << 6 | 7u << 12 | 1u << 18 | 5u << 19 | 200u << 23);
 }
 
+TEST(TextEntryWord, WidthLimitIsHeldInEightBits) {
+  EXPECT_EQ(TextEntryWidthLimit(100), 84);
+  EXPECT_EQ(TextEntryWidthLimit(271), 255);
+  EXPECT_EQ(TextEntryWidthLimit(300), 255) << "not wrapped to 28";
+  EXPECT_EQ(TextEntryWidthLimit(10), 0);
+  EXPECT_EQ(TEWidth(TEPack(1, 0, 0, 1, 2, TextEntryWidthLimit(600))), 255);
+}
+
 TEST(TextEntryBuffer, InsertAndDeleteShiftTheTail) {
   char b[8] = "abc";
   TextEntryInsert(b, 1, 'X');
