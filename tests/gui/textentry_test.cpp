@@ -173,6 +173,25 @@ TEST_F(TextEntry, OpeningHidesTheFieldAndPushesItsCopy) {
   EXPECT_EQ(PTRLimitStack().entries[PTRLimitStack().top], (PointerLimit{140, 118, 199, 119}));
 }
 
+// The cursor shows for 20 ticks, hides for 30, and so on, on the stepped
+// clock's ticks.
+TEST_F(TextEntry, CursorBlinksShownTwentyHiddenThirty) {
+  GUIObject* copy = open("AB", 10, TEXTENTRY_LETTERS);
+  ASSERT_NE(copy, nullptr);
+  const int32_t t = timerticks.load();
+  const GUIDrawItem& cursor = copy->items[5];
+  std::vector<int32_t> hiddenat, shownat;
+  bool wasshown = true;
+  driver_.run(60, 1, [&] {
+    const int32_t now = timerticks.load() - t;
+    const bool shown = cursor.statemask != 0;
+    if (shown != wasshown) (shown ? shownat : hiddenat).push_back(now);
+    wasshown = shown;
+  });
+  EXPECT_EQ(hiddenat, (std::vector<int32_t>{20}));
+  EXPECT_EQ(shownat, (std::vector<int32_t>{50}));
+}
+
 struct KeyCase {
   const char* name;
   int32_t language;
