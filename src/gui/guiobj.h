@@ -74,11 +74,12 @@ enum : int32_t {
 
 // What a widget kind keeps privately. Menu level records use ptr[0] as the
 // focus saved when the dialog opened, ptr[1] as its user data and close as
-// its close callback.
+// its close callback; each widget's header names the fields it uses.
 struct GUIKindData {
   void* ptr[4] = {};
-  int32_t word[4] = {};
+  int32_t word[8] = {};
   GUIDialogClose close = nullptr;
+  GUIHandler handler = nullptr;  // a screen's callback the widget calls itself
 };
 
 struct GUIObject {

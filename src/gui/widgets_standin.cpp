@@ -1,5 +1,5 @@
-// Stand-in for the widget set's shape bank and screen clean-up: the calls
-// are counted, nothing else happens.
+// Stand-in for the widget set's common screen clean-up: the calls are
+// counted, nothing else happens.
 #include "gui/widgets.h"
 #include "gui/widgets_testseam.h"
 
@@ -10,12 +10,4 @@ WidgetStandinLog g_log;
 WidgetStandinLog& widgetstandinlog() { return g_log; }
 void resetwidgetstandin() { g_log = WidgetStandinLog{}; }
 
-int32_t FEBtnLoadShapes() {
-  ++g_log.btnloads;
-  return 0;
-}
-
-void FEBtnFree() { ++g_log.btnfrees; }
-
 void ScreenCleanup() { ++g_log.cleanups; }
-

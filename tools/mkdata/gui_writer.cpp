@@ -6,6 +6,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "mkdata/menuio_writer.h"
 #include "shell/resfile.h"
 
 namespace mkdata {
@@ -15,6 +16,7 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr int32_t kPointerRow = 17;  // "MOUSE.FSH"
+constexpr int32_t kButtonBankRow = 6;  // "MENUIO.FSH"
 constexpr int32_t kCaptionRow = 15;  // "ALPHA26.FSH"
 constexpr int32_t kLettersRow = 16;  // "A__Z.FSH"
 constexpr int32_t kTextureRow = 19;  // "ICETEXT.FSH"
@@ -236,7 +238,7 @@ bool write_gui(const MkContext& ctx) {
     std::fprintf(stderr, "zebor-mkdata: %s: %s\n", fontsource.c_str(), error.empty() ? "cannot read" : error.c_str());
     return false;
   }
-  return write_row_shapes(ctx, kLettersRow, letters) && write_row_shapes(ctx, kLettersOtherRow, others) &&
+  return write_row_shapes(ctx, kButtonBankRow, mk_menuio_shapes()) && write_row_shapes(ctx, kLettersRow, letters) && write_row_shapes(ctx, kLettersOtherRow, others) &&
          write_row_shapes(ctx, kCaptionRow, captions) && write_row_shapes(ctx, kTextureRow, {mk_ice_texture()});
 }
 

@@ -27,8 +27,8 @@ bool mk_title_letters(const std::string& font, uint32_t rim, std::vector<MkShape
 bool mk_caption_letters(const std::string& font, std::vector<MkShape>& out, std::string* error);
 MkShape mk_ice_texture();
 
-// Writes "MOUSE.FSH" and the title's sets at their resource rows (entries
-// of their archive).
+// Writes "MOUSE.FSH", the button bank "MENUIO.FSH" (mkdata/menuio_writer.h)
+// and the title's sets at their resource rows (entries of their archive).
 bool write_gui(const MkContext& ctx);
 
 }  // namespace mkdata
