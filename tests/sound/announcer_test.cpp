@@ -292,6 +292,29 @@ TEST_F(Announcer, SequencerStartsOnceMoreThanHalfAreQueued) {
   EXPECT_EQ(sndclipview().pending, 0);
 }
 
+TEST_F(Announcer, SequencerThatRanDryBeforeTheLastReadsIsStartedAgain) {
+  start(4);
+  AUDSpeechSetDoneHook(onhook);
+  SpeechArgs a;
+  a.v = {2, 0, 0, 1, 4};
+  testreader.hold = true;
+  ASSERT_EQ(AUDSpeechPlay(2, a), 0);
+  for (int32_t id = 1; id <= 5; ++id) testreader.status[static_cast<size_t>(id - 1)] = 1;
+  AUDService();
+  ASSERT_TRUE(AUDSpeechView().sequencerstarted);
+  // The five play out while the last four reads are still under way.
+  for (int32_t u = 0; u < 2000 && AUDSpeechIsPlaying(); ++u) run(1);
+  ASSERT_FALSE(AUDSpeechIsPlaying());
+  EXPECT_TRUE(AUDSpeechRunning());
+  sndtest::releasereads();
+  AUDService();
+  EXPECT_EQ(AUDSpeechView().queued, 9);
+  EXPECT_TRUE(AUDSpeechIsPlaying()) << "the rest is spoken, not dropped";
+  EXPECT_GE(playout(), 0);
+  for (int32_t e = 5; e < 9; ++e) EXPECT_EQ(sndclipstate(e), 7) << "entry " << e << " played";
+  EXPECT_EQ(hookcalls, 1);
+}
+
 TEST_F(Announcer, RequestWhileASentenceRunsIsDropped) {
   start(4);
   SpeechArgs a;
