@@ -5,6 +5,7 @@
 // the writer's sources and the arena colour.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -16,6 +17,8 @@
 #include <string>
 #include <vector>
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <unistd.h>
 
 #include "cmn/archive.h"
@@ -48,10 +51,9 @@ uint32_t word(const std::vector<uint8_t>& t, int32_t k) {
 
 // The small data set with speech (zebor-mkdata --small --speech), which
 // takes minutes under the sanitizers: written once into the build tree and
-// shared by the test processes, written again only when zebor-mkdata has
-// changed (its size and time are the stamp). A run writes into a directory
-// of its own and renames it into place, so processes running beside each
-// other never see half a data set.
+// shared by the test processes, written again only when zebor-mkdata or
+// the content it reads has changed (their sizes and times are the stamp).
+// A run writes beside the set and renames it into place.
 fs::path writesmall(const fs::path& out) {
   const std::string cmd =
       std::string("\"") + ZEBOR_BINARY_DIR + "/zebor-mkdata\" --small --speech \"" + out.string() + "\" >/dev/null";
@@ -59,30 +61,57 @@ fs::path writesmall(const fs::path& out) {
   return out;
 }
 
+// What the small set is made from: zebor-mkdata and the content it reads
+// (each file's name, size and time).
 std::string toolstamp() {
-  const fs::path tool = fs::path(ZEBOR_BINARY_DIR) / "zebor-mkdata";
-  std::error_code ec;
-  const auto size = fs::file_size(tool, ec);
-  const auto time = fs::last_write_time(tool, ec).time_since_epoch().count();
-  return std::to_string(size) + " " + std::to_string(time) + "\n";
+  std::vector<fs::path> from = {fs::path(ZEBOR_BINARY_DIR) / "zebor-mkdata"};
+  for (const char* dir : {"speech", "league"}) {
+    std::error_code ec;
+    std::vector<fs::path> files;
+    for (const fs::directory_entry& e : fs::directory_iterator(mkdata::mk_content_dir() / dir, ec)) files.push_back(e.path());
+    std::sort(files.begin(), files.end());
+    from.insert(from.end(), files.begin(), files.end());
+  }
+  std::string stamp;
+  for (const fs::path& p : from) {
+    std::error_code ec;
+    const auto size = fs::file_size(p, ec);
+    const auto time = fs::last_write_time(p, ec).time_since_epoch().count();
+    stamp += p.filename().string() + " " + std::to_string(size) + " " + std::to_string(time) + "\n";
+  }
+  return stamp;
 }
+
+// Holds an exclusive lock on a file while it lives: the test processes that
+// ctest runs side by side write the shared set one at a time.
+struct FileLock {
+  int fd;
+  explicit FileLock(const fs::path& p) : fd(::open(p.c_str(), O_CREAT | O_RDWR, 0644)) {
+    if (fd >= 0) ::flock(fd, LOCK_EX);
+  }
+  ~FileLock() {
+    if (fd >= 0) ::close(fd);
+  }
+  FileLock(const FileLock&) = delete;
+  FileLock& operator=(const FileLock&) = delete;
+};
 
 const fs::path& smalldata() {
   static const fs::path data = [] {
     const fs::path root = fs::path(ZEBOR_BINARY_DIR) / "speech-small";
+    std::error_code ec;
+    fs::create_directories(root, ec);
+    const FileLock lock(root / "lock");
     const fs::path stamp = root / "stamp";
     const std::string want = toolstamp();
     std::ifstream in(stamp);
-    std::string have((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::string have((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     if (have == want && fs::exists(root / "data")) return root / "data";
-    std::error_code ec;
-    fs::create_directories(root, ec);
-    const fs::path mine = root / ("new." + std::to_string(::getpid()));
+    const fs::path mine = root / "new";
     fs::remove_all(mine, ec);
     writesmall(mine);
     fs::remove_all(root / "data", ec);
     fs::rename(mine, root / "data", ec);
-    if (ec) fs::remove_all(mine, ec);  // another process put its own in place
     std::ofstream(stamp, std::ios::trunc) << want;
     return root / "data";
   }();
