@@ -7,7 +7,7 @@ source "$(dirname "$0")/scripts/setup.sh"
 zebor_install_packages
 BUILD="$ZEBOR_ROOT/build/release"
 zebor_build "$BUILD" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZEBOR_TESTS=OFF -DZEBOR_BENCH=OFF
-zebor_generate_data "$BUILD"
+zebor_generate_data "$BUILD" --speech
 
 ZEBOR_HOME="${ZEBOR_HOME:-$HOME/.local/share/zebor}"
 # ZEBOR_WITH_MODEM=1 also installs the emulated modem (zebor-mkdata --with-modem).

@@ -9,7 +9,7 @@ BUILD="$ZEBOR_ROOT/build/test"
 # Assertions stay on in the test build.
 zebor_build "$BUILD" -DCMAKE_BUILD_TYPE=RelWithDebInfo "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O2 -g" \
   -DZEBOR_SANITIZE=ON -DZEBOR_WERROR=ON
-zebor_generate_data "$BUILD"
+zebor_generate_data "$BUILD" --small
 
 export ZEBOR_PLATFORM=headless
 export ASAN_OPTIONS="${ASAN_OPTIONS:-abort_on_error=0:detect_stack_use_after_return=1}"

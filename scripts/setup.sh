@@ -45,11 +45,13 @@ zebor_build() {
   fi
 }
 
-# zebor_generate_data BUILDDIR: writes the data set into BUILDDIR/data.
+# zebor_generate_data BUILDDIR [--small]: writes the data set into
+# BUILDDIR/data (the tests' small set with --small).
 zebor_generate_data() {
   local dir="$1"
+  shift
   rm -rf "$dir/data.new"
-  "$dir/zebor-mkdata" "$dir/data.new" >/dev/null
+  "$dir/zebor-mkdata" "$@" "$dir/data.new" >/dev/null
   rm -rf "$dir/data"
   mv "$dir/data.new" "$dir/data"
 }

@@ -22,16 +22,6 @@ void AUDStreamShutdown() { note("AUDStreamShutdown"); }
 void AUDStreamFade(int32_t volume, int32_t length) {
   standins.push_back("AUDStreamFade " + std::to_string(volume) + " " + std::to_string(length));
 }
-int32_t AUDSpeechInit(int32_t voices) {
-  standins.push_back("AUDSpeechInit " + std::to_string(voices));
-  return 0;
-}
-void AUDSpeechShutdown() { note("AUDSpeechShutdown"); }
-void AUDSpeechFade(int32_t volume, int32_t length) {
-  standins.push_back("AUDSpeechFade " + std::to_string(volume) + " " + std::to_string(length));
-}
-void AUDRinkSpeechLoad() { note("AUDRinkSpeechLoad"); }
-void AUDRinkSpeechFree() { note("AUDRinkSpeechFree"); }
 void DITLoadIndex() { note("DITLoadIndex"); }
 void DITFreeIndex() { note("DITFreeIndex"); }
 void CDMInit() { note("CDMInit"); }
@@ -42,8 +32,6 @@ void PBPInit() { note("PBPInit"); }
 void PBPShutdown() { note("PBPShutdown"); }
 bool AUDMusicQueueOpen() { return false; }
 void AUDMusicQueueStep() {}
-bool AUDSpeechRunning() { return false; }
-void AUDSpeechStep() {}
 
 void PBPServiceQueue() { CallTrace("PBPServiceQueue"); }
 

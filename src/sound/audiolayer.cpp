@@ -218,6 +218,7 @@ int32_t AUDInit(int32_t request) {
   L.sfx = L.crowd = L.streamer = false;
   L.clipstate = 0;
   L.clipentry = -1;
+  AUDSpeechSetDoneHook(nullptr);
   const int32_t caps = sndcaps(-1);
   const bool low = gSettings.audio_quality == 0 && request == -1 && (caps & 1) != 0;
   L.borrowed = sndisopen();
@@ -634,6 +635,8 @@ const EffectParams& AUDLastRequest() { return lastrequest; }
 
 void AUDResetLayer() {
   AUDShutdown();
+  AUDSpeechShutdown();
+  AUDResetSpeech();
   AUDResetAmbience();
   forgetbigdir();
   L = AudioLayer{};

@@ -13,7 +13,8 @@
 //   AUDCrowd*  the crowd ambience over the crowd engine: ambience.h,
 //              ambience.cpp
 //   FESFX*     front-end effects: fesfx.h, fesfx.cpp
-//   The streamer, the announcer, the CD stream manager, the organ's ditty
+//   AUDSpeech* the arena announcer: announcer.h, announcer.cpp
+//   The streamer, the CD stream manager, the organ's ditty
 //   index and the commentary start are stand-ins meanwhile
 //   (audio_standin.cpp); tests see their calls through audio_testseam.h.
 //

@@ -4,20 +4,18 @@
 // stream manager and the commentary data. Their own modules replace the
 // stand-ins (audio_standin.cpp) behind these declarations; meanwhile each
 // call is recorded (audiostandincalls(), sound/audio_testseam.h) and
-// nothing starts, so STREAMER and SPEECH never become ready.
+// nothing starts, so STREAMER never becomes ready. The announcer is built
+// (sound/announcer.h).
 #pragma once
 
 #include <cstdint>
+
+#include "sound/announcer.h"
 
 int32_t AUDStreamInit();
 void AUDStreamShutdown();
 // Fades the stream to a volume in percent over length ticks.
 void AUDStreamFade(int32_t volume, int32_t length);
-int32_t AUDSpeechInit(int32_t voices);
-void AUDSpeechShutdown();
-void AUDSpeechFade(int32_t volume, int32_t length);
-void AUDRinkSpeechLoad();
-void AUDRinkSpeechFree();
 void DITLoadIndex();
 void DITFreeIndex();
 void CDMInit();
@@ -27,8 +25,6 @@ void CDMResume();
 // Commentary data: started for every match, sound or not.
 void PBPInit();
 void PBPShutdown();
-// The music-queue and announcer steps of the service task.
+// The music-queue step of the service task.
 bool AUDMusicQueueOpen();
 void AUDMusicQueueStep();
-bool AUDSpeechRunning();
-void AUDSpeechStep();

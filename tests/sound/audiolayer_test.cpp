@@ -407,7 +407,11 @@ TEST_P(GameStart, StartsTheSubSystemsTheSettingsAskFor) {
   EXPECT_EQ(has(calls, "AUDStreamInit"), !c.nosound);
   EXPECT_EQ(has(calls, "CDMInit"), !c.nosound);
   EXPECT_EQ(AUDIsReady(2), !c.nosound && c.crowd > 0);
-  EXPECT_EQ(has(calls, "AUDSpeechInit 4"), !c.nosound && c.rink > 0);
+  EXPECT_EQ(AUDIsReady(4), !c.nosound && c.rink > 0);
+  if (AUDIsReady(4)) {
+    EXPECT_EQ(AUDSpeechView().mode, 4) << "the arena mode";
+    EXPECT_EQ(AUDSpeechGetVolume(), c.rink);
+  }
   EXPECT_EQ(has(calls, "DITLoadIndex"), !c.nosound && c.organ > 0);
   const bool sfx = !c.nosound && c.sound > 0;
   EXPECT_EQ(AUDIsReady(1), sfx);
@@ -429,6 +433,7 @@ TEST_P(GameStart, StartsTheSubSystemsTheSettingsAskFor) {
   AUDGameStop();
   EXPECT_FALSE(AUDGameRunning());
   EXPECT_FALSE(AUDIsReady(0));
+  EXPECT_FALSE(AUDSpeechView().started);
   EXPECT_FALSE(sndisopen());
   EXPECT_TRUE(has(calls, "PBPShutdown"));
   EXPECT_EQ(has(calls, "CDMShutdown"), !c.nosound);
@@ -472,13 +477,15 @@ TEST_F(AudioLayer, FadeOutAndBackFollowTheSettings) {
   EXPECT_TRUE(AUDCrowdFadedOut());
   const std::vector<std::string>& calls = audiostandincalls();
   EXPECT_TRUE(has(calls, "AUDStreamFade 0 30"));
-  EXPECT_TRUE(has(calls, "AUDSpeechFade 0 30"));
+  EXPECT_EQ(AUDSpeechGetVolume(), 0);
+  EXPECT_EQ(sndclipview().volumetarget, 0);
   EXPECT_TRUE(has(calls, "CDMPause"));
   AUDGameSetVolumes();
   EXPECT_FALSE(AUDCrowdFadedOut());
   EXPECT_EQ(AUDCrowdGetVolume(), 70);
   EXPECT_TRUE(has(calls, "AUDStreamFade 55 60")) << "no organ: the commentary's volume";
-  EXPECT_TRUE(has(calls, "AUDSpeechFade 30 60"));
+  EXPECT_EQ(AUDSpeechGetVolume(), 30);
+  EXPECT_EQ(sndclipview().volumetarget, 30 * 127 / 100 * 65536) << "the announcer back to its setting";
   EXPECT_TRUE(has(calls, "CDMResume"));
   AUDGameStop();
 }

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "mkdata/anim_writer.h"
+#include "mkdata/announcer_writer.h"
 #include "mkdata/backdrop_writer.h"
 #include "mkdata/font_writer.h"
 #include "mkdata/gui_writer.h"
@@ -18,7 +19,7 @@
 namespace {
 
 constexpr const char* kUsage =
-    "usage: zebor-mkdata OUTDIR\n"
+    "usage: zebor-mkdata [--small] [--speech] OUTDIR\n"
     "       zebor-mkdata --install DATADIR GAMEHOME [--with-modem]\n"
     "       zebor-mkdata --help\n"
     "\n"
@@ -26,6 +27,11 @@ constexpr const char* kUsage =
     "                  OUTDIR/game holds what the game writes and always reads\n"
     "                  from the hard disk, OUTDIR/cd the read-only rest.\n"
     "                  The same program writes the same bytes every time.\n"
+    "--small           the tests' data set: every kind of file and every fixed\n"
+    "                  clip, but few names (the announcer names the players of\n"
+    "                  teams 0 and 1 only, and introduces only those teams).\n"
+    "--speech          also speaks the announcer's archives with espeak-ng\n"
+    "                  (minutes of work; without it their rows are empty).\n"
     "--install DATADIR GAMEHOME\n"
     "                  installs the data set DATADIR into GAMEHOME: refreshes\n"
     "                  GAMEHOME/cd, copies to GAMEHOME/game only the files not\n"
@@ -55,13 +61,16 @@ constexpr Writer kWriters[] = {
     {"GUI shapes", mkdata::write_gui},
     {"backdrops", mkdata::write_backdrops},
     {"speech phrases", mkdata::write_speech},
+    {"announcer speech", mkdata::write_announcer},
     {"sound banks", mkdata::write_sound},
     // Last: fills every row of the resource table the writers above left.
     {"resource rows", mkdata::write_rows},
 };
 
-int generate(const std::filesystem::path& out) {
+int generate(const std::filesystem::path& out, bool small, bool speech) {
   mkdata::MkContext ctx = mkdata::mk_context(out);
+  ctx.small = small;
+  ctx.speech = speech;
   for (const Writer& w : kWriters) {
     if (!w.write(ctx)) {
       std::fprintf(stderr, "zebor-mkdata: %s failed\n", w.name);
@@ -90,9 +99,20 @@ int main(int argc, char** argv) {
     if (argv[2][0] == '\0' || argv[3][0] == '\0') return usage_error("empty directory name");
     return mkdata::install_data(argv[2], argv[3], with_modem);
   }
-  if (argc != 2) return usage_error(argc < 2 ? "no output directory" : "too many arguments");
-  std::string_view out = argv[1];
+  bool small = false, speech = false;
+  int first = 1;
+  for (; first < argc; ++first) {
+    if (std::strcmp(argv[first], "--small") == 0) {
+      small = true;
+    } else if (std::strcmp(argv[first], "--speech") == 0) {
+      speech = true;
+    } else {
+      break;
+    }
+  }
+  if (argc != first + 1) return usage_error(argc < first + 1 ? "no output directory" : "too many arguments");
+  std::string_view out = argv[first];
   if (out.empty()) return usage_error("empty output directory name");
   if (out.front() == '-') return usage_error("unknown option");
-  return generate(std::filesystem::path(out));
+  return generate(std::filesystem::path(out), small, speech);
 }

@@ -18,6 +18,13 @@ struct MkContext {
   std::filesystem::path out;   // OUTDIR
   std::filesystem::path game;  // OUTDIR/game: the hard-disk part
   std::filesystem::path cd;    // OUTDIR/cd: the read-only part
+  // The small data set of the tests (zebor-mkdata --small): every kind of
+  // file, but few names and short tunes.
+  bool small = false;
+  // The announcer's spoken archives (zebor-mkdata --speech), which take
+  // minutes to synthesise and encode; without it their rows hold empty
+  // placeholders.
+  bool speech = false;
 };
 
 MkContext mk_context(const std::filesystem::path& out);
