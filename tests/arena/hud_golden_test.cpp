@@ -9,7 +9,11 @@
 #include <vector>
 
 #include "arena/hudtexts.h"
+#include "graphics/blends.h"
+#include "graphics/dispmgr.h"
 #include "graphics/fonts.h"
+#include "graphics/palmanager.h"
+#include "graphics/view.h"
 #include "graphics/golden_image.h"
 #include "graphics/primitives.h"
 #include "hud_fixture.h"
@@ -269,6 +273,51 @@ TEST_F(HudGolden, ATagWiderThanItsBitmapDrawsItsPanelToTheTextAndNoTransparentRe
   for (int y = 0; y < w->height; ++y) EXPECT_EQ(getpixel(w->width - 1, y), kOVTransparent) << y;
   releasewindow();
   freewindow(w);
+}
+
+// A frame composed by the display manager: a view of bands under the left
+// score clock and the right fight meter, presented onto a 16-bit screen
+// (the top 100 rows compared).
+TEST_F(HudGolden, AComposedFrameShowsTheClockAndAMeterOverTheView) {
+  PAInit();
+  resetblends();
+  resetview();
+  WIND* front = createwindowsimple(640, 480, 16, MEM_VMM);
+  ASSERT_NE(front, nullptr);
+  std::memset(front->pixelbase + 16, 0, static_cast<size_t>(front->pitch) * 480);
+  *getfrontpage() = *front;
+  ASSERT_EQ(DMInit(1, 0, 1, MEM_VMM), 1);
+  ASSERT_EQ(DMCreateWindow(640, 480, MEM_VMM), 0);
+  uint8_t shadow[256];
+  for (int32_t i = 0; i < 256; ++i) {
+    shadow[i] = static_cast<uint8_t>(closestcolour((currentpalette[i] >> 1) & 0x7F7F7F));
+  }
+  DMSetShadowTable(shadow);
+  DMSelectWindow(0);
+  for (int32_t y = 0; y < 480; ++y) fillrect(0, y, 640, 1, static_cast<uint32_t>(y / 8 % 36));
+  releasewindow();
+  OVInit();
+  OVFightMeterStart(2);
+  OVFightMeterStart(8);
+  OVFightMeterHit(8);
+  gameobjects[8].objwork1 = 30;
+  OVRequest(0);  // the clock takes slot 0 from the left meter
+  updateat(1000);
+  updateat(1001);  // the right meter's next step
+  ASSERT_EQ(OVSlot(0).kind, 1);
+  ASSERT_EQ(OVSlot(1).kind, 26);
+  DMPresent();
+  setfrontpage();
+  setcliprect(0, 0, 640, 100);
+  gfxtest::expectgolden("hud_frame16.tga", "arena");
+  releasewindow();
+  OVShutdown();
+  resetdisplaymanager();
+  *getfrontpage() = WIND{};
+  freewindow(front);
+  PAInit();
+  resetblends();
+  resetview();
 }
 
 }  // namespace
