@@ -4,11 +4,15 @@
 // through the display manager, beside the presentation with the same
 // overlays and no update.
 //
-// What dominates: the redraw itself is small (the clock repaints a 56 x 49
-// box and one string; a meter clears and fills 300 x 31 pixels); the
-// frame's HUD cost is the display manager composing the overlays' special
-// pixels every frame, and whenever a slot is made anew (a request) its
-// span rows are entered again.
+// What dominates (measured in the sanitized test build, so only the ratio
+// means anything): the worst update costs about three times the
+// composition of the same overlays. Its cost is the redraws of the clock
+// and the meter, which are mostly text through the game fonts (selecting
+// a font and its colours, then the glyph blits); the composition is the
+// display manager mixing the overlays' special pixels every frame. Only
+// four of the five overlays fit the display manager's 600 span rows at
+// once (the summary page alone takes 400), so the oldest gives way.
+
 #include <benchmark/benchmark.h>
 
 #include <cstring>
