@@ -19,7 +19,8 @@ struct PlayerModel;
 void PRSetPlayRunning(int running);
 void PRSetFlowState(int state);
 
-// Overlays: set up and freed per match, run every flow step, requests by code.
+// Overlays (the heads-up display, arena/hud.h): set up and freed per match,
+// run every flow step, requests by code.
 void OVInit();
 void OVFree();
 void OVUpdate();

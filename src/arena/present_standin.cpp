@@ -4,6 +4,8 @@
 // recorded (by default nothing is: a replay ends at once).
 #include "arena/present.h"
 
+#include "arena/hud.h"
+
 #include <array>
 
 namespace {
@@ -23,17 +25,11 @@ void PRResetState() {
   calls.clear();
   bogies.fill(false);
   replaytimeleft = 0;
+  OVResetState();
 }
 
 void PRSetPlayRunning(int) {}
 void PRSetFlowState(int) {}
-void OVInit() { record("OVInit"); }
-void OVFightMeterHit(int fighter) { record("OVFightMeterHit " + n(fighter)); }
-void OVFree() { record("OVFree"); }
-void OVUpdate() {}
-void OVRequest(int code) { record("OVRequest " + n(code)); }
-int OVSummaryPageCount() { return 2; }
-void OVShowSummaryPage(int page) { record("OVShowSummaryPage " + n(page)); }
 void CAMSelect(int slot, int mode, int target, int transition, int ticks) {
   record("CAMSelect " + n(slot) + " " + n(mode) + " " + n(target) + " " + n(transition) + " " + n(ticks));
 }

@@ -12,9 +12,11 @@
 #include "ai/animcallbacks.h"
 #include "ai/fights.h"
 #include "arena/arena_testseam.h"
+#include "arena/hud.h"
 #include "arena/present.h"
 #include "match/calltrace.h"
 #include "match/fight.h"
+#include "match/playgame.h"
 #include "match/random.h"
 #include "movement_fixture.h"
 #include "shell/gameinfo.h"
@@ -169,7 +171,8 @@ TEST_F(FightTest, PunchConnectsByTheTable) {
   EXPECT_EQ(FIGHTStrength(o), 16);
   EXPECT_EQ(head(*o), 2820);
   EXPECT_TRUE(o->flags1 & kObjBusy);
-  EXPECT_TRUE(has(presentcalls(), "OVFightMeterHit 9"));
+  // The opponent's meter (he is not the first fighter) flashes.
+  EXPECT_EQ(OVMeterState(1).counter, playsettings.accelerator ? 3 : 15);
   // The fight record notes the contact and the landed punch (p is fighter A).
   EXPECT_EQ(fightstate.contact[0], 1);
   EXPECT_EQ(fightstate.outcome[0], 1);

@@ -4,6 +4,7 @@
 #include <sstream>
 #include <string>
 
+#include "arena/hudtexts.h"
 #include "mkdata/strings_writer.h"
 #include "mkdata/writers.h"
 #include "shell/resfile.h"
@@ -49,6 +50,23 @@ bool same_numbers(const StringSource& a, const StringSource& b) {
 
 }  // namespace
 
+bool check_declared_texts(const StringSource& strings, std::string* error) {
+  for (const HUDText& t : OVDeclaredTexts()) {
+    const auto it = strings.find(t.number);
+    std::string message;
+    if (it == strings.end()) {
+      message = "text " + std::to_string(t.number) + " is missing";
+    } else if (!OVTextMatches(t.number, it->second)) {
+      message = "text " + std::to_string(t.number) + " does not take the arguments \"" + t.args + "\"";
+    } else {
+      continue;
+    }
+    if (error != nullptr) *error = message;
+    return false;
+  }
+  return true;
+}
+
 bool write_strings(const MkContext& ctx) {
   fs::path dir = mk_content_dir() / "strings";
   StringSource sources[kSTRFileCount];
@@ -62,8 +80,12 @@ bool write_strings(const MkContext& ctx) {
                    kSources[file]);
       return false;
     }
-    std::vector<uint8_t> image;
     std::string error;
+    if (file >= STRFILE_GAME_ENG && !check_declared_texts(sources[file], &error)) {
+      std::fprintf(stderr, "zebor-mkdata: %s: %s\n", kSources[file], error.c_str());
+      return false;
+    }
+    std::vector<uint8_t> image;
     if (!build_string_file(sources[file], image, &error)) {
       std::fprintf(stderr, "zebor-mkdata: %s: %s\n", kSources[file], error.c_str());
       return false;

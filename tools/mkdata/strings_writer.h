@@ -32,4 +32,10 @@ bool parse_string_source(std::string_view text, StringSource& out, std::string* 
 // offsets (or no string is given).
 bool build_string_file(const StringSource& strings, std::vector<uint8_t>& out, std::string* error = nullptr);
 
+// The in-game texts the heads-up display formats: every declared number
+// must be given, and its conversions must be exactly the declared ones
+// (arena/hudtexts.h). False with a message naming the first text that
+// fails.
+bool check_declared_texts(const StringSource& strings, std::string* error = nullptr);
+
 }  // namespace mkdata
