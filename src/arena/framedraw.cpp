@@ -12,6 +12,7 @@
 #include "cmn/random.h"
 #include "cmn/timer.h"
 #include "graphics/backend.h"
+#include "graphics/display.h"
 #include "graphics/dispmgr.h"
 #include "graphics/fonts.h"
 #include "graphics/overlays.h"
@@ -35,6 +36,7 @@ namespace {
 
 float mainheading = 0.0f;  // view 0's heading, for the control code
 int32_t framespresented = 0;
+SCNFrameObserver frameobserver = nullptr;
 
 // The off-rink boxes beside the rink surface: x0 < x <= x1, z0 < z <= z1.
 struct Box {
@@ -203,7 +205,11 @@ void SCNDrawFrame(int32_t now) {
 void SCNPresentFrame() {
   CallTrace("SCNPresentFrame");
   ++framespresented;
-  if (scndrawframes && scene.up && scene.views[0].flags != 0) DMPresent();
+  const bool drawn = scndrawframes && scene.up && scene.views[0].flags != 0;
+  // Without a display the frame stays in the view window, where the runner
+  // and the tests read it.
+  if (drawn && displayrecord.directdraw != nullptr) DMPresent();
+  if (drawn && frameobserver != nullptr) frameobserver(framespresented);
   // A headless display has no refresh to wait for: let the time of one
   // timer tick pass instead, so that a frame loop on the stepped clock moves
   // on.
@@ -215,7 +221,10 @@ int32_t SCNFramesPresented() { return framespresented; }
 float CAMGetHeading() { return mainheading; }
 void CAMSetHeading(float radians) { mainheading = radians; }
 
+void SCNSetFrameObserver(SCNFrameObserver observer) { frameobserver = observer; }
+
 void SCNResetState() {
+  frameobserver = nullptr;
   scenecamera = SceneCamera{};
   mainheading = 0.0f;
   framespresented = 0;

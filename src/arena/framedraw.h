@@ -38,5 +38,10 @@ extern int32_t scndrawframes;
 // frame after a set-up (last = -1) counts as one tick; never negative.
 int32_t SCNElapsed(int32_t now, int32_t last);
 
+// Called after every frame presented while frames are drawn, with the count
+// of frames presented (the match runner writes frames out); null for none.
+using SCNFrameObserver = void (*)(int32_t frame);
+void SCNSetFrameObserver(SCNFrameObserver observer);
+
 // Back to the state before any match (the arena's reset calls it).
 void SCNResetState();
