@@ -12,6 +12,7 @@
 #include "arena/framedraw.h"
 #include "arena/scene.h"
 #include "arena/sceneparts.h"
+#include "cmn/files.h"
 #include "cmn/memory.h"
 #include "cmn/random.h"
 #include "fixtures/temp_dir.h"
@@ -25,6 +26,7 @@
 #include "graphics/view.h"
 #include "graphics/windows.h"
 #include "match/calltrace.h"
+#include "platform/files.h"
 #include "platform/settings.h"
 #include "shell/config.h"
 
@@ -33,6 +35,10 @@ namespace scenetest {
 class SceneTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    // Files and their table start afresh: earlier tests may have left roots
+    // and a table in memory that is gone.
+    closefilehandles();
+    plat::files_reset();
     ASSERT_GT(initmemman(700, 64 << 20, 0), 0);
     savedflags_ = memdefaultflags;
     memdefaultflags = MEM_VMM;
@@ -69,6 +75,9 @@ class SceneTest : public ::testing::Test {
     gSettings = savedsettings_;
     resetwindows();
     resetpalette();
+    // The file table may live in this test's memory.
+    closefilehandles();
+    plat::files_reset();
     memdefaultflags = savedflags_;
     restorememman();
   }
