@@ -44,6 +44,7 @@
 #include "cmn/timer.h"
 #include "graphics/dispmgr.h"
 #include "graphics/primitives.h"
+#include "graphics/rowpool.h"
 #include "graphics/skeleton.h"
 #include "graphics/windows.h"
 #include "ingame/tokens.h"
@@ -573,6 +574,7 @@ std::string threestars(const GameStatsPart& stats) {
 std::string framesdir;
 uint32_t frameevery = 1;
 bool framewritefailed = false;
+int32_t frameswritten = 0;
 
 void writeframe(int32_t frame) {
   if (framewritefailed || static_cast<uint32_t>(frame) % frameevery != 0) return;
@@ -586,7 +588,9 @@ void writeframe(int32_t frame) {
   if (written <= 0) {
     std::fprintf(stderr, "zebor-match: cannot write %s\n", path.c_str());
     framewritefailed = true;
+    return;
   }
+  ++frameswritten;
 }
 
 // Frames are drawn into the view window; the presentation's generator
@@ -599,6 +603,11 @@ bool start_frames(const MatchOptions& opt) {
     return false;
   }
   plat::files_add_root(opt.frames_dir);
+  // The scene's windows take their rows from the row pool.
+  if (initrow() != 1) {
+    std::fprintf(stderr, "zebor-match: no row pool for the frames\n");
+    return false;
+  }
   framesdir = opt.frames_dir;
   frameevery = opt.every;
   scndrawframes = 1;
@@ -684,6 +693,10 @@ int main(int argc, char** argv) {
   stoptimer();
   plat::clock_shutdown();
   if (framewritefailed) return 1;
+  if (!opt.frames_dir.empty() && frameswritten == 0) {
+    std::fprintf(stderr, "zebor-match: no frame was drawn\n");
+    return 1;
+  }
   if (!opt.resume_file.empty() && matchstate.abort) {
     std::fprintf(stderr, "zebor-match: the saved game %s could not be resumed.\n", opt.resume_file.c_str());
     return 1;
