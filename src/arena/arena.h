@@ -8,9 +8,14 @@
 //   PM*        player models: this header; stand-ins in arena_standin.cpp
 //   ARENA*     the arena: flare, palettes, points (and arenalasttouch): this
 //              header; arena_standin.cpp
-//   RM*        the 3-D scene manager: this header; arena_standin.cpp
-//   CAM*       cameras: this header; arena_standin.cpp
-//   SCN*       drawing and presenting a frame: this header; arena_standin.cpp
+//   RM*        the 3-D scene manager: this header and scene.h; scene.cpp
+//   CAM*       cameras: sceneparts.h; stand-ins in camera_standin.cpp
+//              (CAMGetHeading: framedraw.cpp)
+//   SCN*       drawing and presenting a frame: this header and framedraw.h;
+//              framedraw.cpp
+//   ARENA*, PM*, RINK*, SB*, PART*, AIC* called by the scene and the frame
+//              drawing: sceneparts.h; stand-ins in sceneparts_standin.cpp
+//              and arena_standin.cpp
 //   RP*, RPM*  replays, highlights, saved games and the replay menu:
 //              replay.h; stand-ins in replay_standin.cpp
 //   INT*, MOV* the start-up intro and the movie player: intro.h; stand-ins in
@@ -42,6 +47,7 @@ struct PlayerModel {
   uint32_t handpose = 0;               // hand-pose word, cleared at every period start
   float x = 0.0f, y = 0.0f, z = 0.0f;  // display position
   int16_t heading = 0;                 // display heading
+  float position[3] = {};              // x, y, z as the scene object reads them
 };
 // The scene's 13 player models (objects 0-12); RMInit3DScene installs them
 // in the match's playermodels and the shut-down takes them out.
@@ -82,36 +88,49 @@ extern int32_t arenalasttouch;
 
 // ---- the 3-D scene ------------------------------------------------------------
 
-// Scene configuration built by the match set-up from the settings.
-struct SceneConfig {
-  int32_t width = 640;
-  int32_t height = 480;
-  int32_t accelerator = 0;   // "3D Accelerator"
-  int32_t interlace = 0;     // 0 none, 1 interlaced, 2 alternate lines
-  int32_t camera = 0;
-  int32_t detail = 0;        // detail switch bits (crowd, ice, boards, ...)
-  int32_t playerdetail = 0;
-  int32_t uniform[2] = {0, 0};  // home, away
-  int32_t arena = 0;            // 0-28
-  int32_t viewx = 0, viewy = 0, vieww = 640, viewh = 480;
-};
-
-void RMSetSceneWord(int32_t value);
-// Builds the scene from the configuration (copied; the caller's may go).
-// The player models share the skeleton "player.4db" of "PLYRCOMN.VIV",
-// loaded here; the shut-down frees it.
-void RMInit3DScene(const SceneConfig* config);
+// The back-end device (word 18 of the scene parameter block's template).
+void RMSetSceneWord(int32_t device);
+// Builds the scene for a match from a 19-word parameter block (arena/scene.h
+// names its words; copied, the caller's may go; null: the template). The
+// player models share the skeleton "player.4db" of "PLYRCOMN.VIV", loaded
+// here; the shut-down frees it and empties the scene table.
+void RMInit3DScene(const int32_t* params);
 void RMShutdown3DScene();
 // The skeleton of player model n (all models share one); null while the
 // scene is down or when the skeleton could not be loaded.
 const Skeleton* PMModelSkeleton(int32_t model);
 void RMOpenMainView();
+// View mode 0 no heads, 1 normal play, 2 replay, 3 replay with a still crowd.
 void RMSetViewMode(int32_t mode);
 
-// Crowd, board and flag palette ramps (16.16 factor); every palette range
-// faded to normal at once.
-void ARENACrowdPalettes(int32_t factor);
-void ARENAFadeAllNormal();
+// Presentation words the match writes and the frame drawing reads: a player
+// knocked over the boards (the off-rink boxes are drawn), the scoreboard
+// shown, the arena background drawn, the roof drawn, the arena's shade
+// factor (16.16). (The net holding the puck is arenalasttouch above.)
+extern int32_t SCNOverBoards;
+extern int32_t scoreboardshown;
+extern int32_t arenabackground;
+extern int32_t roofflag;
+extern int32_t arenashadefactor;
+// Graphic detail switches, copied from the settings at every scene set-up
+// (all on with a back end).
+inline constexpr int32_t GD_ICETEXTURE = 1;
+inline constexpr int32_t GD_ICELOGOS = 2;
+inline constexpr int32_t GD_CROWD = 3;
+inline constexpr int32_t GD_CROWD2 = 4;
+inline constexpr int32_t GD_BOARDADS = 5;
+inline constexpr int32_t GD_GLASS = 6;
+inline constexpr int32_t GD_NAMES = 7;
+inline constexpr int32_t GD_BENCHES = 8;
+inline constexpr int32_t GD_REFLECTIONS = 9;
+inline constexpr int32_t GD_CENTRECIRCLE = 10;
+inline constexpr int32_t GD_PLAYERDETAIL = 11;
+inline constexpr int32_t GD_COUNT = 12;
+extern int32_t GraphicDetails[GD_COUNT];
+
+// Crowd, board and flag palette ramps from arenashadefactor; every palette
+// range faded to normal at once.
+void ARENACrowdPalettes();
 
 // A point of the arena model.
 struct ArenaPoint {
@@ -126,8 +145,8 @@ inline constexpr int kArenaBenchDoor = 3;
 inline constexpr ArenaPoint kArenaFarPoint = {-2280.0f, 0.0f, 19200.0f};
 ArenaPoint ARENAItemPos(int side, int item);
 
-// The active camera's heading in radians (read by the controller sampler
-// to turn directions to the screen).
+// The main view's camera heading in radians, as the last drawn frame left
+// it (read by the controller sampler to turn directions to the screen).
 float CAMGetHeading();
 
 // Frame drawing: the per-frame hook, drawing for a timer tick, and

@@ -1,8 +1,13 @@
-// Stand-in for the arena presentation behind arena/arena.h: calls are
-// recorded (arena/arena_testseam.h); the scene's state, the camera heading
-// and the frames presented are kept; the arena's points are real.
+// Stand-in for the arena presentation behind arena/arena.h and the player
+// models the scene builds (sceneparts.h): calls are recorded
+// (arena/arena_testseam.h, match/calltrace.h); the models are installed in
+// the match's table and carry the shared skeleton; the arena's points are
+// real.
 #include "arena/arena.h"
 #include "arena/arena_testseam.h"
+#include "arena/framedraw.h"
+#include "arena/scene.h"
+#include "arena/sceneparts.h"
 
 #include <cstdint>
 
@@ -19,14 +24,10 @@ int32_t arenalasttouch = -1;
 namespace {
 
 std::vector<std::string> arenalog;
-SceneConfig sceneconfig;
 bool sceneup = false;
 Skeleton* playerskeleton = nullptr;
-float camheading = 0.0f;
-int32_t framespresented = 0;
 PlayerModel models[kNumAnimated];
 std::vector<float> sitterpose;
-ArenaPlaced puckplaced{};
 ArenaPlaced netplaced[2]{};
 
 void removemodels() {
@@ -54,15 +55,15 @@ std::vector<std::string>& arenacalls() { return arenalog; }
 void ARENAResetState() {
   arenalog.clear();
   arenalasttouch = -1;
-  sceneconfig = SceneConfig{};
+  RMResetState();
+  SCNResetState();
+  SCNPartsResetState();
+  CAMResetState();
   sceneup = false;
   freeskeleton(playerskeleton);
   playerskeleton = nullptr;
-  camheading = 0.0f;
-  framespresented = 0;
   removemodels();
   sitterpose.clear();
-  puckplaced = ArenaPlaced{};
   netplaced[0] = netplaced[1] = ArenaPlaced{};
 }
 
@@ -70,9 +71,9 @@ PlayerModel* PMModel(int32_t n) { return n >= 0 && n < kNumAnimated ? &models[n]
 
 void PMSetPosition(PlayerModel* model, float x, float y, float z) {
   if (!model) return;
-  model->x = x;
-  model->y = y;
-  model->z = z;
+  model->x = model->position[0] = x;
+  model->y = model->position[1] = y;
+  model->z = model->position[2] = z;
 }
 void PMSetHeading(PlayerModel* model, int16_t heading) {
   if (model) model->heading = heading;
@@ -83,10 +84,6 @@ void PMSetSitterPose(const float* pose, int32_t count) {
 }
 const std::vector<float>& PMSitterPose() { return sitterpose; }
 
-void RMSetPuckPos(float x, float y, float z, float ox, float oy, float oz) {
-  puckplaced = ArenaPlaced{x, y, z, ox, oy, oz, 0};
-}
-const ArenaPlaced& RMPuckPlaced() { return puckplaced; }
 void ARENASetNetPos(int32_t net, float x, float y, float z) {
   if (net < 0 || net > 1) return;
   netplaced[net].x = x;
@@ -124,14 +121,11 @@ void PMLoadCup(PlayerModel* model) {
   arenalog.push_back("PMLoadCup " + std::to_string(reinterpret_cast<uintptr_t>(model)));
 }
 
-// ---- scene and frames -----------------------------------------------------------
+// ---- player models of the scene --------------------------------------------------
 
-void RMSetSceneWord(int32_t value) { arenalog.push_back("RMSetSceneWord " + number(value)); }
-
-void RMInit3DScene(const SceneConfig* config) {
-  if (config) sceneconfig = *config;
-  sceneup = true;
-  // The player models' skeleton; the models themselves are not built yet.
+void InitPlayers(int32_t count, int32_t uniform0, int32_t uniform1) {
+  CallTrace("InitPlayers " + number(count) + " " + number(uniform0) + " " + number(uniform1));
+  // The models' skeleton; the models themselves are not built yet.
   freeskeleton(playerskeleton);
   playerskeleton = nullptr;
   if (RFSetBigByNameChecked("PLYRCOMN.VIV")) playerskeleton = loadskeleton("player", MEM_VMM);
@@ -142,28 +136,29 @@ void RMInit3DScene(const SceneConfig* config) {
     models[n].skeleton = playerskeleton;
     playermodels[n] = &models[n];
   }
-  arenalog.push_back("RMInit3DScene " + number(sceneconfig.uniform[0]) + " " +
-                     number(sceneconfig.uniform[1]) + " " + number(sceneconfig.arena));
+  sceneup = true;
 }
 
-void RMShutdown3DScene() {
+void PMFree() {
+  CallTrace("PMFree");
   sceneup = false;
   removemodels();
   freeskeleton(playerskeleton);
   playerskeleton = nullptr;
-  arenalog.push_back("RMShutdown3DScene");
 }
 
-void RMOpenMainView() { arenalog.push_back("RMOpenMainView"); }
-void RMSetViewMode(int32_t mode) { arenalog.push_back("RMSetViewMode " + number(mode)); }
-const SceneConfig& RMSceneConfig() { return sceneconfig; }
+const float* PMPosition(PlayerModel* model) { return model != nullptr ? model->position : nullptr; }
+
 const Skeleton* PMModelSkeleton(int32_t model) {
   return sceneup && model >= 0 && model < 15 ? playerskeleton : nullptr;
 }
 bool RMSceneUp() { return sceneup; }
 
-void ARENACrowdPalettes(int32_t factor) { arenalog.push_back("ARENACrowdPalettes " + number(factor)); }
-void ARENAFadeAllNormal() { arenalog.push_back("ARENAFadeAllNormal"); }
+int32_t PMModelIndex(const PlayerModel* model) {
+  for (int n = 0; n < kNumAnimated; ++n)
+    if (model == &models[n]) return n;
+  return -1;
+}
 
 ArenaPoint ARENAItemPos(int side, int item) {
   if (side < 0 || side > 1 || item < 0 || item >= kArenaItems) return kArenaFarPoint;
@@ -171,19 +166,5 @@ ArenaPoint ARENAItemPos(int side, int item) {
   return kBoxSeats[side][item];
 }
 
-float CAMGetHeading() { return camheading; }
-void CAMSetHeading(float radians) { camheading = radians; }
 
-void SCNFrameHook() {}
-void SCNDrawFrame(int32_t) { CallTrace("SCNDrawFrame"); }
-
-void SCNPresentFrame() {
-  CallTrace("SCNPresentFrame");
-  ++framespresented;
-  // A headless display has no refresh to wait for: let the time of one
-  // timer tick pass instead, so that a frame loop on the stepped clock moves
-  // on.
-  timeridle();
-}
-
-int32_t SCNFramesPresented() { return framespresented; }
+void ARENACrowdPalettes() { arenalog.push_back("ARENACrowdPalettes " + number(arenashadefactor)); }

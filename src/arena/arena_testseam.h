@@ -15,8 +15,7 @@ std::vector<std::string>& arenacalls();
 // Recorded calls of the intro and movie stand-in, e.g. "MOVPlay 353 1 3 -1 -1".
 std::vector<std::string>& introcalls();
 
-// The scene configuration last built, and whether the scene is up.
-const SceneConfig& RMSceneConfig();
+// Whether the scene's player models are up.
 bool RMSceneUp();
 // Sets the camera heading that CAMGetHeading returns.
 void CAMSetHeading(float radians);
@@ -78,12 +77,11 @@ int32_t RPRegisteredBlocks();
 std::vector<uint8_t> RPSnapshotState();
 int32_t RPRestoreState(const std::vector<uint8_t>& image);
 
-// What the placement calls left: the sitter pose, the puck and the nets.
+// What the placement calls left: the sitter pose and the nets.
 const std::vector<float>& PMSitterPose();
 struct ArenaPlaced {
   float x, y, z;
   float ox, oy, oz;  // the puck's tracking offset
   int16_t angle;     // a net's heading
 };
-const ArenaPlaced& RMPuckPlaced();
 const ArenaPlaced& ARENANetPlaced(int32_t net);

@@ -37,9 +37,11 @@ void CAMSetParam(int parameter, int value);
 void CAMStartOrbit(int target, int time);
 void CAMSetPoints(const float* points, int count);
 
-// The extra viewport (x, y, width, height); closing it.
-void RMOpenViewport(int x, int y, int width, int height);
-void RMCloseViewport();
+// An extra viewport (x, y, width, height): its slot 1-3, or 0 when none
+// could be opened; closing one slot, closing them all (arena/scene.h).
+int32_t RMOpenViewport(int32_t x, int32_t y, int32_t width, int32_t height);
+void RMCloseViewport(int32_t slot);
+void RMCloseAllViewports();
 
 // The scoreboard: the score and time record; its animation.
 void SBSetInfo(const uint8_t* record16);

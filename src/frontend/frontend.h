@@ -32,6 +32,8 @@ extern int FEIntroDone;
 void FLScanSavedGames();
 // Frees the match-up screen's surfaces and buffers.
 void MUFreeScreen();
+// The loading screen's progress bar at percent (the scene set-up).
+void MUShowProgress(int32_t percent);
 
 // Back to the state of a program that has not run the front end: exit flag
 // 0, no intro done, the saved games not scanned. The match set-up does not

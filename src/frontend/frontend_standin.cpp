@@ -2,6 +2,7 @@
 // a test's script or quits; the other calls are recorded
 // (frontend/frontend_testseam.h).
 #include "frontend/frontend.h"
+#include "match/calltrace.h"
 #include "frontend/frontend_testseam.h"
 
 #include <cstdio>
@@ -68,3 +69,4 @@ void FLScanSavedGames() {
 }
 
 void MUFreeScreen() { frontendlog.push_back("MUFreeScreen"); }
+void MUShowProgress(int32_t percent) { CallTrace("MUShowProgress", percent); }

@@ -798,7 +798,7 @@ int GFUpdate() {
   if (gfvars.extraviewport &&
       tickdiff(timerticks.load(std::memory_order_acquire), gfvars.extraclose) >= 0) {
     gfvars.extraviewport = 0;
-    RMCloseViewport();
+    RMCloseAllViewports();
     if (rulesbit(kRulesScoreClock)) OVRequest(0);
   }
   PRSetFlowState(gfvars.state);

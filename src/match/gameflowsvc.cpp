@@ -365,7 +365,7 @@ void GFSaveState() {
   OVRequest(41);
   gfvars.puckdropready = 1;
   if (gfvars.extraviewport) {
-    RMCloseViewport();
+    RMCloseAllViewports();
     gfvars.extraviewport = 0;
     if (rulesoptions & kRulesScoreClock) OVRequest(0);
   }

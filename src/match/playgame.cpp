@@ -6,9 +6,11 @@
 #include "ai/anim.h"
 #include "arena/arena.h"
 #include "arena/replay.h"
+#include "arena/scene.h"
 #include "cmn/monomem.h"
 #include "cmn/timer.h"
 #include "frontend/frontend.h"
+#include "graphics/palblend.h"
 #include "gui/ugi.h"
 #include "ingame/ingame.h"
 #include "match/control.h"
@@ -104,47 +106,36 @@ void waitforintro() {
   }
 }
 
-SceneConfig buildsceneconfig() {
-  SceneConfig c;
-  c.width = 640;
-  c.height = 480;
-  c.accelerator = playsettings.accelerator;
-  if (playsettings.accelerator) {
-    c.detail = -1;
-    c.interlace = 0;
-  } else {
-    c.interlace = playsettings.interlacing < 0 || playsettings.interlacing > 2 ? 0 : playsettings.interlacing;
-    c.detail = playsettings.detail;
-  }
-  c.camera = playsettings.camera;
-  c.playerdetail = playsettings.playerdetail;
+// The scene parameter block from its template and the match's choices:
+// uniforms, arena (0-28), no goalie masks chosen, the accelerator, and the
+// main view from "Window Size" (tenths of the screen, 40 to 100 percent):
+// full screen with an accelerator, otherwise centred; interlaced, the view
+// is zoomed (drawn at half height), line-doubled for alternate lines.
+void buildsceneblock(int32_t* w) {
+  std::memcpy(w, RMSceneTemplate(), sizeof(int32_t) * RM_PARAMWORDS);
   const db::ConstructedGame& g = pggame->game;
-  c.uniform[0] = PGChooseUniform(0, g.homeTeam);
-  c.uniform[1] = PGChooseUniform(1, g.awayTeam);
-  c.arena = g.arena > 28 ? 28 : g.arena;
-  return c;
-}
-
-// The main view from "Window Size": tenths of the screen, 40 to 100 percent.
-void sizemainview(SceneConfig& c) {
+  w[RMP_UNIFORM0] = PGChooseUniform(0, g.homeTeam);
+  w[RMP_UNIFORM1] = PGChooseUniform(1, g.awayTeam);
+  w[RMP_ARENA] = g.arena > 28 ? 28 : g.arena;
+  w[RMP_MASK0] = w[RMP_MASK1] = -1;
+  w[RMP_DEVICE] = playsettings.accelerator;
+  if (playsettings.accelerator) return;
+  const int32_t interlace =
+      playsettings.interlacing < 0 || playsettings.interlacing > 2 ? 0 : playsettings.interlacing;
   int32_t percent = playsettings.windowsize * 10;
   if (percent < 40) percent = 40;
   if (percent >= 99) percent = 100;
-  if (c.accelerator) {
-    c.viewx = 0;
-    c.viewy = 0;
-    c.vieww = 640;
-    c.viewh = 480;
-    return;
-  }
-  c.vieww = 640 * percent / 100;
-  c.viewh = 480 * percent / 100;
-  c.viewx = (640 - c.vieww) / 2;
-  c.viewy = (480 - c.viewh) / 2;
-  if (c.interlace) c.viewh /= 2;
+  const int32_t width = 640 * percent / 100, height = 480 * percent / 100;
+  w[RMP_VIEWX] = (640 - width) / 2;
+  w[RMP_VIEWY] = (480 - height) / 2;
+  w[RMP_VISIBLEW] = width;
+  w[RMP_VISIBLEH] = height;
+  w[RMP_ZOOM] = interlace ? 1 : 0;
+  w[RMP_SHOW] = interlace == 2 ? 1 : 0;
 }
 
-SceneConfig sceneconfig;
+int32_t sceneblock[RM_PARAMWORDS] = {};
+
 
 }  // namespace
 
@@ -183,7 +174,7 @@ void PGResetState() {
   loadfilename[0] = 0;
   democameranext = 0;
   democameraindex = 0;
-  sceneconfig = SceneConfig{};
+  std::memset(sceneblock, 0, sizeof sceneblock);
 }
 
 void PGResetSettings() {
@@ -273,20 +264,20 @@ int PGPlayGame() {
   // Set-up.
   RMSetSceneWord(playsettings.accelerator);
   rulesoptions = g.rules;
-  sceneconfig = buildsceneconfig();
   RPInit();
   ANInit(62, 768);
   ANSetClock(0);
   PMClearModelWords();
   waitforintro();
-  sizemainview(sceneconfig);
-  RMInit3DScene(&sceneconfig);
+  buildsceneblock(sceneblock);
+  RMInit3DScene(sceneblock);
   ANLLoadAll();
   RPRegisterGameState();
   RPAllocRing(80000);
   RMOpenMainView();
-  ARENACrowdPalettes(38010);
-  ARENAFadeAllNormal();
+  arenashadefactor = 38010;
+  ARENACrowdPalettes();
+  PAFadeTo(255, 0x10000, 1);  // every range back to normal
   RMSetViewMode(1);
   loadfilename[0] = 0;
   if (request != kLoadNone)
@@ -344,7 +335,8 @@ int PGPlayGame() {
 
   // Display settings changed during the match go back to the settings
   // (interlacing only where the match did not force it off).
-  if (!sceneconfig.accelerator) playsettings.interlacing = sceneconfig.interlace;
+  if (!sceneblock[RMP_DEVICE])
+    playsettings.interlacing = sceneblock[RMP_ZOOM] == 0 ? 0 : (sceneblock[RMP_SHOW] != 0 ? 2 : 1);
 
   if (hashighlightsignature()) {
     playsettings.currentmode = savedmode;

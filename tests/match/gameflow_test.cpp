@@ -15,6 +15,9 @@
 #include "match/gameloop.h"
 
 #include "play_fixture.h"
+#include "graphics/rowpool.h"
+#include "graphics/dispmgr.h"
+#include "arena/scene.h"
 
 #include <algorithm>
 #include <cstring>
@@ -626,17 +629,28 @@ TEST_F(FlowServices, ThePenaltyBoxViewOpensOneExtraViewportThatTheFlowCloses) {
   PGPrepareGame();
   matchparts.GFInitGame(0);
   playsettings.detail = 1;
+  ASSERT_EQ(initrow(), 1);  // the scene's windows take rows from the pool
+  RMInit3DScene(nullptr);
+  RMOpenMainView();
+  ASSERT_NE(scene.views[0].flags, 0);
   presentcalls().clear();
   GFPenaltyBoxView(1);
   GFGoalieView(0);  // one at a time
   EXPECT_EQ(gfvars.extraviewport, 1);
   const auto& calls = presentcalls();
-  EXPECT_EQ(std::count(calls.begin(), calls.end(), "RMOpenViewport 10 10 150 100"), 1);
+  EXPECT_EQ(scene.extraviews, 1);
+  ASSERT_NE(scene.views[1].flags, 0);
+  const DMWindow& inset = displaymanager.slots[scene.views[1].window];
+  EXPECT_EQ(inset.x, 10);
+  EXPECT_EQ(inset.y, 10);
+  EXPECT_EQ(inset.visiblewidth, 148);
+  EXPECT_EQ(inset.visibleheight, 100);
   EXPECT_EQ(calls.front(), "CAMSelect 1 16 -1 2 0");
   timerticks.store(timerticks.load() + 600);
   GFUpdate();
   EXPECT_EQ(gfvars.extraviewport, 0);
-  EXPECT_EQ(std::count(calls.begin(), calls.end(), "RMCloseViewport"), 1);
+  EXPECT_EQ(scene.extraviews, 0);
+  RMShutdown3DScene();
 }
 
 }  // namespace

@@ -1,4 +1,5 @@
 #include "play_fixture.h"
+#include "arena/scene.h"
 
 #include <algorithm>
 #include <cmath>
@@ -285,7 +286,8 @@ TEST_F(MatchRun, AMatchIsSetUpPlayedToItsEndAndTornDown) {
   EXPECT_EQ(frontendcalls().front(), "FLScanSavedGames");
   const auto& a = arenacalls();
   EXPECT_NE(std::find(a.begin(), a.end(), "RPAllocRing 80000"), a.end());
-  EXPECT_EQ(a.back(), "RMShutdown3DScene");
+  EXPECT_EQ(scene.up, 0);
+  EXPECT_EQ(scene.count, 0);  // the scene's table is emptied at the tear-down
 }
 
 TEST_F(MatchRun, TheSameSeedGivesTheSameStoredBlocks) {

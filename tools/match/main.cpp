@@ -23,7 +23,10 @@
 #include <system_error>
 
 #include "ai/ai.h"
+#include "arena/camera_shots.h"
+#include "arena/framedraw.h"
 #include "arena/replay.h"
+#include "arena/scene.h"
 #include "cmn/bytes.h"
 #include "ai/anim.h"
 #include "ai/animload.h"
@@ -34,10 +37,16 @@
 #include "ai/stoppage.h"
 #include "match/matchparts.h"
 #include "cmn/archive.h"
+#include "cmn/files.h"
+#include "cmn/random.h"
 #include "cmn/memory.h"
 #include "cmn/threads.h"
 #include "cmn/timer.h"
+#include "graphics/dispmgr.h"
+#include "graphics/primitives.h"
+#include "graphics/rowpool.h"
 #include "graphics/skeleton.h"
+#include "graphics/windows.h"
 #include "ingame/tokens.h"
 #include "match/gameflow.h"
 #include "match/gameloop.h"
@@ -178,6 +187,12 @@ constexpr const char* kUsage =
     "                          match time on (the match then plays on to its end)\n"
     "  --resume FILE           resume the game saved in FILE (same teams, seed and rules); the file\n"
     "                          is copied into the game's user directory under its saved number\n"
+    "  --frames DIR            draw the match and write the presented frames to DIR as TGA\n"
+    "                          (frameNNNNNN.tga); drawing never changes the match\n"
+    "  --every N               with --frames: every N-th frame only (default 1)\n"
+    "  --shot NAME             with --frames: the main view's camera shot (broadcast,\n"
+    "                          behind-minus-net, behind-plus-net, bench-low, glass-plus-x,\n"
+    "                          rafters, inset)\n"
     "  --help                  this text\n"
     "\n"
     "Options take their value as the next argument or after '=' (--seed=7).\n";
@@ -197,6 +212,9 @@ struct MatchOptions {
   std::optional<uint32_t> save_at;  // seconds of match time
   std::string save_file;
   std::string resume_file;
+  std::string frames_dir;  // drawn frames written here as TGA
+  uint32_t every = 1;      // every N-th frame
+  std::string shot;        // the main view's camera shot
 };
 
 // A 32-bit number, decimal or with a 0x prefix hex; nothing else allowed.
@@ -247,7 +265,8 @@ int parse_options(int argc, char** argv, MatchOptions& opt, bool& help) {
     }
     const bool known = name == "--data" || name == "--home" || name == "--home-team" || name == "--away-team" ||
                        name == "--seed" || name == "--rules" || name == "--output" || name == "--audio" ||
-                       name == "--shots" || name == "--save-at" || name == "--resume";
+                       name == "--shots" || name == "--save-at" || name == "--resume" || name == "--frames" ||
+                       name == "--every" || name == "--shot";
     if (!known) return bad("unknown option '" + std::string(name) + "'");
     if (!value) {
       if (i + 1 >= argc) return bad("option " + std::string(name) + " needs a value");
@@ -286,6 +305,16 @@ int parse_options(int argc, char** argv, MatchOptions& opt, bool& help) {
       std::error_code ec;
       if (v.empty() || !std::filesystem::is_regular_file(v, ec)) return bad("no saved game '" + v + "'");
       opt.resume_file = absolute_path(v);
+    } else if (name == "--frames") {
+      if (v.empty()) return bad("empty frames directory");
+      opt.frames_dir = absolute_path(v);
+    } else if (name == "--every") {
+      std::optional<uint32_t> n = parse_u32(v);
+      if (!n || *n == 0 || *n > 1000000) return bad("bad frame interval '" + v + "' (1-1000000)");
+      opt.every = *n;
+    } else if (name == "--shot") {
+      if (CAMFindShot(v.c_str()) < 0) return bad("no camera shot '" + v + "'");
+      opt.shot = v;
     } else if (name == "--audio") {
       if (v.empty()) return bad("empty audio file name");
       opt.audio = absolute_path(v);
@@ -541,6 +570,53 @@ std::string threestars(const GameStatsPart& stats) {
   return out + "\n";
 }
 
+// --frames: the main view written after every N-th presented frame.
+std::string framesdir;
+uint32_t frameevery = 1;
+bool framewritefailed = false;
+int32_t frameswritten = 0;
+
+void writeframe(int32_t frame) {
+  if (framewritefailed || static_cast<uint32_t>(frame) % frameevery != 0) return;
+  char name[32];
+  std::snprintf(name, sizeof name, "frame%06d.tga", static_cast<int>(frame));
+  const std::string path = (std::filesystem::path(framesdir) / name).string();
+  DMSelectWindow(scene.views[0].window);
+  const int32_t written = savescreen(path.c_str());
+  releasewindow();
+  closefilehandles();
+  if (written <= 0) {
+    std::fprintf(stderr, "zebor-match: cannot write %s\n", path.c_str());
+    framewritefailed = true;
+    return;
+  }
+  ++frameswritten;
+}
+
+// Frames are drawn into the view window; the presentation's generator
+// starts from the match seed so that the same run draws the same frames.
+bool start_frames(const MatchOptions& opt) {
+  std::error_code ec;
+  std::filesystem::create_directories(opt.frames_dir, ec);
+  if (ec) {
+    std::fprintf(stderr, "zebor-match: cannot make %s\n", opt.frames_dir.c_str());
+    return false;
+  }
+  plat::files_add_root(opt.frames_dir);
+  // The scene's windows take their rows from the row pool.
+  if (initrow() != 1) {
+    std::fprintf(stderr, "zebor-match: no row pool for the frames\n");
+    return false;
+  }
+  framesdir = opt.frames_dir;
+  frameevery = opt.every;
+  scndrawframes = 1;
+  seedrandom(opt.seed);
+  if (!opt.shot.empty()) CAMSetShot(0, CAMFindShot(opt.shot.c_str()));
+  SCNSetFrameObserver(writeframe);
+  return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -610,11 +686,17 @@ int main(int argc, char** argv) {
     return 1;
   }
   if (!opt.audio.empty() && !start_audio_capture()) return 1;
+  if (!opt.frames_dir.empty() && !start_frames(opt)) return 1;
   STSetWatch(recordtoken);
   PGPlayGame();
   if (!opt.audio.empty() && !finish_audio_capture(opt.audio)) return 1;
   stoptimer();
   plat::clock_shutdown();
+  if (framewritefailed) return 1;
+  if (!opt.frames_dir.empty() && frameswritten == 0) {
+    std::fprintf(stderr, "zebor-match: no frame was drawn\n");
+    return 1;
+  }
   if (!opt.resume_file.empty() && matchstate.abort) {
     std::fprintf(stderr, "zebor-match: the saved game %s could not be resumed.\n", opt.resume_file.c_str());
     return 1;

@@ -1,0 +1,22 @@
+// The named shots the cameras show until the camera modes are built: the
+// match runner's --shot picks one for the main view, tests pick them to
+// arrange a scene. Each shot stands at a point of its own, or follows the
+// puck along some axes, and aims at the puck: "broadcast", "behind-minus-net",
+// "behind-plus-net", "bench-low", "glass-plus-x", "rafters", "inset" (the
+// close shot of the 150 x 100 inset views).
+#pragma once
+
+#include <cstdint>
+
+int32_t CAMShotCount();
+// The shot's name, null outside 0..count-1.
+const char* CAMShotName(int32_t shot);
+// The shot of that name, -1 when none.
+int32_t CAMFindShot(const char* name);
+// The camera slot (0-3) shows the shot from now on; 0 for a bad slot or
+// shot (nothing changes); the choice outlasts CAMInit. The arena's reset
+// puts the broadcast shot on slot 0 and the inset shot on the others.
+int32_t CAMSetShot(int32_t slot, int32_t shot);
+// The slot's camera stands at the point (aimed as its shot aims) until a
+// null point gives it back to its shot; 0 for a bad slot.
+int32_t CAMSetFixed(int32_t slot, const float* position);

@@ -1,0 +1,238 @@
+// Frame drawing and presentation: the passes of every open view and the
+// hand-over of the finished frame to the display manager.
+#include "arena/framedraw.h"
+
+#include <cstring>
+
+#include "arena/arena.h"
+#include "arena/present.h"
+#include "arena/scene.h"
+#include "arena/sceneparts.h"
+#include "cmn/maths.h"
+#include "cmn/random.h"
+#include "cmn/timer.h"
+#include "graphics/backend.h"
+#include "graphics/display.h"
+#include "graphics/dispmgr.h"
+#include "graphics/fonts.h"
+#include "graphics/overlays.h"
+#include "graphics/palblend.h"
+#include "graphics/view.h"
+#include "graphics/windows.h"
+#include "match/calltrace.h"
+#include "shell/dbug.h"
+
+SceneCamera scenecamera;
+int32_t scndrawframes = 0;
+
+int32_t SCNOverBoards = 0;
+int32_t scoreboardshown = 0;
+int32_t arenabackground = 1;
+int32_t roofflag = 1;
+int32_t arenashadefactor = 38010;
+int32_t GraphicDetails[GD_COUNT] = {};
+
+namespace {
+
+float mainheading = 0.0f;  // view 0's heading, for the control code
+int32_t framespresented = 0;
+SCNFrameObserver frameobserver = nullptr;
+
+// The off-rink boxes beside the rink surface: x0 < x <= x1, z0 < z <= z1.
+struct Box {
+  float x0, x1, z0, z1;
+};
+constexpr Box kMinusZEnd = {-2040.0f, 2040.0f, -5800.0f, -4800.0f};
+constexpr Box kPlusZEnd = {-2040.0f, 2040.0f, 4800.0f, 5800.0f};
+// The -x boxes leave out the benches, the +x boxes the penalty boxes: the
+// arena draws their occupants itself.
+constexpr Box kMinusXSide[2] = {{-3040.0f, -2040.0f, -4800.0f, -1440.0f}, {-3040.0f, -2040.0f, 1440.0f, 4800.0f}};
+constexpr Box kPlusXSide[2] = {{2040.0f, 3040.0f, -4800.0f, -480.0f}, {2040.0f, 3040.0f, 480.0f, 4800.0f}};
+
+void drawobjectbox(const Box& b) { RMDrawObjectsInBox(1, b.x0, b.x1, b.z0, b.z1); }
+void drawsides(const Box (&boxes)[2]) {
+  drawobjectbox(boxes[0]);
+  drawobjectbox(boxes[1]);
+}
+
+bool onrink(const PlayerModel* m) {
+  return m != nullptr && m->position[0] > -kRinkHalfWidth && m->position[0] < kRinkHalfWidth;
+}
+
+// The camera matrix: rotation about y by the heading times rotation about x
+// by the pitch. With row vectors it takes world offsets into camera space;
+// its transpose takes camera directions back into the world.
+void buildcamera(int32_t slot) {
+  SceneCamera& c = scenecamera;
+  CAMGetViewParams(slot, c.position, &c.pitch, &c.heading, &c.fifth, &c.fov);
+  Matrix yaw, pitch, m, t;
+  rotymatrixf(yaw, c.heading);
+  rotxmatrixf(pitch, c.pitch);
+  mulmatrix(yaw, pitch, m);
+  transposematrix(m, t);
+  std::memcpy(c.matrix, m.m, sizeof c.matrix);
+  std::memcpy(c.transposed, t.m, sizeof c.transposed);
+  if (slot == 0) mainheading = c.heading;
+}
+
+// The replay label of software replays: "J-BUG" in a colour of the engine
+// generator at the centre of the screen.
+void drawreplaylabel() {
+  setfont(builtinfont());
+  const uint32_t colour = random32() & 0xFFFFFFu;
+  settextcolour(dmpaletteindex(colour), 0);
+  printat("J-BUG", scene.params[RMP_DISPLAYW] / 2, scene.params[RMP_DISPLAYH] / 2);
+}
+
+// Depth keys of every object, the draw order sorted by descending key.
+void sortobjects() {
+  int32_t order[RM_MAXOBJECTS];
+  for (int32_t i = 0; i < scene.count; ++i) {
+    SceneObject* o = scene.draworder[i];
+    order[i] = static_cast<int32_t>(o - scene.objects);
+    scene.keys[i] = o->depth != nullptr ? o->depth(o->user) : 0;
+  }
+  shellsort(scene.count, scene.keys, order);
+  for (int32_t i = 0; i < scene.count; ++i) scene.draworder[i] = &scene.objects[order[i]];
+}
+
+void drawview(int32_t slot, int32_t elapsed) {
+  const SceneView& v = scene.views[slot];
+  // 1-2. The camera.
+  CAMTick(slot, elapsed);
+  CAMGetView(slot);
+  buildcamera(slot);
+  const float cx = scenecamera.position[0], cy = scenecamera.position[1], cz = scenecamera.position[2];
+  // 3. The window; extra views keep a 2-pixel frame.
+  DMSelectWindow(v.window);
+  const DMWindow& dm = displaymanager.slots[v.window];
+  setviewfov(scenecamera.fov * 0.5f, 2 * view.halfwidth, 2 * view.halfheight);
+  if (v.flags & RMV_BORDERED) setcliprect(2, 2, dm.visiblewidth - 2, dm.visibleheight - 2);
+  // The shadow templates were turned by the last view's camera.
+  RINKResetShadows();
+  // 4. The replay label.
+  if (scene.replaylabel && active3d == nullptr) drawreplaylabel();
+  // 5. Clip bounds and the projection's camera.
+  ARENATakeClipBounds();
+  setcamerapos(scenecamera.position);
+  setcameramatrix(scenecamera.matrix);
+  // 6-7. Arena models, level of detail, the sort.
+  ARENAProjectModels();
+  PMSetLODDistances();
+  sortobjects();
+  // 8-10. Background and ice; shadows without depth.
+  ARENADrawBackground();
+  if (active3d != nullptr) hwops.hwsetstate(HWSTATE_DEPTH, 0);
+  if (active3d == nullptr) ARENASetRemap();
+  ARENADrawPuckShadow();
+  for (int32_t n = 0; n < kPlayerModels; ++n) {
+    PlayerModel* m = PMModel(n);
+    if (onrink(m)) PMDrawShadow(m);
+  }
+  if (active3d != nullptr) hwops.hwsetstate(HWSTATE_DEPTH, 1);
+  // 11-12. Crowd; the off-rink boxes beyond the rink from the camera.
+  ARENADrawCrowd();
+  if (SCNOverBoards) {
+    if (cz > -kRinkHalfLength) drawobjectbox(kMinusZEnd);
+    if (cz < kRinkHalfLength) drawobjectbox(kPlusZEnd);
+    if (cx > -kRinkHalfWidth) drawsides(kMinusXSide);
+    if (cx < kRinkHalfWidth) drawsides(kPlusXSide);
+  }
+  // 13-15. The far side; a low camera sees the scoreboard behind the rink.
+  ARENADrawFarSide();
+  if (scoreboardshown && cy < kScoreboardHeight) SBDraw();
+  DBFrameHook();
+  CAMIndicatorDraw();
+  // 16-17. The rink's objects, the near side.
+  RMDrawObjectsInBox(1, -kRinkHalfWidth, kRinkHalfWidth, -kRinkHalfLength, kRinkHalfLength);
+  ARENADrawNearSide();
+  // 18. The off-rink boxes on the camera's side.
+  if (SCNOverBoards) {
+    if (cz < -kRinkHalfLength) drawobjectbox(kMinusZEnd);
+    else if (cz > kRinkHalfLength) drawobjectbox(kPlusZEnd);
+    if (cx < -kRinkHalfWidth) drawsides(kMinusXSide);
+    else if (cx > kRinkHalfWidth) drawsides(kPlusXSide);
+  }
+  // 19-21. Name plate, arrows or the extra view's overlay.
+  if (active3d != nullptr) hwops.hwsetstate(HWSTATE_CULL, 1);
+  PMDrawNamePlate();
+  if (slot == 0) {
+    for (int32_t n = 0; n < kPlayerModels; ++n) {
+      PlayerModel* m = PMModel(n);
+      if (onrink(m)) PMDrawOffscreenArrow(m);
+    }
+  } else if (dm.window != nullptr) {
+    DMUpdateOverlay(dm.window->pixelbase);
+  }
+  // 22. A high camera sees the scoreboard over the rink.
+  if (scoreboardshown && cy >= kScoreboardHeight) SBDraw();
+  resetcliprect();
+  releasewindow();
+}
+
+}  // namespace
+
+int32_t SCNElapsed(int32_t now, int32_t last) {
+  if (last == -1) return 1;
+  const int32_t elapsed = tickdiff(now, last);
+  return elapsed < 0 ? 0 : elapsed;
+}
+
+void SCNFrameHook() {}
+
+void SCNDrawFrame(int32_t now) {
+  CallTrace("SCNDrawFrame");
+  if (!scndrawframes || !scene.up) return;
+  const int32_t elapsed = SCNElapsed(now, scene.lastframe);
+  scene.lastframe = now;
+  ARENAFrameUpdate(now);
+  PARTUpdate(now);
+  if (active3d != nullptr) {
+    hwops.hwselectbuffer(2);
+    hwops.hwclearbuffer();
+  }
+  for (int32_t slot = 0; slot < RM_VIEWS; ++slot) {
+    if (scene.views[slot].flags == 0) continue;
+    if (displaymanager.slots == nullptr || scene.views[slot].window < 0 ||
+        scene.views[slot].window >= displaymanager.slotcount)
+      continue;
+    drawview(slot, elapsed);
+    if (active3d != nullptr) break;  // a back end draws the first open view only
+  }
+  PAFadeUpdate();
+}
+
+void SCNPresentFrame() {
+  CallTrace("SCNPresentFrame");
+  ++framespresented;
+  const bool drawn = scndrawframes && scene.up && scene.views[0].flags != 0;
+  // Without a display the frame stays in the view window, where the runner
+  // and the tests read it.
+  if (drawn && displayrecord.directdraw != nullptr) DMPresent();
+  if (drawn && frameobserver != nullptr) frameobserver(framespresented);
+  // A headless display has no refresh to wait for: let the time of one
+  // timer tick pass instead, so that a frame loop on the stepped clock moves
+  // on.
+  timeridle();
+}
+
+int32_t SCNFramesPresented() { return framespresented; }
+
+float CAMGetHeading() { return mainheading; }
+void CAMSetHeading(float radians) { mainheading = radians; }
+
+void SCNSetFrameObserver(SCNFrameObserver observer) { frameobserver = observer; }
+
+void SCNResetState() {
+  frameobserver = nullptr;
+  scenecamera = SceneCamera{};
+  mainheading = 0.0f;
+  framespresented = 0;
+  scndrawframes = 0;
+  SCNOverBoards = 0;
+  scoreboardshown = 0;
+  arenabackground = 1;
+  roofflag = 1;
+  arenashadefactor = 38010;
+  for (int32_t& d : GraphicDetails) d = 0;
+}

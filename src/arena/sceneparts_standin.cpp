@@ -1,0 +1,225 @@
+// Stand-ins of the arena modules the scene and the frame drawing call
+// (sceneparts.h): each call goes on the call trace. So that a drawn frame
+// shows the play, the background pass lays the ice and the rink's outline
+// and lines, the player models and the puck draw flat markers at their
+// projected positions, and the scoreboard a bar at the top of the view.
+#include <cstdint>
+#include <string>
+
+#include "arena/arena.h"
+#include "arena/present.h"
+#include "arena/scene.h"
+#include "arena/sceneparts.h"
+#include "graphics/backend.h"
+#include "graphics/dispmgr.h"
+#include "graphics/palmanager.h"
+#include "graphics/primitives.h"
+#include "graphics/view.h"
+#include "graphics/windows.h"
+#include "match/calltrace.h"
+
+namespace {
+
+float puckposition[3] = {0.0f, 0.0f, 2000.0f};
+float pucktrackoffset[3] = {0.0f, 0.0f, 2000.0f};
+
+std::string num(int32_t v) { return std::to_string(v); }
+
+// Colours of the stand-in pictures (0xRRGGBB).
+constexpr uint32_t kIce = 0xE8F0F8;
+constexpr uint32_t kBoards = 0x303040;
+constexpr uint32_t kRedLine = 0xC01010;
+constexpr uint32_t kBlueLine = 0x1030C0;
+constexpr uint32_t kHome = 0xD02020;
+constexpr uint32_t kAway = 0x2040E0;
+constexpr uint32_t kReferee = 0x101010;
+constexpr uint32_t kPuck = 0x000000;
+constexpr uint32_t kShadow = 0x98A0A8;
+constexpr uint32_t kScoreboard = 0x202020;
+
+// A colour as the window or the back end takes it.
+uint32_t pixelof(uint32_t rgb) { return active3d != nullptr ? 0xFF000000u | rgb : dmpaletteindex(rgb); }
+
+// A world point on the screen of the view being drawn; false when it lies
+// at or before the near plane.
+bool toscreen(float x, float y, float z, int32_t* screen) {
+  const float p[3] = {x, y, z};
+  return RMPointInFront(p, nullptr, screen) != 0;
+}
+
+// A filled square of side 2r centred on the point (its size falls with the
+// distance), in software or through the back end.
+void marker(float x, float y, float z, float radius, uint32_t rgb) {
+  const float p[3] = {x, y, z};
+  float cam[3];
+  int32_t s[2];
+  if (!RMPointInFront(p, cam, s)) return;
+  int32_t r = static_cast<int32_t>(radius * view.fscale / cam[2]);
+  if (r < 1) r = 1;
+  if (r > 64) r = 64;
+  if (active3d == nullptr) {
+    fillrect(s[0] - r, s[1] - r, 2 * r, 2 * r, pixelof(rgb));
+    return;
+  }
+  HWVertex v[4];
+  const float xs[4] = {-1, 1, 1, -1}, ys[4] = {-1, -1, 1, 1};
+  for (int i = 0; i < 4; ++i) {
+    v[i].x = static_cast<float>(s[0]) + xs[i] * static_cast<float>(r);
+    v[i].y = static_cast<float>(s[1]) + ys[i] * static_cast<float>(r);
+    v[i].depth = 1.0f / cam[2];
+    v[i].oow = 1.0f / cam[2];
+    v[i].colour = pixelof(rgb);
+  }
+  hwops.hwdrawquad(&v[0], &v[1], &v[2], &v[3]);
+}
+
+// A line on the ice between two world points, when both are in front.
+void iceline(float x0, float z0, float x1, float z1, uint32_t rgb) {
+  int32_t a[2], b[2];
+  if (!toscreen(x0, 0.0f, z0, a) || !toscreen(x1, 0.0f, z1, b)) return;
+  if (active3d == nullptr) {
+    drawline(a[0], a[1], b[0], b[1], pixelof(rgb));
+    return;
+  }
+  HWVertex va, vb;
+  va.x = static_cast<float>(a[0]);
+  va.y = static_cast<float>(a[1]);
+  vb.x = static_cast<float>(b[0]);
+  vb.y = static_cast<float>(b[1]);
+  va.colour = vb.colour = pixelof(rgb);
+  hwops.hwdrawline(&va, &vb);
+}
+
+// A line along z in short pieces, so that the part in front of the camera
+// shows even when an end lies behind it.
+void icelinez(float x, float z0, float z1, uint32_t rgb) {
+  constexpr int kPieces = 24;
+  for (int i = 0; i < kPieces; ++i) {
+    const float a = z0 + (z1 - z0) * static_cast<float>(i) / kPieces;
+    const float b = z0 + (z1 - z0) * static_cast<float>(i + 1) / kPieces;
+    iceline(x, a, x, b, rgb);
+  }
+}
+void icelinex(float z, float x0, float x1, uint32_t rgb) {
+  constexpr int kPieces = 12;
+  for (int i = 0; i < kPieces; ++i) {
+    const float a = x0 + (x1 - x0) * static_cast<float>(i) / kPieces;
+    const float b = x0 + (x1 - x0) * static_cast<float>(i + 1) / kPieces;
+    iceline(a, z, b, z, rgb);
+  }
+}
+
+uint32_t modelcolour(int32_t n) { return n < 6 ? kHome : (n < 12 ? kAway : kReferee); }
+
+}  // namespace
+
+void SCNPartsResetState() {
+  puckposition[0] = puckposition[1] = 0.0f;
+  puckposition[2] = 2000.0f;
+  pucktrackoffset[0] = pucktrackoffset[1] = 0.0f;
+  pucktrackoffset[2] = 2000.0f;
+}
+
+int32_t ARENALoad(int32_t type, int32_t value) {
+  CallTrace("ARENALoad " + num(type) + " " + num(value));
+  return 1;
+}
+void ARENAFree() { CallTrace("ARENAFree"); }
+void ARENATakeClipBounds() { CallTrace("ARENATakeClipBounds"); }
+// The stand-in pictures' colours become the first entries of the "render"
+// range, so that the view's palette can show them.
+void ARENAFinishColours() {
+  CallTrace("ARENAFinishColours");
+  if (scene.renderrange < 0) return;
+  static constexpr uint32_t kColours[] = {kIce, kBoards, kRedLine, kBlueLine, kHome, kAway,
+                                          kReferee, kPuck, kShadow, kScoreboard, 0xFFFFFF, 0xFFE040};
+  uint8_t rgb[256 * 3] = {};
+  int32_t i = 0;
+  for (uint32_t c : kColours) {
+    rgb[3 * i] = static_cast<uint8_t>(c >> 16);
+    rgb[3 * i + 1] = static_cast<uint8_t>(c >> 8);
+    rgb[3 * i + 2] = static_cast<uint8_t>(c);
+    ++i;
+  }
+  PASetRangeColours(scene.renderrange, rgb);
+}
+void ARENASetPuckTrack(const float* position, const float* offset) {
+  for (int i = 0; i < 3; ++i) {
+    puckposition[i] = position[i];
+    pucktrackoffset[i] = offset[i];
+  }
+}
+const float* ARENAPuckPosition() { return puckposition; }
+
+int32_t ARENAPuckDepth(void*) {
+  float cam[3];
+  RMPointInFront(puckposition, cam, nullptr);
+  return static_cast<int32_t>(cam[2]);
+}
+void ARENAPuckDraw(void*) {
+  CallTrace("ARENAPuckDraw");
+  marker(puckposition[0], puckposition[1], puckposition[2], 12.0f, kPuck);
+}
+
+void ARENAFrameUpdate(int32_t) { CallTrace("ARENAFrameUpdate"); }
+void ARENAProjectModels() { CallTrace("ARENAProjectModels"); }
+
+void ARENADrawBackground() {
+  CallTrace("ARENADrawBackground");
+  if (active3d == nullptr) clearwindow(pixelof(kIce));
+  constexpr float kX = 2040.0f, kZ = 4800.0f;
+  icelinez(-kX, -kZ, kZ, kBoards);
+  icelinez(kX, -kZ, kZ, kBoards);
+  icelinex(-kZ, -kX, kX, kBoards);
+  icelinex(kZ, -kX, kX, kBoards);
+  icelinex(0.0f, -kX, kX, kRedLine);
+  icelinex(-1440.0f, -kX, kX, kBlueLine);
+  icelinex(1440.0f, -kX, kX, kBlueLine);
+}
+
+void ARENASetRemap() { CallTrace("ARENASetRemap"); }
+void ARENADrawPuckShadow() {
+  CallTrace("ARENADrawPuckShadow");
+  marker(puckposition[0], 0.0f, puckposition[2], 10.0f, kShadow);
+}
+void ARENADrawCrowd() { CallTrace("ARENADrawCrowd"); }
+void ARENADrawFarSide() { CallTrace("ARENADrawFarSide"); }
+void ARENADrawNearSide() { CallTrace("ARENADrawNearSide"); }
+void RINKResetShadows() { CallTrace("RINKResetShadows"); }
+
+void PMLoadMask(int32_t side, int32_t mask) { CallTrace("PMLoadMask " + num(side) + " " + num(mask)); }
+void PMSetFace(PlayerModel* model, int32_t face) {
+  CallTrace("PMSetFace " + num(PMModelIndex(model)) + " " + num(face));
+}
+void PMResetMaterials() { CallTrace("PMResetMaterials"); }
+
+int32_t PMTransform(void* user) {
+  const auto* m = static_cast<const PlayerModel*>(user);
+  float cam[3];
+  RMPointInFront(m->position, cam, nullptr);
+  return static_cast<int32_t>(cam[2]);
+}
+void PMDraw(void* user) {
+  const auto* m = static_cast<const PlayerModel*>(user);
+  const int32_t n = PMModelIndex(m);
+  CallTrace("PMDraw", n);
+  marker(m->position[0], m->position[1] + 48.0f, m->position[2], 28.0f, modelcolour(n));
+}
+void PMSetLODDistances() { CallTrace("PMSetLODDistances"); }
+void PMDrawShadow(PlayerModel* model) {
+  CallTrace("PMDrawShadow", PMModelIndex(model));
+  marker(model->position[0], 0.0f, model->position[2], 24.0f, kShadow);
+}
+void PMDrawNamePlate() { CallTrace("PMDrawNamePlate"); }
+void PMDrawOffscreenArrow(PlayerModel* model) { CallTrace("PMDrawOffscreenArrow", PMModelIndex(model)); }
+
+void SBLoadFlag(int32_t shape) { CallTrace("SBLoadFlag", shape); }
+void SBDraw() {
+  CallTrace("SBDraw");
+  if (active3d == nullptr) fillrect(currentwindow.clipx0, currentwindow.clipy0, currentwindow.clipx1, 6, pixelof(kScoreboard));
+}
+void PARTLoad() { CallTrace("PARTLoad"); }
+void PARTFree() { CallTrace("PARTFree"); }
+void PARTUpdate(int32_t) { CallTrace("PARTUpdate"); }
+void AICLoad() { CallTrace("AICLoad"); }
+void AICFree() { CallTrace("AICFree"); }

@@ -1,0 +1,345 @@
+// Frame drawing: the order of the passes by where the camera stands, the
+// off-rink boxes, shadows and arrows by the rink's half-width, elapsed
+// ticks, the frames of extra views, one view with a back end, and golden
+// frames of an arranged scene.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "arena/camera_shots.h"
+#include "graphics/golden_image.h"
+#include "scene_fixture.h"
+
+namespace scenetest {
+namespace {
+
+class FrameTest : public SceneTest {
+ protected:
+  // A software scene (or one on the recording back end), its main view
+  // open, frames drawn; every model far beside the rink, in no box.
+  void setup(int32_t device = 0) {
+    int32_t block[RM_PARAMWORDS];
+    std::memcpy(block, RMSceneTemplate(), sizeof block);
+    block[RMP_DEVICE] = device;
+    if (device != 0) gfxtest::installrecorder(device);
+    RMInit3DScene(block);
+    RMOpenMainView();
+    ASSERT_EQ(scene.views[0].flags, RMV_USED);
+    scndrawframes = 1;
+    for (int32_t n = 0; n < kPlayerModels; ++n) PMSetPosition(PMModel(n), 3500.0f, 0.0f, 0.0f);
+  }
+  void camera(float x, float y, float z) {
+    const float at[3] = {x, y, z};
+    CAMSetFixed(0, at);
+  }
+  std::vector<std::string> frame(int32_t now = 1000) {
+    cleartrace();
+    SCNDrawFrame(now);
+    return trace();
+  }
+  // The entries between two markers (exclusive), or after the first.
+  static std::vector<std::string> between(const std::vector<std::string>& t, const std::string& from,
+                                          const std::string& to, const std::string& prefix) {
+    std::vector<std::string> out;
+    auto a = std::find(t.begin(), t.end(), from);
+    auto b = to.empty() ? t.end() : std::find(t.begin(), t.end(), to);
+    if (a == t.end()) return out;
+    for (auto i = a + 1; i < b; ++i)
+      if (i->rfind(prefix, 0) == 0) out.push_back(*i);
+    return out;
+  }
+  static int64_t indexof(const std::vector<std::string>& t, const std::string& s) {
+    const auto i = std::find(t.begin(), t.end(), s);
+    return i == t.end() ? -1 : i - t.begin();
+  }
+};
+
+TEST_F(FrameTest, ALowCameraDrawsThePassesWithTheScoreboardBehindTheRink) {
+  setup();
+  scoreboardshown = 1;
+  camera(0.0f, 679.9f, -3000.0f);
+  const std::vector<std::string> want = {
+      "SCNDrawFrame", "ARENAFrameUpdate", "PARTUpdate", "CAMTick 0 1", "RINKResetShadows", "ARENATakeClipBounds",
+      "ARENAProjectModels", "PMSetLODDistances", "ARENADrawBackground", "ARENASetRemap", "ARENADrawPuckShadow",
+      "ARENADrawCrowd", "ARENADrawFarSide", "SBDraw", "CAMIndicatorDraw", "ARENAPuckDraw", "ARENADrawNearSide",
+      "PMDrawNamePlate"};
+  EXPECT_EQ(frame(), want);
+}
+
+struct HeightCase {
+  const char* name;
+  float height;
+  bool shown;
+  int32_t before;  // scoreboards drawn before the rink's objects
+  int32_t after;
+};
+
+class ScoreboardHeight : public FrameTest, public ::testing::WithParamInterface<HeightCase> {};
+
+TEST_P(ScoreboardHeight, TheCameraHeightDecidesWhenTheScoreboardIsDrawn) {
+  setup();
+  scoreboardshown = GetParam().shown ? 1 : 0;
+  camera(0.0f, GetParam().height, -3000.0f);
+  const std::vector<std::string> t = frame();
+  const int64_t puck = indexof(t, "ARENAPuckDraw");
+  ASSERT_GE(puck, 0);
+  int32_t before = 0, after = 0;
+  for (size_t i = 0; i < t.size(); ++i)
+    if (t[i] == "SBDraw") (static_cast<int64_t>(i) < puck ? before : after)++;
+  EXPECT_EQ(before, GetParam().before);
+  EXPECT_EQ(after, GetParam().after);
+  if (after == 1) {
+    EXPECT_EQ(t.back(), "SBDraw");  // last of the view
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Frame, ScoreboardHeight,
+                         ::testing::Values(HeightCase{"Below", 679.9f, true, 1, 0},
+                                           HeightCase{"AtTheHeight", 680.0f, true, 0, 1},
+                                           HeightCase{"Above", 3000.0f, true, 0, 1},
+                                           HeightCase{"UnderTheIce", -50.0f, true, 1, 0},
+                                           HeightCase{"NotShown", 300.0f, false, 0, 0}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Over the boards: model 3 in a -x side box, 4 in the bench gap, 5 in the
+// penalty-box gap, 6 in the -z end box, 7 in a +x side box, 8 in the +z end
+// box.
+struct BoardsCase {
+  const char* name;
+  float x, y, z;  // the camera
+  bool flag;
+  std::vector<std::string> beyond;  // drawn before the far side
+  std::vector<std::string> near;    // drawn after the near side
+};
+
+class OverTheBoards : public FrameTest, public ::testing::WithParamInterface<BoardsCase> {};
+
+TEST_P(OverTheBoards, TheOffRinkBoxesAreDrawnBeyondOrBesideTheCamera) {
+  setup();
+  SCNOverBoards = GetParam().flag ? 1 : 0;
+  PMSetPosition(PMModel(3), -2500.0f, 0.0f, 3000.0f);
+  PMSetPosition(PMModel(4), -2500.0f, 0.0f, 0.0f);
+  PMSetPosition(PMModel(5), 2500.0f, 0.0f, 0.0f);
+  PMSetPosition(PMModel(6), 0.0f, 0.0f, -5000.0f);
+  PMSetPosition(PMModel(7), 2500.0f, 0.0f, -3000.0f);
+  PMSetPosition(PMModel(8), 0.0f, 0.0f, 5000.0f);
+  camera(GetParam().x, GetParam().y, GetParam().z);
+  const std::vector<std::string> t = frame();
+  EXPECT_EQ(between(t, "ARENADrawCrowd", "ARENADrawFarSide", "PMDraw "), GetParam().beyond);
+  EXPECT_EQ(between(t, "ARENADrawNearSide", "", "PMDraw "), GetParam().near);
+  // The rink box draws none of them.
+  EXPECT_EQ(between(t, "CAMIndicatorDraw", "ARENADrawNearSide", "PMDraw "), std::vector<std::string>{});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Frame, OverTheBoards,
+    ::testing::Values(
+        BoardsCase{"InsideTheRink", 0, 600, -3000, true, {"PMDraw 6", "PMDraw 8", "PMDraw 3", "PMDraw 7"}, {}},
+        BoardsCase{"FlagClear", 0, 600, -3000, false, {}, {}},
+        BoardsCase{"BehindTheMinusEnd", 0, 500, -5700, true, {"PMDraw 8", "PMDraw 3", "PMDraw 7"}, {"PMDraw 6"}},
+        BoardsCase{"BehindThePlusEnd", 0, 500, 5700, true, {"PMDraw 6", "PMDraw 3", "PMDraw 7"}, {"PMDraw 8"}},
+        BoardsCase{"BesideTheMinusSide", -2600, 300, 0, true, {"PMDraw 6", "PMDraw 8", "PMDraw 7"}, {"PMDraw 3"}},
+        BoardsCase{"BesideThePlusSide", 2600, 300, 0, true, {"PMDraw 6", "PMDraw 8", "PMDraw 3"}, {"PMDraw 7"}},
+        BoardsCase{"OnTheMinusSideBoards", -2040, 300, 0, true, {"PMDraw 6", "PMDraw 8", "PMDraw 7"}, {}},
+        BoardsCase{"OnThePlusEndBoards", 0, 300, 4800, true, {"PMDraw 6", "PMDraw 3", "PMDraw 7"}, {}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(FrameTest, ShadowsAndArrowsOnlyForModelsStrictlyInsideTheHalfWidth) {
+  setup();
+  PMSetPosition(PMModel(0), 2039.9f, 0.0f, 100.0f);
+  PMSetPosition(PMModel(1), 2040.0f, 0.0f, 100.0f);
+  PMSetPosition(PMModel(2), -2039.9f, 0.0f, 100.0f);
+  PMSetPosition(PMModel(9), -2040.0f, 0.0f, 100.0f);
+  camera(0.0f, 600.0f, -3000.0f);
+  const std::vector<std::string> t = frame();
+  EXPECT_EQ(between(t, "ARENADrawPuckShadow", "ARENADrawCrowd", "PM"),
+            (std::vector<std::string>{"PMDrawShadow 0", "PMDrawShadow 2"}));
+  EXPECT_EQ(between(t, "PMDrawNamePlate", "", "PM"),
+            (std::vector<std::string>{"PMDrawOffscreenArrow 0", "PMDrawOffscreenArrow 2"}));
+  // The rink box takes x = 2040 but not x = -2040.
+  std::vector<std::string> rink = between(t, "CAMIndicatorDraw", "ARENADrawNearSide", "PMDraw ");
+  std::sort(rink.begin(), rink.end());
+  EXPECT_EQ(rink, (std::vector<std::string>{"PMDraw 0", "PMDraw 1", "PMDraw 2"}));
+}
+
+TEST_F(FrameTest, TheRinkObjectsAreDrawnFarthestFirst) {
+  setup();
+  camera(0.0f, 600.0f, -3000.0f);
+  const float z[] = {-1000.0f, 2500.0f, 500.0f};
+  for (int32_t n = 0; n < 3; ++n) PMSetPosition(PMModel(n), 0.0f, 0.0f, z[n]);
+  RMSetPuckPos(0.0f, 0.0f, 1000.0f, 0.0f, 0.0f, 0.0f);
+  const std::vector<std::string> t = frame();
+  const std::vector<std::string> rink = between(t, "CAMIndicatorDraw", "ARENADrawNearSide", "");
+  EXPECT_EQ(rink, (std::vector<std::string>{"PMDraw 1", "ARENAPuckDraw", "PMDraw 2", "PMDraw 0"}));
+  EXPECT_GT(scene.keys[0], scene.keys[1]);
+}
+
+struct ElapsedCase {
+  const char* name;
+  int32_t now, last, want;
+};
+class Elapsed : public ::testing::TestWithParam<ElapsedCase> {};
+TEST_P(Elapsed, TicksBetweenFramesAreWrapSafe) {
+  EXPECT_EQ(SCNElapsed(GetParam().now, GetParam().last), GetParam().want);
+}
+INSTANTIATE_TEST_SUITE_P(Frame, Elapsed,
+                         ::testing::Values(ElapsedCase{"FirstFrame", 987654, -1, 1},
+                                           ElapsedCase{"FourTicks", 100, 96, 4},
+                                           ElapsedCase{"SameTick", 50, 50, 0},
+                                           ElapsedCase{"AcrossTheWrap", INT32_MIN + 1, INT32_MAX - 2, 4},
+                                           ElapsedCase{"BackwardsIsNone", 10, 20, 0}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(FrameTest, TheFirstFrameCountsOneTickAndTheNextTheTicksBetween) {
+  setup();
+  EXPECT_EQ(between(frame(5000), "PARTUpdate", "RINKResetShadows", "CAMTick"),
+            std::vector<std::string>{"CAMTick 0 1"});
+  EXPECT_EQ(between(frame(5004), "PARTUpdate", "RINKResetShadows", "CAMTick"),
+            std::vector<std::string>{"CAMTick 0 4"});
+  EXPECT_EQ(scene.lastframe, 5004);
+}
+
+TEST_F(FrameTest, ExtraViewsInSoftwareKeepTheirTwoPixelFrames) {
+  setup();
+  ASSERT_EQ(RMOpenViewport(10, 10, 150, 100), 1);
+  ASSERT_EQ(RMOpenViewport(200, 10, 150, 100), 2);
+  const uint8_t kMark = 0x55;
+  for (int32_t slot = 1; slot <= 2; ++slot) {
+    WIND* w = displaymanager.slots[scene.views[slot].window].window;
+    std::memset(w->pixelbase + 16, kMark, static_cast<size_t>(w->pitch) * static_cast<size_t>(w->height));
+  }
+  const std::vector<std::string> t = frame();
+  EXPECT_EQ(std::count_if(t.begin(), t.end(), [](const std::string& s) { return s.rfind("CAMTick", 0) == 0; }), 3);
+  EXPECT_NE(indexof(t, "CAMTick 2 1"), -1);
+  for (int32_t slot = 1; slot <= 2; ++slot) {
+    const DMWindow& d = displaymanager.slots[scene.views[slot].window];
+    const WIND* w = d.window;
+    int32_t touched = 0, inside = 0;
+    for (int32_t y = 0; y < d.visibleheight; ++y) {
+      for (int32_t x = 0; x < d.visiblewidth; ++x) {
+        const uint8_t p = w->pixelbase[w->rowtable[y] + x];
+        const bool frameedge = x < 2 || y < 2 || x >= d.visiblewidth - 2 || y >= d.visibleheight - 2;
+        if (frameedge && p != kMark) ++touched;
+        if (!frameedge && p != kMark) ++inside;
+      }
+    }
+    EXPECT_EQ(touched, 0) << slot;
+    EXPECT_EQ(inside, (d.visiblewidth - 4) * (d.visibleheight - 4)) << slot;  // the ice covers the rest
+  }
+}
+
+TEST_F(FrameTest, ABackEndDrawsTheFirstViewOnlyAndClearsOnce) {
+  setup(BACKEND_GLIDE);
+  ASSERT_NE(active3d, nullptr);
+  ASSERT_EQ(RMOpenViewport(10, 10, 150, 100), 1);
+  ASSERT_EQ(RMOpenViewport(200, 10, 150, 100), 2);
+  gfxtest::recorder().calls.clear();
+  const std::vector<std::string> t = frame();
+  EXPECT_EQ(std::count_if(t.begin(), t.end(), [](const std::string& s) { return s.rfind("CAMTick", 0) == 0; }), 1);
+  EXPECT_NE(indexof(t, "CAMTick 0 1"), -1);
+  EXPECT_EQ(indexof(t, "ARENASetRemap"), -1);  // software only
+  EXPECT_EQ(gfxtest::callsof("hwclearbuffer").size(), 1u);
+  const auto select = gfxtest::callsof("hwselectbuffer");
+  ASSERT_EQ(select.size(), 1u);
+  EXPECT_EQ(select[0]->args, std::vector<int64_t>{2});
+  // Depth off for the shadows and on again, then back-face culling.
+  std::vector<std::vector<int64_t>> states;
+  for (const auto* c : gfxtest::callsof("hwsetstate")) states.push_back(c->args);
+  ASSERT_GE(states.size(), 3u);  // the palette fade sets its own afterwards
+  states.resize(3);
+  EXPECT_EQ(states, (std::vector<std::vector<int64_t>>{{HWSTATE_DEPTH, 0}, {HWSTATE_DEPTH, 1}, {HWSTATE_CULL, 1}}));
+  const std::vector<std::string> names = gfxtest::slotnames();
+  EXPECT_EQ(names.front(), "hwselectbuffer");
+  EXPECT_EQ(names[1], "hwclearbuffer");
+}
+
+TEST_F(FrameTest, NothingIsDrawnUnlessFramesAreAsked) {
+  setup();
+  scndrawframes = 0;
+  EXPECT_EQ(frame(), std::vector<std::string>{"SCNDrawFrame"});
+  EXPECT_EQ(scene.lastframe, -1);
+}
+
+TEST_F(FrameTest, TheMainViewsHeadingIsWhatTheControlsRead) {
+  setup();
+  RMSetPuckPos(0.0f, 0.0f, 2000.0f, 0.0f, 20.0f, 0.0f);
+  camera(-1000.0f, 500.0f, 2000.0f);  // looking at the puck along +x
+  frame();
+  EXPECT_NEAR(CAMGetHeading(), -1.5707963f, 1e-5f);
+  float out[3];
+  EXPECT_EQ(RMPointInFront(ARENAPuckPosition(), out, nullptr), 1);
+  EXPECT_NEAR(out[0], 0.0f, 1e-3f);
+  EXPECT_NEAR(out[1], 0.0f, 1e-3f);
+  EXPECT_NEAR(out[2], std::sqrt(1000.0f * 1000.0f + 500.0f * 500.0f), 0.05f);
+}
+
+// ---- frames you can look at -----------------------------------------------------------
+
+// Two lines of five and the goalies, the referee at centre, the puck near
+// the +z blue line.
+void arrange() {
+  const float place[13][2] = {{0, -4100},    {-600, -1800}, {600, -1800}, {-1200, 200},  {0, 600},
+                              {1200, 300},   {0, 4100},     {-700, 2200}, {700, 1900},   {-1300, 800},
+                              {100, 1200},   {1300, 1000},  {-300, 0}};
+  for (int32_t n = 0; n < 13; ++n) PMSetPosition(PMModel(n), place[n][0], 0.0f, place[n][1]);
+  RMSetPuckPos(150.0f, 0.0f, 1300.0f, 0.0f, 20.0f, 0.0f);
+}
+
+std::vector<uint8_t> viewpixels() {
+  const DMWindow& d = displaymanager.slots[scene.views[0].window];
+  std::vector<uint8_t> out;
+  for (int32_t y = 0; y < d.visibleheight; ++y)
+    out.insert(out.end(), d.window->pixelbase + d.window->rowtable[y],
+               d.window->pixelbase + d.window->rowtable[y] + d.visiblewidth);
+  return out;
+}
+
+struct ShotCase {
+  const char* shot;
+  const char* golden;
+};
+class GoldenFrame : public FrameTest, public ::testing::WithParamInterface<ShotCase> {};
+
+TEST_P(GoldenFrame, AnArrangedSceneFromANamedShot) {
+  setup();
+  arrange();
+  scoreboardshown = 1;
+  ASSERT_EQ(CAMSetShot(0, CAMFindShot(GetParam().shot)), 1);
+  SCNDrawFrame(100);
+  DMSelectWindow(scene.views[0].window);
+  gfxtest::expectgolden(GetParam().golden, "arena");
+  releasewindow();
+}
+
+INSTANTIATE_TEST_SUITE_P(Frame, GoldenFrame,
+                         ::testing::Values(ShotCase{"broadcast", "scene_broadcast.tga"},
+                                           ShotCase{"behind-minus-net", "scene_behind_minus_net.tga"}),
+                         [](const auto& info) {
+                           std::string n = info.param.golden;
+                           n = n.substr(0, n.find('.'));
+                           n.erase(std::remove(n.begin(), n.end(), '_'), n.end());
+                           return n;
+                         });
+
+TEST_F(FrameTest, TheSameSeedDrawsTheSameReplayFrames) {
+  std::vector<std::vector<uint8_t>> runs;
+  for (int run = 0; run < 2; ++run) {
+    setup();
+    arrange();
+    RMSetViewMode(2);  // the replay label's colour comes from the engine generator
+    seedrandom(1234);
+    SCNDrawFrame(100);
+    SCNDrawFrame(104);
+    runs.push_back(viewpixels());
+    RMShutdown3DScene();
+  }
+  EXPECT_EQ(runs[0], runs[1]);
+}
+
+}  // namespace
+}  // namespace scenetest
