@@ -134,14 +134,14 @@ int CMAPNearestPlayer(int side) {
   // ticks, in x and z, with the goalie, a busy player and one leaving the
   // ice pushed back; a cost above 0x40000000 is never taken.
   const GameObject& puck = gameobjects[kPuck];
-  const int64_t px = static_cast<int16_t>(puck.ix + (puck.ivx >> 13));
-  const int64_t pz = static_cast<int16_t>(puck.iz + (puck.ivz >> 13));
+  const int64_t px = static_cast<int16_t>(static_cast<int32_t>(puck.x) + (puck.ivx >> 13));
+  const int64_t pz = static_cast<int16_t>(static_cast<int32_t>(puck.z) + (puck.ivz >> 13));
   int best = -1;
   int64_t bestcost = 0;
   for (int n = side * 6; n < side * 6 + 6; ++n) {
     const GameObject& o = gameobjects[n];
     if (o.position < 0 || o.controller >= 0 || (o.flags1 & kObjHuman)) continue;
-    const int64_t dx = px - o.ix, dz = pz - o.iz;
+    const int64_t dx = px - static_cast<int32_t>(o.x), dz = pz - static_cast<int32_t>(o.z);
     int64_t cost = dx * dx + dz * dz;
     if (o.position == 0) cost += 0x10000000;
     if (o.flags1 & kObjBusy) cost += 0x20000000;

@@ -121,11 +121,11 @@ int PCTLSwitch(int a, int slot) {
         g.flags3 = static_cast<uint8_t>((g.flags3 | 0x40) & ~0x20);
     }
     g.flags1 = static_cast<uint8_t>(g.flags1 | kObjEntered);
-    matchparts.PCTLSetSlot(&g, -1);
+    PCTLSetSlot(&g, -1);
   }
   if (!isplayer(a)) return a;
   if (fighting) gameobjects[a].flags2 = static_cast<uint8_t>(gameobjects[a].flags2 | 0x08);
-  matchparts.PCTLSetSlot(&gameobjects[a], slot);
+  PCTLSetSlot(&gameobjects[a], slot);
   return a;
 }
 
@@ -242,13 +242,13 @@ void PCTLPickPlayer(GameObject* o, int slot) {
     }
     const int held = matchstate.ctrlobject[slot];
     matchstate.ctrlobject[slot] = -1;
-    if (isplayer(held)) matchparts.PCTLSetSlot(&gameobjects[held], -1);
+    if (isplayer(held)) PCTLSetSlot(&gameobjects[held], -1);
     return;
   }
   // 7. The candidate nearest where the puck will be in eight ticks.
   const GameObject& puck = gameobjects[kPuck];
-  const int64_t px = static_cast<int16_t>(puck.ix + (puck.ivx >> 13));
-  const int64_t pz = static_cast<int16_t>(puck.iz + (puck.ivz >> 13));
+  const int64_t px = static_cast<int16_t>(static_cast<int32_t>(puck.x) + (puck.ivx >> 13));
+  const int64_t pz = static_cast<int16_t>(static_cast<int32_t>(puck.z) + (puck.ivz >> 13));
   int choice = -1, rememberedgoalie = -1;
   int64_t best = 0;
   for (int k = side * 6; k < side * 6 + 6; ++k) {
@@ -257,7 +257,7 @@ void PCTLPickPlayer(GameObject* o, int slot) {
     if (c.position < 1 || leaving(c)) continue;
     if (busyanim(c) && kindof(headid(&c)) != 43) continue;
     if (!(c.controller < 0 || c.controller == slot) || positionlocked(c)) continue;
-    const int64_t dx = px - c.ix, dz = pz - c.iz;
+    const int64_t dx = px - static_cast<int32_t>(c.x), dz = pz - static_cast<int32_t>(c.z);
     const int64_t d = dx * dx + dz * dz;
     if (choice < 0 || d <= best) choice = k, best = d;
   }

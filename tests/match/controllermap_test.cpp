@@ -33,10 +33,13 @@ class ControllerMapTest : public MatchTest {
   static void place(int n, int32_t x, int32_t z) {
     gameobjects[n].ix = x;
     gameobjects[n].iz = z;
+    gameobjects[n].x = static_cast<float>(x);
+    gameobjects[n].z = static_cast<float>(z);
   }
   static void placepuck(int32_t x, int32_t z, int32_t vx = 0, int32_t vz = 0) {
     GameObject& p = gameobjects[kPuck];
     p.ix = x, p.iz = z, p.ivx = vx, p.ivz = vz;
+    p.x = static_cast<float>(x), p.z = static_cast<float>(z);
   }
   static void word(int slot, uint16_t w) { glinput.ctrl[slot] = static_cast<uint16_t>(w | kCtrlActive); }
 };
