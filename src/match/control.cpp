@@ -9,6 +9,8 @@
 #include "arena/replay.h"
 #include "gui/ugi.h"
 #include "ingame/ingame.h"
+#include "match/devices.h"
+#include "match/keypoll.h"
 #include "match/matchparts.h"
 #include "match/objects.h"
 #include "match/playgame.h"
@@ -211,7 +213,9 @@ int handlecommand(int side, int code, bool localusers, const CtrlGameState& s) {
 }  // namespace
 
 const CtrlDeviceOps ctrlnodevices = {readnothing, pollnothing, nojoysticks, nokey};
-CtrlDeviceOps ctrldevices = ctrlnodevices;
+// The game reads the real devices; tests plug in the null driver or their
+// own (the match-wide reset of the tests puts the null driver back).
+CtrlDeviceOps ctrldevices = ctrlrealdevices;
 
 void CTRLInit() {
   CTLInit();
@@ -226,37 +230,10 @@ void CTRLInit() {
   menuring.clear();
   CTLAddSampler(CTRLReadControllers);
 
-  // The local users of the game block: one per local slot; a second
-  // keyboard or mouse user and a device number beyond the pads are refused.
-  // Each accepted slot's user record is read for the statistics recorder;
-  // a refused slot has none, so nothing is counted for it or written back.
-  int32_t recordusers[kSrecSlots];
-  for (int32_t& u : recordusers) u = -1;
-  if (pggame) {
-    const db::ConstructedGame& g = pggame->game;
-    bool keyboardtaken = false;
-    bool mousetaken = false;
-    for (int side = 0; side < 2; ++side) {
-      for (int slot = 0; slot < 6; ++slot) {
-        if (g.users[side][slot] == 0) continue;
-        if (static_cast<uint32_t>(static_cast<uint16_t>(g.owner[side][slot])) !=
-            (g.localMachine & 0xFFFF))
-          continue;
-        const int device = g.devices[side][slot];
-        if (device > kDevPadLast) continue;
-        if (device == kDevKeyboard) {
-          if (keyboardtaken) continue;
-          keyboardtaken = true;
-        }
-        if (device == kDevMouse) {
-          if (mousetaken) continue;
-          mousetaken = true;
-        }
-        if (CTRLAddUser(side, slot, device) >= 0) recordusers[side * 6 + slot] = g.users[side][slot];
-      }
-    }
-  }
-  SRECLoadUsers(recordusers);
+  CTRLResetKeyPoll();
+  CTRLInitDevices();
+  CTRLInstallHotKeys();
+  CTRLAddKeyPoll();
 }
 
 void CTRLResetState() {
@@ -270,6 +247,9 @@ void CTRLResetState() {
   for (auto& q : eventqueues) q.clear();
   menuring.clear();
   camerakey.store(nullptr);
+  CTRLRemoveKeyPoll();
+  CTRLResetKeyPoll();
+  CTRLResetDevices();
   published.store(0, std::memory_order_release);
 }
 
@@ -283,16 +263,28 @@ void CTRLShutdown() {
   }
   for (auto& q : eventqueues) q.clear();
   menuring.clear();
+  CTRLRemoveKeyPoll();
+  CTRLResetKeyPoll();
 }
 
 int CTRLAddUser(int side, int slot, int device) {
   if (side < 0 || side > 1 || slot < 0 || slot > 5) return -1;
   std::lock_guard guard(CTLLock());
   if (usercount >= kCtrlMaxUsers) return -1;
-  users[static_cast<size_t>(usercount)] =
-      CtrlUser{static_cast<uint8_t>(side), static_cast<uint8_t>(slot), static_cast<uint8_t>(device),
-               kModePlay, 0};
+  CtrlUser& u = users[static_cast<size_t>(usercount)];
+  u = CtrlUser{};
+  u.side = static_cast<uint8_t>(side);
+  u.slot = static_cast<uint8_t>(slot);
+  u.device = static_cast<uint8_t>(device);
+  u.mode = kModePlay;
+  u.keymap.fill(0xFFFF);
   return usercount++;
+}
+
+void CTRLSetUserKeys(int user, const uint16_t* keys) {
+  std::lock_guard guard(CTLLock());
+  if (user < 0 || user >= usercount || !keys) return;
+  for (int i = 0; i < kCtrlKeySlots; ++i) users[static_cast<size_t>(user)].keymap[static_cast<size_t>(i)] = keys[i];
 }
 
 int CTRLUserCount() {
@@ -316,6 +308,7 @@ void CTRLSetSideActive(int side, int mode) {
     recountpopups();
   }
   CTRLClearCommands();
+  CTRLClearKeys();
 }
 
 void CTRLCountUsers(int* home, int* away) {

@@ -15,6 +15,7 @@
 // them.
 #pragma once
 
+#include <array>
 #include <cstdint>
 
 struct TickInput;
@@ -40,7 +41,14 @@ struct CtrlUser {
   uint8_t device;
   uint8_t mode;
   uint16_t prevword; // bits 0-9 of the last sampled word (menu edges)
+  // Key map slots: 0 up, 1 down, 2 left, 3 right, 4 and 5 the two select
+  // buttons (word bits 5 and 4), 6 and 7 buttons (bits 6 and 7), 8 goalie
+  // pull, 9 line-change pop-up, 10 coach pop-up, 11 pause, 12 replay menu,
+  // 13 camera, 14 button (bit 8). A scan code for a keyboard user, a button
+  // mask for the others; 0xFFFF not mapped.
+  std::array<uint16_t, 15> keymap;
 };
+inline constexpr int kCtrlKeySlots = 15;
 
 // The device readers: each gives a user's 16-bit sample (controller word
 // bits 0-9). A driver table: the null driver (ctrlnodevices) reads nothing
@@ -53,7 +61,7 @@ struct CtrlDeviceOps {
   int (*joysticks)();         // nonzero when joysticks are in use
   int (*keydown)(int scancode);  // a key held now (pop-up keys)
 };
-extern CtrlDeviceOps ctrldevices;
+extern CtrlDeviceOps ctrldevices;  // ctrlrealdevices (match/devices.h) at start
 extern const CtrlDeviceOps ctrlnodevices;
 
 // Key scan codes read directly while a home pop-up is open.
@@ -75,8 +83,11 @@ void CTRLShutdown();
 // readers are left as they are plugged in).
 void CTRLResetState();
 
-// Adds a local user; his index, or -1 when 12 exist or the slot is bad.
+// Adds a local user (no key mapped); his index, or -1 when 12 exist or the
+// slot is bad.
 int CTRLAddUser(int side, int slot, int device);
+// Gives a user his key map (the device kind's 15 entries of his record).
+void CTRLSetUserKeys(int user, const uint16_t* keys);
 int CTRLUserCount();
 CtrlUser CTRLUser(int user);
 // Puts the users of side 0 or 1 (all for 2 and above) into a mode,

@@ -11,7 +11,13 @@
 //   GM*        match random numbers and the octant: random.h
 //   CTL*       tick input, the sample ring and the control timer: tickinput.h
 //   CTRL*      in-game control layer (users, event queues, menu commands,
-//              the sampler): control.h; CTRLPlayerInput is the AI's (ai/ai.h)
+//              the sampler): control.h; the users' devices, the slot map and
+//              the device readers: devices.h; the key poll, key handler
+//              table, hot keys and hidden words: keypoll.h;
+//              CTRLCountControllers: playercontrol.h; CTRLPlayerInput and
+//              the player input's helpers are the AI's (ai/ai.h,
+//              ai/playerinput.h)
+//   JOY*       joysticks: joysticks.h
 //   GO*, Team*, Match*, Rules*  the match's records, their links, resets and
 //              stored blocks: objects.h
 //   LU*        match set-up on the ice: setup.h;
@@ -47,10 +53,12 @@
 //              goal rules, is the AI's (ai/goalrules.cpp)
 //   EVGoalScored, EVShotOnGoal, GoalCueState  goal credit and shots on
 //              goal: goalcredit.h
-//   CMAP*      controller mapping (and cmapinput): stand-ins in
-//              controllermap_standin.cpp
-//   PCTL*      controller-to-player assignment: playercontrol_standin.cpp
-//   KEY*       in-game hot keys: stand-in in hotkeys_standin.cpp
+//   CMAP*      controller mapping (and cmapinput): controllermap.h
+//   PCTL*      controller-to-player assignment: playercontrol.h (the poke
+//              reaches PCTLReachA/B meanwhile stand-ins in
+//              playercontrol_standin.cpp)
+//   KEY*       in-game hot keys: hotkeys.h (the camera key meanwhile a
+//              stand-in in hotkeys_standin.cpp)
 //   SREC*      statistics recorder (user records): userstats.h
 //   matchparts the table of services (each field named after its function):
 //              matchparts.h; the stand-ins' functions are declared there

@@ -3,6 +3,7 @@
 #include "ai/anim.h"
 #include "arena/arena.h"
 #include "match/matchparts.h"
+#include "match/playercontrol.h"
 
 #include <cstring>
 #include <functional>
@@ -72,6 +73,7 @@ void MatchStateReset() {
   matchstate.shootoutcounter = -1;
   matchstate.lasttouch = -1;
   matchstate.startseed = seed;
+  PCTLResetHoldTable();
 }
 
 void MatchRecordsResetState() {

@@ -11,6 +11,7 @@
 #include "match/gameloop.h"
 #include "match/matchparts.h"
 #include "match/objects.h"
+#include "match/playercontrol.h"
 #include "match/playgame.h"
 #include "match/random.h"
 #include "match/rules.h"
@@ -128,23 +129,6 @@ void setfloatpos(GameObject& o, int32_t x, int32_t z) {
   o.iz = z;
   o.x = static_cast<float>(x);
   o.z = static_cast<float>(z);
-}
-
-void countcontrollers() {
-  MatchState& ms = matchstate;
-  ms.homectrls = 0;
-  ms.awayctrls = 0;
-  ms.firsthomeslot = -1;
-  ms.firstawayslot = -1;
-  for (int slot = 0; slot < 12; ++slot) {
-    if (ms.ctrlslotstate[slot] == 1) {
-      if (ms.firsthomeslot < 0) ms.firsthomeslot = static_cast<int16_t>(slot);
-      ++ms.homectrls;
-    } else if (ms.ctrlslotstate[slot] == 2) {
-      if (ms.firstawayslot < 0) ms.firstawayslot = static_cast<int16_t>(slot);
-      ++ms.awayctrls;
-    }
-  }
 }
 
 uint32_t bits(uint32_t w, int first, int count) { return (w >> first) & ((1u << count) - 1u); }
@@ -271,7 +255,7 @@ void LUStartPeriod() {
 
 void LUStartGame() {
   MatchState& ms = matchstate;
-  countcontrollers();
+  CTRLCountControllers();
   ms.faceoffx = 0;
   ms.faceoffz = 0;
   ms.playflags = 0;

@@ -37,6 +37,7 @@
 #include "match/control.h"
 #include "match/gameloop.h"
 #include "match/playgame.h"
+#include "match/joysticks.h"
 #include "shell/resfile.h"
 #include "shell/survey.h"
 #include "sound/audio.h"
@@ -137,8 +138,8 @@ void raisemainwindow() {
 // (delete the stand-in; the table below then names the real one); none of
 // them decides anything the real service would.
 
-// Joysticks of the match hot keys.
-void JOYSetup() {}
+// Joysticks of the match's control layer, enumerated once per run.
+void JOYSetup() { ::JOYSetup(0); }
 // ---- end of stand-ins ------------------------------------------------------
 
 // Every field is named: the build fails (missing initialiser) when a field

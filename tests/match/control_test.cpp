@@ -207,15 +207,21 @@ TEST_F(ControlTest, UsersComeFromTheLocalSlotsOfTheGameBlock) {
   g.users[0][0] = 2, g.owner[0][0] = 5, g.devices[0][0] = kDevKeyboard;
   g.users[0][3] = 3, g.owner[0][3] = 5, g.devices[0][3] = kDevKeyboard;  // a second keyboard
   g.users[1][1] = 4, g.owner[1][1] = 9, g.devices[1][1] = kDevMouse;     // another machine's
-  g.users[1][4] = 6, g.owner[1][4] = 5, g.devices[1][4] = kDevPadFirst + 1;
+  g.users[1][4] = 6, g.owner[1][4] = 5, g.devices[1][4] = kDevPadFirst + 1;  // no pad present
   g.users[1][5] = 7, g.owner[1][5] = 5, g.devices[1][5] = 9;             // no such device
   CTRLInit();
+  // The second keyboard moves to the mouse; the absent pad and the unknown
+  // device find keyboard and mouse taken and lose their users.
   ASSERT_EQ(CTRLUserCount(), 2);
   EXPECT_EQ(CTRLUser(0).side, 0);
   EXPECT_EQ(CTRLUser(0).slot, 0);
-  EXPECT_EQ(CTRLUser(1).side, 1);
-  EXPECT_EQ(CTRLUser(1).slot, 4);
-  EXPECT_EQ(CTRLUser(1).device, kDevPadFirst + 1);
+  EXPECT_EQ(CTRLUser(0).device, kDevKeyboard);
+  EXPECT_EQ(CTRLUser(1).side, 0);
+  EXPECT_EQ(CTRLUser(1).slot, 3);
+  EXPECT_EQ(CTRLUser(1).device, kDevMouse);
+  EXPECT_EQ(g.users[1][4], 0);
+  EXPECT_EQ(g.users[1][5], 0);
+  EXPECT_EQ(g.users[1][1], 4);
 }
 
 }  // namespace

@@ -182,6 +182,11 @@ TEST_F(Records, MatchStateResetKeepsTheRandomStateAndSetsTheNoneWords) {
   for (int i = 0; i < 12; ++i) expect.ctrlobject[i] = -1;
   std::memset(expect.ctrlwork, 255, sizeof expect.ctrlwork);
   std::memset(expect.pulledgoalie, 255, sizeof expect.pulledgoalie);
+  // Each slot's held-direction record: direction and previous direction 8.
+  for (auto& hold : expect.ctrlhold) {
+    const int32_t none[4] = {8, 8, 0, 0};
+    std::memcpy(hold, none, sizeof none);
+  }
   EXPECT_EQ(std::memcmp(&expect, &matchstate, sizeof expect), 0);
 }
 

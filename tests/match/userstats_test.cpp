@@ -159,21 +159,24 @@ TEST_F(UserStats, TheDeviceSetUpReadsTheRecordsOfItsAcceptedLocalSlots) {
   db::ConstructedGame& g = info->game;
   g.localMachine = 5;
   g.users[0][0] = 2, g.owner[0][0] = 5, g.devices[0][0] = kDevKeyboard;
-  g.users[0][3] = 3, g.owner[0][3] = 5, g.devices[0][3] = kDevKeyboard;  // a second keyboard
+  g.users[0][3] = 77, g.owner[0][3] = 5, g.devices[0][3] = kDevKeyboard;  // a second keyboard, not in the log
   g.users[1][1] = 4, g.owner[1][1] = 9, g.devices[1][1] = kDevMouse;     // another machine's
-  g.users[1][4] = 77, g.owner[1][4] = 5, g.devices[1][4] = kDevPadFirst;  // not in the log
+  g.users[1][4] = 3, g.owner[1][4] = 5, g.devices[1][4] = kDevPadFirst;  // no pad: keyboard and mouse taken
   g.users[1][5] = 3, g.owner[1][5] = 5, g.devices[1][5] = 9;             // no such device
   pggame = info.get();
   CTRLInit();
   ASSERT_NE(SRECRecord(0), nullptr);
   EXPECT_EQ(SRECRecord(0)->number, 2u);
-  EXPECT_EQ(SRECRecord(3), nullptr);
+  // The second keyboard plays on the mouse; an unreadable user plays as
+  // user 1.
+  ASSERT_NE(SRECRecord(3), nullptr);
+  EXPECT_EQ(SRECRecord(3)->number, 1u);
   EXPECT_EQ(SRECRecord(7), nullptr);
+  EXPECT_EQ(SRECRecord(10), nullptr);
   EXPECT_EQ(SRECRecord(11), nullptr);
-  ASSERT_NE(SRECRecord(10), nullptr);
-  EXPECT_EQ(SRECRecord(10)->number, 1u);  // an unreadable user plays as user 1
 
   // A refused slot's user is never counted nor written back.
+  SRECGoal(10);
   SRECGoal(3);
   SRECEndOfGame();
   EXPECT_EQ(SRECCounter(stored(3), kTeamGoals), 0);
