@@ -23,6 +23,7 @@
 #include "cmn/timer.h"
 #include "cmn/window.h"
 #include "frontend/frontend.h"
+#include "graphics/backend.h"
 #include "graphics/display.h"
 #include "graphics/fonts.h"
 #include "match/lineup.h"
@@ -312,6 +313,8 @@ int32_t GameMain(int argc, char** argv) {
   if (s.singleinstance(kMainTitle) != 0) return MAIN_EXIT_OK;
 
   getcputype();
+  // The 3-D back ends the "3D Accelerator" setting can select at a match start.
+  installbackends();
   debuglevel = 0;
   memdefaultflags = kMainDefaultAllocFlags;
   MAINDefaults(argc, argv);
