@@ -4,6 +4,7 @@
 
 #include "cmn/monomem.h"
 #include "graphics/glide/glide.h"
+#include "graphics/powervr/powervr.h"
 
 BackEndOps hwops{};
 BackEndCaps* active3d = nullptr;
@@ -82,4 +83,7 @@ void resetbackends() {
   active3d = nullptr;
 }
 
-void installbackends() { setbackendrow(BACKEND_GLIDE, GLIDEOps()); }
+void installbackends() {
+  setbackendrow(BACKEND_GLIDE, GLIDEOps());
+  setbackendrow(BACKEND_POWERVR, POWERVROps());
+}

@@ -176,6 +176,6 @@ BackEndCaps* start3dbackend(int32_t setting, const BackEndDetectHooks& hooks);
 // Empties every row, selects none and clears the 3-D flag.
 void resetbackends();
 
-// Puts the built-in hardware back ends into their rows (Glide in row 1);
+// Puts the built-in hardware back ends into their rows (Glide in row 1, PowerVR in row 2);
 // the match start calls it before start3dbackend.
 void installbackends();

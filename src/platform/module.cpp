@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/glide.h"
+#include "platform/sgl.h"
 #include "platform/soundlib.h"
 
 namespace plat {
@@ -52,6 +53,7 @@ void ensurebuiltins() {
   builtins = true;
   soundlib_register();
   glide_register();
+  sgl_register();
 }
 
 Module* loaded(ModuleHandle handle) {
