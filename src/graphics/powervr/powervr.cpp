@@ -667,7 +667,7 @@ int32_t hwclearbuffer() {
   const PVRContext saved = c;
   c.cull = 0;
   c.flags &= ~PVR_TEXTURED;
-  auto channel = [](float f) { return static_cast<uint32_t>(std::clamp(f, 0.0f, 1.0f) * 255.0f); };
+  auto channel = [](float f) { return static_cast<uint32_t>(std::clamp(f, 0.0f, 1.0f) * 255.0f + 0.5f); };
   const uint32_t colour =
       0xFF000000u | channel(c.background[0]) << 16 | channel(c.background[1]) << 8 | channel(c.background[2]);
   std::array<SglVertex, 4> v{};
