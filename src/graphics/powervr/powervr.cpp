@@ -341,6 +341,7 @@ void freemodetable() {
 
 int32_t hwwaitrender();
 int32_t hwstatus(int32_t query);
+int32_t hwfreetextures();
 
 // Finishes a pending render (and a requested flip) as far as the board
 // lets it: at most kStatusPolls polls.
@@ -520,7 +521,8 @@ int32_t hwshutdown() {
   g.windowlocked = false;
   if (g.screendevice > 0 && g.library != 0) g.sgl.delete_device(g.screendevice);
   g.screendevice = 0;
-  // The nodes go back to the pool; the board's textures go with the library.
+  // The board's textures are deleted; the pool goes with them.
+  hwfreetextures();
   g.inuse = nullptr;
   g.freenodes = nullptr;
   g.pool.reset();
