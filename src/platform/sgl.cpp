@@ -193,12 +193,12 @@ void drawqueue(const RasterTarget& target, const RasterState& base) {
 
 // The pixels of the tile rectangle, inside the device.
 void tileclip(const SglContext& c, RasterState& s) {
-  s.clipleft = std::max(0, c.tiles[0]) * sgl::tilewidth;
-  s.clipright = std::min(g_board.width, (std::min(c.tiles[1], 1 << 16) + 1) * sgl::tilewidth);
-  s.cliptop = std::max(0, c.tiles[2]) * sgl::tileheight;
-  s.clipbottom = std::min(g_board.height, (std::min(c.tiles[3], 1 << 16) + 1) * sgl::tileheight);
-  s.clipleft = std::min(s.clipleft, g_board.width);
-  s.cliptop = std::min(s.cliptop, g_board.height);
+  // Tile numbers are bounded first so that no product overflows.
+  auto tile = [](int32_t t) { return std::clamp(t, -1, 1 << 16); };
+  s.clipleft = std::min(g_board.width, std::max(0, tile(c.tiles[0])) * sgl::tilewidth);
+  s.clipright = std::min(g_board.width, (tile(c.tiles[1]) + 1) * sgl::tilewidth);
+  s.cliptop = std::min(g_board.height, std::max(0, tile(c.tiles[2])) * sgl::tileheight);
+  s.clipbottom = std::min(g_board.height, (tile(c.tiles[3]) + 1) * sgl::tileheight);
 }
 
 int32_t render(const SglContext& c) {
