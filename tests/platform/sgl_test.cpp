@@ -4,6 +4,8 @@
 // 1/z depth, blending) and the completion query.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <climits>
 #include <cstring>
 #include <vector>
 
@@ -219,6 +221,21 @@ TEST_F(SglBoardTest, TheCompletionQueryAnswersBusyAsManyTimesAsSet) {
   EXPECT_EQ(plat::sgltri_isrendercomplete(&c, 0), sgl::busy);
   EXPECT_EQ(plat::sgltri_isrendercomplete(&c, 0), sgl::busy);
   EXPECT_EQ(plat::sgltri_isrendercomplete(&c, 0), sgl::ok);
+}
+
+// Tile numbers come from the caller's context: any values, however large,
+// draw only inside the device, here nothing at all.
+TEST_F(SglBoardTest, TilesOutsideTheDeviceDrawNothing) {
+  SglContext c = opencontext();
+  const int32_t tiles[4] = {INT32_MAX, INT32_MAX, INT32_MIN, -5};
+  std::memcpy(c.tiles, tiles, sizeof tiles);
+  plat::sgltri_startofframe(&c);
+  const SglVertex v[3] = {vertex(0, 0, 1, 0xFFFFFFFF), vertex(64, 0, 1, 0xFFFFFFFF), vertex(0, 32, 1, 0xFFFFFFFF)};
+  const uint16_t idx[3] = {0, 1, 2};
+  plat::sgltri_triangles(&c, 1, idx, v);
+  plat::sgltri_render(&c);
+  EXPECT_EQ(plat::sgl_board().lastrender, sgl::ok);
+  EXPECT_EQ(std::count(g_target.begin(), g_target.end(), 0x1234), kW * kH);
 }
 
 }  // namespace
