@@ -7,6 +7,7 @@
 
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "cmn/threads.h"
@@ -22,6 +23,21 @@
 #include "platform/sgl.h"
 
 namespace {
+
+// The display offers 5:6:5 modes only, so that the frames read back are
+// 5:6:5 (the device cannot be asked for one 16-bit layout over the other).
+inline void offer565modes() {
+  std::vector<plat::DisplayModeDesc> modes;
+  for (auto [w, h] : {std::pair{640, 480}, std::pair{800, 600}}) {
+    plat::DisplayModeDesc m;
+    m.width = w;
+    m.height = h;
+    m.bpp = 16;
+    m.depth = 16;
+    modes.push_back(m);
+  }
+  plat::headless_display_modes(modes);
+}
 
 namespace sgl = plat::sgl;
 
@@ -39,6 +55,7 @@ class PowerVRTest : public ::testing::Test {
     plat::module_reset();
     plat::sgl_reset();
     PVRReset();
+    offer565modes();
     g_messages.clear();
     ASSERT_NE(initwindow(640, 480, 0), 0u);
     ops = POWERVROps();

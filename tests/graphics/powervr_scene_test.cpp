@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <utility>
 #include <vector>
 
 #include "cmn/threads.h"
@@ -34,6 +35,21 @@
 
 namespace {
 
+// The display offers 5:6:5 modes only, so that the frames read back are
+// 5:6:5 (the device cannot be asked for one 16-bit layout over the other).
+inline void offer565modes() {
+  std::vector<plat::DisplayModeDesc> modes;
+  for (auto [w, h] : {std::pair{640, 480}, std::pair{800, 600}}) {
+    plat::DisplayModeDesc m;
+    m.width = w;
+    m.height = h;
+    m.bpp = 16;
+    m.depth = 16;
+    modes.push_back(m);
+  }
+  plat::headless_display_modes(modes);
+}
+
 using namespace backendscene;
 
 class PowerVRScene : public ::testing::Test {
@@ -49,6 +65,7 @@ class PowerVRScene : public ::testing::Test {
     plat::glide_reset();
     PVRReset();
     GLIDEReset();
+    offer565modes();
     ASSERT_NE(initwindow(640, 480, 0), 0u);
   }
   void TearDown() override {

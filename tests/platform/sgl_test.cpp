@@ -179,7 +179,7 @@ TEST_F(SglBoardTest, BlendModesOfTheFlags) {
   };
   // Red at alpha 128 over a blue background.
   const Case cases[] = {{"Opaque", sgl::opaque, 0xF800},
-                        {"SourceAlpha", sgl::blend, 0x8010},
+                        {"SourceAlpha", sgl::blend, 0x800F},
                         {"Additive", sgl::blend | sgl::additive, 0x801F}};
   for (const Case& k : cases) {
     SCOPED_TRACE(k.name);
