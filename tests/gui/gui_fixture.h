@@ -40,7 +40,10 @@
 #include "gui/guiobj.h"
 #include "gui/menu.h"
 #include "gui/pointer.h"
-#include "gui/widgets_testseam.h"
+#include "gui/chatbox_testseam.h"
+#include "gui/cornerbtn.h"
+#include "gui/dialog.h"
+#include "gui/help.h"
 #include "mkdata/backdrop_writer.h"
 #include "mkdata/font_writer.h"
 #include "mkdata/gui_writer.h"
@@ -191,7 +194,10 @@ class FrontEndTest : public ::testing::Test {
     resetmouse();
     initmouse();
     resetfesfx();
-    resetwidgetstandin();
+    HelpReset();
+    CornerReset();
+    MenuDialogReset();
+    ChatBoxReset();
     GUIResetManager();
     GPResetDrawItems();
     BackdropReset();
