@@ -47,6 +47,7 @@
 #include "mkdata/backdrop_writer.h"
 #include "mkdata/font_writer.h"
 #include "mkdata/gui_writer.h"
+#include "mkdata/help_writer.h"
 #include "mkdata/writers.h"
 #include "platform/backend.h"
 #include "platform/clock.h"
@@ -77,6 +78,7 @@ inline const std::filesystem::path& guidata() {
     EXPECT_TRUE(mkdata::write_fonts(ctx));
     EXPECT_TRUE(mkdata::write_gui(ctx));
     EXPECT_TRUE(mkdata::write_backdrops(ctx));
+    EXPECT_TRUE(mkdata::write_help(ctx));
     EXPECT_TRUE(mkdata::write_rows(ctx));
     written = true;
   }

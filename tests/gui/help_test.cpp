@@ -10,6 +10,8 @@
 #include "gui/help.h"
 #include "gui/slider.h"
 #include "gui_fixture.h"
+#include "mkdata/help_writer.h"
+#include "shell/config.h"
 
 namespace {
 
@@ -221,6 +223,52 @@ TEST_F(HelpButton, FocusOpensFrameByFrameAndLeavingClosesIt) {
     guitest::FrontEndDriver::advance(HELP_STEPTICKS);
   }
   EXPECT_EQ(seen, (std::vector<int32_t>{154, 155, 156, 157, 157, 157, 156, 155, 154, 153, 153}));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(HelpWriter, LinesEndInCarriageReturnLineFeedAndTheTextInTheAtPair) {
+  std::string out;
+  ASSERT_TRUE(mkdata::help_file_text("TITLE\n\nLäs mig\r\nslut", out));
+  EXPECT_EQ(out, "TITLE\r\n\r\nL\xe4s mig\r\nslut\r\n@@");
+  std::string error;
+  EXPECT_FALSE(mkdata::help_file_text("mail@@home\n", out, &error));
+  EXPECT_FALSE(error.empty());
+  EXPECT_FALSE(mkdata::help_file_text("\xe2\x82\xac\n", out, &error)) << "outside the 8-bit set";
+}
+
+class HelpFiles : public guitest::FrontEndTest {
+ protected:
+  void TearDown() override {
+    while (GUIPopDialog(0) == 0) {
+    }
+    GUILeaveScreen();
+    gSettings.language = 0;
+    FrontEndTest::TearDown();
+  }
+};
+
+// Every language's help of a screen loads through the resource table and
+// opens as the help of a button that names its row.
+TEST_F(HelpFiles, TheExhibitionHelpOpensInEveryLanguage) {
+  const char* const titles[] = {"EXHIBITION", "TR\xc4NINGSMATCH", "FREUNDSCHAFTSSPIEL", "HARJOITUSOTTELU"};
+  for (int32_t language = 0; language < 4; ++language) {
+    gSettings.language = language;
+    GUIObject* screen = GUIAllocObjects("test screen", 1);
+    ASSERT_EQ(HelpButtonCreateId(&screen[0], nullptr, 98), 0);  // "EXHIB$.TXT"
+    ASSERT_NE(GUICreateMenu(screen, 1), nullptr);
+    GUIRedrawObject(&screen[0]);
+    ASSERT_EQ(HelpOpenFor(&screen[0]), 0) << "language " << language;
+    EXPECT_STREQ(HelpLine(0), titles[language]);
+    EXPECT_STREQ(HelpLine(1), "");
+    EXPECT_EQ(HelpLineCount(), 4);
+    EXPECT_EQ(GUIGetMenuDepth(), 2);
+    GUIPopDialog(0);
+    GUILeaveScreen();
+    EXPECT_EQ(HelpTextLoaded(), 0);
+  }
 }
 
 }  // namespace
