@@ -129,8 +129,10 @@ void burststep(GUIObject* button, int32_t member) {
       CornerFrame(button) = frame;
       CornerPhase(button) = phase;
       next = nextstep;
+      // The callback may leave the screen and free the button.
+      const uint32_t generation = GUIFreeGeneration();
       if (button->callback != nullptr) button->callback(button, GUI_EV_CHOSEN);
-      GUIRedrawObject(button);
+      if (GUIFreeGeneration() == generation) GUIRedrawObject(button);
       return;
     }
     show(items[0], info.first);
@@ -210,7 +212,12 @@ void fcstep(GUIObject* button) {
     CornerPhase(button) = phase;
     next = nextstep;
     redraw = true;
-    if (chosen && button->callback != nullptr) button->callback(button, GUI_EV_CHOSEN);
+    if (chosen && button->callback != nullptr) {
+      // The callback may leave the screen and free the button.
+      const uint32_t generation = GUIFreeGeneration();
+      button->callback(button, GUI_EV_CHOSEN);
+      if (GUIFreeGeneration() != generation) return;
+    }
   }
   if (redraw) GUIRedrawObject(button);
 }

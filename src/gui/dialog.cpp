@@ -189,7 +189,7 @@ void measure(char* const* lines, int32_t count, int32_t* width, int32_t* linehei
     int32_t w = 0, h = 0;
     if (FONTStringWidthIn(kFont, &w, &h, lines[i]) != 0) continue;
     widest = std::max(widest, w);
-    height = h;
+    height = std::max(height, h);
   }
   *width = widest;
   *lineheight = height;

@@ -157,7 +157,12 @@ int32_t HelpAnimTask(int32_t arg) {
       phase = 3;
       HelpFrame(button) = frame;
       HelpPhase(button) = phase;
+      // The callback may leave the screen and free the button.
+      const uint32_t generation = GUIFreeGeneration();
       const int32_t answer = button->callback != nullptr ? button->callback(button, GUI_EV_CHOSEN) : 0;
+      if (GUIFreeGeneration() != generation) return 0;
+      // The help-open flag rests the button until the dialog closes; a
+      // dialog that could not open leaves the button working.
       if (answer == 0 && HelpOpenFor(button) == 0) g_help.open = 1;
     } else if (old == 158) {
       FESFXPlay(12);

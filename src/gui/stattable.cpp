@@ -193,6 +193,7 @@ int32_t build(GUIObject* table, int32_t x, int32_t y, int32_t totalrows, int32_t
   GUIHandler header = standings ? nullptr : StatHeaderEvent;
   GUIHandler cell = standings ? nullptr : StatCellEvent;
   result |= StatCellCreate(&children[STAT_CORNER], text, 10, 10, c0w, rh, header);
+  if (children[STAT_CORNER].items == nullptr) return 1;
   children[STAT_CORNER].items[0].statemask = static_cast<uint8_t>(highlight);
   text += STAT_LABELCHARS;
   for (int32_t i = 0; i < vr; ++i) {
@@ -219,12 +220,14 @@ int32_t build(GUIObject* table, int32_t x, int32_t y, int32_t totalrows, int32_t
     const int32_t cx = 10 + c0w + (j - 1) * cw;
     GUIObject& h = children[headerindex(vr, j)];
     result |= StatCellCreate(&h, text, cx, 10, cw, rh, header);
+    if (h.items == nullptr) return 1;
     h.identifier = j;
     h.items[0].statemask = static_cast<uint8_t>(highlight);
     text += STAT_CELLCHARS;
     for (int32_t i = 0; i < vr; ++i) {
       GUIObject& c = children[headerindex(vr, j) + 1 + i];
       result |= StatCellCreate(&c, text, cx, 10 + (i + 1) * rh, cw, rh, cell);
+      if (c.items == nullptr) return 1;
       c.identifier = j + (i + 1) * 256;
       c.items[0].statemask = static_cast<uint8_t>(highlight);
       text += STAT_CELLCHARS;

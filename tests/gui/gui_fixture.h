@@ -40,7 +40,7 @@
 #include "gui/guiobj.h"
 #include "gui/menu.h"
 #include "gui/pointer.h"
-#include "gui/chatbox_testseam.h"
+#include "gui/chatbox.h"
 #include "gui/cornerbtn.h"
 #include "gui/dialog.h"
 #include "gui/help.h"
