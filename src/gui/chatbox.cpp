@@ -65,7 +65,7 @@ GUIObject& scrollbar() { return g_chat.item->objects[2]; }
 
 int32_t widthof(const char* text) {
   int32_t w = 0, h = 0;
-  if (text[0] == 0 || FONTStringWidthIn(kFont, &w, &h, text) != 0) return 0;
+  if (text[0] == 0 || DialogTextSize(kFont, text, &w, &h) != 0) return 0;
   return w;
 }
 

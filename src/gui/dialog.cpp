@@ -187,7 +187,7 @@ void measure(char* const* lines, int32_t count, int32_t* width, int32_t* linehei
   int32_t widest = 100, height = 0;
   for (int32_t i = 0; i < count; ++i) {
     int32_t w = 0, h = 0;
-    if (FONTStringWidthIn(kFont, &w, &h, lines[i]) != 0) continue;
+    if (DialogTextSize(kFont, lines[i], &w, &h) != 0) continue;
     widest = std::max(widest, w);
     height = std::max(height, h);
   }
@@ -202,6 +202,16 @@ void freeblockobjects(MessageBlock* block, int32_t count) {
 }
 
 }  // namespace
+
+int32_t DialogTextSize(int32_t font, const char* text, int32_t* width, int32_t* height) {
+  if (FONTStringWidthIn(font, width, height, text) == 0) return 0;
+  int32_t current = -1;
+  const bool had = FONTGetCurrent(&current) == 0;
+  if (FONTSelect(font) != 0) return 1;
+  const int32_t result = FONTStringWidthIn(font, width, height, text);
+  if (had) FONTSelect(current);
+  return result;
+}
 
 int32_t MenuDialogSplit(char* text, char** lines, int32_t maxlines) {
   if (text == nullptr || lines == nullptr || maxlines <= 0) return 0;

@@ -34,6 +34,10 @@ inline constexpr uint32_t MENUDIALOG_TEXT = 0xFFFFFF50;
 // after the press, while the box's level closes.
 using MenuDialogResult = void (*)(void* userdata, int32_t identifier);
 
+// The size of text in font, loading the font when it is not loaded yet;
+// the current font stays current. 0, or 1 when the font cannot be had.
+int32_t DialogTextSize(int32_t font, const char* text, int32_t* width, int32_t* height);
+
 // Splits text in place into at most maxlines lines: every '^' and every
 // newline ends a line, and a newline right after such a break belongs to
 // it. An empty text is one empty line. Breaks beyond the last line kept

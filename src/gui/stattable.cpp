@@ -30,8 +30,9 @@ int32_t compareorder(const void* a, const void* b) {
 
 void copycut(char* out, const char* text, int32_t capacity) {
   if (text == nullptr) text = "";
-  std::strncpy(out, text, static_cast<size_t>(capacity - 1));
-  out[capacity - 1] = 0;
+  const size_t n = std::min(std::strlen(text), static_cast<size_t>(capacity - 1));
+  std::memcpy(out, text, n);
+  out[n] = 0;
 }
 
 // A display function writes into a roomy scratch line, cut to the cell's

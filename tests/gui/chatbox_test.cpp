@@ -9,6 +9,7 @@
 
 #include "cmn/keyboard.h"
 #include "gui/chatbox.h"
+#include "gui/dialog.h"
 #include "gui/chatbox_testseam.h"
 #include "gui/slider.h"
 #include "gui_fixture.h"
@@ -74,8 +75,8 @@ class Chat : public FrontEndTest {
     NetSetLocalPlayerName(nullptr);
     FrontEndTest::TearDown();
   }
-  void create() {
-    ASSERT_EQ(ChatBoxCreate(&screen_[0], 10, 250, kWidth, kHeight), 0);
+  void create(int32_t width = kWidth) {
+    ASSERT_EQ(ChatBoxCreate(&screen_[0], 10, 250, width, kHeight), 0);
     ChatBoxSetSender(recording);
     ASSERT_NE(GUICreateMenu(screen_, 1), nullptr);
   }
@@ -170,28 +171,31 @@ TEST_F(Chat, EscapeDiscardsTheLine) {
 }
 
 // 45 characters in words of four: when the 39th is typed the text up to
-// the last space goes out and the rest stays.
+// the last space goes out and the rest stays. Font 4 is 14 pixels a
+// character, so a box this wide keeps the pixel limit out of the way.
+constexpr int32_t kWide = 700;
+
 TEST_F(Chat, TheThirtyNinthCharacterWrapsAtTheLastSpace) {
-  create();
-  const std::string line = "abcd efgh ijkl mnop qrst uvwx yzab cdef ghijk";
+  create(kWide);
+  const std::string line = "lift tilt jilt rift fill till lilt flit jilts";
   ASSERT_EQ(line.size(), 45u);
   int32_t w = 0, h = 0;
-  ASSERT_EQ(FONTStringWidthIn(4, &w, &h, line.substr(0, 39).c_str()), 0);
-  ASSERT_LE(w, kWidth - 100) << "the pixel limit stays out of this test";
+  ASSERT_EQ(DialogTextSize(4, line.substr(0, 39).c_str(), &w, &h), 0);
+  ASSERT_LE(w, kWide - 100) << "the pixel limit stays out of this test";
   ChatBoxEvent(&screen_[0], GUI_EV_PRESS);
   type(line.substr(0, 38));
   EXPECT_EQ(ChatBoxWaiting(), 0);
   type(line.substr(38));
   ASSERT_EQ(ChatBoxWaiting(), 1);
-  EXPECT_EQ(textof(ChatBoxNextOut()), "Ana: abcd efgh ijkl mnop qrst uvwx yzab");
-  EXPECT_STREQ(ChatBoxInput(), "cdef ghijk");
+  EXPECT_EQ(textof(ChatBoxNextOut()), "Ana: lift tilt jilt rift fill till lilt");
+  EXPECT_STREQ(ChatBoxInput(), "flit jilts");
 }
 
 TEST_F(Chat, AWrapIntoAFullRingKeepsTheWholeInput) {
-  create();
+  create(kWide);
   for (int32_t i = 0; i < 5; ++i) ASSERT_EQ(ChatBoxSend("wait"), 1);
   ChatBoxEvent(&screen_[0], GUI_EV_PRESS);
-  const std::string line = "abcd efgh ijkl mnop qrst uvwx yzab cdef ghijk";
+  const std::string line = "lift tilt jilt rift fill till lilt flit jilts";
   type(line);
   EXPECT_EQ(std::string(ChatBoxInput()), line.substr(0, 39)) << "nothing typed is lost; more is refused";
   EXPECT_EQ(ChatBoxWaiting(), 5);
@@ -284,6 +288,28 @@ TEST_F(Chat, FewLinesLeaveTheBarAlone) {
   received("one more");
   EXPECT_EQ(SliderTotal(ChatBoxScrollBar()), shown + 1);
   EXPECT_EQ(ChatBoxFirstShown(), 1);
+}
+
+}  // namespace
+
+namespace {
+
+// A line of wide letters meets the pixel limit before the capacity: it
+// wraps there, and a character that still does not fit is refused.
+TEST_F(Chat, WideLettersWrapAtThePixelLimit) {
+  create();
+  ChatBoxEvent(&screen_[0], GUI_EV_PRESS);
+  type("WWWW MMMM WWWW MMMM WWWW MMMM WWWW MMMM");
+  ASSERT_EQ(ChatBoxWaiting(), 1);
+  const std::string sent = textof(ChatBoxNextOut());
+  const std::string input = ChatBoxInput();
+  EXPECT_EQ(sent.rfind("Ana: WWWW MMMM", 0), 0u);
+  EXPECT_LT(sent.size() - 5, 39u) << "sent before the capacity";
+  int32_t w = 0, h = 0;
+  ASSERT_EQ(DialogTextSize(4, input.c_str(), &w, &h), 0);
+  EXPECT_LE(w, kWidth - 100);
+  // Nothing typed is lost: what went out and what stays make the line.
+  EXPECT_EQ(sent.substr(5) + " " + input, std::string("WWWW MMMM WWWW MMMM WWWW MMMM WWWW MMMM").substr(0, sent.size() - 5 + 1 + input.size()));
 }
 
 }  // namespace

@@ -22,7 +22,13 @@ std::vector<std::pair<int32_t, int32_t>>& chosen() {  // (tick, code)
   static std::vector<std::pair<int32_t, int32_t>> c;
   return c;
 }
+// Code 17 only (the press itself reaches the callback too).
 int32_t record(GUIObject*, int32_t code) {
+  if (code == GUI_EV_CHOSEN) chosen().emplace_back(timerticks.load(), code);
+  return 0;
+}
+// Every code.
+int32_t recordany(GUIObject*, int32_t code) {
   chosen().emplace_back(timerticks.load(), code);
   return 0;
 }
@@ -213,6 +219,7 @@ TEST_F(Corner, FreeingAButtonEndsItsTask) {
   GUIObject* dialog = GUIAllocObjects("test dialog", 1);
   ASSERT_EQ(IconButtonJO(&dialog[0], record), 0);
   open(1);
+  GUIResetBounds(dialog, 1, 0, 0);
   GUIRedrawObject(&dialog[0]);
   EXPECT_EQ(tasksof(IconTaskJO), 1);
   GUIFreeObjects(dialog, 1);
@@ -221,7 +228,7 @@ TEST_F(Corner, FreeingAButtonEndsItsTask) {
 }
 
 TEST_F(Corner, SwapButtonAnimatesItsPressAndReturnsToItsArrows) {
-  ASSERT_EQ(SwapButtonCreate(&screen_[0], 100, 100, "Home", record), 0);
+  ASSERT_EQ(SwapButtonCreate(&screen_[0], 100, 100, "Home", recordany), 0);
   GUIObject* b = &screen_[0];
   EXPECT_EQ(b->focussound, 10);
   EXPECT_EQ(b->presssound, 7);

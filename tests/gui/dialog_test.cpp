@@ -72,7 +72,7 @@ class MessageBox : public FrontEndTest {
     guitest::makebutton(screen_[0], 10, 10, 20, 20, 7);
     ASSERT_NE(GUICreateMenu(screen_, 1), nullptr);
     int32_t w = 0;
-    ASSERT_EQ(FONTStringWidthIn(4, &w, &L_, "Ag"), 0);
+    ASSERT_EQ(DialogTextSize(4, "Ag", &w, &L_), 0);
   }
   void TearDown() override {
     while (GUIPopDialog(0) == 0) {
@@ -257,7 +257,7 @@ class Popup : public FrontEndTest {};
 // lines, H = lines x (L + 2) + 20.
 TEST_F(Popup, ALongTextIsCutAtItsLimits) {
   int32_t w = 0, L = 0;
-  ASSERT_EQ(FONTStringWidthIn(4, &w, &L, "Ag"), 0);
+  ASSERT_EQ(DialogTextSize(4, "Ag", &w, &L), 0);
   struct Case {
     std::string text;
     int32_t lines;
