@@ -647,6 +647,9 @@ void GPFree(GUIDrawItem* item) {
       break;
     case GP_EMPTY:
     case GP_GROUP:
+      // A widget's task tied to the item ends with it.
+      GPTaskStop(item);
+      break;
     case GP_SHAPE:
     case GP_TEXT:
     case GP_NUMBER:

@@ -145,6 +145,9 @@ struct GUIDrawItem {
   GPAnimFn endfn = nullptr;
   GPAnimFn cyclefn = nullptr;
   int32_t task = -1;  // the item's task slot while its task runs
+  // Empty and group items: the object a widget's own draw function or task
+  // works on (not owned).
+  void* owner = nullptr;
   // Title.
   const char* caption = nullptr;
   const char* title = nullptr;

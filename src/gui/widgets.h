@@ -6,20 +6,24 @@
 //   ScrollList*  scroll list: scrolllist.h
 //   Ladder*, Spinner*  choice widgets: ladder.h
 //   TextEntry*   one-line text field: textentry.h
-//   DialogCreate, BoxCreate   pop-up frames: dialog.h
+//   DialogCreate, BoxCreate, MenuDialog*, StaticPopup   pop-up frames and
+//              message boxes: dialog.h
+//   Help*      the help button, its text and dialog: help.h
+//   IconButton*, SwapButton*, ScreenCleanup   corner buttons, swap button
+//              and the screens' clean-up: cornerbtn.h
+//   StatTable*, StandingsTableCreate, *StatItem, StatCell*   the sortable
+//              stat table: stattable.h
+//   ChatBox*   the chat box of the network screens: chatbox.h
 //   PowerBar*  gauge: powerbar.h
 //   LINESlot*, LineSlotTable  line-up units: lineslots.h
 //
 // The GUI manager loads the bank at start (FEBtnLoadShapes) and frees it at
-// shutdown (FEBtnFree); the menus call the screen clean-up when a screen is
-// left. The clean-up is still a stand-in (widgets_standin.cpp) that only
-// counts its calls (gui/widgets_testseam.h).
+// shutdown (FEBtnFree); the menus call the screen clean-up (ScreenCleanup)
+// when a screen is left.
 #pragma once
 
 #include <cstdint>
 
 #include "gui/backdrop.h"  // BackdropDialogFlag
 #include "gui/buttons.h"
-
-// The widget set's common clean-up when a screen is left.
-void ScreenCleanup();
+#include "gui/cornerbtn.h"

@@ -40,10 +40,14 @@
 #include "gui/guiobj.h"
 #include "gui/menu.h"
 #include "gui/pointer.h"
-#include "gui/widgets_testseam.h"
+#include "gui/chatbox.h"
+#include "gui/cornerbtn.h"
+#include "gui/dialog.h"
+#include "gui/help.h"
 #include "mkdata/backdrop_writer.h"
 #include "mkdata/font_writer.h"
 #include "mkdata/gui_writer.h"
+#include "mkdata/help_writer.h"
 #include "mkdata/writers.h"
 #include "platform/backend.h"
 #include "platform/clock.h"
@@ -74,6 +78,7 @@ inline const std::filesystem::path& guidata() {
     EXPECT_TRUE(mkdata::write_fonts(ctx));
     EXPECT_TRUE(mkdata::write_gui(ctx));
     EXPECT_TRUE(mkdata::write_backdrops(ctx));
+    EXPECT_TRUE(mkdata::write_help(ctx));
     EXPECT_TRUE(mkdata::write_rows(ctx));
     written = true;
   }
@@ -191,7 +196,10 @@ class FrontEndTest : public ::testing::Test {
     resetmouse();
     initmouse();
     resetfesfx();
-    resetwidgetstandin();
+    HelpReset();
+    CornerReset();
+    MenuDialogReset();
+    ChatBoxReset();
     GUIResetManager();
     GPResetDrawItems();
     BackdropReset();

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "graphics/primitives.h"
+#include "gui/help.h"
 #include "gui_fixture.h"
 
 namespace {
@@ -237,11 +238,13 @@ TEST_F(MenuSession, LeavingTheScreenPopsThreeLimitsAndFreesTheMenu) {
   PTRPushLimits(20, 20, 100, 100);
   PTRPushLimits(30, 30, 100, 100);
   PTRPushLimits(40, 40, 100, 100);
+  ASSERT_EQ(HelpSetText("help\r\n@@", 8), 0);
   driver_.mouse(t_ + 1, 150, 120);
   runto(3);
   GUILeaveScreen();
   EXPECT_EQ(PTRLimitStack().top, 1);
-  EXPECT_EQ(widgetstandinlog().cleanups, 1);
+  // The widget clean-up ran: the screen's help text is gone.
+  EXPECT_EQ(HelpTextLoaded(), 0);
   EXPECT_EQ(GUIGetMenu(), nullptr);
   EXPECT_EQ(GUIGetFocus(), nullptr);
 }

@@ -9,6 +9,7 @@
 #include "mkdata/backdrop_writer.h"
 #include "mkdata/font_writer.h"
 #include "mkdata/gui_writer.h"
+#include "mkdata/help_writer.h"
 #include "mkdata/install.h"
 #include "mkdata/league_writer.h"
 #include "mkdata/movie_writer.h"
@@ -60,6 +61,7 @@ constexpr Writer kWriters[] = {
     {"movies", mkdata::write_movies},
     {"GUI shapes", mkdata::write_gui},
     {"backdrops", mkdata::write_backdrops},
+    {"help texts", mkdata::write_help},
     {"speech phrases", mkdata::write_speech},
     {"announcer speech", mkdata::write_announcer},
     {"sound banks", mkdata::write_sound},

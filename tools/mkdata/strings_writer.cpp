@@ -4,10 +4,6 @@
 
 namespace mkdata {
 
-namespace {
-
-// Appends the 8-bit form of UTF-8 text; false for malformed UTF-8 or a
-// character beyond U+00FF.
 bool utf8_to_latin1(std::string_view in, std::string& out) {
   for (size_t i = 0; i < in.size();) {
     uint8_t c = static_cast<uint8_t>(in[i]);
@@ -25,8 +21,6 @@ bool utf8_to_latin1(std::string_view in, std::string& out) {
   }
   return true;
 }
-
-}  // namespace
 
 bool parse_string_source(std::string_view text, StringSource& out, std::string* error) {
   auto fail = [&](int line, const std::string& why) {

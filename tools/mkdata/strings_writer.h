@@ -24,6 +24,10 @@ namespace mkdata {
 
 using StringSource = std::map<int32_t, std::string>;  // number -> 8-bit text
 
+// Appends the 8-bit form of UTF-8 text; false for malformed UTF-8 or a
+// character beyond U+00FF.
+bool utf8_to_latin1(std::string_view in, std::string& out);
+
 // Parses a source; false with a message naming the line on any error
 // (including a number given twice or a number above 16383).
 bool parse_string_source(std::string_view text, StringSource& out, std::string* error = nullptr);
