@@ -22,6 +22,7 @@ struct Index {
 };
 Index I;
 int32_t lastentry = -1;
+DittySpeechTest speechtest = AUDSpeechRunning;
 
 int32_t random(int32_t n) { return std::rand() % n; }
 
@@ -93,7 +94,7 @@ void DITPlay(int32_t kind) {
   audiocalls().push_back("DITPlay " + std::to_string(kind));
   CallTrace("DITPlay", kind);
   if (I.offsets == nullptr) return;
-  if (AUDSpeechRunning() && kind != DIT_GOALHORN) return;
+  if (speechtest() && kind != DIT_GOALHORN) return;
   if (kind == DIT_SPECIFIC_CHANT && gSettings.crowd_volume == 0) kind = DIT_REGULAR;
   if (kind < 0 || kind > DIT_LOSE) return;
   const int32_t entry = DITChooseEntry(kind, teamof(0), teamof(1));
@@ -108,7 +109,10 @@ void DITStop() { CallTrace("DITStop"); }
 
 int32_t DITLastEntry() { return lastentry; }
 
+void DITSetSpeechTest(DittySpeechTest test) { speechtest = test != nullptr ? test : AUDSpeechRunning; }
+
 void DITResetState() {
   DITFreeIndex();
   lastentry = -1;
+  speechtest = AUDSpeechRunning;
 }

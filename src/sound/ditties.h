@@ -78,4 +78,7 @@ int32_t DITChooseEntry(int32_t kind, int32_t home, int32_t away);
 
 // The last entry DITPlay asked the manager for (-1 none), for tests.
 int32_t DITLastEntry();
+// Tests: the announcer's "a sentence is running" test (null restores it).
+using DittySpeechTest = bool (*)();
+void DITSetSpeechTest(DittySpeechTest test);
 void DITResetState();
