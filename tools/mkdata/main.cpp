@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <string_view>
 
+#include "mkdata/music_writer.h"
 #include "mkdata/anim_writer.h"
 #include "mkdata/announcer_writer.h"
 #include "mkdata/backdrop_writer.h"
@@ -63,6 +64,7 @@ constexpr Writer kWriters[] = {
     {"speech phrases", mkdata::write_speech},
     {"announcer speech", mkdata::write_announcer},
     {"sound banks", mkdata::write_sound},
+    {"organ and front-end music", mkdata::write_music},
     // Last: fills every row of the resource table the writers above left.
     {"resource rows", mkdata::write_rows},
 };
