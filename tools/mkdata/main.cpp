@@ -4,7 +4,6 @@
 #include <filesystem>
 #include <string_view>
 
-#include "mkdata/music_writer.h"
 #include "mkdata/anim_writer.h"
 #include "mkdata/announcer_writer.h"
 #include "mkdata/backdrop_writer.h"
@@ -13,6 +12,7 @@
 #include "mkdata/install.h"
 #include "mkdata/league_writer.h"
 #include "mkdata/movie_writer.h"
+#include "mkdata/music_writer.h"
 #include "mkdata/sound_writer.h"
 #include "mkdata/speech_writer.h"
 #include "mkdata/writers.h"
