@@ -2,6 +2,7 @@
 // ring and the service task.
 #include "sound/cdmanager.h"
 
+#include <cstdio>
 #include <vector>
 
 #include "arena/replay.h"
@@ -267,6 +268,28 @@ int32_t CDMService(int32_t, int32_t) {
 CdmView CDMView() { return {M.active, M.held, M.mode, M.last, M.count, M.head, M.tail, M.pressedruns, M.spin}; }
 const CdmQueueEntry* CDMQueueEntries() { return M.queue; }
 const std::vector<CdmEvent>& CDMEvents() { return events; }
+
+void CDMNoteOrgan(int32_t kind, int32_t entry, int32_t offset) { note({getticks(), CdmEvent::organ, kind, entry, offset}); }
+
+std::string CDMListing() {
+  std::string out;
+  char line[96];
+  for (const CdmEvent& e : events) {
+    switch (e.kind) {
+      case CdmEvent::organ:
+        std::snprintf(line, sizeof line, "%7d organ kind %d: entry %d at offset %d\n", e.tick, e.from, e.to, e.argument);
+        break;
+      case CdmEvent::request:
+        std::snprintf(line, sizeof line, "%7d request %d -> %d (%d)\n", e.tick, e.from, e.to, e.argument);
+        break;
+      case CdmEvent::tune:
+        std::snprintf(line, sizeof line, "%7d tune %d starts (was mode %d)\n", e.tick, e.argument, e.from);
+        break;
+    }
+    out += line;
+  }
+  return out;
+}
 
 void CDMResetManager() {
   delsystemtask(servicetask);

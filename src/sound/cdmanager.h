@@ -15,6 +15,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 inline constexpr int32_t kCdmIdle = 0;
@@ -82,15 +83,22 @@ struct CdmView {
 CdmView CDMView();
 const CdmQueueEntry* CDMQueueEntries();
 
-// The requests taken and the tunes started since the last reset (the
-// first 4096): a request's from and to modes and argument; a tune's mode
-// before it started and its file row or ditty-file offset.
+// What the organ and the manager did since the last reset (the first
+// 4096), for the match runner's commentary listing: an organ request (from
+// the kind, to the entry chosen, argument its offset), a request taken
+// (from and to modes, argument), a tune started (from the mode before, to
+// 3, argument its file row or ditty-file offset).
 struct CdmEvent {
   int32_t tick;
-  enum Kind : int32_t { request, tune } kind;
+  enum Kind : int32_t { organ, request, tune } kind;
   int32_t from, to, argument;
 };
 const std::vector<CdmEvent>& CDMEvents();
+void CDMNoteOrgan(int32_t kind, int32_t entry, int32_t offset);
+// The events as text, one line each ("organ kind 1: entry 83 at offset
+// 51200", "request 1 -> 3 (51200)", "tune 51200 starts (was mode 1)"),
+// each led by its tick.
+std::string CDMListing();
 
 // Back to before CDMInit, without calling anything.
 void CDMResetManager();

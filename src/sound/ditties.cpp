@@ -12,6 +12,7 @@
 #include "sound/announcer.h"
 #include "sound/audio.h"
 #include "sound/audio_testseam.h"
+#include "sound/cdmanager.h"
 #include "sound/commentary.h"
 
 namespace {
@@ -102,6 +103,7 @@ void DITPlay(int32_t kind) {
   if (offset < 0) return;
   if (kind == DIT_SPECIFIC_CHANT) CRWDReact(kDittyChantReaction);
   lastentry = entry;
+  CDMNoteOrgan(kind, entry, offset);
   CDMRequest(3, offset);
 }
 

@@ -356,3 +356,30 @@ TEST_F(Cdm, ShutdownStopsTheService) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Cdm, TheListingShowsOrganRequestsAndTunesStarted) {
+  CDMRequest(1, 0);
+  ticks(5);
+  CDMNoteOrgan(1, 83, 5000);
+  CDMRequest(3, 5000);
+  ticks(300);
+  const std::vector<CdmEvent>& e = CDMEvents();
+  ASSERT_EQ(e.size(), 4u);
+  EXPECT_EQ(e[0].kind, CdmEvent::request);
+  EXPECT_EQ(e[1].kind, CdmEvent::organ);
+  EXPECT_EQ(e[2].kind, CdmEvent::request);
+  EXPECT_EQ(e[2].from, 1);
+  EXPECT_EQ(e[2].to, 3);
+  EXPECT_EQ(e[3].kind, CdmEvent::tune);
+  EXPECT_EQ(tickdiff(e[3].tick, e[2].tick), 245);
+  char want[200];
+  std::snprintf(want, sizeof want,
+                "%7d request 0 -> 1 (0)\n%7d organ kind 1: entry 83 at offset 5000\n%7d request 1 -> 3 (5000)\n"
+                "%7d tune 5000 starts (was mode 1)\n",
+                e[0].tick, e[1].tick, e[2].tick, e[3].tick);
+  EXPECT_EQ(CDMListing(), want);
+}
+
+}  // namespace
