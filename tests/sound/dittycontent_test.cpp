@@ -252,7 +252,15 @@ TEST_F(DittyArchive, EachTuneStreamedFromItsOffsetGivesItsOwnChunksAndEnds) {
 
 // ---- on the capture device -----------------------------------------------------------
 
-class OrganOnTheStream : public sndtest::AudioLayer {};
+class OrganOnTheStream : public sndtest::AudioLayer {
+ protected:
+  void TearDown() override {
+    // The other tests of the program keep the layer's own index.
+    const mkdata::MkContext ctx = mkdata::mk_context(sndtest::layerdata());
+    sndtest::writetestdittyindex(mkdata::mk_dir_path(ctx, 14));
+    AudioLayer::TearDown();
+  }
+};
 
 TEST_F(OrganOnTheStream, AnOrganRequestWaitsForTheCommentaryThenItsTunePlays) {
   // The small set's ditty files as rows 145 and 282 of the layer's data.
