@@ -95,10 +95,13 @@ class Cdm : public ::testing::Test {
     plat::clock_shutdown();
     CFGSetDefaults(gSettings);
   }
-  // n ticks of the main loop: a tick of time, then the system tasks.
+  // n ticks of the main loop: exactly one tick of time (a sleep of one
+  // tick's whole milliseconds may end just short of it), then the system
+  // tasks.
   static void ticks(int32_t n) {
     for (int32_t i = 0; i < n; ++i) {
-      sleepticks(1);
+      const int32_t t = getticks();
+      while (getticks() == t) sleepticks(1);
       servicesystemtasks(0);
     }
   }

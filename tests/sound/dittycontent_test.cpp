@@ -254,6 +254,12 @@ TEST_F(DittyArchive, EachTuneStreamedFromItsOffsetGivesItsOwnChunksAndEnds) {
 
 class OrganOnTheStream : public sndtest::AudioLayer {
  protected:
+  // Exactly one tick of the main loop, then the system tasks.
+  static void nexttick() {
+    const int32_t t = getticks();
+    while (getticks() == t) sleepticks(1);
+    servicesystemtasks(0);
+  }
   void TearDown() override {
     // The other tests of the program keep the layer's own index.
     const mkdata::MkContext ctx = mkdata::mk_context(sndtest::layerdata());
@@ -287,37 +293,40 @@ TEST_F(OrganOnTheStream, AnOrganRequestWaitsForTheCommentaryThenItsTunePlays) {
   const size_t origin = plat::audio_captured().size();
   DITPlay(DIT_GOALHORN);
   EXPECT_EQ(CDMGetMode(), 1) << "the tune waits";
+  const int32_t asked = getticks();
   int32_t queuedat = -1, leftthen = -1;
-  for (int32_t t = 0; t < 1200 && queuedat < 0; ++t) {
+  size_t capturedthen = 0;
+  while (queuedat < 0 && tickdiff(getticks(), asked) < 1200) {
     int32_t files = 0, position = 0;
     AUDStreamGetPos(&files, &position);
-    servicesystemtasks(0);
-    sleepticks(1);
+    nexttick();
     if (CDMGetMode() == 3) {
-      queuedat = t;
+      queuedat = tickdiff(getticks(), asked);
       leftthen = position;
+      capturedthen = plat::audio_captured().size();
     }
   }
   ASSERT_GE(queuedat, 240) << "at least 240 ticks";
   EXPECT_LT(leftthen, 50) << "the phrase had all but ended";
-  for (int32_t t = 0; t < 400; ++t) {
-    servicesystemtasks(0);
-    sleepticks(1);
-  }
-  // The phrase alone (its square wave at 700 or less), then the horn,
-  // louder, which starts only after the tune was queued.
+  for (int32_t t = 0; t < 400; ++t) nexttick();
+  // The phrase alone (its square wave at 700), then the horn, louder, which
+  // starts only after the tune was queued; no stretch of the phrase's
+  // square wave sounds once the horn has begun.
   const std::vector<uint8_t>& b = plat::audio_captured();
-  size_t firstloud = 0;
-  int32_t loud = 0, phrase700 = 0;
+  size_t firstloud = 0, lastphrase = 0;
+  int32_t loud = 0, phrase700 = 0, run = 0;
   for (size_t at = origin; at + 4 <= b.size(); at += 4) {
     const int32_t l = static_cast<int16_t>(b[at] | (b[at + 1] << 8));
     if (std::abs(l) > 1000 && firstloud == 0) firstloud = at;
     loud += std::abs(l) > 1000;
-    phrase700 += firstloud == 0 && std::abs(l) == 700;
+    run = std::abs(l) == 700 ? run + 1 : 0;
+    phrase700 += std::abs(l) == 700;
+    if (run >= 20) lastphrase = at;
   }
-  EXPECT_GT(phrase700, 20000) << "the phrase played first";
+  EXPECT_GT(phrase700, 30000) << "the phrase played";
   EXPECT_GT(loud, 5000) << "the horn sounded";
-  EXPECT_GE((firstloud - origin) / 4, static_cast<size_t>(queuedat) * 22050 / 120) << "not before it was queued";
+  EXPECT_GE(firstloud, capturedthen) << "not before it was queued";
+  EXPECT_LT(lastphrase, firstloud) << "the two never sound together";
   AUDGameStop();
 }
 

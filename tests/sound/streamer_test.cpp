@@ -78,10 +78,12 @@ class Streamer : public sndtest::AudioLayer {
     AUDStreamShutdown();
     AudioLayer::TearDown();
   }
+  // n ticks of the main loop: the system tasks, then exactly one tick.
   static void ticks(int32_t n) {
     for (int32_t i = 0; i < n; ++i) {
       servicesystemtasks(0);
-      sleepticks(1);
+      const int32_t t = getticks();
+      while (getticks() == t) sleepticks(1);
     }
   }
   static int32_t files() {

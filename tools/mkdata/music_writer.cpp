@@ -33,7 +33,6 @@ const Tune* find(const std::vector<Tune>& score, const std::string& name, std::s
   return nullptr;
 }
 
-int64_t frames(const Tune& t) { return tune_samples(t, kMusicRate) + kMusicRate * kTailMs / 1000; }
 
 // Repeats the tune until it lasts at least seconds.
 void atleast(Tune& t, int32_t seconds) {
@@ -148,6 +147,8 @@ bool horn(const std::vector<Tune>& score, int32_t h, PlannedTune& out, std::stri
   if (!blast) return false;
   out = {"goal horn " + std::to_string(h + 1), DittyKind::horn, {part(*blast, kStadiumDrawbars, 700)}};
   if (h == 0) return true;
+  // The fanfare follows the blast closely: the horn stays within 8 s.
+  out.parts[0].options.tailms = 150;
   const Tune* fanfare = find(score, "fanfare-" + std::to_string(h), error);
   if (!fanfare) return false;
   out.parts.push_back(part(*fanfare, kStadiumDrawbars, static_cast<uint32_t>(700 + h)));
