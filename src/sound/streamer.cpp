@@ -42,7 +42,10 @@ struct Playlist {
 };
 Playlist Q;
 
-bool ready() { return AUDIsReady(kStreamerReady); }
+// Ready: a reader, and the layer counts STREAMER ready (not while paused).
+// Both, since a resume gives back the flag of a pause taken before a
+// shutdown.
+bool ready() { return S.reader != nullptr && AUDIsReady(kStreamerReady); }
 
 // The row's path for the stream service; false when it cannot be resolved.
 bool resolve(int32_t row, char (&path)[kRFPathSize]) {
@@ -72,8 +75,7 @@ bool deadlinepassed(int32_t deadline) { return tickdiff(getticks(), deadline) >=
 
 int32_t AUDStreamInit() {
   if (!AUDIsReady(0)) return -1;
-  if (ready()) return 0;
-  // A reader kept across a pause: the resume makes it ready again.
+  // Ready, or a reader kept across a pause (the resume makes it ready).
   if (S.reader != nullptr) return 0;
   setstreamblocks(kStreamBlocks);
   S.reader = newcdstreama(S.buffersize, kStreamReadSize, kStreamAllocFlags);

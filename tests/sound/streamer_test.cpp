@@ -106,6 +106,18 @@ TEST_F(Streamer, StartsReadyWithTheVoiceSilentAndShutsDown) {
   EXPECT_EQ(AUDStreamPlay(75, 0), -1);
 }
 
+TEST_F(Streamer, APauseNeitherDoublesNorLeaksTheReader) {
+  CdStream* reader = streamchain();
+  AUDPause();
+  EXPECT_EQ(AUDStreamInit(), 0);
+  EXPECT_EQ(streamchain(), reader) << "no second reader";
+  AUDStreamShutdown();
+  EXPECT_EQ(streamchain(), nullptr) << "freed although a pause took the ready flag";
+  AUDResume();
+  EXPECT_EQ(AUDStreamPlay(75, 0), -1) << "the resume gives back a flag, not a reader";
+  EXPECT_EQ(AUDStreamGetVolume(), -1);
+}
+
 TEST_F(Streamer, InitNeedsTheDriver) {
   AUDStreamShutdown();
   AUDShutdown();
