@@ -10,8 +10,9 @@
 //              audiolayer.cpp; the crowd ambience AUDCrowd*: ambience.h
 //   AUDSFXPlayAux, AUDSFXPlay, AUDSFXRandomMutter, AUDSFXStop, CRWDReact*
 //              game effects and crowd reactions: this header; gamesfx.cpp
-//   PBP*, DIT*, the streamer, announcer and CD manager  stand-ins
-//              meanwhile: audiosubsys.h, audio_standin.cpp
+//   DIT*       the organ: ditties.h, ditties.cpp; the streamer and the CD
+//              manager: streamer.h, cdmanager.h (audiosubsys.h lists them)
+//   PBP*       stand-ins meanwhile: audiosubsys.h, audio_standin.cpp
 //   Tests watch the game-facing calls through audio_testseam.h.
 //   snd* sample chain  the stage table, decoders, resamplers, mix steps,
 //              output converters and reverb: stages.h (its own index lists

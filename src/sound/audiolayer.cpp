@@ -596,7 +596,7 @@ void AUDGameStop() {
 void AUDGameFadeOut(int32_t streamtoo) {
   const int32_t length = timerfrequency.load() > 0 ? timerfrequency.load() / 4 : 30;
   AUDCrowdSetVolume(0, length);
-  if (streamtoo != 0) AUDStreamFade(0, length);
+  if (streamtoo != 0) AUDStreamSetVolume(0, length);
   AUDSpeechFade(0, length);
   AUDSFXStopAll();
   CDMPause();
@@ -606,7 +606,7 @@ void AUDGameSetVolumes() {
   const int32_t length = timerfrequency.load() > 0 ? timerfrequency.load() / 2 : 60;
   AUDCrowdSetVolume(gSettings.crowd_volume, length);
   AUDSpeechFade(gSettings.rink_speech_volume, length);
-  AUDStreamFade(gSettings.organ_volume != 0 ? gSettings.organ_volume : gSettings.pbp_volume, length);
+  AUDStreamSetVolume(gSettings.organ_volume != 0 ? gSettings.organ_volume : gSettings.pbp_volume, length);
   CDMResume();
 }
 
@@ -635,6 +635,9 @@ const EffectParams& AUDLastRequest() { return lastrequest; }
 
 void AUDResetLayer() {
   AUDShutdown();
+  CDMResetManager();
+  DITResetState();
+  AUDStreamResetState();
   AUDSpeechShutdown();
   AUDResetSpeech();
   AUDResetAmbience();

@@ -14,9 +14,11 @@
 //              ambience.cpp
 //   FESFX*     front-end effects: fesfx.h, fesfx.cpp
 //   AUDSpeech* the arena announcer: announcer.h, announcer.cpp
-//   The streamer, the CD stream manager, the organ's ditty
-//   index and the commentary start are stand-ins meanwhile
-//   (audio_standin.cpp); tests see their calls through audio_testseam.h.
+//   AUDStream*, AUDPlaylist*  the streamer and its music queue: streamer.h,
+//              streamer.cpp; CDM* the CD stream manager: cdmanager.h,
+//              cdmanager.cpp; DIT* the organ: ditties.h, ditties.cpp
+//   The commentary start is a stand-in meanwhile (audio_standin.cpp);
+//   tests see its calls through audio_testseam.h.
 //
 // Volumes are given in percent (0..100) and handed to the library as
 // percent x 127 / 100. Results: 0 success, -1 sub-system not ready, -2 the

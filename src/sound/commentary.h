@@ -14,8 +14,14 @@ namespace db {
 struct DressedPlayer;
 }
 
-// The commentary manager's mode (1 commentary, 2 with a statistics card).
-void CDMRequest(int mode);
+// The CD stream manager (sound/cdmanager.h) asked for a mode: 0 idle, 1
+// commentary, 2 commentary pressed (a statistics card), 3 an organ tune
+// (argument: a file row 1..499 or an offset into the ditty file). 1 when
+// taken; 0 when the manager is not started or a tune could not start.
+int32_t CDMRequest(int32_t mode, int32_t argument = 0);
+// The commentary queue's service: starts the next phrase on the stream.
+// Stand-in until the queue is built: nothing starts, 0.
+int pbpservice();
 // 1 while a commentary request is queued.
 int PBPQueued();
 // Takes the best pending request; 1 when one was taken.

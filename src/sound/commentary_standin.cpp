@@ -21,7 +21,7 @@ int post(int event, std::initializer_list<int32_t> args) {
 
 std::vector<std::string>& commentarycalls() { return calls; }
 void CDMResetState() { calls.clear(); }
-void CDMRequest(int mode) { calls.push_back("CDMRequest " + std::to_string(mode)); }
+int pbpservice() { return 0; }
 int PBPQueued() { return 0; }
 int pbpdispatch() { return 0; }
 void AUDMuteCommentary(int muted) { calls.push_back("AUDMuteCommentary " + std::to_string(muted)); }

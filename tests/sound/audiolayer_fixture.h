@@ -71,7 +71,19 @@ inline std::vector<uint8_t> testcrowd() {
   return mkdata::mk_crowd(c);
 }
 
-// Rows of the bank slots and the crowd, written once per test program.
+// A ditty index: entry e at offset 1000 + 16 e, entries 86, 87 and 136
+// missing (the organ's tests tell the chosen entry by its offset).
+inline void writetestdittyindex(const std::filesystem::path& dir) {
+  std::vector<uint8_t> index;
+  for (int32_t e = 0; e < 141; ++e) {
+    const int32_t v = (e == 86 || e == 87 || e == 136) ? -1 : 1000 + 16 * e;
+    for (int32_t b = 0; b < 4; ++b) index.push_back(static_cast<uint8_t>(static_cast<uint32_t>(v) >> (8 * b)));
+  }
+  EXPECT_TRUE(mkdata::mk_write_file(dir / "DITTIES.IDX", index));
+}
+
+// Rows of the bank slots, the crowd and the ditty index, written once per
+// test program.
 inline const std::filesystem::path& layerdata() {
   static testutil::TempDir dir;
   static bool written = false;
@@ -87,6 +99,7 @@ inline const std::filesystem::path& layerdata() {
       EXPECT_TRUE(mkdata::mk_write_file(d / name, rowbank(row))) << name;
     }
     EXPECT_TRUE(mkdata::mk_write_file(d / "PCCROWDD", testcrowd()));
+    writetestdittyindex(d);
   }
   return out;
 }

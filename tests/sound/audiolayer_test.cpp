@@ -404,15 +404,15 @@ TEST_P(GameStart, StartsTheSubSystemsTheSettingsAskFor) {
   const std::vector<std::string>& calls = audiostandincalls();
   EXPECT_TRUE(has(calls, "PBPInit")) << "commentary starts in every case";
   EXPECT_EQ(AUDIsReady(0), !c.nosound);
-  EXPECT_EQ(has(calls, "AUDStreamInit"), !c.nosound);
-  EXPECT_EQ(has(calls, "CDMInit"), !c.nosound);
+  EXPECT_EQ(AUDIsReady(3), !c.nosound) << "the streamer";
+  EXPECT_EQ(CDMIsActive(), !c.nosound);
   EXPECT_EQ(AUDIsReady(2), !c.nosound && c.crowd > 0);
   EXPECT_EQ(AUDIsReady(4), !c.nosound && c.rink > 0);
   if (AUDIsReady(4)) {
     EXPECT_EQ(AUDSpeechView().mode, 4) << "the arena mode";
     EXPECT_EQ(AUDSpeechGetVolume(), c.rink);
   }
-  EXPECT_EQ(has(calls, "DITLoadIndex"), !c.nosound && c.organ > 0);
+  EXPECT_EQ(DITIndexLoaded(), !c.nosound && c.organ > 0);
   const bool sfx = !c.nosound && c.sound > 0;
   EXPECT_EQ(AUDIsReady(1), sfx);
   if (sfx) {
@@ -436,7 +436,9 @@ TEST_P(GameStart, StartsTheSubSystemsTheSettingsAskFor) {
   EXPECT_FALSE(AUDSpeechView().started);
   EXPECT_FALSE(sndisopen());
   EXPECT_TRUE(has(calls, "PBPShutdown"));
-  EXPECT_EQ(has(calls, "CDMShutdown"), !c.nosound);
+  EXPECT_FALSE(CDMIsActive());
+  EXPECT_FALSE(DITIndexLoaded());
+  EXPECT_FALSE(AUDIsReady(3));
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, GameStart,
@@ -475,18 +477,17 @@ TEST_F(AudioLayer, FadeOutAndBackFollowTheSettings) {
   AUDGameFadeOut(1);
   EXPECT_EQ(busyentries(), 0);
   EXPECT_TRUE(AUDCrowdFadedOut());
-  const std::vector<std::string>& calls = audiostandincalls();
-  EXPECT_TRUE(has(calls, "AUDStreamFade 0 30"));
+  EXPECT_EQ(AUDStreamGetVolume(), 0);
   EXPECT_EQ(AUDSpeechGetVolume(), 0);
   EXPECT_EQ(sndclipview().volumetarget, 0);
-  EXPECT_TRUE(has(calls, "CDMPause"));
+  EXPECT_TRUE(CDMIsPaused());
   AUDGameSetVolumes();
   EXPECT_FALSE(AUDCrowdFadedOut());
   EXPECT_EQ(AUDCrowdGetVolume(), 70);
-  EXPECT_TRUE(has(calls, "AUDStreamFade 55 60")) << "no organ: the commentary's volume";
+  EXPECT_EQ(AUDStreamGetVolume(), 55 * 127 / 100) << "no organ: the commentary's volume";
   EXPECT_EQ(AUDSpeechGetVolume(), 30);
   EXPECT_EQ(sndclipview().volumetarget, 30 * 127 / 100 * 65536) << "the announcer back to its setting";
-  EXPECT_TRUE(has(calls, "CDMResume"));
+  EXPECT_FALSE(CDMIsPaused());
   AUDGameStop();
 }
 

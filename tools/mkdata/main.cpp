@@ -13,6 +13,7 @@
 #include "mkdata/install.h"
 #include "mkdata/league_writer.h"
 #include "mkdata/movie_writer.h"
+#include "mkdata/music_writer.h"
 #include "mkdata/sound_writer.h"
 #include "mkdata/speech_writer.h"
 #include "mkdata/writers.h"
@@ -65,6 +66,7 @@ constexpr Writer kWriters[] = {
     {"speech phrases", mkdata::write_speech},
     {"announcer speech", mkdata::write_announcer},
     {"sound banks", mkdata::write_sound},
+    {"organ and front-end music", mkdata::write_music},
     // Last: fills every row of the resource table the writers above left.
     {"resource rows", mkdata::write_rows},
 };
