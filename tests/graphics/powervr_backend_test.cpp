@@ -14,6 +14,7 @@
 #include "cmn/timer.h"
 #include "cmn/window.h"
 #include "graphics/backend.h"
+#include "graphics/headless_modes.h"
 #include "graphics/powervr/powervr.h"
 #include "graphics/powervr/twiddle.h"
 #include "platform/backend.h"
@@ -24,20 +25,6 @@
 
 namespace {
 
-// The display offers 5:6:5 modes only, so that the frames read back are
-// 5:6:5 (the device cannot be asked for one 16-bit layout over the other).
-inline void offer565modes() {
-  std::vector<plat::DisplayModeDesc> modes;
-  for (auto [w, h] : {std::pair{640, 480}, std::pair{800, 600}}) {
-    plat::DisplayModeDesc m;
-    m.width = w;
-    m.height = h;
-    m.bpp = 16;
-    m.depth = 16;
-    modes.push_back(m);
-  }
-  plat::headless_display_modes(modes);
-}
 
 namespace sgl = plat::sgl;
 
