@@ -277,7 +277,10 @@ bool zonesallow(const GameObject* carrier, const GameObject* c, bool goaliepasse
       AIPassLaneDistances(const_cast<GameObject*>(c));
       const PassLaneCache& lanes = AIPassLanes(const_cast<GameObject*>(c));
       int32_t nearest = kLaneClear;
-      for (int k = 0; k < 8; ++k) nearest = std::min<int32_t>(nearest, lanes.distance[k]);
+      for (int k = 0; k < 8; ++k) {
+        const int32_t lane = lanes.distance[k];  // a copy: the lane cache is packed
+        nearest = std::min(nearest, lane);
+      }
       if (nearest <= 480) return false;
     }
   }
@@ -465,7 +468,10 @@ int AIBestPass(GameObject* o) {
     if (goalie) {
       AIPassLaneDistances(c);
       int32_t nearest = kLaneClear;
-      for (int k = 0; k < 8; ++k) nearest = std::min<int32_t>(nearest, AIPassLanes(c).distance[k]);
+      for (int k = 0; k < 8; ++k) {
+        const int32_t lane = AIPassLanes(c).distance[k];  // a copy: the lane cache is packed
+        nearest = std::min(nearest, lane);
+      }
       if (nearest < 960 && nearest < puckdistance(c)) continue;
     }
     const int32_t d = puckdistance(c);

@@ -63,6 +63,19 @@ void arrive(GameObject* o) {
   motionof(o).flags1 |= kMotion1Settled;
 }
 
+// Puts a player straight onto his steering target, standing still and facing
+// the way it asks: used while the screen is faded for the face-off.
+void placeatspot(GameObject* o) {
+  const ObjSteering& st = steerof(o);
+  o->x = static_cast<float>(st.tx);
+  o->z = static_cast<float>(st.tz);
+  o->ix = st.tx;
+  o->iz = st.tz;
+  o->speed = 0.0f;
+  o->vx = o->vz = 0.0f;
+  o->facing = st.headingtarget;
+}
+
 int32_t hitframe(int32_t id) { return id == 518 ? 13 : 9; }
 
 // The centre of a side around the dot: the player whose objective is the
@@ -173,7 +186,15 @@ int AIPlayersSettled() {
     if (motionof(&o).flags1 & kMotion1Settled) continue;
     if (o.position == 0 && motionof(&o).targetdistance <= 48.0f) continue;
     if (AITopObjective(&o) == kObjPenShotWait && o.arrival == -100) continue;
-    if (near48(&o)) arrive(&o);
+    // Once the face-off may go ahead, a player who cannot reach his spot
+    // (a goalie caught behind his net, a skater held up in traffic) is put
+    // there like the others, so the puck drop never waits on him forever.
+    if (near48(&o)) {
+      arrive(&o);
+    } else if (GFCanFaceoff()) {
+      placeatspot(&o);
+      arrive(&o);
+    }
     return 0;
   }
   return 1;
@@ -275,15 +296,7 @@ void AIObjGotoFaceoff(GameObject* o) {
       AIFaceoffSpot(o);
     }
   }
-  if (GFCanFaceoff()) {
-    o->x = static_cast<float>(st.tx);
-    o->z = static_cast<float>(st.tz);
-    o->ix = st.tx;
-    o->iz = st.tz;
-    o->speed = 0.0f;
-    o->vx = o->vz = 0.0f;
-    o->facing = st.headingtarget;
-  }
+  if (GFCanFaceoff()) placeatspot(o);
   if (!near48(o)) return;
   arrive(o);
   AIPopObjective(o);

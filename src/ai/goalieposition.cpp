@@ -173,8 +173,9 @@ ObjSteering* GKPositionTarget(GameObject* g, int32_t px, int32_t pz) {
             d < AINearestOpponentDistance(g);
     if (chase) {
       GKSetWord(gk, kGoalieChaseWord, 1);
-      tx = roundi(d <= 48.0f ? g->x : puck.x);
-      tz = roundi(d <= 48.0f ? g->z : puck.z);
+      // Copies: the object records are packed, a conditional would bind to the field.
+      tx = roundi(d <= 48.0f ? float{g->x} : float{puck.x});
+      tz = roundi(d <= 48.0f ? float{g->z} : float{puck.z});
     } else {
       GKSpotFor(g, px, pz, &tx, &tz);
     }

@@ -285,7 +285,7 @@ void normalfaceoff(GameObject& puck) {
     o.flags2 = static_cast<uint8_t>(o.flags2 & ~0x80);
     if (GOModel(o)) face(&o, 0, 1, 0);
     if (o.position < 0) continue;
-    if (o.position > 0) AISetObjective(&o, o.position == 4 ? kObjFaceoffPlayer : kObjFaceoff);
+    if (o.position > 0) matchparts.AIPushObjective(&o, o.position == 4 ? kObjFaceoffPlayer : kObjFaceoff);
     if (o.position == 4) {
       TeamInGame& t = teamingame[GOSide(o)];
       t.carrierchain[0] = o.rosterslot;

@@ -122,6 +122,10 @@ bool savedrecording = false;
 // The audio was paused already when playback began (the pause menu's
 // pause): leaving playback must not resume it.
 bool savedaudiopaused = false;
+// The announcement hold holds the referee (and so the match) while a call
+// is announced; it lives outside the stored blocks and the re-run ticks count
+// it down or set it again, so the live value is kept aside for the return.
+int32_t savedannouncehold = -1;
 bool seeking = false;
 int32_t laststretchend = 0;
 std::vector<uint8_t> livecopy;                    // RP_GAME
@@ -174,6 +178,7 @@ void RPResetState() {
   speed = kRPPaused;
   playtime = target = readpos = readtime = starttime = length = 0;
   entrytick = lasttargettick = carried = savedclock = 0;
+  savedannouncehold = -1;
   savedrecording = savedaudiopaused = seeking = false;
   laststretchend = 0;
   fileplayback = false;
@@ -675,6 +680,7 @@ void RPEnterPlayback() {
   entrytick = lasttargettick;
   savedrecording = recording;
   recording = false;
+  savedannouncehold = evannouncehold;
   GFSaveState();
   RPSetPlayback(1);
   if (!playback) {
@@ -701,6 +707,8 @@ void RPLeavePlayback() {
   if (!playback) return;
   ANSetClock(savedclock);
   GFRestoreState();
+  evannouncehold = savedannouncehold;
+  CTLResync();
   RPSetPlayback(0);
   recording = savedrecording;
   if (!savedaudiopaused) AUDResume();

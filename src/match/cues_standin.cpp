@@ -36,7 +36,8 @@ void EVStoppageDone() {}
 void EVGoalAnnounce() { evannouncehold = 800; }
 void EVScorerCue() {}
 void EVPickupCue() {}
-void EVPassReceived(GameObject*, GameObject*) {}
+// The completed pass still counts in the statistics.
+void EVPassReceived(GameObject*, GameObject* receiver) { EVCountPassCompleted(receiver); }
 void EVPassIntercepted(GameObject*) {}
 void EVLoosePuckCall() {}
 void EVPenaltyShotCue() {}

@@ -139,11 +139,17 @@ void stateopening() {
   }
 }
 
+// A state that waits on the match (the face-off getting ready, the puck
+// going live) must not wait forever once the match has ended under it: the
+// game-end state takes over.
+bool endedwhilewaiting() {
+  if (gfvars.stoppage != kStopGameEnd) return false;
+  go(30);
+  return true;
+}
+
 void statestoppagewait() {
-  if (gfvars.stoppage == kStopGameEnd) {
-    go(30);
-    return;
-  }
+  if (endedwhilewaiting()) return;
   if (firststep()) {
     gfvars.stopdeadline = now() + (shootout() ? kFlow3s : kFlow6s);
     CAMSetParam(3, 0);
@@ -214,10 +220,7 @@ void statepenalty() {
 }
 
 void statepenaltyshot() {
-  if (gfvars.stoppage == kStopGameEnd) {
-    go(30);
-    return;
-  }
+  if (endedwhilewaiting()) return;
   const int shooter = matchstate.penshooteraway;
   if (!gfvars.penshotcamera || (shootout() && gfwork.shooter != matchstate.penshooter)) {
     gfvars.penshotcamera = 1;
@@ -324,10 +327,7 @@ void statedispatch() {
 }
 
 void statefaceoffprep() {
-  if (gfvars.stoppage == kStopGameEnd) {
-    go(30);
-    return;
-  }
+  if (endedwhilewaiting()) return;
   if (GFLineChangePopups() == 1) {
     go(19);
     return;
@@ -451,10 +451,7 @@ void faceoffcamera(int card) {
 
 void statefaceoffpresentation() {
   gfwork.linepopups = false;
-  if (gfvars.stoppage == kStopGameEnd) {
-    go(30);
-    return;
-  }
+  if (endedwhilewaiting()) return;
   if (shootout()) {
     go(8);
     return;
@@ -499,6 +496,7 @@ void statefadeoutforfaceoff() {
 }
 
 void statefaceoffcut() {
+  if (endedwhilewaiting()) return;
   ARENADetailSwitch(8, 0);
   ARENADetailSwitch(9, 0);
   GFCameraPathStop();
@@ -767,6 +765,7 @@ int runstate() {
     case 22: statefadeinforfaceoff(); return 0;
     case 23: statebacktothegame(); return 0;
     case 24:
+      if (endedwhilewaiting()) return 0;
       if (gfvars.playlive) {
         CDMRequest(1);
         gamecamera();

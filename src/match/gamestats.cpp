@@ -205,6 +205,12 @@ void EVCountPassAttempt(GameObject* passer) {
   t.passattempts = plus(t.passattempts);
 }
 
+void EVCountPassCompleted(GameObject* receiver) {
+  if (!receiver || !recording()) return;
+  TeamGameStats& t = teamstats(GOSide(*receiver));
+  t.passescompleted = plus(t.passescompleted);
+}
+
 void EVCountTeamStat(GameObject* player) {
   if (!player || !recording()) return;
   TeamGameStats& t = teamstats(GOSide(*player));

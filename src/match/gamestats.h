@@ -255,6 +255,8 @@ void EVCountZoneTime();
 // Single counters.
 void EVCountSetupPlay(GameObject* player);
 void EVCountPassAttempt(GameObject* passer);
+// +1 passes completed for the receiver's side (a team-mate took the pass).
+void EVCountPassCompleted(GameObject* receiver);
 void EVCountTeamStat(GameObject* player);
 void EVCountHit(GameObject* player);
 // Empty-net goal against the side that pulled its goalie: the pulled

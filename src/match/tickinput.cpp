@@ -119,6 +119,13 @@ void CTLHalt() {
   clearring();
 }
 
+void CTLResync() {
+  std::lock_guard guard(ctllock);
+  clearring();
+  countdown = period;
+  firstsample = true;
+}
+
 int CTLGetSample(TickInput* record) {
   const uint32_t r = readindex.load(std::memory_order_relaxed);
   const uint32_t w = writeindex.load(std::memory_order_acquire);

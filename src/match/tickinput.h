@@ -122,6 +122,11 @@ void CTLRemoveSampler(CTLSampler sampler);
 
 void CTLStart();
 void CTLHalt();
+// Drops the samples published meanwhile and measures the next one as a
+// first sample (one period): the live match resumes after a replay without
+// the input pressed while watching and without the watching time counted
+// as match time.
+void CTLResync();
 int CTLGetSample(TickInput* record);
 // 1 when sampling is not running.
 int CTLIsStopped();

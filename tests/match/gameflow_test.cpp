@@ -79,13 +79,15 @@ TEST_F(FlowMatch, AMatchRunsEveryPeriodAndIntermissionToTheEnd) {
   // screen, the next period's face-off presentation.
   const std::vector<int> intermission = {17, 5, 4, 10, 11, 12, 13, 28, 29, 14, 15, 16, 18, 19, 20, 21, 22, 23, 24, 25};
   EXPECT_TRUE(adjacent(intermission));
-  // Three intermissions (after the three regulation periods, the third
-  // before the overtime), then the game end.
-  EXPECT_EQ(count(11), 3);
-  EXPECT_EQ(count(25), 4);
+  // An intermission after each period but the last (the third one before
+  // an overtime), then the game end. Play goes live at least once a period
+  // and again after every face-off (goals and other stoppages).
+  const int periods = expectregularseasonend();
+  EXPECT_EQ(count(11), periods - 1);
+  EXPECT_GE(count(25), periods);
+  EXPECT_EQ(count(18), count(25) - 1) << "every face-off but the opening one is prepared";
   EXPECT_TRUE(adjacent({25, 17, 30, 35}));
   EXPECT_EQ(flowstates.back(), kFlowGameOver);
-  EXPECT_EQ(v(matchstate.period), 3);
 }
 
 TEST_F(FlowMatch, IntroAndAnthemsComeBeforeTheOpeningFaceoff) {
@@ -106,7 +108,10 @@ TEST_F(FlowMatch, TheAttractDemoEndsAtItsFirstIntermission) {
 }
 
 TEST_F(FlowMatch, TheSameSeedGivesTheSameBlocksAndFlowSnapshot) {
+  // Both runs start from the same timer count: the flow's presentation
+  // generator is seeded from it when the match starts.
   auto run = [&](uint32_t seed) {
+    timerticks.store(0);
     play(kRulesIntro | kRulesAnthems, seed);
     std::vector<uint8_t> out(kMatchStoredBytes + kFlowSnapshotBytes);
     EXPECT_TRUE(MatchWriteBlocks(std::span<uint8_t>(out).first(kMatchStoredBytes)));
@@ -116,7 +121,6 @@ TEST_F(FlowMatch, TheSameSeedGivesTheSameBlocksAndFlowSnapshot) {
   const std::vector<uint8_t> first = run(777);
   const std::vector<int> states = flowstates;
   flowstates.clear();
-  timerticks.store(0);
   EXPECT_EQ(run(777), first);
   EXPECT_EQ(flowstates, states);
 }
@@ -513,14 +517,19 @@ class StoppageCycle : public PlayTest {
     return done();
   }
   // The puck leaves the rink, last held in the away side's end: a plain
-  // stoppage with its face-off at (1056, 3312).
+  // stoppage with its face-off at (1056, 3312). The puck lies still where
+  // the referee picks it up (a pass or shot in flight when the whistle went
+  // would carry it on, out of the rink: a new puck instead).
   static void puckout() {
     GameObject& puck = gameobjects[kPuck];
     puck.carrier = -1;
     puck.ix = 600;
     puck.iz = 3000;
     puck.x = 600.0f;
+    puck.y = 0.0f;
     puck.z = 3000.0f;
+    puck.vx = puck.vy = puck.vz = puck.speed = 0.0f;
+    puck.ivx = puck.ivy = puck.ivz = 0;
     matchstate.holderx = 1500;
     matchstate.holderz = 2800;
     states.clear();

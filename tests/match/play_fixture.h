@@ -38,6 +38,7 @@
 #include "fixtures/temp_dir.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 
 #include <memory>
@@ -64,6 +65,26 @@ inline const std::filesystem::path& matchanimdir() {
     written = true;
   }
   return dir.path();
+}
+
+// How a regular-season game of 300-second periods ended, whatever the
+// score: after regulation (period index 2 at 0:00) only when one side led;
+// otherwise in the overtime (index 3), at 0:00 still tied or earlier on the
+// deciding goal. Returns the number of periods played.
+inline int expectregularseasonend() {
+  const int home = teamingame[0].score, away = teamingame[1].score;
+  const int period = matchstate.period;
+  const int secondsleft = matchstate.secondsleft;
+  EXPECT_TRUE(period == 2 || period == 3) << "period " << period;
+  if (period == 2) {
+    EXPECT_NE(home, away) << "a tie after regulation goes to overtime";
+    EXPECT_EQ(secondsleft, 0);
+  } else if (secondsleft == 0) {
+    EXPECT_EQ(home, away) << "a lead at the end of the overtime ends the game before it";
+  } else {
+    EXPECT_EQ(std::abs(home - away), 1) << "the overtime ends on the first goal";
+  }
+  return period + 1;
 }
 
 class PlayTest : public MatchTest {

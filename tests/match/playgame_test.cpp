@@ -265,13 +265,11 @@ TEST_F(MatchRun, AMatchIsSetUpPlayedToItsEndAndTornDown) {
   play();
   EXPECT_EQ(v(matchstate.endstate), 2);
   EXPECT_EQ(v(matchstate.abort), 0);
-  // Regulation and a regular-season overtime, tied: the game ends at 0:00
-  // of period index 3.
-  EXPECT_EQ(v(matchstate.period), 3);
-  EXPECT_EQ(v(matchstate.secondsleft), 0);
+  const int periods = expectregularseasonend();
   EXPECT_NE(matchstate.playflags & kPlayGameOver, 0);
-  // Every live tick took a sixteenth of a game second: 3 x 300 + 300.
-  EXPECT_GE(glticks, 1200 * 16);
+  // Every live tick took a sixteenth of a game second: 300 a period, but
+  // for what a deciding overtime goal left on the clock.
+  EXPECT_GE(glticks, (periods * 300 - v(matchstate.secondsleft)) * 16);
   EXPECT_EQ(endofgames, 1);
   EXPECT_EQ(ingamecalls().back(), "PAUSEPeriodEndTask 0");
   // Torn down.

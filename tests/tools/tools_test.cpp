@@ -538,12 +538,34 @@ TEST_F(Tools, MatchPlaysPlainRostersHeadlessToTheEnd) {
   const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   EXPECT_NE(text.find("home team 3, away team 127, seed 4294967295, rules 0x00008000"), std::string::npos)
       << text;
-  // Three periods and a regular-season overtime, tied: the game ends at
-  // 0:00 of the overtime.
+  // A regular-season game: decided in regulation (0:00 of period index 2),
+  // or it went to the overtime, which ends tied at 0:00 or on the first goal.
   EXPECT_NE(text.find("end state 2\n"), std::string::npos) << text;
-  EXPECT_NE(text.find("period 3, clock 0:00"), std::string::npos) << text;
-  EXPECT_NE(text.find("score 0 - 0"), std::string::npos) << text;
+  int period = -1, minutes = -1, seconds = -1, home = -1, away = -1;
+  const size_t at = text.find("period ");
+  ASSERT_NE(at, std::string::npos) << text;
+  ASSERT_EQ(std::sscanf(text.c_str() + at, "period %d, clock %d:%d", &period, &minutes, &seconds), 3) << text;
+  const size_t sc = text.find("score ");
+  ASSERT_NE(sc, std::string::npos) << text;
+  ASSERT_EQ(std::sscanf(text.c_str() + sc, "score %d - %d", &home, &away), 2) << text;
+  if (period == 2) {
+    EXPECT_NE(home, away) << text;
+    EXPECT_EQ(minutes * 60 + seconds, 0) << text;
+  } else {
+    EXPECT_EQ(period, 3) << text;
+    if (minutes * 60 + seconds == 0) EXPECT_EQ(home, away) << text;
+    else EXPECT_EQ(std::abs(home - away), 1) << text;
+  }
+  // Fighting and penalties are off in these rules.
   EXPECT_NE(text.find("penalties 0 (0 min) - 0 (0 min)\n"), std::string::npos) << text;
+  // The computer teams play: both shoot, pass and complete passes.
+  int shotshome = -1, shotsaway = -1;
+  const size_t sh = text.find("shots on goal ");
+  ASSERT_NE(sh, std::string::npos) << text;
+  ASSERT_EQ(std::sscanf(text.c_str() + sh, "shots on goal %d - %d", &shotshome, &shotsaway), 2) << text;
+  EXPECT_GT(shotshome, 0) << text;
+  EXPECT_GT(shotsaway, 0) << text;
+  EXPECT_EQ(text.find("passes completed 0 of"), std::string::npos) << text;
 
   RunResult d = match({"--rules", "33024"});
   EXPECT_EQ(d.code, 0);
@@ -599,6 +621,29 @@ TEST_F(Tools, MatchOpeningLineUpStandsAndFidgets) {
   EXPECT_GE(fidgets, 1) << r.out;
   EXPECT_NE(r.out.find("face-offs won "), std::string::npos) << r.out;
   EXPECT_EQ(match({"--rules", "0x400000", "--seed", "3"}).out, r.out);
+}
+
+// --commentary: the match runs with its sound system on the capture device
+// and the music manager's requests follow the result, each led by its tick;
+// the match itself plays as it does without sound.
+TEST_F(Tools, MatchListsTheMusicManagersRequests) {
+  RunResult plain = match({"--rules", "0x8000", "--seed", "5"});
+  ASSERT_EQ(plain.code, 0) << plain.err;
+  EXPECT_EQ(plain.out.find("music manager:"), std::string::npos) << plain.out;
+  RunResult r = match({"--rules", "0x8000", "--seed", "5", "--commentary"});
+  ASSERT_EQ(r.code, 0) << r.err;
+  const size_t at = r.out.find("music manager:\n");
+  ASSERT_NE(at, std::string::npos) << r.out;
+  EXPECT_EQ(r.out.substr(0, at), plain.out) << "the listing only follows the unchanged result";
+  // The opening asks for the commentary mode (1) once the match is under way.
+  int tick = -1, from = -1, to = -1, argument = -1;
+  const size_t req = r.out.find(" request ", at);
+  ASSERT_NE(req, std::string::npos) << r.out;
+  const size_t line = r.out.rfind('\n', req) + 1;
+  ASSERT_EQ(std::sscanf(r.out.c_str() + line, "%d request %d -> %d (%d)", &tick, &from, &to, &argument), 4)
+      << r.out.substr(line);
+  EXPECT_GT(tick, 0);
+  EXPECT_EQ(to, 1);
 }
 
 // --audio: the match's mix through the capture device, as a WAV of the

@@ -68,6 +68,7 @@
 #include "shell/gameinfo.h"
 #include "shell/gamemain.h"
 #include "shell/resfile.h"
+#include "sound/cdmanager.h"
 #include "sound/driver.h"
 
 namespace {
@@ -183,6 +184,8 @@ constexpr const char* kUsage =
     "                          a computer goalie at each skill level and print the saves,\n"
     "                          goals and misses\n"
     "  --audio FILE            the match's sound mix, written as a WAV file\n"
+    "  --commentary            play the match with its sound system running and list the music\n"
+    "                          manager's organ requests, mode requests and tunes started\n"
     "  --save-at SECONDS FILE  save the game to FILE at the first recorded tick from SECONDS of\n"
     "                          match time on (the match then plays on to its end)\n"
     "  --resume FILE           resume the game saved in FILE (same teams, seed and rules); the file\n"
@@ -209,6 +212,7 @@ struct MatchOptions {
   bool skate_test = false;
   uint32_t shots = 0;  // the shot harness's shots per skill level (0: play a match)
   std::string audio;
+  bool commentary = false;  // list the music manager's events after the result
   std::optional<uint32_t> save_at;  // seconds of match time
   std::string save_file;
   std::string resume_file;
@@ -255,6 +259,10 @@ int parse_options(int argc, char** argv, MatchOptions& opt, bool& help) {
     if (arg.substr(0, 2) != "--") return bad("unexpected argument '" + std::string(arg) + "'");
     if (arg == "--skate-test") {
       opt.skate_test = true;
+      continue;
+    }
+    if (arg == "--commentary") {
+      opt.commentary = true;
       continue;
     }
     std::string_view name = arg;
@@ -493,7 +501,8 @@ bool start_audio_capture() {
   return true;
 }
 
-// Closes the sound system and writes what the device captured as a WAV.
+// Closes the sound system and writes what the device captured as a WAV
+// (nothing is written for an empty path).
 bool finish_audio_capture(const std::string& path) {
   const int32_t layout = plat::audio_open_layout();
   const int32_t rate = plat::audio_open_rate();
@@ -503,6 +512,7 @@ bool finish_audio_capture(const std::string& path) {
     std::fprintf(stderr, "zebor-match: the sound system did not close (%d)\n", static_cast<int>(rc));
     return false;
   }
+  if (path.empty()) return true;
   if (!plat::audio_write_wav(path, layout, rate, plat::audio_captured())) {
     std::fprintf(stderr, "zebor-match: cannot write %s\n", path.c_str());
     return false;
@@ -685,11 +695,12 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "zebor-match: %s; no match was played.\n", why.c_str());
     return 1;
   }
-  if (!opt.audio.empty() && !start_audio_capture()) return 1;
+  const bool sound = !opt.audio.empty() || opt.commentary;
+  if (sound && !start_audio_capture()) return 1;
   if (!opt.frames_dir.empty() && !start_frames(opt)) return 1;
   STSetWatch(recordtoken);
   PGPlayGame();
-  if (!opt.audio.empty() && !finish_audio_capture(opt.audio)) return 1;
+  if (sound && !finish_audio_capture(opt.audio)) return 1;
   stoptimer();
   plat::clock_shutdown();
   if (framewritefailed) return 1;
@@ -740,5 +751,7 @@ int main(int argc, char** argv) {
                 lowestenergy[1], static_cast<int>(AIFaceoffsWon(0)), static_cast<int>(AIFaceoffsWon(1)),
                 static_cast<int>(lineupticks), static_cast<int>(lineupfidgets),
                 static_cast<unsigned long long>(storedhash));
-  return write_result(opt, text + goalsandshots(block.stats) + shownTokens + threestars(block.stats));
+  std::string result = text + goalsandshots(block.stats) + shownTokens + threestars(block.stats);
+  if (opt.commentary) result += "music manager:\n" + CDMListing();
+  return write_result(opt, result);
 }
