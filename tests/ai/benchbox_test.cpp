@@ -115,12 +115,12 @@ TEST_F(BenchBox, BenchDoorTargetBySideAndDraw) {
       objsteering[p.index].flags28 = kSteerHold;
       AIBenchDoorTarget(&p, 120.0f);
       const ObjSteering& st = objsteering[p.index];
-      EXPECT_EQ(st.tx, -1896);
-      EXPECT_EQ(st.tz, (side ? 1412 : 0) - 418 - 144 * r) << side << " " << r;
-      EXPECT_EQ(st.headingtarget, static_cast<int16_t>(0xC000));
-      EXPECT_FLOAT_EQ(st.approachspeed, 120.0f);
-      EXPECT_FLOAT_EQ(st.targetspeed, 0.0f);
-      EXPECT_EQ(st.flags28 & kSteerHold, 0);
+      EXPECT_EQ(animfx::v(st.tx), -1896);
+      EXPECT_EQ(animfx::v(st.tz), (side ? 1412 : 0) - 418 - 144 * r) << side << " " << r;
+      EXPECT_EQ(animfx::v(st.headingtarget), static_cast<int16_t>(0xC000));
+      EXPECT_FLOAT_EQ(animfx::v(st.approachspeed), 120.0f);
+      EXPECT_FLOAT_EQ(animfx::v(st.targetspeed), 0.0f);
+      EXPECT_EQ(animfx::v(st.flags28 & kSteerHold), 0);
     }
   }
 }
@@ -132,8 +132,8 @@ TEST_F(BenchBox, BenchApproachIsSlowerWhilePlayIsDead) {
     matchstate.randomstate = seedfor(5, 1);
     AISetObjective(&p, kObjBench);
     AIObjBench(&p);
-    EXPECT_FLOAT_EQ(objsteering[3].approachspeed, dead ? 50.0f : 120.0f) << dead;
-    EXPECT_EQ(objsteering[3].tz, -418 - 144);
+    EXPECT_FLOAT_EQ(animfx::v(objsteering[3].approachspeed), dead ? 50.0f : 120.0f) << dead;
+    EXPECT_EQ(animfx::v(objsteering[3].tz), -418 - 144);
   }
 }
 
@@ -161,29 +161,29 @@ TEST_P(BenchExchange, SeatedPlayerHandsTheObjectOn) {
   AISetObjective(&p, kObjBench);
   AIObjBench(&p);  // entry: to the door
   EXPECT_EQ(top(p), kObjBench);
-  EXPECT_EQ(objsteering[3].tz, -418 - 288);
-  EXPECT_FALSE(p.flags3 & kObjFlags3Benched) << "not there yet";
+  EXPECT_EQ(animfx::v(objsteering[3].tz), -418 - 288);
+  EXPECT_FALSE(animfx::v(p.flags3 & kObjFlags3Benched)) << "not there yet";
 
   moveto(p, -1896.0f + 140.0f, static_cast<float>(-418 - 288 - 90));
   AIObjBench(&p);  // within 144 in x and 96 in z: he sits
-  EXPECT_TRUE(p.flags3 & kObjFlags3Benched);
-  EXPECT_TRUE(p.flags1 & kObjFlags1OffIce);
-  EXPECT_TRUE(p.flags1 & kObjBusy);
-  EXPECT_FLOAT_EQ(p.x, -1924.8f);
-  EXPECT_FLOAT_EQ(p.z, static_cast<float>(-418 - 288));
-  EXPECT_EQ(p.facing, static_cast<int16_t>(0xC000));
+  EXPECT_TRUE(animfx::v(p.flags3 & kObjFlags3Benched));
+  EXPECT_TRUE(animfx::v(p.flags1 & kObjFlags1OffIce));
+  EXPECT_TRUE(animfx::v(p.flags1 & kObjBusy));
+  EXPECT_FLOAT_EQ(animfx::v(p.x), -1924.8f);
+  EXPECT_FLOAT_EQ(animfx::v(p.z), static_cast<float>(-418 - 288));
+  EXPECT_EQ(animfx::v(p.facing), static_cast<int16_t>(0xC000));
   EXPECT_EQ(head(p), 514);
 
   AIObjBench(&p);  // busy sitting down: nothing
   EXPECT_TRUE(asked.empty());
   notbusy(p);
   AIObjBench(&p);
-  EXPECT_EQ(teamingame[0].rosterstate[3], c.after);
+  EXPECT_EQ(animfx::v(teamingame[0].rosterstate[3]), c.after);
   EXPECT_TRUE(has(asked, "assign 3 10"));
-  EXPECT_EQ(p.position, 3);
-  EXPECT_EQ(p.inslot, -1);
-  EXPECT_EQ(p.inposition, -1);
-  EXPECT_EQ(p.flags3 & kObjFlags3ChangeBits, 0);
+  EXPECT_EQ(animfx::v(p.position), 3);
+  EXPECT_EQ(animfx::v(p.inslot), -1);
+  EXPECT_EQ(animfx::v(p.inposition), -1);
+  EXPECT_EQ(animfx::v(p.flags3 & kObjFlags3ChangeBits), 0);
   EXPECT_EQ(top(p), defaultobjectivebyposition[3]) << "play is live: no face-off to go to";
 }
 
@@ -207,7 +207,7 @@ TEST_F(BenchBox, ExchangeWhilePlayIsDeadGoesToTheFaceoff) {
   p.flags1 = static_cast<uint8_t>(p.flags1 & ~kObjEntered);
   AIObjBench(&p);
   EXPECT_TRUE(has(asked, "assign 8 4"));
-  EXPECT_EQ(p.position, 1);
+  EXPECT_EQ(animfx::v(p.position), 1);
   EXPECT_EQ(top(p), kObjGotoFaceoff);
   AIPopObjective(&p);
   EXPECT_EQ(top(p), defaultobjectivebyposition[1]);
@@ -222,7 +222,7 @@ TEST_F(BenchBox, GoalieSlotTakesOnlyTheGoaliePosition) {
   AISetObjective(&p, kObjBench);
   p.flags3 = kObjFlags3Benched;
   AIObjBench(&p);
-  EXPECT_EQ(p.position, 0);
+  EXPECT_EQ(animfx::v(p.position), 0);
   EXPECT_TRUE(has(asked, "assign 0 19"));
 }
 
@@ -232,8 +232,8 @@ TEST_F(BenchBox, CarrierDropsThePuckOnHisWayOff) {
   AISetObjective(&p, kObjBench);
   AIObjBench(&p);
   EXPECT_TRUE(has(asked, "loose"));
-  EXPECT_EQ(p.countdown, 120);
-  EXPECT_TRUE(objmotion[4].flags1 & kMotion1IgnorePuck);
+  EXPECT_EQ(animfx::v(p.countdown), 120);
+  EXPECT_TRUE(animfx::v(objmotion[4].flags1 & kMotion1IgnorePuck));
 }
 
 TEST_F(BenchBox, CalledOffChangeReturnsHimToPlay) {
@@ -246,9 +246,9 @@ TEST_F(BenchBox, CalledOffChangeReturnsHimToPlay) {
   p.inslot = 2;
   p.inposition = 1;
   AIObjBench(&p);
-  EXPECT_EQ(p.flags2 & kObjFlags2Leaving, 0);
-  EXPECT_EQ(p.position, 1);
-  EXPECT_EQ(p.inslot, -1);
+  EXPECT_EQ(animfx::v(p.flags2 & kObjFlags2Leaving), 0);
+  EXPECT_EQ(animfx::v(p.position), 1);
+  EXPECT_EQ(animfx::v(p.inslot), -1);
   EXPECT_EQ(top(p), defaultobjectivebyposition[1]);
   EXPECT_TRUE(asked.empty()) << "nobody was assigned";
 }
@@ -260,10 +260,10 @@ TEST_F(BenchBox, PenalisedOnTheWayOnlyStandsAndFacesTheReferee) {
   p.flags2 = kObjFlags2Penalised;
   moveto(p, -1896.0f, -418.0f);  // at the door already
   AIObjBench(&p);
-  EXPECT_FALSE(p.flags3 & kObjFlags3Benched) << "he does not sit";
+  EXPECT_FALSE(animfx::v(p.flags3 & kObjFlags3Benched)) << "he does not sit";
   EXPECT_EQ(top(p), kObjBench);
   const GameObject& ref = gameobjects[kReferee];
-  EXPECT_EQ(objsteering[3].headingtarget,
+  EXPECT_EQ(animfx::v(objsteering[3].headingtarget),
             static_cast<int16_t>(fixatan2(static_cast<int32_t>(ref.x - p.x), static_cast<int32_t>(ref.z - p.z))));
 }
 
@@ -276,10 +276,10 @@ TEST_F(BenchBox, ShootoutSeatKeepsTheShooterSeated) {
   p.flags3 = kObjFlags3Benched;
   AIObjBench(&p);
   EXPECT_EQ(top(p), kObjNothing);
-  EXPECT_EQ(p.inslot, -1);
-  EXPECT_EQ(p.arrival, -100);
-  EXPECT_TRUE(p.flags2 & kObjFlags2Leaving);
-  EXPECT_TRUE(objmotion[9].flags1 & kMotion1Settled);
+  EXPECT_EQ(animfx::v(p.inslot), -1);
+  EXPECT_EQ(animfx::v(p.arrival), -100);
+  EXPECT_TRUE(animfx::v(p.flags2 & kObjFlags2Leaving));
+  EXPECT_TRUE(animfx::v(objmotion[9].flags1 & kMotion1Settled));
   EXPECT_TRUE(asked.empty()) << "no exchange in a shootout";
 }
 
@@ -344,11 +344,11 @@ TEST_F(BenchBox, PulledGoalieReturnsAtAStoppageUnlessKept) {
     AIObjBench(&g);
     if (kept) {
       EXPECT_EQ(top(g), kObjBench);
-      EXPECT_EQ(g.inslot, 12);
+      EXPECT_EQ(animfx::v(g.inslot), 12);
     } else {
       EXPECT_EQ(top(g), kObjGotoFaceoff);
-      EXPECT_EQ(g.inslot, -1);
-      EXPECT_EQ(g.inposition, -1);
+      EXPECT_EQ(animfx::v(g.inslot), -1);
+      EXPECT_EQ(animfx::v(g.inposition), -1);
       AIPopObjective(&g);
       EXPECT_EQ(top(g), kObjGoalie);
     }
@@ -370,20 +370,20 @@ TEST_F(BenchBox, StepOntoTheIceFromTheDoor) {
     AISetObjective(&p, kObjWingD);
     AIPushObjective(&p, kObjEBen);
     AIObjEBen(&p);
-    EXPECT_FLOAT_EQ(p.x, -2184.0f) << c.index;
-    EXPECT_FLOAT_EQ(p.z, c.z) << c.index;
-    EXPECT_EQ(p.facing, 0x4000);
-    EXPECT_EQ(objsteering[c.index].tx, -1320);
-    EXPECT_EQ(objsteering[c.index].tz, static_cast<int32_t>(c.z));
-    EXPECT_FLOAT_EQ(objsteering[c.index].targetspeed, 50.0f);
-    EXPECT_FLOAT_EQ(objsteering[c.index].approachspeed, 100.0f);
-    EXPECT_EQ(p.flags1 & kObjFlags1Bit4, 0);
+    EXPECT_FLOAT_EQ(animfx::v(p.x), -2184.0f) << c.index;
+    EXPECT_FLOAT_EQ(animfx::v(p.z), c.z) << c.index;
+    EXPECT_EQ(animfx::v(p.facing), 0x4000);
+    EXPECT_EQ(animfx::v(objsteering[c.index].tx), -1320);
+    EXPECT_EQ(animfx::v(objsteering[c.index].tz), static_cast<int32_t>(c.z));
+    EXPECT_FLOAT_EQ(animfx::v(objsteering[c.index].targetspeed), 50.0f);
+    EXPECT_FLOAT_EQ(animfx::v(objsteering[c.index].approachspeed), 100.0f);
+    EXPECT_EQ(animfx::v(p.flags1 & kObjFlags1Bit4), 0);
     EXPECT_EQ(head(p), 513);
     EXPECT_EQ(top(p), kObjEBen);
 
     AIObjEBen(&p);  // the next tick
-    EXPECT_EQ(p.flags1 & kObjFlags1OffIce, 0);
-    EXPECT_EQ(p.flags2 & (kObjFlags2Leaving | kObjFlags2AwayFromPlay), 0);
+    EXPECT_EQ(animfx::v(p.flags1 & kObjFlags1OffIce), 0);
+    EXPECT_EQ(animfx::v(p.flags2 & (kObjFlags2Leaving | kObjFlags2AwayFromPlay)), 0);
     EXPECT_EQ(top(p), kObjWingD);
   }
 }
@@ -411,8 +411,8 @@ TEST_F(BenchBox, SteppingOnTakesAFreeControllerOfHisSide) {
   AIPushObjective(&p, kObjEBen);
   AIObjEBen(&p);
   AIObjEBen(&p);
-  EXPECT_EQ(p.controller, 2);
-  EXPECT_TRUE(p.flags1 & kObjHuman);
+  EXPECT_EQ(animfx::v(p.controller), 2);
+  EXPECT_TRUE(animfx::v(p.flags1 & kObjHuman));
 
   // A goalie only when his side plays its goalie by hand.
   for (bool manual : {false, true}) {
@@ -427,7 +427,7 @@ TEST_F(BenchBox, SteppingOnTakesAFreeControllerOfHisSide) {
     AIPushObjective(&g, kObjEBen);
     AIObjEBen(&g);
     AIObjEBen(&g);
-    EXPECT_EQ(g.controller, manual ? 7 : -1) << manual;
+    EXPECT_EQ(animfx::v(g.controller), manual ? 7 : -1) << manual;
   }
   rulesoptions = 0;
 }
@@ -442,25 +442,25 @@ TEST_F(BenchBox, EjectedPlayerLeavesEveryUnit) {
   matchstate.randomstate = seedfor(5, 3);
   AISetObjective(&p, 26);
   AIObjGameMiscon(&p);
-  EXPECT_TRUE(p.flags2 & kObjFlags2Leaving);
-  EXPECT_EQ(objsteering[7].tx, -1896);
-  EXPECT_EQ(objsteering[7].tz, 1412 - 418 - 3 * 144);
-  EXPECT_FLOAT_EQ(objsteering[7].approachspeed, 50.0f);
+  EXPECT_TRUE(animfx::v(p.flags2 & kObjFlags2Leaving));
+  EXPECT_EQ(animfx::v(objsteering[7].tx), -1896);
+  EXPECT_EQ(animfx::v(objsteering[7].tz), 1412 - 418 - 3 * 144);
+  EXPECT_FLOAT_EQ(animfx::v(objsteering[7].approachspeed), 50.0f);
 
   moveto(p, -1896.0f + 100.0f, static_cast<float>(objsteering[7].tz));
   AIObjGameMiscon(&p);
-  EXPECT_FALSE(p.flags3 & kObjFlags3Benched) << "96 in x is the limit here";
+  EXPECT_FALSE(animfx::v(p.flags3 & kObjFlags3Benched)) << "96 in x is the limit here";
   moveto(p, -1896.0f + 90.0f, static_cast<float>(objsteering[7].tz) - 90.0f);
   AIObjGameMiscon(&p);
-  EXPECT_TRUE(p.flags3 & kObjFlags3Benched);
+  EXPECT_TRUE(animfx::v(p.flags3 & kObjFlags3Benched));
   EXPECT_EQ(head(p), 514);
 
   AIObjGameMiscon(&p);
   EXPECT_TRUE(has(asked, "lineremove 1 7"));
-  EXPECT_EQ(p.flags2 & kObjFlags2Penalised, 0);
+  EXPECT_EQ(animfx::v(p.flags2 & kObjFlags2Penalised), 0);
   EXPECT_EQ(top(p), kObjInitPer);
-  EXPECT_FLOAT_EQ(p.x, -3000.0f) << "in the pre-game row";
-  EXPECT_FLOAT_EQ(p.z, 7 * 480.0f - 2880.0f);
+  EXPECT_FLOAT_EQ(animfx::v(p.x), -3000.0f) << "in the pre-game row";
+  EXPECT_FLOAT_EQ(animfx::v(p.z), 7 * 480.0f - 2880.0f);
 }
 
 TEST_F(BenchBox, EjectionAtTheEndOfTheGameTouchesNoLine) {
@@ -485,13 +485,15 @@ TEST_F(BenchBox, EjectionAtTheEndOfTheGameTouchesNoLine) {
 TEST_F(BenchBox, EjectedHumanHandsHisControllerOn) {
   matchstate.homectrls = 1;
   matchstate.ctrlslotstate[0] = 1;
+  matchstate.ctrlpenwork[0] = -1;  // no slot was sent off
+  teamingame[0].onice = 6;
   GameObject& p = gameobjects[3];
   matchparts.PCTLSetSlot(&p, 0);
-  ASSERT_TRUE(p.flags1 & kObjHuman);
+  ASSERT_TRUE(animfx::v(p.flags1 & kObjHuman));
   AISetObjective(&p, 26);
   AIObjGameMiscon(&p);
-  EXPECT_FALSE(p.flags1 & kObjHuman);
-  EXPECT_EQ(p.controller, -1);
+  EXPECT_FALSE(animfx::v(p.flags1 & kObjHuman));
+  EXPECT_EQ(animfx::v(p.controller), -1);
   const int16_t taker = matchstate.ctrlobject[0];
   ASSERT_GE(taker, 0);
   EXPECT_NE(taker, 3);
@@ -508,14 +510,14 @@ TEST_F(BenchBox, PenaltyEntryHeadsForTheBox) {
     AISetObjective(&p, 18);
     AIObjPenalty(&p);
     const ObjSteering& st = objsteering[p.index];
-    EXPECT_EQ(st.tx, 1746);
-    EXPECT_EQ(st.tz, side ? 420 : -410);
-    EXPECT_EQ(st.headingtarget, 0x4000);
-    EXPECT_FLOAT_EQ(st.approachspeed, 50.0f);
-    EXPECT_EQ(p.objwork1, 0);
-    EXPECT_EQ(p.flags2 & (kObjFlags2Leaving | kObjFlags2AwayFromPlay),
+    EXPECT_EQ(animfx::v(st.tx), 1746);
+    EXPECT_EQ(animfx::v(st.tz), side ? 420 : -410);
+    EXPECT_EQ(animfx::v(st.headingtarget), 0x4000);
+    EXPECT_FLOAT_EQ(animfx::v(st.approachspeed), 50.0f);
+    EXPECT_EQ(animfx::v(p.objwork1), 0);
+    EXPECT_EQ(animfx::v(p.flags2 & (kObjFlags2Leaving | kObjFlags2AwayFromPlay)),
               kObjFlags2Leaving | kObjFlags2AwayFromPlay);
-    EXPECT_TRUE(p.flags1 & kObjBusy) << "the frustration animation";
+    EXPECT_TRUE(animfx::v(p.flags1 & kObjBusy)) << "the frustration animation";
     EXPECT_EQ(PBOXFind(side, p.rosterslot), -1) << "not in the queue before he sits";
   }
 }
@@ -533,11 +535,11 @@ TEST_F(BenchBox, PenalisedPlayerIsSeatedAfter400TicksAtTheLatest) {
   EXPECT_EQ(top(p), 18) << "399 ticks: still on his way";
   AIObjPenalty(&p);
   EXPECT_EQ(top(p), kObjDoPen);
-  EXPECT_FLOAT_EQ(p.x, 1986.0f);
-  EXPECT_FLOAT_EQ(p.z, -410.0f);
-  EXPECT_EQ(p.facing, 0x4000);
+  EXPECT_FLOAT_EQ(animfx::v(p.x), 1986.0f);
+  EXPECT_FLOAT_EQ(animfx::v(p.z), -410.0f);
+  EXPECT_EQ(animfx::v(p.facing), 0x4000);
   EXPECT_EQ(head(p), 515);
-  EXPECT_EQ(teamingame[0].onice, 5);
+  EXPECT_EQ(animfx::v(teamingame[0].onice), 5);
   EXPECT_EQ(PBOXFind(0, 2), 0);
   EXPECT_EQ(ARENADoorOpen(ARENABoxDoor(0)), 1);
   EXPECT_TRUE(effectplayed(41));
@@ -560,8 +562,8 @@ TEST_F(BenchBox, PenaltyWalkApproachThenSeat) {
   notbusy(p);
   moveto(p, 1746.0f - 140.0f, 420.0f + 90.0f);
   AIObjPenalty(&p);
-  EXPECT_EQ(objsteering[8].tx, 1986) << "at the approach point the target moves to the seat";
-  EXPECT_TRUE(p.flags1 & kObjFlags1OffIce);
+  EXPECT_EQ(animfx::v(objsteering[8].tx), 1986) << "at the approach point the target moves to the seat";
+  EXPECT_TRUE(animfx::v(p.flags1 & kObjFlags1OffIce));
   EXPECT_EQ(top(p), 18);
   moveto(p, 1986.0f - 90.0f, 420.0f);
   AIObjPenalty(&p);
@@ -584,7 +586,7 @@ TEST_F(BenchBox, OnIceCountIsNotLoweredBelowFour) {
     GameObject& p = gameobjects[3];
     teamingame[0].onice = onice;
     AIEnterBox(&p);
-    EXPECT_EQ(teamingame[0].onice, onice > 4 ? onice - 1 : onice) << onice;
+    EXPECT_EQ(animfx::v(teamingame[0].onice), onice > 4 ? onice - 1 : onice) << onice;
   }
 }
 
@@ -594,16 +596,16 @@ TEST_F(BenchBox, ServingClosesTheDoorOnceAndCountsHim) {
   AISetObjective(&p, 18);
   AIEnterBox(&p);
   AIObjDoPen(&p);
-  EXPECT_EQ(matchstate.boxcount[1], 1) << "busy sitting down";
+  EXPECT_EQ(animfx::v(matchstate.boxcount[1]), 1) << "busy sitting down";
   notbusy(p);
   AIObjDoPen(&p);
-  EXPECT_EQ(matchstate.boxcount[1], 2);
-  EXPECT_EQ(p.position, -1);
+  EXPECT_EQ(animfx::v(matchstate.boxcount[1]), 2);
+  EXPECT_EQ(animfx::v(p.position), -1);
   EXPECT_EQ(ARENADoorOpen(ARENABoxDoor(1)), 0);
   EXPECT_TRUE(effectplayed(42));
   AIObjDoPen(&p);
   AIObjDoPen(&p);
-  EXPECT_EQ(matchstate.boxcount[1], 2) << "counted once";
+  EXPECT_EQ(animfx::v(matchstate.boxcount[1]), 2) << "counted once";
   EXPECT_EQ(count(arenacalls(), "ARENASetDoor 1 0"), 1);
 }
 
@@ -612,7 +614,7 @@ TEST_F(BenchBox, BoxCountStaysWithinTheQueue) {
   matchstate.boxcount[0] = kBoxSeats;
   AISetObjective(&p, kObjDoPen);
   AIObjDoPen(&p);
-  EXPECT_EQ(matchstate.boxcount[0], kBoxSeats);
+  EXPECT_EQ(animfx::v(matchstate.boxcount[0]), kBoxSeats);
 }
 
 TEST_F(BenchBox, ReturnFromTheBox) {
@@ -627,25 +629,25 @@ TEST_F(BenchBox, ReturnFromTheBox) {
   AIPushObjective(&p, kObjEPen);
   AIObjEPen(&p);
   const ArenaPoint exit = ARENAItemPos(0, 2);
-  EXPECT_FLOAT_EQ(p.x, exit.x + 40.0f);
-  EXPECT_FLOAT_EQ(p.z, exit.z);
-  EXPECT_EQ(objsteering[3].tx, 840);
-  EXPECT_EQ(objsteering[3].tz, static_cast<int32_t>(exit.z));
-  EXPECT_EQ(objsteering[3].headingtarget, static_cast<int16_t>(0xC000));
-  EXPECT_EQ(p.facing, static_cast<int16_t>(0xC000));
+  EXPECT_FLOAT_EQ(animfx::v(p.x), exit.x + 40.0f);
+  EXPECT_FLOAT_EQ(animfx::v(p.z), exit.z);
+  EXPECT_EQ(animfx::v(objsteering[3].tx), 840);
+  EXPECT_EQ(animfx::v(objsteering[3].tz), static_cast<int32_t>(exit.z));
+  EXPECT_EQ(animfx::v(objsteering[3].headingtarget), static_cast<int16_t>(0xC000));
+  EXPECT_EQ(animfx::v(p.facing), static_cast<int16_t>(0xC000));
   EXPECT_EQ(PBOXFind(0, 3), -1);
-  EXPECT_EQ(matchstate.boxcount[0], 0);
+  EXPECT_EQ(animfx::v(matchstate.boxcount[0]), 0);
   EXPECT_EQ(ARENADoorOpen(ARENABoxDoor(0)), 1);
   EXPECT_TRUE(effectplayed(41));
   EXPECT_EQ(head(p), 551);
-  EXPECT_TRUE(p.flags2 & kObjFlags2Leaving);
+  EXPECT_TRUE(animfx::v(p.flags2 & kObjFlags2Leaving));
 
   AIObjEPen(&p);  // the next tick
   EXPECT_EQ(top(p), kObjWingD);
-  EXPECT_EQ(p.inslot, -1);
-  EXPECT_EQ(p.inposition, -1);
-  EXPECT_EQ(p.flags1 & kObjFlags1OffIce, 0);
-  EXPECT_EQ(p.flags2 & (kObjFlags2Leaving | kObjFlags2AwayFromPlay), 0);
+  EXPECT_EQ(animfx::v(p.inslot), -1);
+  EXPECT_EQ(animfx::v(p.inposition), -1);
+  EXPECT_EQ(animfx::v(p.flags1 & kObjFlags1OffIce), 0);
+  EXPECT_EQ(animfx::v(p.flags2 & (kObjFlags2Leaving | kObjFlags2AwayFromPlay)), 0);
   EXPECT_EQ(ARENADoorOpen(ARENABoxDoor(0)), 0);
   EXPECT_TRUE(effectplayed(42));
 }
@@ -655,11 +657,11 @@ TEST_F(BenchBox, LeavingAnEmptyBoxDoesNotWrapTheCount) {
   matchstate.boxcount[1] = 0;
   AIPushObjective(&p, kObjEPen);
   AIObjEPen(&p);
-  EXPECT_EQ(matchstate.boxcount[1], 0);
+  EXPECT_EQ(animfx::v(matchstate.boxcount[1]), 0);
   matchstate.boxcount[1] = 200;  // beyond the queue, as stored bytes may hold
   AIPushObjective(&p, kObjEPen);
   AIObjEPen(&p);
-  EXPECT_EQ(matchstate.boxcount[1], kBoxSeats - 1);
+  EXPECT_EQ(animfx::v(matchstate.boxcount[1]), kBoxSeats - 1);
 }
 
 TEST_F(BenchBox, BackAtFullStrengthTheSentOffSlotIsForgotten) {
@@ -670,27 +672,28 @@ TEST_F(BenchBox, BackAtFullStrengthTheSentOffSlotIsForgotten) {
     AIPushObjective(&p, kObjEPen);
     AIObjEPen(&p);
     AIObjEPen(&p);
-    EXPECT_EQ(matchstate.ctrlpenwork[0], onice > 5 ? -1 : 3) << onice;
+    EXPECT_EQ(animfx::v(matchstate.ctrlpenwork[0]), onice > 5 ? -1 : 3) << onice;
   }
 }
 
 // ---- the pre-game row ------------------------------------------------------------------------
 
 TEST_F(BenchBox, AnthemPlaceByIndex) {
-  for (int n : {0, 5, 6, 11}) {
+  for (int n : {1, 5, 7, 11}) {  // skaters: the stance is a skater animation
     GameObject& p = gameobjects[n];
     p.speed = 9.0f;
+    matchstate.randomstate = seedfor(300, 100);  // the stance starts without a fidget
     AIAnthemPlace(&p);
-    EXPECT_FLOAT_EQ(p.x, -3000.0f) << n;
-    EXPECT_FLOAT_EQ(p.startx, -3000.0f);
-    EXPECT_FLOAT_EQ(p.z, static_cast<float>(n * 480 - 2880)) << n;
-    EXPECT_FLOAT_EQ(p.startz, p.z);
-    EXPECT_FLOAT_EQ(p.speed, 0.0f);
-    EXPECT_TRUE(p.flags1 & kObjFlags1OffIce);
-    EXPECT_TRUE(p.flags2 & kObjFlags2AwayFromPlay);
-    EXPECT_EQ(head(p), 539);
-    EXPECT_EQ(objsteering[n].tx, p.ix) << "he holds his place";
-    EXPECT_EQ(objsteering[n].tz, p.iz);
+    EXPECT_FLOAT_EQ(animfx::v(p.x), -3000.0f) << n;
+    EXPECT_FLOAT_EQ(animfx::v(p.startx), -3000.0f);
+    EXPECT_FLOAT_EQ(animfx::v(p.z), static_cast<float>(n * 480 - 2880)) << n;
+    EXPECT_FLOAT_EQ(animfx::v(p.startz), animfx::v(p.z));
+    EXPECT_FLOAT_EQ(animfx::v(p.speed), 0.0f);
+    EXPECT_TRUE(animfx::v(p.flags1 & kObjFlags1OffIce));
+    EXPECT_TRUE(animfx::v(p.flags2 & kObjFlags2AwayFromPlay));
+    EXPECT_EQ(head(p), 539) << n;
+    EXPECT_EQ(animfx::v(objsteering[n].tx), animfx::v(p.ix)) << "he holds his place";
+    EXPECT_EQ(animfx::v(objsteering[n].tz), animfx::v(p.iz));
   }
 }
 
