@@ -12,7 +12,9 @@
 //   AIRunObjective, AIPushObjective and the objective table (AISet*,
 //              AIPop*, AIResetToPosition, the handlers' slots):
 //              objectives.h, objectives.cpp; the handlers not built yet
-//              (the players') objectives_standin.cpp
+//              (the players') objectives_standin.cpp; the bench, the box
+//              and the ejection (AIObjBench .. AIObjEPen, AIEnterBox,
+//              AIKeepGoaliePulled, AIAnthemPlace): benchbox.h, benchbox.cpp
 //   the AI services the set-up, rules, referee and flow call (face-off
 //              places, settled test, the drop, anthem places ...):
 //              aiservices.h; stand-ins in aiservices_standin.cpp

@@ -1,6 +1,6 @@
 // Stand-ins for the AI services the match calls (ai/aiservices.h): each
-// records its call; the anthem and stoppage places do the least the flow
-// needs. The face-off services are faceoff.cpp's.
+// records its call; the stoppage places do the least the flow needs. The
+// face-off services are faceoff.cpp's; the pre-game row is benchbox.cpp's.
 #include "ai/aiservices.h"
 
 #include <cmath>
@@ -28,13 +28,6 @@ void AIServicesResetState() {
 }
 
 void AIAnthemLineup() { record("AIAnthemLineup", nullptr); }
-
-void AIAnthemPlace(GameObject* o) {
-  record("AIAnthemPlace", o);
-  if (!o || o->index >= 12) return;
-  objsteering[o->index].tx = -4440;
-  objsteering[o->index].tz = o->iz;
-}
 
 void AIPenShotWaitStart(GameObject* o) { record("AIPenShotWaitStart", o); }
 

@@ -105,7 +105,8 @@ void AIDeadPlayIdle(GameObject* object);
 
 // Handlers the table holds. The referee's (49-56) are the match's
 // (match/refereeai.h); the face-off ones ai/faceoff.h; the positional and
-// set-play ones defence.cpp, offence.cpp and teamai.cpp. The rest are
+// set-play ones defence.cpp, offence.cpp and teamai.cpp; the bench, box
+// and ejection ones (18-20, 22, 23, 26) benchbox.cpp. The rest are
 // stand-ins until their modules land (objectives_standin.cpp): the puck's
 // face-off objectives run the least of the face-off set-up (line changes,
 // the reset for the drop, the countdown and the drop); pnorm runs the line

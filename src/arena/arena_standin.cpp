@@ -5,6 +5,7 @@
 // real.
 #include "arena/arena.h"
 #include "arena/arena_testseam.h"
+#include "arena/doors.h"
 #include "arena/framedraw.h"
 #include "arena/scene.h"
 #include "arena/sceneparts.h"
@@ -54,6 +55,7 @@ std::vector<std::string>& arenacalls() { return arenalog; }
 
 void ARENAResetState() {
   arenalog.clear();
+  ARENADoorsResetState();
   arenalasttouch = -1;
   RMResetState();
   SCNResetState();

@@ -1,6 +1,8 @@
 // The breakaway: the entry, the skate-in, the deke phases and the shot.
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "ai/ai.h"
 #include "ai/breakaway.h"
 #include "ai/movementutil.h"
@@ -96,5 +98,43 @@ TEST_F(Breakaway, LosingThePuckEndsIt) {
   AIObjBreakaway(c);
   EXPECT_EQ(AITopObjective(c), 3);
 }
+
+// Where he shoots: a skating-in phase within 960 of the goal line, or when
+// the goalie comes within 720 of the puck; a deke phase beyond 720 of the
+// line at once; without a goalie only the distances count.
+struct ShotPoint {
+  const char* name;
+  int8_t phase;
+  float x, z;
+  int32_t goaliedist;  // -1: no opposing goalie
+  bool shoots;
+};
+
+class BreakawayShotPoints : public Breakaway, public ::testing::WithParamInterface<ShotPoint> {};
+
+TEST_P(BreakawayShotPoints, ShootsWhereExpected) {
+  const ShotPoint& p = GetParam();
+  AIObjBreakaway(c);  // the entry, far from the goal
+  if (p.goaliedist < 0) teamingame[1].goalie = -1;
+  else gameobjects[6].puckdist = p.goaliedist;
+  AIBreakawayPhase(c) = p.phase;
+  AIBreakawayCount(c) = 5;
+  at(p.x, p.z);
+  AIObjBreakaway(c);
+  EXPECT_EQ(AITopObjective(c), p.shoots ? 17 : kObjBreakaway);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, BreakawayShotPoints,
+    ::testing::Values(ShotPoint{"SkatingInBeyond960", -10, 800, 3313, 5000, true},
+                      ShotPoint{"SkatingInShort", -10, 800, 3000, 5000, false},
+                      ShotPoint{"GoalieComesOut", -10, 800, 3000, 719, true},
+                      ShotPoint{"GoalieAt720", -10, 800, 3000, 720, false},
+                      ShotPoint{"DekeBeyond720", 2, 100, 3553, 5000, true},
+                      ShotPoint{"DekeAt720", 2, 100, 3552, 5000, false},
+                      ShotPoint{"DekeGoalieClose", 2, 100, 3400, 600, true},
+                      ShotPoint{"NoGoalieShort", -10, 800, 3000, -1, false},
+                      ShotPoint{"NoGoalieDekeBeyond720", 2, 100, 3600, -1, true}),
+    [](const ::testing::TestParamInfo<ShotPoint>& i) { return std::string(i.param.name); });
 
 }  // namespace

@@ -198,7 +198,8 @@ TEST_F(Setup, AnObjectOffTheIceIsHandedOverAndWaitsInTheRow) {
   LUMakeLineChange(0);
   // The goalie's place, settled last, finds only the object off the ice.
   GameObject& o = gameobjects[5];
-  EXPECT_EQ(v(o.ix), -4440);
+  EXPECT_EQ(v(o.ix), -3000) << "taken to his place in the pre-game row";
+  EXPECT_EQ(v(o.iz), 5 * 480 - 2880);
   EXPECT_EQ(AITopObjective(&o), kObjInitPer);
   EXPECT_EQ(v(o.position), 5);
   EXPECT_EQ(o.inposition, 0);

@@ -1,0 +1,21 @@
+// The arena's doors: the two penalty-box doors, the bench doors and the
+// resurfacer gate (doors 0 to 7; 6 and 7 the gate). The model's door morphs
+// follow the stored state.
+//
+// This header is permanent; until the arena model's doors land the body is a
+// stand-in (doors_standin.cpp) that keeps the state and records each call
+// in the arena's call record ("ARENASetDoor n open").
+#pragma once
+
+#include <cstdint>
+
+inline constexpr int32_t kArenaDoors = 8;
+// The penalty-box door of a side (0 home, 1 away).
+constexpr int32_t ARENABoxDoor(int side) { return side ? 1 : 0; }
+
+// Opens (open nonzero) or closes door n; any other n is ignored.
+void ARENASetDoor(int32_t n, int32_t open);
+// 1 while door n is open, else 0 (0 for any other n).
+int32_t ARENADoorOpen(int32_t n);
+// Every door closed (the arena reset calls it).
+void ARENADoorsResetState();
