@@ -8,6 +8,7 @@
 #include "ai/animload.h"
 #include "ai/checking.h"
 #include "ai/objectives.h"
+#include "ai/passreception.h"
 #include "ai/playerai.h"
 #include "ai/shooting.h"
 #include "ai/skating.h"

@@ -20,6 +20,8 @@
 
 #include <cstdint>
 
+#include "ai/shooting.h"  // the pending-pass and pending-shot bits
+
 struct GameObject;
 
 // Ticks a burst locks out the next one.
@@ -41,8 +43,6 @@ int CTRLTryBurst(GameObject* object, int slot);
 // his facing, and the pending-pass (bit 2) or pending-shot (bit 3) bit.
 void CTRLPassRequest(GameObject* object);
 void CTRLShotRequest(GameObject* object);
-inline constexpr uint8_t kPendingPass = 0x04;
-inline constexpr uint8_t kPendingShot = 0x08;
 // A human carrier's pass with button A: waits while A is held without a
 // direction, cancels when A is let go before a direction was given, starts
 // the give-and-go when A is still held, then dispatches to the receiver in
