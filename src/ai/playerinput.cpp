@@ -88,10 +88,11 @@ void bodycheck(GameObject* o) { PLYTryChecks(o); }
 
 // Step 9a and the loose-puck half of 10e: a pass is on its way to a
 // computer team-mate T; B takes control of him and asks for a one-timer.
-bool takereceiver(GameObject* o, int slot, int target) {
+bool takereceiver(GameObject* o, int slot, int target, bool skateronly) {
   if (target < 0 || target >= 12) return false;
   GameObject* t = &gameobjects[target];
-  if (!isskater(t) || GOSide(*t) != GOSide(*o) || human(t) || leaving(t)) return false;
+  if ((skateronly && !isskater(t)) || t->position < 0) return false;
+  if (GOSide(*t) != GOSide(*o) || human(t) || leaving(t)) return false;
   matchparts.PCTLAssign(slot, target);
   ACTSetOneTimerPending(1);
   return true;
@@ -147,7 +148,7 @@ void busyinput(GameObject* o, int slot) {
       if (ACTOneTimerPending()) matchstate.passaim = static_cast<int16_t>(direction());
       return;
     }
-    if (target >= 0 && puckloose() && pressed(kB)) takereceiver(o, slot, target);
+    if (target >= 0 && puckloose() && pressed(kB)) takereceiver(o, slot, target, true);
     return;
   }
   if (PKInReleaseWindow(o)) {
@@ -230,7 +231,7 @@ void freeinput(GameObject* o, int slot) {
     return;
   }
   if (target >= 0 && pressed(kB)) {
-    if (puckloose() && takereceiver(o, slot, target)) return;
+    if (puckloose() && takereceiver(o, slot, target, false)) return;
     bodycheck(o);
     return;
   }
@@ -290,7 +291,7 @@ void carrierinput(GameObject* o, int slot) {
     PCTLSetShotHold(slot, 0);
     return;
   }
-  if (held(kB) && hold >= 0) {
+  if (held(kB)) {
     PCTLSetShotHold(slot, hold + 1);
     if (hold + 1 > kSlapShotHold) {
       AISetShotType(kShotSlap);
@@ -386,6 +387,7 @@ void CTRLShotRequest(GameObject* o) {
 
 void CTRLHumanPass(GameObject* o, int slot) {
   if (!o || o->index >= 12) return;
+  bool givego = false;
   if (!released(kA)) {
     if (!held(kA)) {
       matchstate.pendingaction = static_cast<uint8_t>(matchstate.pendingaction & ~kPendingPass);
@@ -395,7 +397,7 @@ void CTRLHumanPass(GameObject* o, int slot) {
     matchstate.passaim = static_cast<int16_t>(direction());
     consumedirection();
     if (isskater(o)) {
-      AISetGiveAndGo(GOSide(*o), 1, o->index, 1);
+      givego = true;
       PCTLSetGoalieSwitchDone(slot, 1);
       PCTLSetAHoldCounter(slot, 0);
     }
@@ -414,6 +416,9 @@ void CTRLHumanPass(GameObject* o, int slot) {
   }
   AISetPassState(kind);
   AIReleasePass(o, receiver);
+  // The dispatcher clears the give-and-go of a human passer; the one he
+  // starts by keeping A down runs until A comes up.
+  if (givego) AISetGiveAndGo(GOSide(*o), 1, o->index, 1);
 }
 
 int AIGoalieClearDir(GameObject* g) {

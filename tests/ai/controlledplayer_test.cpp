@@ -44,6 +44,7 @@ class ControlledPlayer : public ::testing::Test {
       o.flags1 = n >= 6 ? kObjAway : kObjDefendsMinusZ;
       o.controller = -1;
       o.ratings[2] = 10;
+      o.puckdist = 5000;
       // Home players spread across their own half, the away side far off.
       place(n, (n % 6) * 300 - 750, n >= 6 ? 3000 : -600);
     }
@@ -242,7 +243,6 @@ TEST_F(ControlledPlayer, WithoutManualGoalieAHeldNeverTakesTheGoalie) {
 
 TEST_F(ControlledPlayer, OneStickCheckPerPossessionUntilThePuckIsLoose) {
   givepuck(8);
-  calltraceon = true;
   tick(kD);
   EXPECT_TRUE(CTRLStickCheckUsed());
   EXPECT_EQ(teamanalysis.blockflag, 1);
