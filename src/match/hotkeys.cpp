@@ -140,7 +140,7 @@ void KEYCameraKey(int32_t key) {
   }
   playsettings.camera = mode;
   CAMSetParam(9, 0);
-  CAMSelect(0, mode, 0, 2, 0);
+  CAMSelect(0, mode, -1, 2, 0);  // no target: a cut to the mode
 }
 
 void KEYReverseCamera(int32_t) {

@@ -60,7 +60,7 @@ TEST_F(HotKeys, ACameraKeySelectsItsModeAndStoresTheSetting) {
     presentcalls().clear();
     KEYCameraKey(c.key);
     EXPECT_EQ(playsettings.camera, c.mode) << c.key;
-    const std::vector<std::string> want = {"CAMSetParam 9 0", "CAMSelect 0 " + std::to_string(c.mode) + " 0 2 0"};
+    const std::vector<std::string> want = {"CAMSetParam 9 0", "CAMSelect 0 " + std::to_string(c.mode) + " -1 2 0"};
     EXPECT_EQ(presentcalls(), want) << c.key;
   }
 }
