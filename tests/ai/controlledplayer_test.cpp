@@ -127,8 +127,8 @@ TEST_F(ControlledPlayer, PressingAWithoutThePuckWaitsAndTheReleaseSwitches) {
   EXPECT_EQ(controlled(), 3);
   tick(0);
   EXPECT_EQ(controlled(), 4);
-  EXPECT_EQ(gameobjects[3].controller, -1);
-  EXPECT_EQ(gameobjects[4].controller, 0);
+  EXPECT_EQ(v(gameobjects[3].controller), -1);
+  EXPECT_EQ(v(gameobjects[4].controller), 0);
 }
 
 TEST_F(ControlledPlayer, HoldingAWithADirectionPassesAtOnceAndTheReleaseFollowsThePuck) {
@@ -208,10 +208,10 @@ TEST_F(ControlledPlayer, SteeringFollowsTheDirectionAndPlacesTheTargetAhead) {
   EXPECT_EQ(v(objsteering[3].inputheading), 0x4000);
   EXPECT_FLOAT_EQ(v(objsteering[3].approachspeed), 100.0f);
   EXPECT_EQ(v(objsteering[3].tx), gameobjects[3].ix + kSteerAheadDistance);
-  EXPECT_EQ(v(objsteering[3].tz), gameobjects[3].iz);
+  EXPECT_EQ(v(objsteering[3].tz), v(gameobjects[3].iz));
   EXPECT_NE(objsteering[3].flags29 & 0x01, 0);
   tick(0, 4);
-  EXPECT_EQ(v(objsteering[3].tx), gameobjects[3].ix);
+  EXPECT_EQ(v(objsteering[3].tx), v(gameobjects[3].ix));
   EXPECT_EQ(v(objsteering[3].tz), gameobjects[3].iz - kSteerAheadDistance);
   tick(0, kNone);
   EXPECT_FLOAT_EQ(v(objsteering[3].approachspeed), 0.0f);
@@ -268,7 +268,7 @@ TEST_F(ControlledPlayer, BDuringAPassToAComputerMateTakesHimForAOneTimer) {
   tick(kB);
   EXPECT_EQ(controlled(), 4);
   EXPECT_EQ(ACTOneTimerPending(), 1);
-  EXPECT_EQ(gameobjects[3].controller, -1);
+  EXPECT_EQ(v(gameobjects[3].controller), -1);
 }
 
 TEST_F(ControlledPlayer, BDuringAPassToAHumanMateOrAnOpponentTakesNobody) {

@@ -239,6 +239,7 @@ TEST_F(PlayerControlTest, AReachStartsOnlyWithTheBladeNearThePuck) {
     for (const Case c : {Case{0.0f, true}, Case{150.0f, true}, Case{239.0f, true}, Case{241.0f, false},
                          Case{900.0f, false}}) {
       SetUp();
+      MatchLinkRecords();
       GameObject& o = gameobjects[3];
       o.facing = 0x1000;
       float blade[3];
