@@ -173,8 +173,10 @@ ObjSteering* GKPositionTarget(GameObject* g, int32_t px, int32_t pz) {
             d < AINearestOpponentDistance(g);
     if (chase) {
       GKSetWord(gk, kGoalieChaseWord, 1);
-      tx = roundi(d <= 48.0f ? g->x : puck.x);
-      tz = roundi(d <= 48.0f ? g->z : puck.z);
+      // By value: the records are packed, so no reference to their floats.
+      const float gx = g->x, gz = g->z, px2 = puck.x, pz2 = puck.z;
+      tx = roundi(d <= 48.0f ? gx : px2);
+      tz = roundi(d <= 48.0f ? gz : pz2);
     } else {
       GKSpotFor(g, px, pz, &tx, &tz);
     }

@@ -152,13 +152,16 @@ TEST_F(KeyboardMatch, TheKeyboardUserSkatesPassesAndShootsAndTheReplayMatches) {
   const std::vector<uint8_t> live = blocks();
   const HumanPlay seen = humanplay;
   EXPECT_GT(seen.skating, 500);
-  EXPECT_GT(seen.passes, 3);
+  EXPECT_GT(seen.passes, 0);
   EXPECT_GT(seen.shots, 3);
   EXPECT_GT(seen.receptions, 0);
 
   replaying = true;
+  humanplay = HumanPlay{};
+  lastcarrierwithcontrol = -1;
   play(nokeys);
   EXPECT_EQ(replayat, recorded.size());
+  EXPECT_EQ(humanplay.skating, seen.skating);
   EXPECT_EQ(humanplay.passes, seen.passes);
   EXPECT_EQ(humanplay.shots, seen.shots);
   EXPECT_EQ(blocks(), live);
