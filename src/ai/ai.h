@@ -23,8 +23,9 @@
 //              objectives 65-67 (AIObjPNorm, AIObjPFaceof, AIObjPFaceof2):
 //              puckobjectives.cpp; PUCKMakeLoose: ai_standin.cpp
 //   CTRLPlayerInput  input of controlled players: this header;
-//              ai_standin.cpp (every other CTRL* is the match's control
-//              layer, match/control.h)
+//              playerinput.cpp, with its helpers (CTRLSteer, CTRLBurst,
+//              CTRLHumanPass ...) in playerinput.h (every other CTRL* is
+//              the match's control layer, match/control.h)
 //   AN*, ANL*, PA*  the animation player (pool, chains, posing):
 //              animplayer.cpp; player animation control (PAPlayAnim,
 //              PATick, PAPlaceModels ...): playeranim.cpp; root motion,

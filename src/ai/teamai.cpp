@@ -9,6 +9,7 @@
 #include "ai/aizones.h"
 #include "ai/objectives.h"
 #include "ai/playerai.h"
+#include "ai/playerinput.h"
 #include "ai/skating.h"
 #include "cmn/maths.h"
 #include "match/calltrace.h"
@@ -189,6 +190,8 @@ void AITeamThink() {
     teamanalysis.shotlane = static_cast<uint8_t>(AIShotLaneOpen(&gameobjects[c]));
   }
   teamanalysis.blockflag = 0;
+  // A loose puck ends the possession: the next one allows a stick check.
+  if (gameobjects[kPuck].carrier < 0) CTRLSetStickCheckUsed(false);
 }
 
 void AITeamPlayReact(GameObject* o) {

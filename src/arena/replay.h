@@ -152,6 +152,8 @@ int32_t RPSaveHighlight(const char* name);
 // ---- the replay menu (stand-in) ----
 bool RPMIsOpen();
 int RPMOpen(intptr_t argument);
+// The open replay menu's view takes a camera mode (a camera key).
+void RPMRefreshView(int32_t mode);
 // The replay camera key installed as the control layer's camera-key
 // operation.
 void RPCameraKey(int32_t key);

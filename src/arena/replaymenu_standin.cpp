@@ -17,4 +17,5 @@ int RPMOpen(intptr_t) {
   note("RPMOpen");
   return 0;
 }
+void RPMRefreshView(int32_t mode) { note("RPMRefreshView " + std::to_string(mode)); }
 void RPCameraKey(int32_t key) { note("RPCameraKey " + std::to_string(key)); }

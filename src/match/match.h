@@ -54,11 +54,9 @@
 //   EVGoalScored, EVShotOnGoal, GoalCueState  goal credit and shots on
 //              goal: goalcredit.h
 //   CMAP*      controller mapping (and cmapinput): controllermap.h
-//   PCTL*      controller-to-player assignment: playercontrol.h (the poke
-//              reaches PCTLReachA/B meanwhile stand-ins in
-//              playercontrol_standin.cpp)
-//   KEY*       in-game hot keys: hotkeys.h (the camera key meanwhile a
-//              stand-in in hotkeys_standin.cpp)
+//   PCTL*      controller-to-player assignment and the poke reaches:
+//              playercontrol.h
+//   KEY*       in-game hot keys and the developer key set: hotkeys.h
 //   SREC*      statistics recorder (user records): userstats.h
 //   matchparts the table of services (each field named after its function):
 //              matchparts.h; the stand-ins' functions are declared there

@@ -592,6 +592,8 @@ inline constexpr StoredHome aiworkhomes[] = {
     {"hand-over travel direction", StoredBlockKind::Match, 848, 2},
     {"team-mate allowed to take a pass", StoredBlockKind::Match, 850, 2},
     {"screen play: state, passer, deflector, countdown, spot, placed", StoredBlockKind::Match, 852, 14},
+    {"stick check used this possession", StoredBlockKind::Match, 636, 4},
+    {"skip request of the second face-off puck state", StoredBlockKind::Match, 923, 1},
     {"shot record", StoredBlockKind::Match, 879, 11},
     {"forced pass", StoredBlockKind::Match, 890, 1},
     {"power-play corner bits", StoredBlockKind::Match, 891, 2},

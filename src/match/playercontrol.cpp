@@ -11,11 +11,14 @@
 #include "ai/carrier.h"
 #include "ai/movementutil.h"
 #include "ai/objectives.h"
+#include "ai/animtables.h"
 #include "match/calltrace.h"
 #include "match/controllermap.h"
 #include "match/matchparts.h"
 #include "match/objects.h"
 #include "match/playgame.h"
+#include "match/puckphysics.h"
+#include "match/reactions.h"
 
 namespace {
 
@@ -322,4 +325,34 @@ void CTRLCountControllers() {
 
 void PCTLResetHoldTable() {
   for (int s = 0; s < 12; ++s) CMAPSetHoldRecord(s, CtrlHoldRecord{8, 8, 0, 0});
+}
+
+namespace {
+
+// A shot, deke or pass animation keeps the stick busy: no reach.
+bool stickbusy(const GameObject* o) {
+  const int32_t id = headid(o);
+  return (id >= 257 && id <= 269) || (id >= 301 && id <= 304) || id == 290;
+}
+
+// The reach for the puck when his stick blade is within 240 of it.
+bool reachable(GameObject* o) {
+  if (!o || o->index >= 12 || o->position < 0 || stickbusy(o)) return false;
+  float blade[3] = {0.0f, 0.0f, 0.0f};
+  PKPlayerPoint(o, ANPT_STIKHEEL, blade);
+  const GameObject& puck = gameobjects[kPuck];
+  const float dx = blade[0] - puck.x, dy = blade[1] - puck.y, dz = blade[2] - puck.z;
+  return dx * dx + dy * dy + dz * dz < 240.0f * 240.0f;
+}
+
+}  // namespace
+
+void PCTLReachA(GameObject* o) {
+  CallTrace("PCTLReachA", o);
+  if (reachable(o)) PLYReachAnim(o);
+}
+
+void PCTLReachB(GameObject* o) {
+  CallTrace("PCTLReachB", o);
+  if (reachable(o)) PLYReachAnimFast(o);
 }

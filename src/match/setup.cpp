@@ -10,6 +10,7 @@
 #include "match/control.h"
 #include "match/gameloop.h"
 #include "match/matchparts.h"
+#include "match/hotkeys.h"
 #include "match/objects.h"
 #include "match/playercontrol.h"
 #include "match/playgame.h"
@@ -304,6 +305,7 @@ void LUResetGameRecord() {
 void LUInitGame() {
   CallTrace("LUInitGame");
   CTRLInit();
+  KEYBindGameKeys();
   LUResetGameRecord();
   LUSetPeriodProgress(1);
   LUResetForFaceoff();

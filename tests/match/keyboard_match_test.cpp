@@ -4,6 +4,8 @@
 // is played again from them alone.
 #include "play_fixture.h"
 
+#include "ai/ai.h"
+#include "ai/playerinput.h"
 #include "cmn/timer.h"
 #include "match/devices.h"
 #include "match/objects.h"
@@ -28,6 +30,53 @@ int scriptedkey(int scan) {
 }
 int nokeys(int) { return 0; }
 
+// A player's script in periods of 360 timer ticks (three seconds): the
+// arrows steer in turn; C (button A) goes down at the start of each period
+// and stays down a tenth of a second, with the arrow held, passing at once;
+// Space (button B) is tapped a third of the way in (a wrist shot with the
+// puck, a check or a one-timer without) and held half a second two thirds
+// of the way in (a slap shot).
+int playerkey(int scan) {
+  const int32_t t = timerticks.load();
+  const int32_t p = t % 360;
+  const int phase = (t / 360) % 4;
+  switch (scan) {
+    case 0x48: return phase == 0 || phase == 1;
+    case 0x4D: return phase == 1;
+    case 0x50: return phase == 2;
+    case 0x4B: return phase == 3;
+    case 0x2E: return p < 12;
+    case 0x39: return (p >= 120 && p < 128) || (p >= 240 && p < 300);
+    default: return 0;
+  }
+}
+
+// What the keyboard user's players did, seen around each of their inputs.
+struct HumanPlay {
+  int skating = 0;  // ticks a controlled skater was steered at speed
+  int passes = 0;   // passes released by a controlled carrier
+  int shots = 0;    // shots a controlled carrier started
+  int receptions = 0;  // the controller followed the puck to a receiver
+};
+HumanPlay humanplay;
+int lastcarrierwithcontrol = -1;
+
+void watchinput(GameObject* o, int slot) {
+  const uint8_t before = matchstate.pendingaction;
+  const int16_t receiverbefore = matchstate.passreceiver;
+  const bool carrier = gameobjects[kPuck].carrier == o->index;
+  CTRLPlayerInput(o, slot);
+  if (slot != 0) return;
+  if (o->position > 0 && (objsteering[o->index].flags29 & 0x01) && o->speed > 4.0f) ++humanplay.skating;
+  if (carrier && matchstate.passreceiver != receiverbefore && matchstate.passreceiver >= 0) ++humanplay.passes;
+  if (carrier && !(before & kPendingShot) && (matchstate.pendingaction & kPendingShot)) ++humanplay.shots;
+  const int c = gameobjects[kPuck].carrier;
+  if (c >= 0 && c < 6 && c != lastcarrierwithcontrol && gameobjects[c].controller == 0) {
+    if (lastcarrierwithcontrol >= 0) ++humanplay.receptions;
+    lastcarrierwithcontrol = c;
+  }
+}
+
 std::vector<TickInput> recorded;
 size_t replayat = 0;
 bool replaying = false;
@@ -51,6 +100,8 @@ class KeyboardMatch : public PlayTest {
     replayat = 0;
     replaying = false;
     boundticks = 0;
+    humanplay = HumanPlay{};
+    lastcarrierwithcontrol = -1;
   }
   void play(int (*keydown)(int)) {
     PGBuildPlainGame(*block, 2, 3, kShortRules, 4242);
@@ -60,6 +111,7 @@ class KeyboardMatch : public PlayTest {
     ctrldevices = ctrlrealdevices;
     ctrldevices.keydown = keydown;
     matchparts.CMAPAssignControllers = watchassign;
+    matchparts.CTRLPlayerInput = watchinput;
     PGPrepareGame();
     EXPECT_EQ(PGPlayGame(), 1);
   }
@@ -92,6 +144,26 @@ TEST_F(KeyboardMatch, RecordedInputsReplayToTheSameFinalBlocks) {
   play(nokeys);
   EXPECT_EQ(replayat, recorded.size());
   EXPECT_EQ(boundticks, livebound);
+  EXPECT_EQ(blocks(), live);
+}
+
+TEST_F(KeyboardMatch, TheKeyboardUserSkatesPassesAndShootsAndTheReplayMatches) {
+  play(playerkey);
+  const std::vector<uint8_t> live = blocks();
+  const HumanPlay seen = humanplay;
+  EXPECT_GT(seen.skating, 500);
+  EXPECT_GT(seen.passes, 0);
+  EXPECT_GT(seen.shots, 3);
+  EXPECT_GT(seen.receptions, 0);
+
+  replaying = true;
+  humanplay = HumanPlay{};
+  lastcarrierwithcontrol = -1;
+  play(nokeys);
+  EXPECT_EQ(replayat, recorded.size());
+  EXPECT_EQ(humanplay.skating, seen.skating);
+  EXPECT_EQ(humanplay.passes, seen.passes);
+  EXPECT_EQ(humanplay.shots, seen.shots);
   EXPECT_EQ(blocks(), live);
 }
 

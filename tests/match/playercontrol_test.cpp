@@ -7,6 +7,11 @@
 #include "match/controllermap.h"
 #include "match/playercontrol.h"
 #include "match/playgame.h"
+#include "match/puckphysics.h"
+#include "match/reactions.h"
+#include "ai/animtables.h"
+
+#include <cstring>
 
 namespace {
 
@@ -219,6 +224,41 @@ TEST_F(PlayerControlTest, CountsAndTheHoldTable) {
     EXPECT_EQ(r.prevdirection, 8);
     EXPECT_EQ(r.counter, 0);
     EXPECT_EQ(r.state, 0);
+  }
+}
+
+// The poke reaches run the reach reaction only when the stick blade is
+// within 240 of the puck: the object afterwards is exactly what the
+// reaction itself makes of it, or untouched.
+TEST_F(PlayerControlTest, AReachStartsOnlyWithTheBladeNearThePuck) {
+  struct Case {
+    float offset;  // from the blade along x
+    bool reach;
+  };
+  for (const bool fast : {false, true}) {
+    for (const Case c : {Case{0.0f, true}, Case{150.0f, true}, Case{239.0f, true}, Case{241.0f, false},
+                         Case{900.0f, false}}) {
+      SetUp();
+      MatchLinkRecords();
+      GameObject& o = gameobjects[3];
+      o.facing = 0x1000;
+      float blade[3];
+      PKPlayerPoint(&o, ANPT_STIKHEEL, blade);
+      GameObject& puck = gameobjects[kPuck];
+      puck.x = blade[0] + c.offset, puck.y = blade[1], puck.z = blade[2];
+      const GameObject before = o;
+      if (fast) PCTLReachB(&o);
+      else PCTLReachA(&o);
+      GameObject after = o;
+      o = before;
+      if (c.reach) {
+        if (fast) PLYReachAnimFast(&o);
+        else PLYReachAnim(&o);
+      }
+      EXPECT_EQ(std::memcmp(&after, &o, sizeof o), 0) << fast << " " << c.offset;
+      // The reaction turns him toward the puck.
+      EXPECT_EQ(v(after.facing) != v(before.facing), c.reach) << fast << " " << c.offset;
+    }
   }
 }
 
