@@ -6,6 +6,7 @@
 #include "arena/arena.h"
 #include "arena/arena_testseam.h"
 #include "arena/framedraw.h"
+#include "arena/rink.h"
 #include "arena/scene.h"
 #include "arena/sceneparts.h"
 
@@ -58,6 +59,7 @@ void ARENAResetState() {
   RMResetState();
   SCNResetState();
   SCNPartsResetState();
+  RINKResetState();
   CAMResetState();
   sceneup = false;
   freeskeleton(playerskeleton);
