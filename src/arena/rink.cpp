@@ -59,7 +59,7 @@ void flatquad(const float* viewpoints, const int32_t* screenpoints) {
   std::memcpy(v, viewpoints, 12 * sizeof(float));
   std::memcpy(s, screenpoints, 8 * sizeof(int32_t));
   const int32_t n = clipnearpoly(4, v, s, view.nearz);
-  if (n >= 3) drawpoly(rink.icepixel, n, s, -1, SPAN_SOLID);
+  if (n >= 3) drawpoly(rink.icepixel, n, s, 0, SPAN_SOLID);
 }
 
 void mapquad(const uint8_t* shape, const float* viewpoints, const int32_t* screenpoints) {
@@ -67,7 +67,7 @@ void mapquad(const uint8_t* shape, const float* viewpoints, const int32_t* scree
     flatquad(viewpoints, screenpoints);
     return;
   }
-  drawtexrect(shape, screenpoints, viewpoints, -1);
+  drawtexrect(shape, screenpoints, viewpoints, 0);
 }
 
 const uint8_t* primshape(const SwPrim* prim) {
@@ -182,7 +182,7 @@ void drawflatice() {
     rink.shadeapplied = 0;
     RINKSetIceShade(rink.shade, 1);
   }
-  if (n >= 3) drawpoly(rink.icepixel, n, s, 1, SPAN_SOLID);
+  if (n >= 3) drawpoly(rink.icepixel, n, s, 0, SPAN_SOLID);
 }
 
 // Floor depths from n points of the ice.
@@ -461,17 +461,29 @@ void RINKDrawSurround() {
   const int32_t width = w.clipx1 - w.clipx0;
   if (ytop > w.clipy0) fillrect(w.clipx0, w.clipy0, width, ytop - w.clipy0, colour);
   if (ybottom < w.clipy1) fillrect(w.clipx0, ybottom, width, w.clipy1 - ybottom, colour);
-  // The sides: the outline from its top point to its bottom point, closed
-  // far off the screen on one side, then the other way round on the other.
-  int32_t poly[2 * (NEARCLIP_MAX + 2)];
-  for (int32_t dir = 1, far = -999; dir >= -1; dir -= 2, far = 999) {
+  // The sides: the outline from its top point to its bottom point one way
+  // round, and the other way round; the chain lying further left is closed
+  // far off the screen on the left, the other on the right.
+  int32_t chains[2][2 * (NEARCLIP_MAX + 2)];
+  int32_t lengths[2] = {0, 0};
+  int64_t sums[2] = {0, 0};
+  for (int32_t c = 0; c < 2; ++c) {
+    const int32_t dir = c == 0 ? 1 : -1;
     int32_t k = 0;
     for (int32_t i = top;; i = (i + dir + n) % n) {
-      poly[2 * k] = s[2 * i];
-      poly[2 * k + 1] = s[2 * i + 1];
+      chains[c][2 * k] = s[2 * i];
+      chains[c][2 * k + 1] = s[2 * i + 1];
+      sums[c] += s[2 * i];
       ++k;
-      if (i == bottom || k > n) break;
+      if (i == bottom || k >= n) break;
     }
+    lengths[c] = k;
+  }
+  const int32_t leftchain = sums[0] * lengths[1] <= sums[1] * lengths[0] ? 0 : 1;
+  for (int32_t c = 0; c < 2; ++c) {
+    int32_t* poly = chains[c];
+    int32_t k = lengths[c];
+    const int32_t far = c == leftchain ? -999 : 999;
     poly[2 * k] = far;
     poly[2 * k + 1] = ybottom;
     poly[2 * k + 2] = far;

@@ -21,6 +21,7 @@
 #include "graphics/draw2d.h"
 #include "graphics/polyfill.h"
 #include "graphics/view.h"
+#include "match/calltrace.h"
 
 RinkTemplatePoints rinktemplates[RT_COUNT];
 RinkLines rinklines;
@@ -254,7 +255,7 @@ void dot(int32_t point, const uint8_t* table) {
   if (rink.backend) {
     int32_t screen[2 * RINK_DOTPOINTS];
     projectpoints(t.count, &pts[0][0], screen);
-    HW2DPolygon(rinklines.dotpixel, t.count, screen, -1, SPAN_SOLID);
+    HW2DPolygon(rinklines.dotpixel, t.count, screen, 0, SPAN_SOLID);
     return;
   }
   int32_t fixed[2 * RINK_DOTPOINTS];
@@ -276,7 +277,7 @@ void swcrease(const RinkTemplatePoints& t, const float* centre, float sign, bool
   if (fill && allfront) {
     int32_t screen[2 * RINK_CREASEPOINTS];
     for (int32_t i = 0; i < 2 * t.count; ++i) screen[i] = fixed[i] >> 16;
-    drawpoly(rink.creasepixel, t.count, screen, -1, SPAN_SOLID);
+    drawpoly(rink.creasepixel, t.count, screen, 0, SPAN_SOLID);
     ++rinkcounts.creasefills;
   }
   drawchain(t.count, pts, fixed, false, rinklines.red, kThinLine);
@@ -506,6 +507,7 @@ void RINKDrawLines() {
 }
 
 void RINKResetShadows() {
+  CallTrace("RINKResetShadows");
   for (int32_t t = RT_SHADOW_NEAR; t <= RT_SMALL_FAR; ++t) rinktemplates[t].turned = 0;
 }
 
@@ -525,7 +527,7 @@ void drawshadow(const float* position, int32_t pixel, RinkTemplate nearest, floa
   projectpoints(t.count, &pts[0][0], screen);
   const bool translucent = pixel < 0;
   const uint32_t colour = active3d != nullptr ? static_cast<uint32_t>(pixel) : static_cast<uint32_t>(pixel) & 0xFFu;
-  HW2DPolygon(colour, t.count, screen, -1, translucent ? SPAN_REMAP : SPAN_SOLID);
+  HW2DPolygon(colour, t.count, screen, 0, translucent ? SPAN_REMAP : SPAN_SOLID);
   ++rinkcounts.shadows;
   rinkcounts.shadowpoints = t.count;
 }

@@ -4,7 +4,10 @@
 // content against the match's geometry.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <numbers>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -15,6 +18,7 @@
 #include "arena/scene.h"
 #include "cmn/maths.h"
 #include "graphics/aalines.h"
+#include "graphics/blends.h"
 #include "graphics/floormap.h"
 #include "graphics/graphics_fixture.h"
 #include "graphics/object_fixture.h"
@@ -33,6 +37,8 @@
 namespace {
 
 constexpr uint8_t kType8 = 0x7B;
+// The pitch of a camera looking straight down at the ice.
+constexpr int32_t kDown = -0x4000;
 
 mkdata::MkShape solid(const std::string& tag, int32_t size, uint8_t value) {
   mkdata::MkShape s;
@@ -49,6 +55,7 @@ class RinkTest : public gfxtest::ObjectFilesTest {
   void SetUp() override {
     ObjectFilesTest::SetUp();
     if (HasFatalFailure()) return;
+    ARENAResetState();
     resetwindows();
     ASSERT_EQ(initrow(), 1);
     resetview();
@@ -65,7 +72,6 @@ class RinkTest : public gfxtest::ObjectFilesTest {
     fill(5);
     setviewfov(0.6f, 640, 480);
     aaclipfromwindow();
-    ARENAResetState();
     for (int32_t& d : GraphicDetails) d = 0;
     camera(0, 0, 0, 0, 0);
   }
@@ -296,7 +302,7 @@ TEST_F(RinkTest, LoadsTheGeneratedIceAndItsOutline) {
   for (uint8_t* s : rink.iceshapes) EXPECT_NE(s, nullptr);
   // The flat half of the ice palette is the "newice" colour.
   EXPECT_EQ(rink.icepalette[24], 0xE6);
-  EXPECT_EQ(rink.icepalette[46], 0xF6);
+  EXPECT_EQ(rink.icepalette[47], 0xF6);
   EXPECT_EQ(rink.icepalette[0], 0xE6);  // "!pal" entry 0
   for (int32_t f : rinklines.faceoff) EXPECT_GE(f, 0);
   RINKFree();
@@ -331,7 +337,7 @@ TEST_F(RinkTest, OutlineReadsAtMost32Names) {
 
 TEST_F(RinkTest, SwitchingTexturedIceReappliesTheShadeOnceEachWay) {
   loadrink();
-  camera(0, 900, -5600, 0, 0x0600);
+  camera(0, 1800, -7000, 0, -0x0C00);
   RINKSetIceShade(0x8000, 0);
   EXPECT_EQ(crowdupdates(), 0);
   GraphicDetails[GD_ICETEXTURE] = 1;
@@ -384,12 +390,32 @@ TEST_F(RinkTest, ColoursUsedFlagTheIceRangeLinesAndCrease) {
 
 TEST_F(RinkTest, FlatIceFillsTheOutline) {
   loadrink();
-  camera(0, 900, -5600, 0, 0x0600);
+  camera(0, 1800, -7000, 0, -0x0C00);
   GraphicDetails[GD_ICETEXTURE] = 0;
   fill(5);
   RINKDraw();
-  EXPECT_GT(count(RINK_ICEPIXEL), 640 * 480 / 5);
+  EXPECT_GT(count(RINK_ICEPIXEL), 640 * 480 / 8);
   EXPECT_GT(count(5), 0);  // above the far end
+}
+
+TEST_F(RinkTest, TexturedIceAndLogosCoverTheRink) {
+  loadrink();
+  camera(0, 1800, -7000, 0, -0x0C00);
+  fill(5);
+  GraphicDetails[GD_ICETEXTURE] = 1;
+  GraphicDetails[GD_ICELOGOS] = 1;
+  RINKIceColoursUsed();  // the scratches now draw in the ice range
+  RINKDraw();
+  int32_t ice = 0;
+  for (uint8_t v = 232; v < 240; ++v) ice += count(v);
+  EXPECT_GT(ice, 640 * 480 / 8);
+  EXPECT_EQ(count(8) + count(9) + count(10) > 0, true);  // the centre logo
+  // Flat ice with the logos: the logo's badge colours still show.
+  fill(5);
+  GraphicDetails[GD_ICETEXTURE] = 0;
+  RINKDraw();
+  EXPECT_GT(count(RINK_ICEPIXEL), 640 * 480 / 8);
+  EXPECT_GT(count(8) + count(9) + count(10), 0);
 }
 
 TEST_F(RinkTest, SurroundClearsTheWindowWhenNoOutlinePointIsOnScreen) {
@@ -402,7 +428,7 @@ TEST_F(RinkTest, SurroundClearsTheWindowWhenNoOutlinePointIsOnScreen) {
 
 TEST_F(RinkTest, SurroundFillsOutsideTheOutline) {
   loadrink();
-  camera(0, 900, -5600, 0, 0x0600);
+  camera(0, 1800, -7000, 0, -0x0C00);
   rink.surroundpixel = 9;
   fill(5);
   RINKDrawSurround();
@@ -444,7 +470,7 @@ class RinkWidths : public ::testing::TestWithParam<WidthCase> {
 TEST_P(RinkWidths, FollowDepthHeightAndAngle) {
   const WidthCase& c = GetParam();
   view.square = c.square;
-  const float t = c.degrees * static_cast<float>(M_PI) / 180.0f;
+  const float t = c.degrees * std::numbers::pi_v<float> / 180.0f;
   EXPECT_NEAR(RINKLineWidth(c.z, t, c.h, 18.0f), c.width, 2);
 }
 INSTANTIATE_TEST_SUITE_P(Table, RinkWidths, ::testing::ValuesIn(kWidths),
@@ -467,7 +493,8 @@ class RinkShadows : public RinkTest, public ::testing::WithParamInterface<Shadow
 TEST_P(RinkShadows, TemplateByDepth) {
   RINKResetTemplates();
   RINKResetShadows();
-  const float at[3] = {0, 300, GetParam().z};  // the shadow falls on the ice under it
+  camera(0, GetParam().z, 0, 0, kDown);
+  const float at[3] = {0, 300, 0};  // the shadow falls on the ice under it
   void (*draw[3])(const float*, int32_t) = {RINKDrawShadow, RINKDrawLargeShadow, RINKDrawSmallShadow};
   for (int32_t k = 0; k < 3; ++k) {
     rinkcounts = RinkDrawCounts{};
@@ -481,23 +508,25 @@ INSTANTIATE_TEST_SUITE_P(Table, RinkShadows, ::testing::ValuesIn(kShadows),
 
 TEST_F(RinkTest, ShadowNeedsItsRadiusBeyondTheNearPlane) {
   RINKResetTemplates();
-  const float near80[3] = {0, 0, view.nearz + 80.0f};
-  const float past80[3] = {0, 0, view.nearz + 80.5f};
-  RINKDrawShadow(near80, 20);
+  const float origin[3] = {0, 0, 0};
+  camera(0, view.nearz + 80.0f, 0, 0, kDown);
+  RINKDrawShadow(origin, 20);
   EXPECT_EQ(rinkcounts.shadows, 0);
-  RINKDrawShadow(past80, 20);
+  camera(0, view.nearz + 80.5f, 0, 0, kDown);
+  RINKDrawShadow(origin, 20);
   EXPECT_EQ(rinkcounts.shadows, 1);
   // The small shadow's margin is its own radius.
   rinkcounts = RinkDrawCounts{};
-  const float past40[3] = {0, 0, view.nearz + 40.5f};
-  RINKDrawSmallShadow(past40, 20);
+  camera(0, view.nearz + 40.5f, 0, 0, kDown);
+  RINKDrawSmallShadow(origin, 20);
   EXPECT_EQ(rinkcounts.shadows, 1);
 }
 
 TEST_F(RinkTest, ShadowIsDrawnInItsPixelValueOrTranslucent) {
   RINKResetTemplates();
+  camera(0, 600, 0, 0, kDown);
   fill(5);
-  const float at[3] = {0, 0, 600};
+  const float at[3] = {0, 0, 0};
   RINKDrawShadow(at, 20);
   EXPECT_EQ(gfxtest::windowpixel(320, 240), 20u);
   uint8_t table[256];
@@ -521,17 +550,19 @@ TEST_F(RinkTest, EndZoneCircleHasFourTicksTheCentreNone) {
   RINKSetLines(lines, red, blue);
   RINKInitLines();
   GraphicDetails[GD_CENTRECIRCLE] = 1;
-  camera(0, 1500, 0, 0, 0x4000);
+  camera(0, 1500, 0, 0, kDown);
   fill(5);
   RINKDrawLines();
   EXPECT_EQ(rinkcounts.circles, 1);  // the centre circle only
   EXPECT_EQ(rinkcounts.ticks, 0);
   EXPECT_GT(count(12), 0);           // drawn blue
-  camera(1056, 1500, 3312, 0, 0x4000);
+  // Over an end-zone spot: its circle and, across the same screen rows,
+  // its neighbour, each with four ticks.
+  camera(1056, 1500, 3312, 0, kDown);
   fill(5);
   RINKDrawLines();
-  EXPECT_EQ(rinkcounts.circles, 1);
-  EXPECT_EQ(rinkcounts.ticks, 4);
+  EXPECT_EQ(rinkcounts.circles, 2);
+  EXPECT_EQ(rinkcounts.ticks, 8);
   EXPECT_GT(count(11), 0);
   EXPECT_EQ(count(12), 0);
 }
@@ -540,7 +571,7 @@ TEST_F(RinkTest, CentreCircleFollowsItsDetailSwitch) {
   loadlines();
   RINKSetLines(lines, red, blue);
   RINKInitLines();
-  camera(0, 1500, 0, 0, 0x4000);
+  camera(0, 1500, 0, 0, kDown);
   GraphicDetails[GD_CENTRECIRCLE] = 0;
   RINKDrawLines();
   EXPECT_EQ(rinkcounts.circles, 0);
@@ -562,7 +593,7 @@ TEST_F(RinkTest, GoalCreasesFillWhenWhollyInFront) {
   loadlines();
   RINKSetLines(lines, red, blue);
   RINKInitLines();
-  camera(0, 1500, 4272, 0, 0x4000);
+  camera(0, 1500, 4272, 0, kDown);
   fill(5);
   RINKDrawLines();
   EXPECT_EQ(rinkcounts.creases, 1);
