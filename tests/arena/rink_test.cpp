@@ -16,6 +16,7 @@
 #include "arena/arena_testseam.h"
 #include "arena/rink.h"
 #include "arena/scene.h"
+#include "cmn/archive.h"
 #include "cmn/maths.h"
 #include "graphics/aalines.h"
 #include "graphics/blends.h"
@@ -31,6 +32,7 @@
 #include "graphics/view.h"
 #include "graphics/windows.h"
 #include "match/linerules.h"
+#include "mkdata/archive_writer.h"
 #include "mkdata/arena_writer.h"
 #include "mkdata/shape_writer.h"
 
@@ -53,6 +55,10 @@ mkdata::MkShape solid(const std::string& tag, int32_t size, uint8_t value) {
 class RinkTest : public gfxtest::ObjectFilesTest {
  protected:
   void SetUp() override {
+    // Files and their table start afresh: earlier tests may have left a
+    // table in memory that is gone.
+    closefilehandles();
+    plat::files_reset();
     ObjectFilesTest::SetUp();
     if (HasFatalFailure()) return;
     ARENAResetState();
@@ -308,6 +314,26 @@ TEST_F(RinkTest, LoadsTheGeneratedIceAndItsOutline) {
   RINKFree();
   EXPECT_EQ(rink.ice, nullptr);
   EXPECT_EQ(rink.loaded, 0);
+}
+
+TEST_F(RinkTest, LoadsFromTheGeneratedArchive) {
+  std::vector<mkdata::ArchiveEntry> entries;
+  std::string error;
+  ASSERT_TRUE(mkdata::rink_archive_entries(&entries, &error)) << error;
+  std::vector<uint8_t> image, again;
+  ASSERT_TRUE(mkdata::build_archive(mkdata::ArchiveForm::form1, entries, image, &error)) << error;
+  std::vector<mkdata::ArchiveEntry> second;
+  ASSERT_TRUE(mkdata::rink_archive_entries(&second, &error));
+  ASSERT_TRUE(mkdata::build_archive(mkdata::ArchiveForm::form1, second, again, &error));
+  EXPECT_EQ(image, again);  // the same bytes every run
+  loadlines();
+  testutil::write_bytes(dir.path() / "ARENA.VIV", image);
+  ASSERT_NE(*setbigfile("ARENA.VIV"), 0);
+  RINKSetLines(lines, red, blue);
+  EXPECT_EQ(RINKLoad(28), 1);
+  EXPECT_NE(rink.iceshapes[2], nullptr);
+  RINKFree();
+  setbigfile(nullptr);
 }
 
 TEST_F(RinkTest, MissingBankLoadsNothing) {
