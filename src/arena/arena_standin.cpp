@@ -7,6 +7,7 @@
 #include "arena/arena_testseam.h"
 #include "arena/doors.h"
 #include "arena/framedraw.h"
+#include "arena/rink.h"
 #include "arena/scene.h"
 #include "arena/sceneparts.h"
 
@@ -60,6 +61,7 @@ void ARENAResetState() {
   RMResetState();
   SCNResetState();
   SCNPartsResetState();
+  RINKResetState();
   CAMResetState();
   sceneup = false;
   freeskeleton(playerskeleton);

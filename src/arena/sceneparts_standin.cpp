@@ -185,7 +185,6 @@ void ARENADrawPuckShadow() {
 void ARENADrawCrowd() { CallTrace("ARENADrawCrowd"); }
 void ARENADrawFarSide() { CallTrace("ARENADrawFarSide"); }
 void ARENADrawNearSide() { CallTrace("ARENADrawNearSide"); }
-void RINKResetShadows() { CallTrace("RINKResetShadows"); }
 
 void PMLoadMask(int32_t side, int32_t mask) { CallTrace("PMLoadMask " + num(side) + " " + num(mask)); }
 void PMSetFace(PlayerModel* model, int32_t face) {

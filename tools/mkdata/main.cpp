@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "mkdata/anim_writer.h"
+#include "mkdata/arena_writer.h"
 #include "mkdata/announcer_writer.h"
 #include "mkdata/backdrop_writer.h"
 #include "mkdata/font_writer.h"
@@ -61,6 +62,7 @@ constexpr Writer kWriters[] = {
     {"fonts", mkdata::write_fonts},
     {"movies", mkdata::write_movies},
     {"GUI shapes", mkdata::write_gui},
+    {"arena rink", mkdata::write_arena},
     {"backdrops", mkdata::write_backdrops},
     {"help texts", mkdata::write_help},
     {"speech phrases", mkdata::write_speech},
