@@ -29,9 +29,11 @@ constexpr Shot kShots[] = {
     {"inset", 0.0f, 420.0f, -900.0f, true, true, 0.35f},               // close behind the puck (150 x 100 inset)
 };
 constexpr int32_t kFixedShots = static_cast<int32_t>(sizeof kShots / sizeof kShots[0]);
-// The camera shots "cam2" ... "cam9" follow the fixed ones.
-constexpr int32_t kFirstMode = 2;
-constexpr const char* kCameraShots[] = {"cam2", "cam3", "cam4", "cam5", "cam6", "cam7", "cam8", "cam9"};
+// The camera shots follow the fixed ones: "camera" (the view shows its
+// camera as the game drives it), then "cam2" ... "cam9".
+constexpr int32_t kFirstMode = 1;  // "camera" pins no mode
+constexpr const char* kCameraShots[] = {"camera", "cam2", "cam3", "cam4", "cam5",
+                                        "cam6",   "cam7", "cam8", "cam9"};
 constexpr int32_t kCameraShotCount = static_cast<int32_t>(sizeof kCameraShots / sizeof kCameraShots[0]);
 
 struct Pin {
@@ -82,7 +84,7 @@ void CAMShotsResetState() {
 }
 
 int32_t CAMShotMode(int32_t slot) {
-  if (!validslot(slot) || pins[slot].fixed || pins[slot].shot < kFixedShots) return -1;
+  if (!validslot(slot) || pins[slot].fixed || pins[slot].shot <= kFixedShots) return -1;
   return pins[slot].shot - kFixedShots + kFirstMode;
 }
 

@@ -8,6 +8,7 @@
 #include <cmath>
 
 #include "arena/arena.h"
+#include "arena/camera_shots.h"
 #include "arena/cameras.h"
 #include "arena/sceneparts.h"
 #include "cmn/files.h"
@@ -29,6 +30,8 @@ class CameraTest : public ::testing::Test {
     saved_ = gSettings;
     gSettings = Settings{};
     ARENAResetState();
+    // Every view shows its camera, not a fixed shot.
+    for (int32_t slot = 0; slot < CAM_SLOTS; ++slot) CAMSetShot(slot, CAMFindShot("camera"));
     CAMInit();
   }
   void TearDown() override {

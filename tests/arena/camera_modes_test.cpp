@@ -294,10 +294,12 @@ TEST_F(CameraTest, TwoPlayerViewAndItsSnap) {
   EXPECT_NEAR(c.currentpos[0], 1687.5f, 0.01f);
   CAMUpdate(c, 1);
   EXPECT_EQ(c.updatemode, CM_FOLLOW);
-  // Farther apart than 1200: the eye rises.
+  // Farther apart than 1200: the eye rises, and being beyond the side
+  // boards (r = 900 + 1.5 x 925 = 2287.5) it is lifted by the excess.
   PMSetPosition(PMModel(1), 0, 0, 2000);
   CAMUpdate(c, 1);
-  EXPECT_NEAR(c.desiredpos[1], 400.0f + 0.5f * (1600.0f - 1200.0f), 0.01f);
+  EXPECT_NEAR(c.desiredpos[0], 2287.5f, 0.01f);
+  EXPECT_NEAR(c.desiredpos[1], 400.0f + 0.5f * (1600.0f - 1200.0f) + (2287.5f - 2040.0f), 0.01f);
 }
 
 TEST_F(CameraTest, StandsConstraint) {

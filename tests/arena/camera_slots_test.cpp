@@ -271,8 +271,14 @@ TEST_F(CameraInteractive, ZoomStepsAndStopsAt300) {
   setpuck(0, 0, 0);
   const float eye[3] = {0, 1000, -1000};
   cutfixed(eye, CAMT_PUCK);
+  // Taking the camera over freezes it first, which drops its target: the
+  // first zoom does nothing until the menu targets it again.
   CAMInteractive(7, 1, 0);
   EXPECT_STREQ(shown().name, "INTERACTIVE CAM");
+  EXPECT_EQ(shown().targets[0], CAMT_NONE);
+  EXPECT_EQ(shown().distance, 0.0f);
+  CAMSetSingleTarget(0, CAMT_PUCK);
+  CAMInteractive(7, 1, 0);
   EXPECT_NEAR(shown().distance, std::sqrt(2.0f) * 1000.0f - 5.0f, 0.01f);
   EXPECT_EQ(shown().posmode, 1);
   EXPECT_EQ(shown().aimmode, 1);
