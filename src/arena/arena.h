@@ -9,7 +9,10 @@
 //   ARENA*     the arena: flare, palettes, points (and arenalasttouch): this
 //              header; arena_standin.cpp
 //   RM*        the 3-D scene manager: this header and scene.h; scene.cpp
-//   CAM*       cameras: sceneparts.h; stand-ins in camera_standin.cpp
+//   CAM*, CM*, CCD*  cameras, their smoothing and the camera cut files:
+//              cameras.h and sceneparts.h; camsmooth.cpp, cameras.cpp,
+//              camslots.cpp, camcuts.cpp, camshots.cpp (named shots); the
+//              target indicator's stand-in in camera_standin.cpp
 //              (CAMGetHeading: framedraw.cpp)
 //   SCN*       drawing and presenting a frame: this header and framedraw.h;
 //              framedraw.cpp

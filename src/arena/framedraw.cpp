@@ -106,7 +106,7 @@ void drawview(int32_t slot, int32_t elapsed) {
   // 3. The window; extra views keep a 2-pixel frame.
   DMSelectWindow(v.window);
   const DMWindow& dm = displaymanager.slots[v.window];
-  setviewfov(scenecamera.fov * 0.5f, 2 * view.halfwidth, 2 * view.halfheight);
+  setviewfov(scenecamera.fov, 2 * view.halfwidth, 2 * view.halfheight);
   if (v.flags & RMV_BORDERED) setcliprect(2, 2, dm.visiblewidth - 2, dm.visibleheight - 2);
   // The shadow templates were turned by the last view's camera.
   RINKResetShadows();

@@ -19,7 +19,7 @@ struct SceneCamera {
   float position[3] = {};
   float pitch = 0.0f, heading = 0.0f;  // radians
   float fifth = 0.0f;                  // passed to the camera, not read here
-  float fov = 0.0f;                    // radians, the whole horizontal angle
+  float fov = 0.0f;                    // radians, the half-angle the projection takes
   float matrix[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};      // world to camera (row vector times matrix)
   float transposed[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};  // camera to world
 };

@@ -4,11 +4,12 @@
 // cameras (CAM*).
 //
 // This header is permanent. Until those modules are built their bodies are
-// stand-ins (sceneparts_standin.cpp, camera_standin.cpp and, for the player
-// models, arena_standin.cpp): each call is put on the call trace
-// (match/calltrace.h) when it is on; the player models and the puck draw a
-// flat marker so that frames show the play; the cameras follow a table of
-// named shots.
+// stand-ins (sceneparts_standin.cpp, camera_standin.cpp for the target
+// indicator and, for the player models, arena_standin.cpp): each call is put
+// on the call trace (match/calltrace.h) when it is on; the player models and
+// the puck draw a flat marker so that frames show the play. The cameras are
+// real (cameras.h) and trace their slot calls too; a view may be pinned to a
+// named shot (camera_shots.h).
 #pragma once
 
 #include <cstdint>
@@ -75,21 +76,24 @@ void PARTUpdate(int32_t now);
 void AICLoad();
 void AICFree();
 
-// ---- cameras ---------------------------------------------------------------------
-// Four camera slots, one per view.
+// ---- cameras (arena/cameras.h has the rest) ----------------------------------------
+// Four camera slots, one per view: every record at rest in mode 0.
 void CAMInit();
-// The slot's next camera mode (shown after a transition).
+// The slot's next camera mode, prepared in its pending record (shown after
+// a transition); the slot becomes the active one.
 void CAMSelect(int32_t slot, int32_t mode);
-// A parameter of the slot selected last: 12 is the point the camera follows.
+// A point parameter of the active slot (15 position, 29 field of view; 12,
+// the followed point, has no effect: targets go by id).
 void CAMSetParam(int32_t id, const float* value);
-// On the slot selected last: kind 2 with 0 ticks cuts at once.
+// On the active slot: 0 ticks cut at once; kind 3 blends over the ticks,
+// any other kind holds the view for the ticks and then cuts.
 void CAMTransition(int32_t kind, int32_t ticks);
 // Advances the slot by the timer ticks since the last drawn frame.
 void CAMTick(int32_t slot, int32_t ticks);
 // The slot's view record (its smoothing block); opaque to the frame drawing.
 const void* CAMGetView(int32_t slot);
-// The slot's position (three floats), pitch, heading, a fifth value and the
-// field of view (radians).
+// The slot's position (three floats), pitch, heading, a fifth value (the
+// roll) and the field of view (half-angle, radians).
 void CAMGetViewParams(int32_t slot, float* position, float* pitch, float* heading, float* fifth, float* fov);
 // The camera target indicator of the view being drawn.
 void CAMIndicatorDraw();

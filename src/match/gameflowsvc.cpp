@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "ai/anim.h"
+#include "arena/cameras.h"
 #include "arena/present.h"
 #include "arena/replay.h"
 #include "cmn/timer.h"
@@ -168,6 +169,7 @@ void GFInitGame(int loadrequest) {
   gfwork.suspended = false;
   clearflow();
   LUInitGame();
+  CCDLoadAll();
   OVInit();
   playsettings.camera = 4;
   // Logos and flags wait for the shape files; the flow runs without them.

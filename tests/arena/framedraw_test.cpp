@@ -318,7 +318,12 @@ TEST_P(GoldenFrame, AnArrangedSceneFromANamedShot) {
 
 INSTANTIATE_TEST_SUITE_P(Frame, GoldenFrame,
                          ::testing::Values(ShotCase{"broadcast", "scene_broadcast.tga"},
-                                           ShotCase{"behind-minus-net", "scene_behind_minus_net.tga"}),
+                                           ShotCase{"behind-minus-net", "scene_behind_minus_net.tga"},
+                                           // The game cameras, cut onto the puck.
+                                           ShotCase{"cam2", "scene_cam2.tga"}, ShotCase{"cam3", "scene_cam3.tga"},
+                                           ShotCase{"cam4", "scene_cam4.tga"}, ShotCase{"cam5", "scene_cam5.tga"},
+                                           ShotCase{"cam6", "scene_cam6.tga"}, ShotCase{"cam7", "scene_cam7.tga"},
+                                           ShotCase{"cam8", "scene_cam8.tga"}, ShotCase{"cam9", "scene_cam9.tga"}),
                          [](const auto& info) {
                            std::string n = info.param.golden;
                            n = n.substr(0, n.find('.'));

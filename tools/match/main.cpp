@@ -195,7 +195,8 @@ constexpr const char* kUsage =
     "  --every N               with --frames: every N-th frame only (default 1)\n"
     "  --shot NAME             with --frames: the main view's camera shot (broadcast,\n"
     "                          behind-minus-net, behind-plus-net, bench-low, glass-plus-x,\n"
-    "                          rafters, inset)\n"
+    "                          rafters, inset), camera (the game camera), or cam2 ... cam9\n"
+    "                          (that game camera mode on the puck)\n"
     "  --help                  this text\n"
     "\n"
     "Options take their value as the next argument or after '=' (--seed=7).\n";

@@ -8,6 +8,7 @@
 #include "mkdata/arena_writer.h"
 #include "mkdata/announcer_writer.h"
 #include "mkdata/backdrop_writer.h"
+#include "mkdata/camera_writer.h"
 #include "mkdata/font_writer.h"
 #include "mkdata/gui_writer.h"
 #include "mkdata/help_writer.h"
@@ -65,6 +66,7 @@ constexpr Writer kWriters[] = {
     {"arena rink", mkdata::write_arena},
     {"backdrops", mkdata::write_backdrops},
     {"help texts", mkdata::write_help},
+    {"camera cut files", mkdata::write_cameras},
     {"speech phrases", mkdata::write_speech},
     {"announcer speech", mkdata::write_announcer},
     {"sound banks", mkdata::write_sound},
