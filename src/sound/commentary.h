@@ -82,7 +82,8 @@ int PBPTeamSpeechId(int side);
 
 // One argument of a play-by-play report: a number, a player's line-up
 // record in the game block, or a rink coordinate passed by address (the
-// commentary reads it when it takes the report).
+// commentary reads it when it takes the report; the address may be a field
+// of a packed record, so it is read bytewise).
 struct PBPArg {
   enum Kind : uint8_t { kValue, kPlayer, kPoint, kPoint16 };
   Kind kind = kValue;

@@ -3,6 +3,7 @@
 #include "sound/commentary.h"
 
 #include <cstdio>
+#include <cstring>
 
 #include "shell/gameinfo.h"
 
@@ -18,6 +19,13 @@ int post(int event, std::initializer_list<int32_t> args) {
   for (int32_t a : args) line += " " + std::to_string(a);
   calls.push_back(line);
   return 0;
+}
+// Points are fields of packed match records and may sit at odd addresses.
+template <class T>
+T readpoint(const T* p) {
+  T value;
+  std::memcpy(&value, p, sizeof value);
+  return value;
 }
 }  // namespace
 
@@ -69,9 +77,9 @@ void PBPEvent(uint32_t code, std::initializer_list<PBPArg> args) {
     if (a.kind == PBPArg::kPlayer)
       line += a.player ? " rec" + std::to_string(a.player->word0 & 0xFFF) : " rec-";
     else if (a.kind == PBPArg::kPoint)
-      line += a.point ? " @" + std::to_string(*a.point) : " @-";
+      line += a.point ? " @" + std::to_string(readpoint<int32_t>(a.point)) : " @-";
     else if (a.kind == PBPArg::kPoint16)
-      line += a.point16 ? " @" + std::to_string(*a.point16) : " @-";
+      line += a.point16 ? " @" + std::to_string(readpoint<int16_t>(a.point16)) : " @-";
     else
       line += " " + std::to_string(a.value);
   }
