@@ -13,6 +13,7 @@
 #include "arena/present.h"
 #include "arena/replay.h"
 #include "cmn/maths.h"
+#include "match/calltrace.h"
 #include "match/cues_internal.h"
 #include "match/gameflow.h"
 #include "match/gamestats.h"
@@ -135,12 +136,14 @@ void EVLoosePuckCall() {
 // ---- shots -----------------------------------------------------------------------
 
 void EVOneTimerCall(GameObject* shooter) {
+  CallTrace("EVOneTimerCall", shooter);
   if (!shooter) return;
   if (side(shooter) == 0) CRWDReact(9);
   if (shooter->position != 0) post(3, {side(shooter), rec(shooter), &shooter->ix, &shooter->iz, intensity()});
 }
 
 void EVSlapShotCall(GameObject* shooter) {
+  CallTrace("EVSlapShotCall", shooter);
   if (!shooter) return;
   post(4, {attack(shooter), rec(shooter), &shooter->ix, &shooter->iz, 12289, 12291, intensity()});
 }
@@ -181,6 +184,7 @@ void EVCarrierCall(GameObject* carrier) {
 // ---- saves and possession ------------------------------------------------------
 
 void EVSaveCall(GameObject* goalie, int code) {
+  CallTrace("EVSaveCall", code);
   if (!goalie) return;
   // A save just after the post rang gets the post's call first.
   if (goalcue.lastpost >= 0 && now() - goalcue.lastpost < 7500) post(6, {rec(goalie), 16395, intensity()});
@@ -190,18 +194,21 @@ void EVSaveCall(GameObject* goalie, int code) {
 }
 
 void EVSaveCallA(GameObject* goalie) {
+  CallTrace("EVSaveCallA", goalie);
   if (!goalie) return;
   if (goalcue.lastpost >= 0 && now() - goalcue.lastpost < 7500) post(6, {rec(goalie), 16395, intensity()});
   post(6, {rec(goalie), 16388, intensity()});
 }
 
 void EVSaveCallB(GameObject* goalie) {
+  CallTrace("EVSaveCallB", goalie);
   if (!goalie) return;
   if (goalcue.lastpost >= 0 && now() - goalcue.lastpost < 7500) post(6, {rec(goalie), 16395, intensity()});
   post(6, {rec(goalie), 16394, intensity()});
 }
 
 void EVTurnoverCall(GameObject* taker) {
+  CallTrace("EVTurnoverCall", taker);
   if (!taker) return;
   if (side(taker) == goalcue.savingside) goalcue.lastsave = now();
   if (std::fabs(puck().z) < 4368.0f) post(11, {rec(taker), side(taker), intensity()});
@@ -209,6 +216,7 @@ void EVTurnoverCall(GameObject* taker) {
 }
 
 void EVPickupCall(GameObject* taker) {
+  CallTrace("EVPickupCall", taker);
   if (!taker) return;
   post(12, {rec(taker), side(taker), intensity()});
   CRWDReactShot(taker);
@@ -218,6 +226,7 @@ void EVPickupCall(GameObject* taker) {
 // taker's side (and, on a spot in the zone that side attacks, the zone
 // face-offs won).
 void EVPuckRecovered(GameObject* o) {
+  CallTrace("EVPuckRecovered", o);
   if (!o || o->index >= 12) return;
   const int s = side(o);
   if (gamestats && !playback()) {
@@ -238,6 +247,7 @@ void EVPuckRecovered(GameObject* o) {
 }
 
 void EVFaceoffCall(GameObject* home, GameObject* away) {
+  CallTrace("EVFaceoffCall", home);
   goalcue.centres[0] = static_cast<int16_t>(home ? home->index : -1);
   goalcue.centres[1] = static_cast<int16_t>(away ? away->index : -1);
   if (!playback()) {
@@ -261,23 +271,30 @@ void EVBreakawayCall(GameObject* carrier) {
 }
 
 void EVBreakoutCall(GameObject* carrier) {
+  CallTrace("EVBreakoutCall", carrier);
   if (carrier) post(15, {rec(carrier), side(carrier), intensity()});
 }
 
 void EVOddManRushCall(int attackers, int defenders) {
+  CallTrace("EVOddManRushCall", attackers * 10 + defenders);
   post(19, {attackers, defenders, intensity()});
   if (defenders < attackers) goalcue.lastrush = now();
 }
 
-void EVUnattendedPuckCall() { post(18, {intensity()}); }
+void EVUnattendedPuckCall() {
+  CallTrace("EVUnattendedPuckCall");
+  post(18, {intensity()});
+}
 
 void EVDumpInCall(GameObject* p, int code) {
+  CallTrace("EVDumpInCall", p);
   if (!p) return;
   post(17, {rec(p), side(p), code, intensity()});
   if (side(p) == 0 && powerplay(1)) CRWDReact(8);
 }
 
 void EVClearingCall(GameObject* p, int code) {
+  CallTrace("EVClearingCall", p);
   if (p) post(16, {rec(p), side(p), code, intensity()});
 }
 
@@ -286,13 +303,18 @@ void EVStickCall(GameObject* p, int code) {
 }
 
 void EVDeflectionCall(GameObject* p) {
+  CallTrace("EVDeflectionCall", p);
   AUDSFXPlayAux(18, 100, 0, 0, puck().x, puck().z);
   if (!stopped() && !pending()) EVStickCall(p, 0xB002);
 }
 
-void EVPokeCheckCall(GameObject* p) { EVStickCall(p, 0xB000); }
+void EVPokeCheckCall(GameObject* p) {
+  CallTrace("EVPokeCheckCall", p);
+  EVStickCall(p, 0xB000);
+}
 
 void EVPostCall() {
+  CallTrace("EVPostCall");
   if (stopped()) return;
   const bool plusend = puck().z >= 0.0f;
   goalcue.lastpost = now();
@@ -308,7 +330,10 @@ void EVPostCall() {
   }
 }
 
-void EVCrowdShotReact(GameObject* p) { CRWDReactShot(p); }
+void EVCrowdShotReact(GameObject* p) {
+  CallTrace("EVCrowdShotReact", p);
+  CRWDReactShot(p);
+}
 void EVCrowdReact10() { CRWDReact(10); }
 
 // ---- line changes and goalies --------------------------------------------------

@@ -15,6 +15,7 @@
 #include "cmn/timer.h"
 #include "gui/ugi.h"
 #include "ingame/tokens.h"
+#include "match/calltrace.h"
 #include "match/cues.h"
 #include "match/cues_internal.h"
 #include "match/gameflow.h"
@@ -315,6 +316,7 @@ void EVPeriodStart(int period) {
 }
 
 void EVPeriodEnd(int period) {
+  CallTrace("EVPeriodEnd", period);
   logperiod(period, 1);
   post(42, {period + 1});
   announce(5, {});
@@ -322,6 +324,7 @@ void EVPeriodEnd(int period) {
 }
 
 void EVIntermission() {
+  CallTrace("EVIntermission");
   logperiod(matchstate.periodcount, 1);
   stopstream();
   goalcue.intensity = 4096;
@@ -331,6 +334,7 @@ void EVIntermission() {
 }
 
 void EVGameEnd() {
+  CallTrace("EVGameEnd");
   const int winner = teamingame[1].score > teamingame[0].score ? 1 : 0;
   if (PGCupDecider(winner) == winner) {
     ARENAFlashRate(19660);
@@ -461,6 +465,7 @@ void EVSetClockThresholds() {
 // ---- every tick --------------------------------------------------------------------
 
 void EVZoneCue() {
+  CallTrace("EVZoneCue");
   goalcue.intensity = 4096;
   if (stopped() || pending() || matchstate.breakawaycopy != 0) return;
   const int32_t hx = matchstate.holderx, hz = matchstate.holderz;
