@@ -141,14 +141,14 @@ void EVLogPenalty(GameObject* player, int type, int duration) {
   }
 }
 
-void EVPenaltyStats(GameObject* player, int type, int minutes, int) {
+void EVPenaltyStats(GameObject* player, int type, int minutes, int flag) {
   if (!player || !recording()) return;
   const int side = GOSide(*player);
   teamstats(side).penalties = plus(teamstats(side).penalties);
   teamstats(side).pim = plus(teamstats(side).pim, minutes);
   matchparts.SRECPenaltyMinutes(side, minutes);
   if (PlayerGameStats* e = entryof(*player)) e->pim = plus(e->pim, minutes);
-  if (type >= 14 && type <= 33 && type != 29) matchparts.EVPenaltyAnnounce(player, type);
+  if (type >= 14 && type <= 33 && type != 29) matchparts.EVPenaltyAnnounce(player, type, minutes, flag);
 }
 
 void EVPowerPlayStart(TeamInGame* advantaged, TeamInGame* other) {
@@ -209,6 +209,18 @@ void EVCountPassCompleted(GameObject* receiver) {
   if (!receiver || !recording()) return;
   TeamGameStats& t = teamstats(GOSide(*receiver));
   t.passescompleted = plus(t.passescompleted);
+}
+
+void EVCountBreakaway(GameObject* carrier) {
+  if (!carrier || !recording()) return;
+  TeamGameStats& t = teamstats(GOSide(*carrier));
+  t.breakaways = plus(t.breakaways);
+}
+
+void EVCountPenaltyShot(int side) {
+  if ((side != 0 && side != 1) || !recording()) return;
+  TeamGameStats& t = teamstats(side);
+  t.penshots = plus(t.penshots);
 }
 
 void EVCountTeamStat(GameObject* player) {

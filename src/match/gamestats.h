@@ -255,8 +255,11 @@ void EVCountZoneTime();
 // Single counters.
 void EVCountSetupPlay(GameObject* player);
 void EVCountPassAttempt(GameObject* passer);
-// +1 passes completed for the receiver's side (a team-mate took the pass).
+// A pass taken by a team-mate; a breakaway; a penalty shot awarded to the
+// side.
 void EVCountPassCompleted(GameObject* receiver);
+void EVCountBreakaway(GameObject* carrier);
+void EVCountPenaltyShot(int side);
 void EVCountTeamStat(GameObject* player);
 void EVCountHit(GameObject* player);
 // Empty-net goal against the side that pulled its goalie: the pulled

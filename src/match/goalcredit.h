@@ -35,6 +35,16 @@ struct GoalCueState {
   int32_t lastrush = -1;       // last odd-man rush (0 after a shot used it)
   int32_t chancedivisor = 1;   // of the last stat-commentary draw
   int32_t shotflags = 0;       // the shot-detail flags of the last shot
+  // The play-by-play cues' own memory (match/cues.h).
+  int32_t playcode = 0;        // set by the pass dispatcher, sent with pass calls
+  int32_t secondpasscode = 0;
+  int32_t lastcarriercall = -1;
+  int16_t savingside = -1;     // side of the last save
+  int16_t centres[2] = {-1, -1};  // objects of the last face-off's centres, home, away
+  int32_t shooterx = 0;        // where the last shot was taken (sent by address)
+  int32_t shooterz = 0;
+  int32_t icingmemory[3] = {0, 0, 0};  // seconds left at the last icings, oldest first
+  int32_t injuryposts = 0;     // injury stat posts since the last intermission
 };
 extern GoalCueState goalcue;
 // Back to the start of a match (the match-wide reset calls it).

@@ -134,23 +134,25 @@ struct MatchParts {
   void (*EVClockCommentary)(int period, int secondsleft);
   void (*EVTimeLeftCall)(int period, int secondsleft);
   void (*EVSetAnnouncementHold)(int32_t ticks);
-  void (*EVPenaltyAnnounce)(GameObject* player, int type);
+  void (*EVPenaltyAnnounce)(GameObject* player, int type, int minutes, int flag);
   // Cues of the whistle, the referee and the flow.
-  void (*EVWhistleReact)(int type);
-  void (*EVStoppageCall)(int type);
-  void (*EVPenaltyCall)(GameObject* player, int type);
-  void (*EVDelayedCall)(GameObject* player);
+  void (*EVWhistleCrowd)(GameObject* player, int type, int flag);
+  void (*EVStoppageCall)(GameObject* player, int type);
+  void (*EVWhistleBlown)(int type);
+  void (*EVPenaltySpeech)(GameObject* player, int type);
+  void (*EVDelayedPenaltyCall)(GameObject* player);
   void (*EVPowerPlayCall)();
   void (*EVStoppageDone)();
-  void (*EVGoalAnnounce)();
-  void (*EVScorerCue)();
-  void (*EVPickupCue)();
+  void (*EVGoalAnnouncement)();
+  void (*EVScheduleGoalCall)();
+  void (*EVFlashFaceoff)();
   // Passes: one completed to a team-mate, one taken by an opponent, a pass
   // that ended loose.
   void (*EVPassReceived)(GameObject* passer, GameObject* receiver);
   void (*EVPassIntercepted)(GameObject* player);
   void (*EVLoosePuckCall)();
-  void (*EVPenaltyShotCue)();
+  void (*EVPenaltyShotAwarded)();
+  void (*EVWhistleLive)();
   void (*EVPeriodStart)(int period);
   void (*EVAnthemCue)();
   void (*EVIntermissionStats)();
@@ -356,22 +358,24 @@ void EVGameEnd();
 void EVClockCommentary(int period, int secondsleft);
 void EVTimeLeftCall(int period, int secondsleft);
 void EVSetAnnouncementHold(int32_t ticks);
-void EVPenaltyAnnounce(GameObject* player, int type);
+void EVPenaltyAnnounce(GameObject* player, int type, int minutes, int flag);
 // The whistle's and the referee's cues and the flow's commentary calls
 // (the announcements of a goal and a penalty set the announcement hold).
-void EVWhistleReact(int type);
-void EVStoppageCall(int type);
-void EVPenaltyCall(GameObject* player, int type);
-void EVDelayedCall(GameObject* player);
+void EVWhistleCrowd(GameObject* player, int type, int flag);
+void EVStoppageCall(GameObject* player, int type);
+void EVWhistleBlown(int type);
+void EVPenaltySpeech(GameObject* player, int type);
+void EVDelayedPenaltyCall(GameObject* player);
 void EVPowerPlayCall();
 void EVStoppageDone();
-void EVGoalAnnounce();
-void EVScorerCue();
-void EVPickupCue();
+void EVGoalAnnouncement();
+void EVScheduleGoalCall();
+void EVFlashFaceoff();
 void EVPassReceived(GameObject* passer, GameObject* receiver);
 void EVPassIntercepted(GameObject* player);
 void EVLoosePuckCall();
-void EVPenaltyShotCue();
+void EVPenaltyShotAwarded();
+void EVWhistleLive();
 void EVPeriodStart(int period);
 void EVAnthemCue();
 void EVIntermissionStats();

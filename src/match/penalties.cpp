@@ -624,7 +624,7 @@ void RULPenaltyShotStart() {
   teamingame[1].onice = 1;
   ms.faceoffx = 0;
   ms.faceoffz = 0;
-  matchparts.EVPenaltyShotCue();
+  matchparts.EVPenaltyShotAwarded();
 }
 
 void RULPenaltyShotEnd() {

@@ -197,7 +197,7 @@ void AIObjRefPickup(GameObject* r) {
       skipsequence(*r);
       return;
     }
-    matchparts.EVPickupCue();
+    matchparts.EVFlashFaceoff();
     r->countdown = 0;
     matchstate.stoppagework = 1;
     sendplayers();
@@ -288,7 +288,7 @@ void AIObjRefCallPenalty(GameObject* r) {
 void AIObjRefPointGoal(GameObject* r) {
   if (!r || busy(*r)) return;
   if (enter(*r)) {
-    matchparts.EVGoalAnnounce();
+    matchparts.EVGoalAnnouncement();
     r->flags2 = static_cast<uint8_t>(r->flags2 | kFlags2Bit5);
     const int32_t tx = r->x > 0 ? 384 : -384;
     target(*r, tx, puck().z > 0 ? 4272 : -4272, 0.0f, fixatan2(-tx, 0), 125.0f);
@@ -297,7 +297,7 @@ void AIObjRefPointGoal(GameObject* r) {
   r->speed = 0.0f;
   ACTRefPointGoalAnim(r);
   if (!morepending()) AISetObjective(r, kObjRefPickup);
-  matchparts.EVScorerCue();
+  matchparts.EVScheduleGoalCall();
 }
 
 void AIObjRefPenShot(GameObject* r) {
@@ -333,7 +333,7 @@ void AIObjRefPenShot(GameObject* r) {
     return;
   }
   if (AIPlayersSettled()) {
-    matchparts.EVPenaltyShotCue();
+    matchparts.EVWhistleLive();
     r->countdown = 100;
     matchstate.stoppagework = -1;
     r->flags3 = static_cast<uint8_t>(r->flags3 & ~kActedOut);

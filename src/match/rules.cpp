@@ -180,7 +180,7 @@ void RULWhistle(GameObject* player, int type, int severity) {
   CallTrace("RULWhistle", type);
   if (matchstate.penaltystoppage != 0) return;
   if (type < kStopFirstPenalty) matchstate.stoppagetype = static_cast<int16_t>(type);
-  matchparts.EVWhistleReact(type);
+  matchparts.EVWhistleCrowd(player && player->index < 12 ? player : nullptr, type, severity != 0 ? 1 : 0);
 
   const int count = RULQueueCount();
   if (count >= kWhistleQueueSize) return;
@@ -209,7 +209,7 @@ void RULWhistle(GameObject* player, int type, int severity) {
   }
 
   if (severity == 0) {
-    matchparts.EVStoppageCall(type);
+    matchparts.EVStoppageCall(hasplayer ? player : nullptr, type);
     return;
   }
   if (!hasplayer) {
@@ -222,7 +222,7 @@ void RULWhistle(GameObject* player, int type, int severity) {
     return;
   }
   player->flags2 = static_cast<uint8_t>(player->flags2 | kObjCalled);
-  matchparts.EVPenaltyCall(player, type);
+  matchparts.EVPenaltySpeech(player, type);
 }
 
 void RULWatchQueue() {
@@ -241,7 +241,7 @@ void RULWatchQueue() {
         if (!teammate) {
           if (!(matchstate.playflags & kPlayDelayedCall)) {
             matchstate.playflags = static_cast<uint8_t>(matchstate.playflags | kPlayDelayedCall);
-            matchparts.EVDelayedCall(entryplayer(e));
+            matchparts.EVDelayedPenaltyCall(entryplayer(e));
           }
           raisearm();
           continue;
@@ -287,7 +287,7 @@ void RULSetFaceoffSpot(int index) {
   }
   matchstate.playflags = static_cast<uint8_t>(matchstate.playflags | kPlayFaceoffPending);
   matchstate.refsignalhold = 0;
-  matchparts.EVStoppageCall(e.type);
+  matchparts.EVWhistleBlown(e.type);
 }
 
 void RULPenaltyClock() {
@@ -354,10 +354,12 @@ void RULServeQueue() {
       matchparts.EVSetAnnouncementHold(kAnnounceHold);
       return;
     }
-    // A goalie's penalty waiting a second time for a skater to serve it was
-    // announced on its first try.
+    // A penalty being assessed holds the referee while it is announced (the
+    // announcer's clip itself comes with the statistics once it is served); a
+    // goalie's penalty waiting a second time for a skater was held on its
+    // first try.
     if (e.severity != 0 && player && !(e.severity & kSevRetry))
-      matchparts.EVPenaltyAnnounce(player, type);
+      matchparts.EVSetAnnouncementHold(kAnnounceHold);
     if (e.severity == 0 || !player) {
       eraseentry(last);
       if (matchstate.penaltystoppage == 0 || type == kStopGoal) {

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -76,6 +77,62 @@ int PBPPost305(int32_t a1);
 int PBPPlayerSpeechId(const db::DressedPlayer* player);
 int PBPPlayerSpeechIdAlt(const db::DressedPlayer* player);
 int PBPTeamSpeechId(int side);
+
+// ---- the play-by-play entry and the commentary controls the match calls ----
+
+// One argument of a play-by-play report: a number, a player's line-up
+// record in the game block, or a rink coordinate passed by address (the
+// commentary reads it when it takes the report; the address may be a field
+// of a packed record, so it is read bytewise).
+struct PBPArg {
+  enum Kind : uint8_t { kValue, kPlayer, kPoint, kPoint16 };
+  Kind kind = kValue;
+  int32_t value = 0;
+  const db::DressedPlayer* player = nullptr;
+  const int32_t* point = nullptr;
+  const int16_t* point16 = nullptr;
+  PBPArg(int32_t v) : value(v) {}  // NOLINT: numbers pass as they are
+  PBPArg(const db::DressedPlayer* p) : kind(kPlayer), player(p) {}  // NOLINT
+  PBPArg(const int32_t* p) : kind(kPoint), point(p) {}  // NOLINT
+  PBPArg(const int16_t* p) : kind(kPoint16), point16(p) {}  // NOLINT
+};
+// The match's report of what happened: a play-by-play code (0xA0000000 +
+// n) and its arguments in order. Stand-in: records "PBPEvent n a1 a2 ..."
+// (players as "rec" + the record's player number, points as "@" + the
+// value they hold) in commentarycalls().
+void PBPEvent(uint32_t code, std::initializer_list<PBPArg> args);
+// The request mode (0 normal, 1 hurried, 2 the selector's third mode).
+void pbpsetmode(int32_t mode);
+// Plays the best pending request at once.
+void PBPForce();
+// The shot kind of a play code or intensity: 1 for 4096, 4 for 4098, 2
+// otherwise.
+int32_t PBPShotKind(int32_t code);
+// A commentary parameter (kind 3: the current player, -1 none).
+void PBPSetParam(int32_t kind, int32_t value);
+// Position units the running commentary stream has played, and its stop.
+int32_t PBPStreamPosition();
+void PBPStreamStop();
+
+// The stat-commentary posters the match's cues call (stand-ins as above).
+int PBPPost005(int32_t a1, int32_t a2, int32_t a3, int32_t a4);
+int PBPPost007(int32_t a1, int32_t a2, int32_t a3, int32_t a4, int32_t a5);
+int PBPPost104(int32_t a1, int32_t a2, int32_t a3, int32_t a4, int32_t a5);
+int PBPPost121(int32_t a1, int32_t a2);
+int PBPPost131(int32_t a1, int32_t a2, int32_t a3);
+int PBPPost132(int32_t a1, int32_t a2);
+int PBPPost136(int32_t a1, int32_t a2, int32_t a3);
+int PBPPost140();
+int PBPPost142(int32_t a1, int32_t a2, int32_t a3, int32_t a4);
+int PBPPost145(int32_t a1, int32_t a2, int32_t a3, int32_t a4, int32_t a5);
+int PBPPost263(int32_t a1);
+int PBPPost299();
+int PBPPost307(int32_t a1);
+int PBPPost309(int32_t a1, int32_t a2);
+int PBPPost315(int32_t a1, int32_t a2);
+int PBPPost320(int32_t a1, int32_t a2, int32_t a3);
+int PBPPost322(int32_t a1, int32_t a2, int32_t a3);
+int PBPPost334(int32_t a1, int32_t a2);
 
 std::vector<std::string>& commentarycalls();
 void CDMResetState();

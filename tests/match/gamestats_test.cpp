@@ -18,7 +18,7 @@ class GameStats : public MatchTest {
     calls.clear();
     LUInitObjects();
     matchparts.EVSetAnnouncementHold = [](int32_t t) { note("hold " + std::to_string(t)); };
-    matchparts.EVPenaltyAnnounce = [](GameObject* p, int type) {
+    matchparts.EVPenaltyAnnounce = [](GameObject* p, int type, int, int) {
       note("announce " + std::to_string(p->index) + " " + std::to_string(type));
     };
     matchparts.STEmitPenaltySummary = [](int secs, int period, int side, int slot, int type, int sev) {

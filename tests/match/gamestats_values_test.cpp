@@ -20,7 +20,7 @@ class GameStatsValues : public MatchTest {
     MatchTest::SetUp();
     heard.clear();
     LUInitObjects();
-    matchparts.EVPenaltyAnnounce = [](GameObject* p, int type) {
+    matchparts.EVPenaltyAnnounce = [](GameObject* p, int type, int, int) {
       heard.push_back("announce " + std::to_string(p->index) + " " + std::to_string(type));
     };
     matchparts.STEmitPenaltySummary = [](int, int, int side, int slot, int type, int) {

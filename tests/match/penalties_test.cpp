@@ -456,7 +456,7 @@ TEST_F(Penalties, APenaltyShotSetsUpOnceAndEndsWithTheSavedFaceoffSpot) {
   int shotcues = 0;
   static int* counter;
   counter = &shotcues;
-  matchparts.EVPenaltyShotCue = [] { ++*counter; };
+  matchparts.EVPenaltyShotAwarded = [] { ++*counter; };
   std::vector<std::pair<int, int>> whistles;
   static std::vector<std::pair<int, int>>* blown;
   blown = &whistles;
@@ -521,19 +521,25 @@ TEST_F(Penalties, AGoaliesPenaltyIsServedByTheLowestScoringSkater) {
 
 TEST_F(Penalties, AGoaliesPenaltyWithNobodyToServeItDoesNotHangTheStoppage) {
   for (int n = 1; n < 6; ++n) teamingame[0].rosterstate[gameobjects[n].rosterslot] = kRosterBench;
-  static int announced;
-  announced = 0;
-  matchparts.EVPenaltyAnnounce = [](GameObject*, int) { ++announced; };
+  static int announced, held;
+  announced = held = 0;
+  matchparts.EVPenaltyAnnounce = [](GameObject*, int, int, int) { ++announced; };
+  matchparts.EVSetAnnouncementHold = [](int32_t ticks) {
+    ++held;
+    EVSetAnnouncementHold(ticks);
+  };
   matchstate.playflags = kPlayStopped | kPlayFaceoffPending;
   matchstate.whistlequeue[0] = {16, static_cast<uint8_t>(0 | kWhistleNoticed), kSevMinor};
   RULPenaltyTick();
   EXPECT_EQ(RULQueueCount(), 1);
-  EXPECT_EQ(announced, 1);
+  EXPECT_EQ(held, 1);
+  EXPECT_EQ(announced, 0);
   for (int tick = 0; tick < 3; ++tick) RULPenaltyTick();
   EXPECT_EQ(RULQueueCount(), 0);
-  // The queue's announcement once; the statistics' announcer call once,
-  // when the penalty is counted.
-  EXPECT_EQ(announced, 2);
+  // The queue holds the referee once, on the first try; the announcer's
+  // clip comes once, when the statistics count the penalty.
+  EXPECT_EQ(held, 1);
+  EXPECT_EQ(announced, 1);
   EXPECT_EQ(v(stats.teams[0].pim), 2);  // counted, served by nobody
   EXPECT_EQ(state(0), kRosterOnIce);
   EXPECT_TRUE(boxlist(0).empty());

@@ -271,7 +271,7 @@ TEST_F(Stoppages, AFullQueueDropsTheNewCall) {
 TEST_F(Stoppages, APlayerTakesOnePenaltyPerStoppage) {
   static std::vector<int> told;
   told.clear();
-  matchparts.EVPenaltyCall = [](GameObject* p, int type) { told.push_back(p->index * 100 + type); };
+  matchparts.EVPenaltySpeech = [](GameObject* p, int type) { told.push_back(p->index * 100 + type); };
   RULWhistle(player(3), 20, kSevMinor);
   RULWhistle(player(3), 22, kSevMinor);
   EXPECT_EQ(queued(), 1);
