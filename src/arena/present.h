@@ -37,7 +37,6 @@ void CAMSetParam(int parameter, int value);
 void CAMStartOrbit(int target, int time);
 void CAMSetPoints(const float* points, int count);
 // Mirrors a camera slot end for end (a second call undoes it).
-void CAMToggleReverse(int slot);
 
 // An extra viewport (x, y, width, height): its slot 1-3, or 0 when none
 // could be opened; closing one slot, closing them all (arena/scene.h).

@@ -7,6 +7,7 @@
 #include "graphics/primitives.h"
 #include "ai/ai.h"
 #include "ai/teamai.h"
+#include "arena/cameras.h"
 #include "arena/present.h"
 #include "arena/replay.h"
 #include "match/keypoll.h"

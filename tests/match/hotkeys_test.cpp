@@ -5,6 +5,7 @@
 
 #include "ai/teamai.h"
 #include "arena/present.h"
+#include "arena/cameras.h"
 #include "match/hotkeys.h"
 #include "match/keypoll.h"
 #include "match/playgame.h"
@@ -77,11 +78,18 @@ TEST_F(HotKeys, ACameraKeyDuringAFightOrCtrlF11ChangesNothing) {
 TEST_F(HotKeys, TabTwiceLeavesTheReverseSettingAsItWas) {
   KEYBindGameKeys();
   playsettings.reversecam = 0;
+  // The main view's camera record is mirrored by each press.
+  auto reversed = [] {
+    const CameraSlot& s = CAMSlot(0);
+    return s.shown.reversed * 2 + s.pending.reversed;
+  };
+  const int start = reversed();
   ASSERT_TRUE(press(kKeyTab));
   EXPECT_EQ(playsettings.reversecam, 1);
+  EXPECT_NE(reversed(), start);
   ASSERT_TRUE(press(kKeyTab));
   EXPECT_EQ(playsettings.reversecam, 0);
-  EXPECT_EQ(presentcalls(), (std::vector<std::string>{"CAMToggleReverse 0", "CAMToggleReverse 0"}));
+  EXPECT_EQ(reversed(), start);
 }
 
 class DeveloperKeys : public HotKeys {
