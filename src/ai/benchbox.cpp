@@ -15,7 +15,7 @@
 #include "ai/stoppage.h"
 #include "arena/arena.h"
 #include "arena/doors.h"
-#include "match/linecues.h"
+#include "match/cues.h"
 #include "match/matchparts.h"
 #include "match/penaltybox.h"
 #include "match/playercontrol.h"

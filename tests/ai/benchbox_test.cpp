@@ -24,6 +24,7 @@
 #include "match/playgame.h"
 #include "match/random.h"
 #include "movement_fixture.h"
+#include "sound/commentary.h"
 #include "sound/audio_testseam.h"
 
 namespace {
@@ -389,17 +390,16 @@ TEST_F(BenchBox, StepOntoTheIceFromTheDoor) {
 }
 
 TEST_F(BenchBox, ExtraAttackerIsAnnounced) {
-  calltraceon = true;
+  // Stepping on as the extra attacker posts the commentary's cue 37.
   for (int position : {6, 4}) {
-    calltrace().clear();
+    commentarycalls().clear();
     GameObject& p = gameobjects[5];
     p.position = static_cast<int16_t>(position);
     AIPushObjective(&p, kObjEBen);
     AIObjEBen(&p);
     AIObjEBen(&p);
-    EXPECT_EQ(has(calltrace(), "EVExtraAttackerOn 5"), position == 6) << position;
+    EXPECT_EQ(has(commentarycalls(), "PBPEvent 37"), position == 6) << position;
   }
-  calltraceon = false;
 }
 
 TEST_F(BenchBox, SteppingOnTakesAFreeControllerOfHisSide) {
