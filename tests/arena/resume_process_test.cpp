@@ -3,34 +3,18 @@
 // match; a damaged file ends the resumed run before its first frame.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <string>
 
 #include "fixtures/temp_dir.h"
+#include "matchprocess_fixture.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string slurp(const fs::path& p) {
-  std::ifstream in(p);
-  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
-
-// Runs zebor-match headless in dir; its exit code.
-int runmatch(const fs::path& dir, const std::string& args, const char* out) {
-  const std::string cmd = "cd '" + dir.string() + "' && ZEBOR_PLATFORM=headless '" ZEBOR_BINARY_DIR
-                          "/zebor-match' " + args + " > " + out + " 2> " + out + ".err";
-  const int rc = std::system(cmd.c_str());
-  return WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
-}
-
-std::string hashline(const std::string& text) {
-  const size_t at = text.find("stored blocks hash ");
-  return at == std::string::npos ? "" : text.substr(at, text.find('\n', at) - at);
-}
+using matchprocess::hashline;
+using matchprocess::runmatch;
+using matchprocess::slurp;
 
 TEST(ResumeInAFreshProcess, EndsOnTheUninterruptedMatchAndADamagedFileEndsTheRun) {
   testutil::TempDir tmp;
