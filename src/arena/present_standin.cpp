@@ -36,8 +36,6 @@ void CAMSelect(int slot, int mode, int target, int transition, int ticks) {
 void CAMSetParam(int parameter, int value) { record("CAMSetParam " + n(parameter) + " " + n(value)); }
 void CAMStartOrbit(int target, int time) { record("CAMStartOrbit " + n(target) + " " + n(time)); }
 void CAMSetPoints(const float*, int count) { record("CAMSetPoints " + n(count)); }
-void SBSetInfo(const uint8_t*) {}
-void SBAnimation(int animation, int interval) { record("SBAnimation " + n(animation) + " " + n(interval)); }
 void ARENALights(int mode, int level) { record("ARENALights " + n(mode) + " " + n(level)); }
 void ARENAFlashRate(int rate) { record("ARENAFlashRate " + n(rate)); }
 void ARENASetIceShade(int32_t) {}

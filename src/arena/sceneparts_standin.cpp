@@ -2,13 +2,15 @@
 // (sceneparts.h): each call goes on the call trace. So that a drawn frame
 // shows the play, the background pass lays the ice and the rink's outline
 // and lines, the player models and the puck draw flat markers at their
-// projected positions, and the scoreboard a bar at the top of the view.
+// projected positions.
 #include <cstdint>
 #include <string>
 
+#include "arena/aicons.h"
 #include "arena/arena.h"
 #include "arena/present.h"
 #include "arena/scene.h"
+#include "arena/scoreboard.h"
 #include "arena/sceneparts.h"
 #include "graphics/backend.h"
 #include "graphics/dispmgr.h"
@@ -16,7 +18,9 @@
 #include "graphics/primitives.h"
 #include "graphics/view.h"
 #include "graphics/windows.h"
+#include "cmn/archive.h"
 #include "match/calltrace.h"
+#include "shell/resfile.h"
 
 namespace {
 
@@ -35,7 +39,7 @@ constexpr uint32_t kAway = 0x2040E0;
 constexpr uint32_t kReferee = 0x101010;
 constexpr uint32_t kPuck = 0x000000;
 constexpr uint32_t kShadow = 0x98A0A8;
-constexpr uint32_t kScoreboard = 0x202020;
+constexpr uint32_t kScoreboard = 0x202020;  // kept: its palette slot
 
 // A colour as the window or the back end takes it.
 uint32_t pixelof(uint32_t rgb) { return active3d != nullptr ? 0xFF000000u | rgb : dmpaletteindex(rgb); }
@@ -114,17 +118,29 @@ uint32_t modelcolour(int32_t n) { return n < 6 ? kHome : (n < 12 ? kAway : kRefe
 }  // namespace
 
 void SCNPartsResetState() {
+  SBResetState();
+  AICResetState();
   puckposition[0] = puckposition[1] = 0.0f;
   puckposition[2] = 2000.0f;
   pucktrackoffset[0] = pucktrackoffset[1] = 0.0f;
   pucktrackoffset[2] = 2000.0f;
 }
 
+// The arena's real parts load from "arena.viv" when the data set has it:
+// the scoreboard of this arena number.
 int32_t ARENALoad(int32_t type, int32_t value) {
   CallTrace("ARENALoad " + num(type) + " " + num(value));
+  if (RFSetBigByNameChecked("arena.viv") != nullptr) {
+    SBSetArena(nullptr, -1, scene.renderrange);
+    SBLoad(type);
+  }
+  setbigfile(nullptr);
   return 1;
 }
-void ARENAFree() { CallTrace("ARENAFree"); }
+void ARENAFree() {
+  CallTrace("ARENAFree");
+  SBFree();
+}
 void ARENATakeClipBounds() { CallTrace("ARENATakeClipBounds"); }
 // The stand-in pictures' colours become the first entries of the "render"
 // range, so that the view's palette can show them.
@@ -161,7 +177,10 @@ void ARENAPuckDraw(void*) {
   marker(puckposition[0], puckposition[1], puckposition[2], 12.0f, kPuck);
 }
 
-void ARENAFrameUpdate(int32_t) { CallTrace("ARENAFrameUpdate"); }
+void ARENAFrameUpdate(int32_t now) {
+  CallTrace("ARENAFrameUpdate");
+  if (scoreboard.loaded) SBSetTime(now);
+}
 void ARENAProjectModels() { CallTrace("ARENAProjectModels"); }
 
 void ARENADrawBackground() {
@@ -212,13 +231,6 @@ void PMDrawShadow(PlayerModel* model) {
 void PMDrawNamePlate() { CallTrace("PMDrawNamePlate"); }
 void PMDrawOffscreenArrow(PlayerModel* model) { CallTrace("PMDrawOffscreenArrow", PMModelIndex(model)); }
 
-void SBLoadFlag(int32_t shape) { CallTrace("SBLoadFlag", shape); }
-void SBDraw() {
-  CallTrace("SBDraw");
-  if (active3d == nullptr) fillrect(currentwindow.clipx0, currentwindow.clipy0, currentwindow.clipx1, 6, pixelof(kScoreboard));
-}
 void PARTLoad() { CallTrace("PARTLoad"); }
 void PARTFree() { CallTrace("PARTFree"); }
 void PARTUpdate(int32_t) { CallTrace("PARTUpdate"); }
-void AICLoad() { CallTrace("AICLoad"); }
-void AICFree() { CallTrace("AICFree"); }

@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "mkdata/league_sources.h"
+#include "mkdata/scoreboard_writer.h"
 #include "shell/resfile.h"
 
 namespace mkdata {
@@ -510,7 +511,7 @@ bool rink_archive_entries(std::vector<ArchiveEntry>* out, std::string* error) {
 bool write_arena(const MkContext& ctx) {
   std::vector<ArchiveEntry> entries;
   std::string error;
-  if (!rink_archive_entries(&entries, &error)) {
+  if (!rink_archive_entries(&entries, &error) || !board_archive_entries(&entries, &error)) {
     std::fprintf(stderr, "arena: %s\n", error.c_str());
     return false;
   }

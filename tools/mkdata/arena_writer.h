@@ -56,7 +56,8 @@ bool rink_arena_art(int32_t arena, RinkArenaArt* out, std::string* error);
 // Every rink entry of the archive.
 bool rink_archive_entries(std::vector<ArchiveEntry>* out, std::string* error);
 
-// Writes "ARENA.VIV" (its resource row) with the rink's entries.
+// Writes "ARENA.VIV" (its resource row) with the rink's entries and the
+// scoreboard's (scoreboard_writer.h).
 bool write_arena(const MkContext& ctx);
 
 }  // namespace mkdata

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "mkdata/anim_writer.h"
+#include "mkdata/aicons_writer.h"
 #include "mkdata/arena_writer.h"
 #include "mkdata/announcer_writer.h"
 #include "mkdata/backdrop_writer.h"
@@ -64,6 +65,7 @@ constexpr Writer kWriters[] = {
     {"movies", mkdata::write_movies},
     {"GUI shapes", mkdata::write_gui},
     {"arena rink", mkdata::write_arena},
+    {"indicator icons", mkdata::write_aicons},
     {"backdrops", mkdata::write_backdrops},
     {"help texts", mkdata::write_help},
     {"camera cut files", mkdata::write_cameras},
