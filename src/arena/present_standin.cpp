@@ -40,12 +40,9 @@ void ARENALights(int mode, int level) { record("ARENALights " + n(mode) + " " + 
 void ARENAFlashRate(int rate) { record("ARENAFlashRate " + n(rate)); }
 void ARENASetIceShade(int32_t) {}
 void ARENAOpeningHook() { record("ARENAOpeningHook"); }
-void ARENAResurfacerStart() { record("ARENAResurfacerStart"); }
-void ARENAResurfacerFree() { record("ARENAResurfacerFree"); }
 void ARENANetsVisible(int visible) { record("ARENANetsVisible " + n(visible)); }
 void ARENAShowFlag(int flag) { record("ARENAShowFlag " + n(flag)); }
 void ARENADetailSwitch(int, int) {}
-void ARENAFireworks() { record("ARENAFireworks"); }
 void ARENAFade(int toblack, int ticks) { record("ARENAFade " + n(toblack) + " " + n(ticks)); }
 void RPVEnter() { record("RPVEnter"); }
 void RPVLeave() { record("RPVLeave"); }

@@ -8,6 +8,8 @@
 
 #include "arena/aicons.h"
 #include "arena/arena.h"
+#include "arena/icemachine.h"
+#include "arena/particles.h"
 #include "arena/present.h"
 #include "arena/scene.h"
 #include "arena/scoreboard.h"
@@ -120,6 +122,8 @@ uint32_t modelcolour(int32_t n) { return n < 6 ? kHome : (n < 12 ? kAway : kRefe
 void SCNPartsResetState() {
   SBResetState();
   AICResetState();
+  PARTResetState();
+  ICEMResetState();
   puckposition[0] = puckposition[1] = 0.0f;
   puckposition[2] = 2000.0f;
   pucktrackoffset[0] = pucktrackoffset[1] = 0.0f;
@@ -180,6 +184,7 @@ void ARENAPuckDraw(void*) {
 void ARENAFrameUpdate(int32_t now) {
   CallTrace("ARENAFrameUpdate");
   if (scoreboard.loaded) SBSetTime(now);
+  ICEMUpdate(now);
 }
 void ARENAProjectModels() { CallTrace("ARENAProjectModels"); }
 
@@ -231,6 +236,3 @@ void PMDrawShadow(PlayerModel* model) {
 void PMDrawNamePlate() { CallTrace("PMDrawNamePlate"); }
 void PMDrawOffscreenArrow(PlayerModel* model) { CallTrace("PMDrawOffscreenArrow", PMModelIndex(model)); }
 
-void PARTLoad() { CallTrace("PARTLoad"); }
-void PARTFree() { CallTrace("PARTFree"); }
-void PARTUpdate(int32_t) { CallTrace("PARTUpdate"); }

@@ -9,6 +9,8 @@
 #include <sstream>
 
 #include "mkdata/league_sources.h"
+#include "mkdata/fireworks_writer.h"
+#include "mkdata/icemachine_writer.h"
 #include "mkdata/scoreboard_writer.h"
 #include "shell/resfile.h"
 
@@ -511,7 +513,8 @@ bool rink_archive_entries(std::vector<ArchiveEntry>* out, std::string* error) {
 bool write_arena(const MkContext& ctx) {
   std::vector<ArchiveEntry> entries;
   std::string error;
-  if (!rink_archive_entries(&entries, &error) || !board_archive_entries(&entries, &error)) {
+  if (!rink_archive_entries(&entries, &error) || !board_archive_entries(&entries, &error) ||
+      !fireworks_archive_entries(&entries, &error) || !icemachine_archive_entries(&entries, &error)) {
     std::fprintf(stderr, "arena: %s\n", error.c_str());
     return false;
   }

@@ -57,7 +57,8 @@ bool rink_arena_art(int32_t arena, RinkArenaArt* out, std::string* error);
 bool rink_archive_entries(std::vector<ArchiveEntry>* out, std::string* error);
 
 // Writes "ARENA.VIV" (its resource row) with the rink's entries and the
-// scoreboard's (scoreboard_writer.h).
+// scoreboard's, the fireworks' and the resurfacing machine's
+// (scoreboard_writer.h, fireworks_writer.h, icemachine_writer.h).
 bool write_arena(const MkContext& ctx);
 
 }  // namespace mkdata
