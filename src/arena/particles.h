@@ -10,12 +10,13 @@
 // Content: "explo" in "arena.viv", shapes 1-12 the flash (shape 0 its
 // palette), loaded onto the texture page "Fireworks".
 //
-// PARTLoad, PARTFree and PARTUpdate are declared in arena/sceneparts.h too.
+// PARTLoad, PARTFree and PARTUpdate are declared in arena/sceneparts.h.
 // Main thread only.
 #pragma once
 
 #include <cstdint>
 
+#include "arena/sceneparts.h"
 #include "graphics/backend.h"
 
 inline constexpr int32_t PART_PARTICLES = 5000;

@@ -163,28 +163,32 @@ void SBSetArena(uint8_t* arenashapes, int32_t arenapage, int32_t range) {
   scoreboard.arenarange = range;
 }
 
-void SBReadSpots(uint8_t* shape, int32_t fields, ScoreboardSpots* out) {
+void SBReadSpots(uint8_t* file, uint8_t* shape, int32_t fields, ScoreboardSpots* out) {
   *out = ScoreboardSpots{};
   if (shape == nullptr) return;
   const uint8_t* attachment = findattachment(shape, ATTACH_HOTSPOTS);
   if (attachment == nullptr) return;
-  // The list has no count: it ends at the next attachment, or else at the
-  // end of the shape file's block, whichever the file gives.
-  int64_t room = 0;
-  const int32_t link = shapelink(attachment);
-  if (link > 8) {
-    room = link - 8;
-  } else if (const MemBlock* node = findblockanywhere(attachment)) {
-    const auto* end = static_cast<const uint8_t*>(blockaddress(node)) + blocknodesize(node);
-    room = end - (attachment + 8);
+  const uint8_t* first = attachment + 8;
+  // The list has no count: it ends at the next attachment, else at the
+  // next record of the shape file or the end of its block, whichever comes
+  // first, so that no other record's bytes are read as hot spots.
+  const uint8_t* end = nullptr;
+  if (const MemBlock* node = findblockanywhere(attachment)) {
+    end = static_cast<const uint8_t*>(blockaddress(node)) + blocknodesize(node);
   }
-  int64_t count = room / 8;
+  const int32_t link = shapelink(attachment);
+  if (link > 8 && (end == nullptr || link < end - attachment)) end = attachment + link;
+  for (int32_t i = 0; file != nullptr && i < numshapes(file); ++i) {
+    const uint8_t* record = getshape(file, static_cast<uint32_t>(i));
+    if (record > attachment && (end == nullptr || record < end)) end = record;
+  }
+  if (end == nullptr || end < first) return;
+  int64_t count = (end - first) / 8;
   if (count > fields) count = fields;
-  const uint8_t* p = attachment + 8;
   for (int32_t i = 0; i < count; ++i) {
     int32_t x, y;
-    std::memcpy(&x, p + 8 * i, 4);
-    std::memcpy(&y, p + 8 * i + 4, 4);
+    std::memcpy(&x, first + 8 * i, 4);
+    std::memcpy(&y, first + 8 * i + 4, 4);
     out->x[i] = x;
     out->y[i] = y;
     out->present[i] = (x != 0 || y != 0) ? 1 : 0;
@@ -226,7 +230,7 @@ int32_t SBLoad(int32_t arena) {
   s.instance->options |= OPT_NEARTEST;
   // 5. The top, the parts, the face and its window.
   const int32_t top = orifindnamedpoint(s.model, "TOP");
-  if (const float* p = top >= 0 ? origetpoint(s.model, top) : nullptr) s.top = p[1];
+  if (top >= 0 && top < s.model->totalpoints) s.top = origetpoint(s.model, top)[1];
   s.cable = orifindpart(s.model, "CABLE");
   s.outside = orifindpart(s.model, "OUTSIDE");
   const int32_t scor = orifindmaterial(s.model, "SCOR");
@@ -237,12 +241,12 @@ int32_t SBLoad(int32_t arena) {
     std::snprintf(name, sizeof name, "NUM%d", d);
     s.digits[d] = locateshape(s.shapes, name);
   }
-  SBReadSpots(s.face, SB_FIELDS, &s.spots);
+  SBReadSpots(s.shapes, s.face, SB_FIELDS, &s.spots);
   // 7. The arena's clock.
   s.clock = s.arenashapes != nullptr ? findshape(s.arenashapes, "TIME") : nullptr;
   if (s.clock != nullptr) {
     s.clockwindow = makeshapewindow(s.clock, kLoadFlags);
-    SBReadSpots(s.clock, 2, &s.clockspots);
+    SBReadSpots(s.arenashapes, s.clock, 2, &s.clockspots);
   }
   if (s.clockwindow == nullptr) s.clock = nullptr;
   // 8. Nothing drawn yet (the state's defaults).

@@ -116,10 +116,11 @@ void SBUpdate(const ScoreboardInfo& info);
 // on the face or on the arena's clock.
 void SBDrawNumber(int32_t value, int32_t field, int32_t offset, int32_t digits);
 void SBDrawTimeNumber(int32_t value, int32_t field, int32_t offset, int32_t digits);
-// The picture index the bank shows next after idx (shared index rules),
-// or -1 when the bank has no picture: tests and SBUpdate.
+// Advances the shared picture index for a bank of count pictures and
+// answers the picture to show (-1: none).
 int32_t SBNextFrame(int32_t* frame, int32_t count);
-// Reads up to SB_FIELDS hot spots of a shape; a hot spot the list lacks or
-// at (0, 0) is absent.
-void SBReadSpots(uint8_t* shape, int32_t fields, ScoreboardSpots* out);
+// Reads up to `fields` hot spots of a shape of the shape file; a hot spot
+// the list lacks or at (0, 0) is absent. The list ends at the next
+// attachment, record or the end of the file's block.
+void SBReadSpots(uint8_t* file, uint8_t* shape, int32_t fields, ScoreboardSpots* out);
 void SBResetState();

@@ -161,6 +161,10 @@ TEST_P(AiconsDepth, TheNearDistanceRule) {
   EXPECT_EQ(AICDrawLine(a, b, 0x00AA00), GetParam().drawn);
   EXPECT_EQ(AICDrawLine(b, a, 0x00AA00), GetParam().drawn);
   EXPECT_EQ(640 * 480 - count(0) > 0, GetParam().drawn == 1);
+  // No font: printat only places the cursor (earlier tests' text state is
+  // put aside, not freed).
+  const TextState saved = textstate;
+  textstate = TextState{};
   textstate.cursorx = textstate.cursory = -7;
   EXPECT_EQ(AICDrawText(a, "C"), GetParam().drawn);
   if (GetParam().drawn) {
@@ -171,6 +175,7 @@ TEST_P(AiconsDepth, TheNearDistanceRule) {
   } else {
     EXPECT_EQ(textstate.cursorx, -7);
   }
+  textstate = saved;
 }
 INSTANTIATE_TEST_SUITE_P(Table, AiconsDepth, ::testing::ValuesIn(kDepths),
                          [](const ::testing::TestParamInfo<DepthCase>& i) { return std::string(i.param.name); });

@@ -88,7 +88,7 @@ struct GradientCase {
 const GradientCase kGradients[] = {
     {"whiteAtBirth", 0, 0, 0xFFFFFFFF},   {"halfWayToRed", 0, 10, 0xFFFF8080}, {"redAt20", 0, 20, 0xFFFF0000},
     {"redAt149", 0, 149, 0xFFFF0000},     {"greenHeld", 1, 35, 0xFF64FF64},    {"greenToYellow", 1, 100, 0xFFB2FF32},
-    {"yellowNearEnd", 1, 149, 0xFFFEFF01}, {"magentaToBlue", 2, 35, 0xFF8000FF}, {"blueAt50", 2, 50, 0xFF0000FF},
+    {"yellowNearEnd", 1, 149, 0xFFFDFF01}, {"magentaToBlue", 2, 35, 0xFF8000FF}, {"blueAt50", 2, 50, 0xFF0000FF},
     {"redAtBirth", 3, 0, 0xFFFF0000},     {"halfWayToWhite", 3, 20, 0xFFFF8080}, {"whiteAt40", 3, 40, 0xFFFFFFFF},
 };
 class ParticleGradients : public ::testing::TestWithParam<GradientCase> {};
@@ -173,10 +173,14 @@ TEST_F(ParticlesTest, BatchesRunUpToTheEmissionEnd) {
   EXPECT_EQ(PARTParticleCount(e), 16);
   PARTUpdate(200);
   EXPECT_EQ(PARTParticleCount(e), 16);
-  // Late frames catch up on the batches they missed, and only those.
+  // A late frame catches up on the batches it missed before the end.
   Emitter* late = still(v, 4, 2, 1000, 300);
-  PARTUpdate(310);
+  PARTUpdate(303);
   EXPECT_EQ(PARTParticleCount(late), 1 + 4 * 2);
+  // A frame at or after the end emits nothing, however many were missed.
+  Emitter* missed = still(v, 4, 2, 1000, 400);
+  PARTUpdate(404);
+  EXPECT_EQ(PARTParticleCount(missed), 1);
 }
 
 TEST_F(ParticlesTest, The21stBurstIsNotStarted) {

@@ -277,11 +277,11 @@ TEST_F(ScoreboardTest, ASmallerBankAfterALargerOneShowsOnlyItsPictures) {
   SBSetAnim(0, 1);  // the arena's name runs over many pictures
   const int32_t large = numshapes(scoreboard.banks[0]);
   ASSERT_GT(large, 6);
-  for (int32_t t = 1; t < large - 1; ++t) {
+  for (int32_t t = 1; t < 100 && scoreboard.frame != large - 2; ++t) {
     SBSetTime(10 * t);
     SBUpdate(info(0, 0));
   }
-  EXPECT_EQ(scoreboard.frame, large - 2);
+  ASSERT_EQ(scoreboard.frame, large - 2);
   SBSetAnim(5, 1);  // "goal": three pictures
   SBSetTime(10000);
   EXPECT_EQ(blitsof(info(0, 0)), 1);

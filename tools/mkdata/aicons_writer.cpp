@@ -22,7 +22,7 @@ OriModel aicons_cross_model() {
   m.materials.push_back({"cross", "", 0xFF00AA00, false, {}});
   const MeshRange a = addbox(m, {0, kCrossHalfHeight, 0}, {kCrossArm, kCrossHalfHeight, kCrossHalfWidth}, 0);
   const MeshRange b = addbox(m, {0, kCrossHalfHeight, 0}, {kCrossHalfWidth, kCrossHalfHeight, kCrossArm}, 0);
-  for (OriModelFace& f : m.faces) f.drawtype = 3;
+  for (OriModelFace& f : m.faces) f.drawtype = 10;  // flat quads
   OriModelPart part{"cross", {}, false, 0, 0};
   for (int32_t f = a.firstface; f < b.firstface + b.facecount; ++f) part.indices.push_back(f);
   m.parts.push_back(part);

@@ -21,12 +21,12 @@ void setuvs(OriModel& m, const MeshRange& r) {
     OriModelFace& face = m.faces[static_cast<size_t>(f)];
     face.uvs = {0, 1, 2, 3};
     face.flags = 0x80 | 0x1000;
-    face.drawtype = 5;
+    face.drawtype = 12;
   }
 }
 
 void flat(OriModel& m, const MeshRange& r) {
-  for (int32_t f = r.firstface; f < r.firstface + r.facecount; ++f) m.faces[static_cast<size_t>(f)].drawtype = 3;
+  for (int32_t f = r.firstface; f < r.firstface + r.facecount; ++f) m.faces[static_cast<size_t>(f)].drawtype = 10;
 }
 
 void faces(const MeshRange& r, std::vector<int32_t>* out) {

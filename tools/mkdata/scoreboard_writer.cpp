@@ -177,7 +177,7 @@ uint32_t hashcode(const std::string& s) {
 constexpr uint32_t kTeamColours[10] = {0xB01C2C, 0x1C3C9C, 0x106030, 0xE0A020, 0x6A1C8C,
                                        0xD06010, 0x0C7890, 0x8C1010, 0x2A2A2A, 0xF0F0F0};
 
-void addfaces(OriModel& m, const MeshRange& r, std::vector<int32_t>* part) {
+void addfaces(const MeshRange& r, std::vector<int32_t>* part) {
   for (int32_t f = r.firstface; f < r.firstface + r.facecount; ++f) part->push_back(f);
 }
 
@@ -217,17 +217,17 @@ OriModel board_model(int32_t arena) {
     }
     f.material = 0;
     f.flags = 0x80 | 0x1000;
-    f.drawtype = 5;
+    f.drawtype = 12;
   }
   for (int32_t f = board.firstface; f < board.firstface + board.facecount; ++f)
-    if (m.faces[static_cast<size_t>(f)].material == 1) m.faces[static_cast<size_t>(f)].drawtype = 3;
+    if (m.faces[static_cast<size_t>(f)].material == 1) m.faces[static_cast<size_t>(f)].drawtype = 10;
   const MeshRange cable = addbox(m, {0, (top + kBoardCableTop) / 2, 0}, {8, (kBoardCableTop - top) / 2, 8}, 2);
   for (int32_t f = cable.firstface; f < cable.firstface + cable.facecount; ++f)
-    m.faces[static_cast<size_t>(f)].drawtype = 3;
+    m.faces[static_cast<size_t>(f)].drawtype = 10;
   OriModelPart outside{"OUTSIDE", {}, false, 0, 0};
   OriModelPart cablepart{"CABLE", {}, false, 0, 0};
-  addfaces(m, board, &outside.indices);
-  addfaces(m, cable, &cablepart.indices);
+  addfaces(board, &outside.indices);
+  addfaces(cable, &cablepart.indices);
   m.parts = {outside, cablepart};
   m.points.push_back({0, top, 0});
   m.namedpoints.push_back({"TOP", static_cast<int32_t>(m.points.size()) - 1});
