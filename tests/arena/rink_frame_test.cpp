@@ -201,20 +201,32 @@ TEST_F(RinkFrame, ABackEndDrawsTheIceModelsAndMarkings) {
   ASSERT_NE(rink.circle, nullptr);
   ASSERT_NE(rink.crease, nullptr);
   ASSERT_EQ(CAMSetShot(0, CAMFindShot("broadcast")), 1);
+  // Faded in, as the match is once it runs: no darkening quad over the
+  // picture (the recording back end does not blend).
+  palettemanager.level = 0x10000;
   gfxtest::recorder().calls.clear();
   SCNDrawFrame(100);
   // The background pass draws without depth: off and on around the ice,
   // then again around the shadows.
-  std::vector<std::vector<int64_t>> states;
-  for (const auto* c : gfxtest::callsof("hwsetstate")) states.push_back(c->args);
-  ASSERT_GE(states.size(), 4u);
-  states.resize(4);
-  EXPECT_EQ(states, (std::vector<std::vector<int64_t>>{
-                        {HWSTATE_DEPTH, 0}, {HWSTATE_DEPTH, 1}, {HWSTATE_DEPTH, 0}, {HWSTATE_DEPTH, 1}}));
+  std::vector<int64_t> depth;
+  for (const auto* c : gfxtest::callsof("hwsetstate"))
+    if (c->args.size() == 2 && c->args[0] == HWSTATE_DEPTH) depth.push_back(c->args[1]);
+  ASSERT_GE(depth.size(), 4u);
+  depth.resize(4);
+  EXPECT_EQ(depth, (std::vector<int64_t>{0, 1, 0, 1}));
   // The centre circle and four end-zone circles are the circle model, the
   // two creases the crease model.
   EXPECT_EQ(rinkcounts.circles, 5);
   EXPECT_EQ(rinkcounts.creases, 2);
+  // The ice's pictures reach the texture page in their own light colours
+  // (through each picture's palette, not the palette that happens to be
+  // current): the near ice, below the markings, is light everywhere.
+  for (int32_t x = 0; x < 640; x += 40) {
+    const uint32_t p = gfxtest::recorder().image[static_cast<size_t>(470 * 640 + x)];
+    EXPECT_GE((p >> 16) & 0xFF, 0xA0u) << x;
+    EXPECT_GE((p >> 8) & 0xFF, 0xA0u) << x;
+    EXPECT_GE(p & 0xFF, 0xA0u) << x;
+  }
   const std::vector<uint8_t> got = imagefile(gfxtest::recorder().image, 640, 480);
   const fs::path images = fs::path(ZEBOR_BINARY_DIR) / "images";
   fs::create_directories(images);
