@@ -16,6 +16,7 @@
 #include "arena/rink.h"
 #include "arena_archive.h"
 #include "graphics/golden_image.h"
+#include "graphics/texpage.h"
 #include "scene_fixture.h"
 
 namespace scenetest {
@@ -25,6 +26,13 @@ namespace fs = std::filesystem;
 
 class RinkFrame : public SceneTest {
  protected:
+  // The scene's texture pages go with the test's back end: a later test's
+  // page must not be built for a back end that is gone.
+  void TearDown() override {
+    ARENAResetState();
+    TXPReset(nullptr);
+    SceneTest::TearDown();
+  }
   // A scene on the software path (or a back end on the recording back end)
   // with the arena archive installed unless told otherwise; every model
   // beside the rink, in no box, and the puck on the centre spot: a bare
