@@ -1,8 +1,15 @@
 // Stand-ins of the arena modules the scene and the frame drawing call
 // (sceneparts.h): each call goes on the call trace. So that a drawn frame
-// shows the play, the background pass lays the ice and the rink's outline
-// and lines, the player models and the puck draw flat markers at their
+// shows the play, the player models and the puck draw flat markers at their
 // projected positions.
+//
+// Of the arena itself only the rink is real: the arena's load reads the
+// board model "BRDS_00" from "ARENA.VIV" (its floor holds the rink's lines),
+// loads the rink and its lines on it, builds the red and blue line tables
+// once the palette is final, and the background pass draws the ice and its
+// markings. Boards, glass and crowd are not built yet: the space outside the
+// rink is cleared in the surround colour. Without the arena archive the
+// background pass lays a flat ice with the rink's outline and lines instead.
 #include <cstdint>
 #include <string>
 
@@ -11,16 +18,20 @@
 #include "arena/icemachine.h"
 #include "arena/particles.h"
 #include "arena/present.h"
+#include "arena/rink.h"
 #include "arena/scene.h"
 #include "arena/scoreboard.h"
 #include "arena/sceneparts.h"
+#include "cmn/archive.h"
+#include "cmn/memory.h"
+#include "graphics/aalines.h"
 #include "graphics/backend.h"
 #include "graphics/dispmgr.h"
+#include "graphics/object.h"
 #include "graphics/palmanager.h"
 #include "graphics/primitives.h"
 #include "graphics/view.h"
 #include "graphics/windows.h"
-#include "cmn/archive.h"
 #include "match/calltrace.h"
 #include "shell/resfile.h"
 
@@ -117,9 +128,118 @@ void icelinex(float z, float x0, float x1, uint32_t rgb) {
 
 uint32_t modelcolour(int32_t n) { return n < 6 ? kHome : (n < 12 ? kAway : kReferee); }
 
+// The stand-in pictures' colours.
+constexpr uint32_t kStandInColours[] = {kIce,    kBoards, kRedLine, kBlueLine,   kHome,    kAway,
+                                        kReferee, kPuck,  kShadow,  kScoreboard, 0xFFFFFF, 0xFFE040};
+constexpr int32_t kStandInColourCount = static_cast<int32_t>(sizeof kStandInColours / sizeof kStandInColours[0]);
+
+void putrgb(uint32_t c, uint8_t* out) {
+  out[0] = static_cast<uint8_t>(c >> 16);
+  out[1] = static_cast<uint8_t>(c >> 8);
+  out[2] = static_cast<uint8_t>(c);
+}
+
+// The arena as far as it is built: the board model (whose floor is the
+// rink's lines), the rink on it, and the line tables.
+struct ArenaModels {
+  OriHeader* boardsobject = nullptr;
+  OriInstance* boards = nullptr;
+  uint8_t* redtable = nullptr;   // "AALIAS" blocks of the red and blue lines
+  uint8_t* bluetable = nullptr;
+  bool rink = false;             // the rink loaded on the boards
+};
+ArenaModels arena;
+
+void freelinetables() {
+  if (arena.redtable != nullptr) freeblock(arena.redtable);
+  if (arena.bluetable != nullptr) freeblock(arena.bluetable);
+  arena.redtable = arena.bluetable = nullptr;
+}
+
+// Frees the rink, the line tables and the board model.
+void freearena() {
+  if (arena.rink) RINKFree();
+  RINKSetLines(nullptr, nullptr, nullptr);
+  freelinetables();
+  if (arena.boards != nullptr) orifreeinstance(arena.boards);
+  if (arena.boardsobject != nullptr) oripurge(arena.boardsobject);
+  arena = ArenaModels{};
+}
+
+// The file colour (0xRRGGBB) of a material of the board model; black when
+// the model has no such material.
+uint32_t boardcolour(const char* material) {
+  const int32_t m = arena.boardsobject != nullptr ? orifindmaterial(arena.boardsobject, material) : -1;
+  return m >= 0 ? origetmaterial(arena.boardsobject, m)->colour & 0xFFFFFFu : 0u;
+}
+
+// The stand-in pictures' colours and the line materials' colours join the
+// "render" range before it is built, beside the ice bank's colours.
+void addarenacolours() {
+  if (scene.renderrange < 0) return;
+  uint8_t rgb[3 * (kStandInColourCount + 3)];
+  int32_t n = 0;
+  for (uint32_t c : kStandInColours) putrgb(c, rgb + 3 * n++);
+  for (const char* m : {"fat_red_lines", "fat_blue_lines", "crease"}) putrgb(boardcolour(m), rgb + 3 * n++);
+  PAAddFixedColours("arena", scene.renderrange, n, rgb, 0);
+}
+
+// Loads the board model and the rink on it from the current archive; the
+// rink's lines are the board model's floor.
+void loadarena(int32_t type) {
+  arena.boardsobject = oriload("BRDS_00", MEM_VMM);
+  if (arena.boardsobject == nullptr) return;
+  const uint32_t options = active3d != nullptr ? (ORI_SOFTLIST | ORI_HARDLIST) : ORI_SOFTLIST;
+  arena.boards = orinewinstance(arena.boardsobject, MEM_VMM, options);
+  if (arena.boards == nullptr) {
+    freearena();
+    return;
+  }
+  addarenacolours();
+  RINKSetLines(arena.boards, nullptr, nullptr);
+  arena.rink = RINKLoad(type) == 1;
+  if (arena.rink) RINKInitLines();
+}
+
+// The arena's colours once the palette is final: the board materials' pixel
+// values, the line tables over the palette, the rink's colours.
+void finisharenacolours() {
+  oriresetmaterialcolours(arena.boards);
+  const int32_t crease = orifindmaterial(arena.boardsobject, "crease");
+  if (crease >= 0) rink.creasepixel = arena.boards->materials[crease].pixel;
+  rink.surroundpixel = pixelof(kBoards);
+  const uint32_t red = boardcolour("fat_red_lines"), blue = boardcolour("fat_blue_lines");
+  rinklines.dotpixel = active3d != nullptr ? 0xFF000000u | red : dmpaletteindex(red);
+  freelinetables();
+  if (active3d == nullptr) {
+    uint8_t palette[768];
+    PAGatherMask(0xFFFFFFFFu, palette);
+    arena.redtable = makeaaliastable((red >> 16) & 0xFF, (red >> 8) & 0xFF, red & 0xFF, palette, MEM_VMM);
+    arena.bluetable = makeaaliastable((blue >> 16) & 0xFF, (blue >> 8) & 0xFF, blue & 0xFF, palette, MEM_VMM);
+  }
+  RINKSetLines(arena.boards, arena.redtable, arena.bluetable);
+  RINKIceColoursUsed();
+  ARENACrowdPalettes();
+}
+
+// The ice and its markings, the space outside the rink in the surround
+// colour (the crowd is not built).
+void drawrink() {
+  if (active3d == nullptr) {
+    if (GraphicDetails[GD_CROWD]) clearwindow(rink.surroundpixel);
+    RINKDraw();
+    if (!GraphicDetails[GD_CROWD]) RINKDrawSurround();
+    return;
+  }
+  hwops.hwsetstate(HWSTATE_DEPTH, 0);
+  RINKDraw();
+  hwops.hwsetstate(HWSTATE_DEPTH, 1);
+}
+
 }  // namespace
 
 void SCNPartsResetState() {
+  freearena();
   SBResetState();
   AICResetState();
   PARTResetState();
@@ -130,11 +250,13 @@ void SCNPartsResetState() {
   pucktrackoffset[2] = 2000.0f;
 }
 
-// The arena's real parts load from "arena.viv" when the data set has it:
-// the scoreboard of this arena number.
+// The arena's real parts load from "ARENA.VIV" when the data set has it:
+// the rink on the board model, and the scoreboard of this arena number.
 int32_t ARENALoad(int32_t type, int32_t value) {
   CallTrace("ARENALoad " + num(type) + " " + num(value));
-  if (RFSetBigByNameChecked("arena.viv") != nullptr) {
+  freearena();
+  if (RFSetBigByNameChecked("ARENA.VIV") != nullptr) {
+    loadarena(type);
     SBSetArena(nullptr, -1, scene.renderrange);
     SBLoad(type);
   }
@@ -143,24 +265,27 @@ int32_t ARENALoad(int32_t type, int32_t value) {
 }
 void ARENAFree() {
   CallTrace("ARENAFree");
+  freearena();
   SBFree();
 }
-void ARENATakeClipBounds() { CallTrace("ARENATakeClipBounds"); }
-// The stand-in pictures' colours become the first entries of the "render"
-// range, so that the view's palette can show them.
+void ARENATakeClipBounds() {
+  CallTrace("ARENATakeClipBounds");
+  aaclipfromwindow();
+}
+// With the rink, its colours and the line tables (the stand-in colours were
+// built into the "render" range with it). Without it the stand-in pictures'
+// colours become the first entries of the "render" range, so that the
+// view's palette can show them.
 void ARENAFinishColours() {
   CallTrace("ARENAFinishColours");
+  if (arena.rink) {
+    finisharenacolours();
+    return;
+  }
   if (scene.renderrange < 0) return;
-  static constexpr uint32_t kColours[] = {kIce, kBoards, kRedLine, kBlueLine, kHome, kAway,
-                                          kReferee, kPuck, kShadow, kScoreboard, 0xFFFFFF, 0xFFE040};
   uint8_t rgb[256 * 3] = {};
   int32_t i = 0;
-  for (uint32_t c : kColours) {
-    rgb[3 * i] = static_cast<uint8_t>(c >> 16);
-    rgb[3 * i + 1] = static_cast<uint8_t>(c >> 8);
-    rgb[3 * i + 2] = static_cast<uint8_t>(c);
-    ++i;
-  }
+  for (uint32_t c : kStandInColours) putrgb(c, rgb + 3 * i++);
   PASetRangeColours(scene.renderrange, rgb);
 }
 void ARENASetPuckTrack(const float* position, const float* offset) {
@@ -186,10 +311,17 @@ void ARENAFrameUpdate(int32_t now) {
   if (scoreboard.loaded) SBSetTime(now);
   ICEMUpdate(now);
 }
-void ARENAProjectModels() { CallTrace("ARENAProjectModels"); }
+void ARENAProjectModels() {
+  CallTrace("ARENAProjectModels");
+  if (arena.rink) RINKProjectLines();  // the board model, whose floor is the lines
+}
 
 void ARENADrawBackground() {
   CallTrace("ARENADrawBackground");
+  if (arena.rink) {
+    drawrink();
+    return;
+  }
   if (active3d == nullptr) clearwindow(pixelof(kIce));
   constexpr float kX = 2040.0f, kZ = 4800.0f;
   icelinez(-kX, -kZ, kZ, kBoards);
@@ -229,10 +361,17 @@ void PMDraw(void* user) {
   marker(m->position[0], m->position[1] + 48.0f, m->position[2], 28.0f, modelcolour(n));
 }
 void PMSetLODDistances() { CallTrace("PMSetLODDistances"); }
+// On the rink a round shadow on the ice under the marker: in software
+// solid in the shadow colour, with a back end translucent (half alpha,
+// which as a pixel value is negative).
 void PMDrawShadow(PlayerModel* model) {
   CallTrace("PMDrawShadow", PMModelIndex(model));
+  if (arena.rink) {
+    const uint32_t pixel = active3d != nullptr ? 0x80000000u | kShadow : pixelof(kShadow);
+    RINKDrawLargeShadow(model->position, static_cast<int32_t>(pixel));
+    return;
+  }
   marker(model->position[0], 0.0f, model->position[2], 24.0f, kShadow);
 }
 void PMDrawNamePlate() { CallTrace("PMDrawNamePlate"); }
 void PMDrawOffscreenArrow(PlayerModel* model) { CallTrace("PMDrawOffscreenArrow", PMModelIndex(model)); }
-

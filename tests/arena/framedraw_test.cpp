@@ -1,7 +1,7 @@
 // Frame drawing: the order of the passes by where the camera stands, the
 // off-rink boxes, shadows and arrows by the rink's half-width, elapsed
 // ticks, the frames of extra views, one view with a back end, and golden
-// frames of an arranged scene.
+// frames of an arranged scene on the rink.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -12,6 +12,8 @@
 #include <vector>
 
 #include "arena/camera_shots.h"
+#include "arena/rink.h"
+#include "arena_archive.h"
 #include "graphics/golden_image.h"
 #include "scene_fixture.h"
 
@@ -306,7 +308,10 @@ struct ShotCase {
 class GoldenFrame : public FrameTest, public ::testing::WithParamInterface<ShotCase> {};
 
 TEST_P(GoldenFrame, AnArrangedSceneFromANamedShot) {
+  // The arena's archive: the frames show the rink's ice and markings.
+  arenatest::installarena(dir_.path());
   setup();
+  ASSERT_EQ(rink.loaded, 1);
   arrange();
   scoreboardshown = 1;
   ASSERT_EQ(CAMSetShot(0, CAMFindShot(GetParam().shot)), 1);

@@ -2,9 +2,9 @@
 //
 // The game block comes from the league database of an installed game
 // (--data) or, without one, from two plain rosters. The match loads the
-// animation banks and the player skeleton of the installed game; without
-// one they are generated for the run from the content sources, as the data
-// set's writer makes them. Missing or bad banks end the run before the match
+// animation banks, the player skeleton and the arena (the rink drawn with
+// --frames) of the installed game; without one they are generated for the
+// run from the content sources, as the data set's writer makes them. Missing or bad banks end the run before the match
 // with the loader's reason. The match runs on the stepped clock, as fast as
 // the CPU allows and the same every time for the same seed. Services of the
 // match that are not built yet (much of the players' AI and the game flow's
@@ -63,6 +63,7 @@
 #include "platform/files.h"
 #include "mkdata/anim_writer.h"
 #include "mkdata/archive_writer.h"
+#include "mkdata/arena_writer.h"
 #include "shell/config.h"
 #include "shell/dbfile.h"
 #include "shell/gameinfo.h"
@@ -370,8 +371,8 @@ void use_installed_files() {
   for (DirEntry& d : gRFDirs) d.on_hard_disk = RFAlwaysOnHardDisk(d.index) ? 1 : 0;
 }
 
-// Without an installed game: the animation data generated into a scratch
-// game directory (removed when the program ends).
+// Without an installed game: the animation data and the arena generated
+// into a scratch game directory (removed when the program ends).
 class GeneratedAnimations {
  public:
   ~GeneratedAnimations() {
@@ -395,6 +396,12 @@ class GeneratedAnimations {
     if (!mkdata::write_archive((gamedata / "ANIMS.VIV").string(), mkdata::ArchiveForm::form2, banks, &why) ||
         !mkdata::write_archive((gamedata / "PLYRCOMN.VIV").string(), mkdata::ArchiveForm::form2,
                                {{mkdata::ArchiveEntry{"player.4db", set.skeleton}}}, &why)) {
+      return false;
+    }
+    std::vector<mkdata::ArchiveEntry> arena;
+    if (!mkdata::rink_archive_entries(&arena, &why) ||
+        !mkdata::write_archive((gamedata / "ARENA.VIV").string(), mkdata::ArchiveForm::form1, arena, &why)) {
+      why = "the arena: " + why;
       return false;
     }
     std::snprintf(gSettings.game_directory, sizeof gSettings.game_directory, "%s/", dir_.c_str());
@@ -662,7 +669,7 @@ int main(int argc, char** argv) {
   } else {
     std::fprintf(stderr, "zebor-match: no --data given: playing two plain rosters.\n");
     if (!generated.make(why)) {
-      std::fprintf(stderr, "zebor-match: animation data: %s; no match was played.\n", why.c_str());
+      std::fprintf(stderr, "zebor-match: generated data: %s; no match was played.\n", why.c_str());
       return 1;
     }
     PGBuildPlainGame(block, static_cast<int>(opt.home_team), static_cast<int>(opt.away_team), rules,

@@ -22,6 +22,8 @@ namespace {
 
 constexpr uint8_t kType8 = 0x7B;
 constexpr uint8_t kPaletteRGB8 = 0x24;
+// A picture's own palette of 0xAARRGGBB entries.
+constexpr uint8_t kClutARGB = 0x2A;
 constexpr int32_t kArenaRow = 159;  // "ARENA.VIV"
 
 // ---- model helpers ---------------------------------------------------------------
@@ -500,12 +502,24 @@ bool rink_archive_entries(std::vector<ArchiveEntry>* out, std::string* error) {
   for (int32_t arena = 0; arena < kRinkArenas; ++arena) {
     RinkArenaArt art;
     if (!rink_arena_art(arena, &art, error)) return false;
-    const std::vector<uint8_t> bank = mk_shape_file(rink_ice_shapes(art));
+    std::vector<MkShape> shapes = rink_ice_shapes(art);
     char name[32];
     std::snprintf(name, sizeof name, "ice_%02d.fsh", arena);
-    out->push_back({name, bank});
+    out->push_back({name, mk_shape_file(shapes)});
+    // A back end draws the pictures into its 16-bit texture pages through
+    // each picture's own palette (without one, through whatever palette is
+    // current): the hardware bank carries the bank's colours on every
+    // picture, 255 see-through.
+    std::vector<uint32_t> own = bankpalette(art);
+    own.resize(256, 0xFF000000u);
+    own[255] = 0x00000000u;
+    for (MkShape& s : shapes) {
+      if (s.type != kType8) continue;
+      s.palette.type = kClutARGB;
+      s.palette.colours = own;
+    }
     std::snprintf(name, sizeof name, "icex_%02d.fsh", arena);
-    out->push_back({name, bank});
+    out->push_back({name, mk_shape_file(shapes)});
   }
   return true;
 }
