@@ -42,7 +42,6 @@ void PBPEvent(uint32_t code, std::initializer_list<PBPArg> args) {
   }
   commentarycalls().push_back(line);
 }
-void PBPForce() { commentarycalls().push_back("PBPForce"); }
 int32_t PBPShotKind(int32_t code) {
   if (code == 4096) return 1;
   return code == 4098 ? 4 : 2;

@@ -6,6 +6,7 @@
 
 #include "cmn/timer.h"
 #include "sound/commentary_testseam.h"
+#include "sound/pbpstream.h"
 #include "sound/talk.h"
 
 namespace {
@@ -108,6 +109,9 @@ int32_t pbpdispatch() {
 }
 
 int32_t pbpservice() {
+  // A phrase is committed whole or not at all: the sample ring must have
+  // room for the longest one.
+  if (PBPRingFree() < kTalkMaxParts) return 0;
   if (!spchpending() && !pbpdispatch()) return 0;
   const TalkPendingView v = spchpendingview();
   const int32_t ms = spchcommit();

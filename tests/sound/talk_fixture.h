@@ -138,6 +138,11 @@ inline std::vector<Sample> evensamples(int n, std::vector<std::vector<uint8_t>> 
   return out;
 }
 
+// A bank without rows of n samples of 256 bytes.
+inline Bank plain(int16_t id, int n, uint8_t tagbytes = 0, std::vector<std::vector<uint8_t>> tags = {}) {
+  return Bank{id, tagbytes, false, static_cast<uint16_t>(n), kTalkNoRows, evensamples(n, tags), {}};
+}
+
 inline CommentaryEvent event(std::vector<int32_t> v) {
   CommentaryEvent e{};
   for (size_t i = 0; i < v.size() && i < 12; ++i) e.v[i] = v[i];

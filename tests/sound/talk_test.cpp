@@ -96,9 +96,6 @@ std::string say(std::vector<int32_t> v) {
   return out;
 }
 
-Bank plain(int16_t id, int n, uint8_t tagbytes = 0, std::vector<std::vector<uint8_t>> tags = {}) {
-  return Bank{id, tagbytes, false, static_cast<uint16_t>(n), kTalkNoRows, evensamples(n, tags), {}};
-}
 
 // ---- ordering ----
 
