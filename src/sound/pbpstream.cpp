@@ -27,6 +27,10 @@ struct Stream {
   std::array<int32_t, kPbpRingEntries> ring{};
   int32_t write = 0, read = 0;
   int32_t nexttick = 0;
+  // The "Language" 2 set's context.
+  int32_t value1 = 0;
+  bool context2 = false;
+  int32_t context2tick = 0;
 };
 Stream S;
 
@@ -202,6 +206,27 @@ void PBPForce() {
       !CDMIsActive())
     return;
   pbpservice();
+}
+
+int32_t PBPConditionTest(int32_t selector, int32_t value) {
+  return selector == 3 && value == PBPParams().currentplayer ? 1 : 0;
+}
+
+int32_t PBPConditionTestG(int32_t selector, int32_t value) {
+  if (selector == 1) return value == S.value1 ? 1 : 0;
+  if (selector != 2) return 0;
+  if (!S.context2) return 1;
+  const uint32_t since = static_cast<uint32_t>(timerticks.load()) - static_cast<uint32_t>(S.context2tick);
+  return since >= static_cast<uint32_t>(5 * timerfrequency.load()) ? 1 : 0;
+}
+
+void PBPContextReportG(int32_t selector, int32_t value) {
+  if (selector == 1) {
+    S.value1 = value;
+  } else if (selector == 2) {
+    S.context2 = value == 2;
+    S.context2tick = timerticks.load();
+  }
 }
 
 void PBPEnable() { S.enabled = true; }

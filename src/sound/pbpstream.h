@@ -89,6 +89,17 @@ int32_t PBPRingFree();
 // every 20 ticks, while the CD manager is active.
 void PBPServiceQueue();
 
+// The speech library's context callbacks of each set. The 460-entry set:
+// condition 3 holds when the value is the current player (PBPSetParam kind
+// 3); its report is PBPSetParam. The "Language" 2 set: condition 1 holds
+// when the value equals the remembered value 1; condition 2 when context 2
+// is not in force or five seconds have passed since it was reported; its
+// report remembers value 1 (kind 1) and puts context 2 in force with the
+// current tick when its value is 2, out of force otherwise (kind 2).
+int32_t PBPConditionTest(int32_t selector, int32_t value);
+int32_t PBPConditionTestG(int32_t selector, int32_t value);
+void PBPContextReportG(int32_t selector, int32_t value);
+
 // The enabled flag (replay playback and the game flow silence the
 // commentary) and its reader.
 void PBPEnable();

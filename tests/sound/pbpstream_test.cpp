@@ -153,6 +153,39 @@ TEST(PbpFill, TheOtherSet) {
   for (const auto& [entry, key] : want) EXPECT_EQ(k[entry], key) << entry;
 }
 
+// ---- the context callbacks ----
+
+TEST(PbpContext, TheCurrentPlayerCondition) {
+  PBPSetParam(3, 12);
+  EXPECT_EQ(PBPConditionTest(3, 12), 1);
+  EXPECT_EQ(PBPConditionTest(3, 11), 0);
+  EXPECT_EQ(PBPConditionTest(2, 12), 0) << "only condition 3";
+  PBPSetParam(3, -1);
+}
+
+TEST(PbpContext, TheLanguageTwoContext) {
+  PBPResetStream();
+  const int32_t frequency = timerfrequency.load();
+  timerfrequency.store(120);
+  timerticks.store(1000);
+  PBPContextReportG(1, 44);
+  EXPECT_EQ(PBPConditionTestG(1, 44), 1);
+  EXPECT_EQ(PBPConditionTestG(1, 45), 0);
+  EXPECT_EQ(PBPConditionTestG(2, 0), 1) << "context 2 not in force";
+  PBPContextReportG(2, 2);
+  timerticks.store(1000 + 599);
+  EXPECT_EQ(PBPConditionTestG(2, 0), 0);
+  timerticks.store(1000 + 600);
+  EXPECT_EQ(PBPConditionTestG(2, 0), 1) << "five seconds";
+  timerticks.store(1000);
+  PBPContextReportG(2, 1);
+  EXPECT_EQ(PBPConditionTestG(2, 0), 1) << "out of force";
+  EXPECT_EQ(PBPConditionTestG(3, 0), 0);
+  PBPResetStream();
+  timerticks.store(0);
+  timerfrequency.store(frequency);
+}
+
 // ---- loading and the ring ----
 
 class PbpStream : public ::testing::Test {
