@@ -676,7 +676,7 @@ int32_t spchwritesample(std::span<uint8_t> out, uint32_t start, std::span<const 
   if (start % 256 != 0 || start >= (1u << 24) || out.size() < 2 + tags.size()) return 0;
   out[0] = static_cast<uint8_t>(start >> 16);
   out[1] = static_cast<uint8_t>(start >> 8);
-  std::memcpy(out.data() + 2, tags.data(), tags.size());
+  if (!tags.empty()) std::memcpy(out.data() + 2, tags.data(), tags.size());
   return static_cast<int32_t>(2 + tags.size());
 }
 
