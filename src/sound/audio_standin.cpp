@@ -1,11 +1,9 @@
 // Stand-ins for the commentary data the audio layer starts around a match
-// (sound/audiosubsys.h) and its per-frame feed (sound/audio.h): each call
-// is recorded for tests; nothing is heard.
+// (sound/audiosubsys.h): each call is recorded for tests; nothing is
+// loaded. The per-frame feed is built (pbpstream.cpp).
 #include "sound/audio.h"
 #include "sound/audio_testseam.h"
 #include "sound/audiosubsys.h"
-
-#include "match/calltrace.h"
 
 namespace {
 std::vector<std::string> standins;
@@ -16,5 +14,3 @@ std::vector<std::string>& audiostandincalls() { return standins; }
 
 void PBPInit() { note("PBPInit"); }
 void PBPShutdown() { note("PBPShutdown"); }
-
-void PBPServiceQueue() { CallTrace("PBPServiceQueue"); }

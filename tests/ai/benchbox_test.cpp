@@ -25,6 +25,7 @@
 #include "match/random.h"
 #include "movement_fixture.h"
 #include "sound/commentary.h"
+#include "sound/commentary_testseam.h"
 #include "sound/audio_testseam.h"
 
 namespace {

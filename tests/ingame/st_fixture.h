@@ -21,6 +21,7 @@
 #include "match/playgame.h"
 #include "shell/config.h"
 #include "sound/commentary.h"
+#include "sound/commentary_testseam.h"
 
 inline constexpr int32_t kMarker = 0x5A5A5A;
 

@@ -18,6 +18,7 @@
 #include "sound/announcer.h"
 #include "sound/audio_testseam.h"
 #include "sound/commentary.h"
+#include "sound/commentary_testseam.h"
 
 namespace {
 

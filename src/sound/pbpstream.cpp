@@ -1,0 +1,237 @@
+// The commentary's speech data and sample stream.
+#include "sound/pbpstream.h"
+
+#include <cstring>
+#include <string>
+
+#include "arena/replay.h"
+#include "cmn/timer.h"
+#include "match/calltrace.h"
+#include "shell/config.h"
+#include "sound/audio.h"
+#include "sound/audiolayer.h"
+#include "sound/cdmanager.h"
+#include "sound/commentary.h"
+#include "sound/commentary_testseam.h"
+#include "sound/streamer.h"
+#include "sound/talk.h"
+
+namespace {
+
+struct Stream {
+  bool loaded = false;
+  bool enabled = true;
+  int32_t language = 0;
+  std::vector<SpeechBankEntry> entries;
+  std::vector<uint8_t> gmspeech;
+  std::array<int32_t, kPbpRingEntries> ring{};
+  int32_t write = 0, read = 0;
+  int32_t nexttick = 0;
+  // The "Language" 2 set's context.
+  int32_t value1 = 0;
+  bool context2 = false;
+  int32_t context2tick = 0;
+};
+Stream S;
+
+int32_t used() { return (S.write - S.read + kPbpRingEntries) % kPbpRingEntries; }
+
+uint32_t rd32(std::span<const uint8_t> b, size_t at) {
+  uint32_t v;
+  std::memcpy(&v, b.data() + at, 4);
+  return v;
+}
+
+// Records an index can hold: its count when the records fit, else 0.
+uint32_t records(std::span<const uint8_t> index) {
+  if (index.size() < 4) return 0;
+  const uint32_t count = rd32(index, 0);
+  return count <= (index.size() - 4) / sizeof(SpeechIndexRecord) ? count : 0;
+}
+SpeechIndexRecord record(std::span<const uint8_t> index, uint32_t n) {
+  SpeechIndexRecord r;
+  std::memcpy(&r, index.data() + 4 + n * sizeof r, sizeof r);
+  return r;
+}
+
+// The team ids of group 4 in the 460-entry set: the derby pair 14/15 as
+// 48/49, otherwise 26 and 27 swapped.
+int32_t teamid(int32_t team, int32_t other) {
+  if (team == 15 && other == 14) return 49;
+  if (team == 14 && other == 15) return 48;
+  if (team == 26) return 27;
+  if (team == 27) return 26;
+  return team;
+}
+
+int32_t namegroup(int32_t code) { return code > 700 ? 3 : 1; }
+
+}  // namespace
+
+SpeechSet PBPSpeechSet(int32_t language) {
+  if (language == 2) return {85, 295, 293, 200, 160};
+  return {84, 294, 292, 460, 367};
+}
+
+uint32_t PBPSpeechKey(int32_t group, int32_t id) {
+  return static_cast<uint32_t>(group) * 4096u + static_cast<uint32_t>(id < 0 ? 255 : id);
+}
+
+int32_t PBPFindSample(std::span<const uint8_t> index, uint32_t key) {
+  const uint32_t count = records(index);
+  if (count == 0) return -1;  // an empty index has no record 0 to read
+  uint32_t lo = 0, hi = count - 1, mid = (lo + hi) / 2;
+  for (;;) {
+    const uint32_t k = record(index, mid).key;
+    if (k == key || mid == lo || mid == hi) break;
+    if (key > k)
+      lo = mid;
+    else
+      hi = mid;
+    mid = (lo + hi) / 2;
+  }
+  for (uint32_t n : {mid, lo, hi})
+    if (record(index, n).key == key) return static_cast<int32_t>(n);
+  return -1;
+}
+
+std::vector<int64_t> PBPSpeechBankKeys(int32_t language, const SpeechMatch& m) {
+  std::vector<int64_t> keys;
+  auto add = [&](int32_t group, int32_t id) { keys.push_back(PBPSpeechKey(group, id)); };
+  auto players = [&](const std::array<int32_t, 20>& side, bool second) {
+    for (int32_t code : side) second ? add(9, code) : add(namegroup(code), code);
+  };
+  if (language == 2) {
+    for (int32_t team : {m.hometeam, m.awayteam}) {
+      if (team == 26 || team == 27 || team == 46 || team == 47)
+        keys.push_back(kSpeechNoKey);
+      else
+        add(4, team);
+    }
+    for (int32_t id = 0; id <= 157; ++id) add(2, id);
+    players(m.home, false);
+    players(m.away, false);
+    return keys;
+  }
+  add(4, teamid(m.hometeam, m.awayteam));
+  add(4, teamid(m.awayteam, m.hometeam));
+  for (int32_t id = 0; id <= 257; ++id) add(2, id);
+  for (int32_t id = 0; id <= 106; ++id) add(6, id);
+  players(m.home, false);
+  players(m.away, false);
+  for (int32_t id = 0; id <= 3; ++id) add(5, id);
+  for (int32_t id = 0; id <= 1; ++id) add(7, id);
+  for (int32_t id = 0; id <= 2; ++id) add(8, id);
+  players(m.home, true);
+  players(m.away, true);
+  add(10, m.hometeam);
+  add(10, m.awayteam);
+  add(11, m.hometeam);
+  add(11, m.awayteam);
+  return keys;
+}
+
+int32_t PBPLoadSpeechBanks(std::span<const uint8_t> index, int32_t language, const SpeechMatch& match) {
+  S.language = language;
+  const std::vector<int64_t> keys = PBPSpeechBankKeys(language, match);
+  // Each entry's record, when found with data inside the index.
+  std::vector<SpeechIndexRecord> found(keys.size(), SpeechIndexRecord{0, 0, 0, 0});
+  size_t total = 0;
+  for (size_t e = 0; e < keys.size(); ++e) {
+    if (keys[e] == kSpeechNoKey) continue;
+    const int32_t n = PBPFindSample(index, static_cast<uint32_t>(keys[e]));
+    if (n < 0) continue;
+    const SpeechIndexRecord r = record(index, static_cast<uint32_t>(n));
+    if (r.size == 0 || r.offset > index.size() || r.size > index.size() - r.offset) continue;
+    found[e] = r;
+    total += r.size;
+  }
+  S.gmspeech.assign(total, 0);
+  S.entries.assign(keys.size(), SpeechBankEntry{nullptr, -1, 0});
+  int32_t loaded = 0;
+  size_t at = 0;
+  for (size_t e = 0; e < keys.size(); ++e) {
+    const SpeechIndexRecord& r = found[e];
+    if (r.size == 0) continue;
+    std::memcpy(S.gmspeech.data() + at, index.data() + r.offset, r.size);
+    const int32_t slot = spchaddbank(std::span<uint8_t>(S.gmspeech.data() + at, r.size));
+    S.entries[e] = {S.gmspeech.data() + at, slot, static_cast<int32_t>(r.base)};
+    at += r.size;
+    loaded += slot >= 0;
+  }
+  S.loaded = true;
+  S.enabled = true;
+  return loaded;
+}
+
+const std::vector<SpeechBankEntry>& PBPSpeechBanks() { return S.entries; }
+int32_t PBPFirstPlayerEntry() { return PBPSpeechSet(S.language).firstplayer; }
+
+int32_t PBPQueueSample(int32_t slot, int32_t offset) {
+  if (!CDMIsActive() || CDMIsPaused()) return -1;
+  const SpeechBankEntry* entry = nullptr;
+  for (const SpeechBankEntry& e : S.entries)
+    if (e.slot >= 0 && e.slot == slot) {
+      entry = &e;
+      break;
+    }
+  if (!entry) return -1;
+  // A write into the last free entry would make the ring look empty.
+  if (used() == kPbpRingEntries - 1) return -1;
+  const int32_t value = static_cast<int32_t>(static_cast<uint32_t>(offset) + static_cast<uint32_t>(entry->base));
+  S.ring[S.write] = value;
+  S.write = (S.write + 1) % kPbpRingEntries;
+  commentarycalls().push_back("ring write " + std::to_string(value));
+  return 0;
+}
+
+int32_t PBPRingFree() { return kPbpRingEntries - 1 - used(); }
+
+void PBPServiceQueue() {
+  CallTrace("PBPServiceQueue");
+  const int32_t wait = static_cast<int32_t>(static_cast<uint32_t>(S.nexttick) - static_cast<uint32_t>(timerticks.load()));
+  if (!CDMIsActive() || wait > 0 || used() == 0) return;
+  const int32_t offset = S.ring[S.read];
+  S.read = (S.read + 1) % kPbpRingEntries;
+  const int32_t file = PBPSpeechSet(S.language).audiofile;
+  AUDStreamPlayNoVol(file, offset);
+  AUDStreamFade(gSettings.pbp_volume);
+  S.nexttick = timerticks.load() + kPbpFeedTicks;
+  commentarycalls().push_back("stream " + std::to_string(file) + " " + std::to_string(offset));
+}
+
+void PBPForce() {
+  commentarycalls().push_back("PBPForce");
+  if (!S.loaded || !S.enabled || gSettings.pbp_volume <= 0 || AUDBlockCount() != 0 || RPInPlayback() ||
+      !CDMIsActive())
+    return;
+  pbpservice();
+}
+
+int32_t PBPConditionTest(int32_t selector, int32_t value) {
+  return selector == 3 && value == PBPParams().currentplayer ? 1 : 0;
+}
+
+int32_t PBPConditionTestG(int32_t selector, int32_t value) {
+  if (selector == 1) return value == S.value1 ? 1 : 0;
+  if (selector != 2) return 0;
+  if (!S.context2) return 1;
+  const uint32_t since = static_cast<uint32_t>(timerticks.load()) - static_cast<uint32_t>(S.context2tick);
+  return since >= static_cast<uint32_t>(5 * timerfrequency.load()) ? 1 : 0;
+}
+
+void PBPContextReportG(int32_t selector, int32_t value) {
+  if (selector == 1) {
+    S.value1 = value;
+  } else if (selector == 2) {
+    S.context2 = value == 2;
+    S.context2tick = timerticks.load();
+  }
+}
+
+void PBPEnable() { S.enabled = true; }
+void PBPDisable() { S.enabled = false; }
+bool PBPIsEnabled() { return S.enabled; }
+bool PBPIsLoaded() { return S.loaded; }
+
+void PBPResetStream() { S = {}; }
