@@ -345,8 +345,11 @@ TEST(SpeechSources, FullClipListsHoldEveryClipOfEveryGeneratedTeam) {
     EXPECT_EQ(texts.at(kClipNumberOn + 42).back(), ',') << f;
     // The small list is the full one without the other teams' names.
     const std::map<int32_t, std::string> few = mkdata::mk_rink_texts(src, small);
-    for (const auto& [k, text] : texts)
-      if (k < kClipNameEnd) EXPECT_EQ(few.count(k), 1u) << f << " clip " << k;
+    for (const auto& [k, text] : texts) {
+      if (k < kClipNameEnd) {
+        EXPECT_EQ(few.count(k), 1u) << f << " clip " << k;
+      }
+    }
     size_t names = 0;
     for (const auto& [k, text] : few) names += k >= kClipNameEnd;
     EXPECT_EQ(names, 2 * firsttwo.size()) << f;

@@ -747,10 +747,12 @@ std::vector<Sentence> sentences(const std::string& listing) {
 // --commentary with the announcer's speech installed (the small set with
 // speech, whose players of teams 0 and 1 are named): after the music
 // manager's listing comes every sentence the announcer started, led by the
-// game clock, as the text of its clips. Every goal of the result is
-// announced at its clock by the scoring team's goal sentence, which ends
-// the sentence on a full stop; no clip lacks its text. Without the writer's
-// clip list the same match lists the clips by number.
+// game clock, as the text of its clips; no clip lacks its text. Each goal
+// sentence follows a goal of the result within seconds, led by the scoring
+// team, and ends on a full stop; the first goal is always announced (a
+// later one may fall while a sentence is still spoken, and is dropped).
+// The last minute of every period is called. Without the writer's clip
+// list the same match lists the clips by number.
 TEST_F(Tools, MatchCommentaryListsTheAnnouncersSentences) {
   if (!mkdata::mk_espeak_available()) GTEST_SKIP() << "espeak-ng is not installed";
   const fs::path& data = testutil::speech_small_data();
@@ -758,7 +760,9 @@ TEST_F(Tools, MatchCommentaryListsTheAnnouncersSentences) {
   const fs::path home = tmp.path() / "home";
   ASSERT_EQ(mkdata({"--install", data.string(), home.string()}).code, 0);
   ASSERT_EQ(read_text(home / "speech-clips.txt"), read_text(data / "speech-clips.txt")) << "installed beside the game";
-  RunResult r = match({"--data", home.string(), "--seed", "7", "--commentary"});
+  // Short periods with goals in them.
+  const std::vector<std::string> args = {"--data", home.string(), "--seed", "2", "--rules", "0x8000", "--commentary"};
+  RunResult r = match(args);
   ASSERT_EQ(r.code, 0) << r.err;
   const size_t music = r.out.find("music manager:\n");
   const size_t at = r.out.find("\nannouncer:\n");
@@ -786,32 +790,55 @@ TEST_F(Tools, MatchCommentaryListsTheAnnouncersSentences) {
         << s.kind;
     EXPECT_FALSE(s.text.empty()) << s.kind;
     EXPECT_EQ(s.text.find('['), std::string::npos) << "a clip without text: " << s.text;
-    if (s.kind != "penalty shot") EXPECT_EQ(s.text.back(), '.') << s.text;
+    if (s.kind != "penalty shot") {
+      EXPECT_EQ(s.text.back(), '.') << s.text;
+    }
   }
-  // A goal sentence at each goal's clock: the scoring team, then its scorer.
-  int goals = 0;
+  // The goals of the result: period, clock left, the scoring team's lead.
+  struct Goal {
+    int period, clock;
+    std::string lead;
+  };
+  std::vector<Goal> goals;
   std::istringstream lines(result);
   std::string line;
   while (std::getline(lines, line)) {
     int period = 0, minutes = 0, seconds = 0;
     char side[8] = "";
     if (std::sscanf(line.c_str(), "goal period %d %d:%d %7s", &period, &minutes, &seconds, side) != 4) continue;
-    ++goals;
-    const std::string lead = teamname(teams[std::string(side) == "away" ? 1 : 0]) + " goal, scored by number ";
-    const int clock = minutes * 60 + seconds;
-    const bool announced = std::any_of(said.begin(), said.end(), [&](const Sentence& s) {
-      const int when = s.minutes * 60 + s.seconds;
-      return s.kind == "goal" && s.period == period && when <= clock && when >= clock - 5 &&
-             s.text.rfind(lead, 0) == 0;
-    });
-    EXPECT_TRUE(announced) << line << "\n" << r.out.substr(at);
+    goals.push_back({period, minutes * 60 + seconds,
+                     teamname(teams[std::string(side) == "away" ? 1 : 0]) + " goal, scored by number "});
   }
-  ASSERT_GT(goals, 0) << "the match should have goals to announce: " << result;
-  EXPECT_GE(static_cast<int>(said.size()), goals);
+  ASSERT_FALSE(goals.empty()) << "the match should have goals to announce: " << result;
+  auto follows = [](const Sentence& s, const Goal& g) {
+    const int when = s.minutes * 60 + s.seconds;
+    return s.kind == "goal" && s.period == g.period && when <= g.clock && when >= g.clock - 5 &&
+           s.text.rfind(g.lead, 0) == 0;
+  };
+  int goalsentences = 0;
+  for (const Sentence& s : said) {
+    if (s.kind != "goal") continue;
+    ++goalsentences;
+    EXPECT_TRUE(std::any_of(goals.begin(), goals.end(), [&](const Goal& g) { return follows(s, g); }))
+        << "a goal sentence without its goal: " << s.text;
+  }
+  EXPECT_TRUE(std::any_of(said.begin(), said.end(), [&](const Sentence& s) { return follows(s, goals[0]); }))
+      << "the first goal is not announced\n" << r.out.substr(at);
+  EXPECT_LE(goalsentences, static_cast<int>(goals.size()));
+  // The last minute of each period up to the result's last (the result
+  // counts periods from 0, the listing like the goal lines from 1).
+  int last = -1;
+  ASSERT_EQ(std::sscanf(result.c_str() + result.find("\nperiod ") + 1, "period %d", &last), 1) << result;
+  ASSERT_GE(last, 2) << result;
+  for (int p = 1; p <= last + 1; ++p) {
+    EXPECT_TRUE(std::any_of(said.begin(), said.end(), [&](const Sentence& s) {
+      return s.kind == "one minute left" && s.period == p && s.minutes == 1 && s.seconds == 0;
+    })) << "period " << p;
+  }
 
   // Without the clip list, the clips by number.
   fs::remove(home / "speech-clips.txt");
-  RunResult bare = match({"--data", home.string(), "--seed", "7", "--commentary"});
+  RunResult bare = match(args);
   ASSERT_EQ(bare.code, 0) << bare.err;
   const size_t bareat = bare.out.find("\nannouncer (no speech-clips.txt: clips by number):\n");
   ASSERT_NE(bareat, std::string::npos) << bare.out;

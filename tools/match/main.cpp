@@ -71,6 +71,7 @@
 #include "shell/gameinfo.h"
 #include "shell/gamemain.h"
 #include "shell/resfile.h"
+#include "shell/rfasync.h"
 #include "sound/announcer.h"
 #include "sound/cdmanager.h"
 #include "sound/driver.h"
@@ -505,6 +506,14 @@ bool start_audio_capture() {
     closemainwindow();
     return false;
   }
+  // The sound system reads its clips asynchronously, as in the game (the
+  // announcer's sentences, the period horn).
+  if (RFAsyncInit(kMainAsyncSlots) == 0) {
+    std::fprintf(stderr, "zebor-match: the asynchronous reads did not start\n");
+    sndexit();
+    closemainwindow();
+    return false;
+  }
   return true;
 }
 
@@ -513,6 +522,7 @@ bool start_audio_capture() {
 bool finish_audio_capture(const std::string& path) {
   const int32_t layout = plat::audio_open_layout();
   const int32_t rate = plat::audio_open_rate();
+  RFAsyncShutdown();
   const int32_t rc = sndexit();
   closemainwindow();
   if (rc != 0) {
@@ -676,7 +686,7 @@ std::string speecharchive(int32_t kind) {
 void listsentence(const SpeechSentence& said) {
   static constexpr const char* kKinds[] = {"introduction", "one minute left", "goal", "penalty", "penalty shot"};
   if (said.kind < 0 || said.kind > 4) return;
-  const int left = std::max(0, matchstate.secondsleft);
+  const int left = std::max(0, static_cast<int>(matchstate.secondsleft));
   char lead[96];
   std::snprintf(lead, sizeof lead, "announcer period %d %d:%02d %s:", static_cast<int>(matchstate.periodcount) + 1,
                 left / 60, left % 60, kKinds[said.kind]);
