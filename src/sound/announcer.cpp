@@ -56,6 +56,9 @@ Speech S;
 // The horn's file image while it loads.
 void* hornimage = nullptr;
 
+// Told of every sentence that starts.
+SpeechWatch watch = nullptr;
+
 // ---- the engine's reader ----
 
 int32_t engineread(int32_t offset, void* buffer, int32_t count) { return asyncread(offset, buffer, count); }
@@ -211,7 +214,8 @@ int32_t AUDSpeechPlay(int32_t kind, const SpeechArgs& args) {
   }
   if (S.running || (frontend() && kind != 0)) return 0;
   auto* list = static_cast<PlayerSpeechClip*>(allocblock("Offset list", sizeof(PlayerSpeechClip) * kSpeechMaxClips, 0));
-  const int32_t count = list ? AUDSpeechBuildClips(list, kind, args) : -2;
+  SpeechSentence said;
+  const int32_t count = list ? AUDSpeechBuildClips(list, kind, args, &said) : -2;
   if (count <= 0) {
     if (list) freeblock(list);
     callhook();
@@ -234,21 +238,20 @@ int32_t AUDSpeechPlay(int32_t kind, const SpeechArgs& args) {
   for (int32_t i = 0; i < count; ++i) {
     S.stage[static_cast<size_t>(i)] = ClipStage::skipped;
     PlayerSpeechClip& c = list[i];
-    if (c.size <= 0 || c.size > kMaxClipBytes) {
-      c.size = 0;
-      continue;
-    }
-    void* block = allocblock("Speech Bank", c.size, 0);
+    void* block = c.size > 0 && c.size <= kMaxClipBytes ? allocblock("Speech Bank", c.size, 0) : nullptr;
     const int32_t id = block ? reader.read(c.offset, block, c.size) : 0;
     if (id <= 0) {
       if (block) freeblock(block);
       c.size = 0;
+      said.clip[static_cast<size_t>(i)] = -1;
+      said.name[static_cast<size_t>(i)][0] = 0;
       continue;
     }
     c.word = id;
     S.patches[i] = {block, -1};
     S.stage[static_cast<size_t>(i)] = ClipStage::reading;
   }
+  if (watch) watch(said);
   return 0;
 }
 
@@ -351,6 +354,8 @@ void AUDSpeechStep() {
 
 void AUDSpeechSetReader(const SpeechReader* r) { reader = r ? *r : kEngineReader; }
 
+void AUDSpeechSetWatch(SpeechWatch w) { watch = w; }
+
 SpeechView AUDSpeechView() {
   int32_t patches = 0;
   if (S.patches)
@@ -365,4 +370,5 @@ void AUDResetSpeech() {
   S = Speech{};
   hornimage = nullptr;
   reader = kEngineReader;
+  watch = nullptr;
 }

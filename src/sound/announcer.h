@@ -145,7 +145,26 @@ void AUDSpeechStep();
 // built (kind 0: a clip missing from the intro archive; kinds 2..4: no game
 // block). Kind 0 looks clips up by name in the intro archive; kinds 1..4 in
 // the loaded rink speech tables.
-int32_t AUDSpeechBuildClips(PlayerSpeechClip* list, int32_t kind, const SpeechArgs& args);
+// What a sentence says, entry by entry: the rink clip number of each entry
+// of kinds 1..4 (-1: skipped) and the intro archive's entry name of each
+// entry of kind 0 ("": skipped). AUDSpeechBuildClips fills it when given
+// one.
+struct SpeechSentence {
+  int32_t kind = -1;
+  int32_t count = 0;
+  std::array<int32_t, kSpeechMaxClips> clip{};
+  std::array<std::array<char, 16>, kSpeechMaxClips> name{};
+};
+
+int32_t AUDSpeechBuildClips(PlayerSpeechClip* list, int32_t kind, const SpeechArgs& args,
+                            SpeechSentence* said = nullptr);
+
+// Called once for every sentence AUDSpeechPlay starts, with what it says
+// as its reads are queued (a clip whose read is refused then is skipped;
+// dropped requests and sentences that cannot be built are not reported).
+// Tools list what the announcer says with it; null: none.
+using SpeechWatch = void (*)(const SpeechSentence& sentence);
+void AUDSpeechSetWatch(SpeechWatch watch);
 
 // The clip counts of kinds 0..4.
 inline constexpr std::array<int32_t, 5> kSpeechClipCounts = {5, 1, 9, 9, 6};

@@ -59,8 +59,12 @@ namespace {
 struct Builder {
   PlayerSpeechClip* list;
   int32_t count;
+  SpeechSentence* said;  // may be null
 
-  void skip(int32_t i) { list[i] = {0, 0, 0}; }
+  void skip(int32_t i) {
+    list[i] = {0, 0, 0};
+    if (said) said->clip[static_cast<size_t>(i)] = -1;
+  }
   // Entry i says rink clip k (a negative k is a missing clip). False when
   // the clip is missing: the entry is then skipped.
   bool put(int32_t i, int32_t k) {
@@ -70,6 +74,7 @@ struct Builder {
       return false;
     }
     list[i] = {offset, size, 0};
+    if (said) said->clip[static_cast<size_t>(i)] = k;
     return true;
   }
 };
@@ -164,16 +169,18 @@ bool teamcode(const char* code) {
 
 // Entry i is the intro archive's clip of that name: false when the name
 // did not fit or the archive has no such entry.
-bool findintro(PlayerSpeechClip* list, int32_t i, const char* name, int32_t written, size_t room) {
+bool findintro(PlayerSpeechClip* list, SpeechSentence* said, int32_t i, const char* name, int32_t written,
+               size_t room) {
   list[i] = {0, 0, 0};
   if (written < 0 || static_cast<size_t>(written) >= room) return false;
   int32_t length = 0, offset = 0;
   if (AUDBigFileFind(name, &length, &offset) != 1 || offset <= 0 || length <= 0) return false;
   list[i] = {offset, length, 0};
+  if (said) std::snprintf(said->name[static_cast<size_t>(i)].data(), said->name[0].size(), "%s", name);
   return true;
 }
 
-int32_t buildintro(PlayerSpeechClip* list, const SpeechArgs& a) {
+int32_t buildintro(PlayerSpeechClip* list, SpeechSentence* said, const SpeechArgs& a) {
   for (int32_t i = 0; i < kSpeechClipCounts[0]; ++i) list[i] = {0, 0, 0};
   const int32_t team = a.v[0];
   const int32_t game = a.v[1];
@@ -194,19 +201,19 @@ int32_t buildintro(PlayerSpeechClip* list, const SpeechArgs& a) {
       n = std::snprintf(name, sizeof name, "TIKV%d.PAT", pick);
     else if (teamcode(a.code[0]))
       n = std::snprintf(name, sizeof name, "TI%s%d.PAT", a.code[0], pick);
-    good = findintro(list, 0, name, n, sizeof name);
+    good = findintro(list, said, 0, name, n, sizeof name);
   }
   if (good && game >= 1)
-    good = findintro(list, 1, name, std::snprintf(name, sizeof name, "%s%d.PAT", "TIGAME", game), sizeof name);
+    good = findintro(list, said, 1, name, std::snprintf(name, sizeof name, "%s%d.PAT", "TIGAME", game), sizeof name);
   if (good) {
     const bool known = context >= 0 && context < kSpeechContexts;
     const int32_t n = known ? std::snprintf(name, sizeof name, "%s.PAT", AUDIntroContexts[static_cast<size_t>(context)]) : -1;
-    good = findintro(list, 2, name, n, sizeof name);
+    good = findintro(list, said, 2, name, n, sizeof name);
   }
   for (int32_t i = 0; good && i < 2; ++i) {
     const char* code = a.code[static_cast<size_t>(1 + i)];
     const int32_t n = teamcode(code) ? std::snprintf(name, sizeof name, "T%c%s.PAT", i == 0 ? 'A' : 'H', code) : -1;
-    good = findintro(list, 3 + i, name, n, sizeof name);
+    good = findintro(list, said, 3 + i, name, n, sizeof name);
   }
   setbigfile(before.empty() ? nullptr : before.c_str());
   return good ? kSpeechClipCounts[0] : -2;
@@ -214,10 +221,16 @@ int32_t buildintro(PlayerSpeechClip* list, const SpeechArgs& a) {
 
 }  // namespace
 
-int32_t AUDSpeechBuildClips(PlayerSpeechClip* list, int32_t kind, const SpeechArgs& args) {
+int32_t AUDSpeechBuildClips(PlayerSpeechClip* list, int32_t kind, const SpeechArgs& args, SpeechSentence* said) {
   if (list == nullptr || kind < 0 || kind > 4) return -2;
-  if (kind == 0) return buildintro(list, args);
-  Builder b{list, kSpeechClipCounts[static_cast<size_t>(kind)]};
+  if (said) {
+    *said = SpeechSentence{};
+    said->kind = kind;
+    said->count = kSpeechClipCounts[static_cast<size_t>(kind)];
+    said->clip.fill(-1);
+  }
+  if (kind == 0) return buildintro(list, said, args);
+  Builder b{list, kSpeechClipCounts[static_cast<size_t>(kind)], said};
   for (int32_t i = 0; i < b.count; ++i) b.skip(i);
   // Without tables nothing can be said.
   if (AUDSpeechView().tables == 0) return -2;

@@ -75,8 +75,13 @@ TEST_P(ClipLists, SayTheTableClipsAndSkipTheMissing) {
   SpeechArgs a;
   a.v = c.v;
   PlayerSpeechClip list[kSpeechMaxClips];
-  ASSERT_EQ(AUDSpeechBuildClips(list, c.kind, a), static_cast<int32_t>(c.clips.size()));
+  SpeechSentence said;
+  ASSERT_EQ(AUDSpeechBuildClips(list, c.kind, a, &said), static_cast<int32_t>(c.clips.size()));
   EXPECT_EQ(numbers(list, static_cast<int32_t>(c.clips.size())), c.clips);
+  // What the sentence says is recorded by clip number alike.
+  EXPECT_EQ(said.kind, c.kind);
+  ASSERT_EQ(said.count, static_cast<int32_t>(c.clips.size()));
+  EXPECT_EQ(std::vector<int32_t>(said.clip.begin(), said.clip.begin() + said.count), c.clips);
   // Every clip's size is the size table's at its number.
   const auto& sizes = sndtest::rinkfixture().archive.sizes;
   const std::vector<int32_t> got = numbers(list, static_cast<int32_t>(c.clips.size()));
@@ -555,6 +560,95 @@ TEST_F(Announcer, FrontEndIgnoresKindsOneToFour) {
   }
   EXPECT_EQ(hookcalls, 0);
   EXPECT_TRUE(testreader.status.empty());
+}
+
+// ---- listening in --------------------------------------------------------------------------
+
+std::vector<SpeechSentence> heard;
+void listen(const SpeechSentence& s) { heard.push_back(s); }
+
+std::vector<int32_t> clipsof(const SpeechSentence& s) { return {s.clip.begin(), s.clip.begin() + s.count}; }
+
+TEST_F(Announcer, WatchHearsEachSentenceThatStartsByItsClips) {
+  start(4);
+  heard.clear();
+  AUDSpeechSetWatch(listen);
+  SpeechArgs a;
+  a.v = {1, 0, 0, 2};  // one assist, the assistant without a name clip
+  ASSERT_EQ(AUDSpeechPlay(2, a), 0);
+  ASSERT_EQ(heard.size(), 1u);
+  EXPECT_EQ(heard[0].kind, 2);
+  EXPECT_EQ(clipsof(heard[0]), (std::vector<int32_t>{290, 124, 445, 4, 48, X, X, X, X}));
+  // A request while it runs is dropped, and not heard.
+  SpeechArgs minute;
+  minute.v = {2};
+  EXPECT_EQ(AUDSpeechPlay(1, minute), 0);
+  EXPECT_EQ(heard.size(), 1u);
+  ASSERT_GE(playout(), 0);
+  EXPECT_EQ(AUDSpeechPlay(1, minute), 0);
+  ASSERT_EQ(heard.size(), 2u);
+  EXPECT_EQ(clipsof(heard[1]), (std::vector<int32_t>{9}));
+  ASSERT_GE(playout(), 0);
+  // A sentence that cannot be built is not heard.
+  AUDRinkSpeechFree();
+  EXPECT_EQ(AUDSpeechPlay(1, minute), -2);
+  EXPECT_EQ(heard.size(), 2u);
+  // Without a watch nothing is heard.
+  ASSERT_EQ(AUDRinkSpeechLoad(), 1);
+  AUDSpeechSetWatch(nullptr);
+  EXPECT_EQ(AUDSpeechPlay(1, minute), 0);
+  EXPECT_TRUE(AUDSpeechRunning());
+  EXPECT_EQ(heard.size(), 2u);
+}
+
+// A reader that refuses its first read, then reads as the test reader.
+int32_t refusals = 0;
+int32_t refusefirst(int32_t offset, void* buffer, int32_t count) {
+  if (refusals-- > 0) return 0;
+  return sndtest::testread(offset, buffer, count);
+}
+
+TEST_F(Announcer, WatchHearsAClipWhoseReadIsRefusedAsSkipped) {
+  start(4);
+  heard.clear();
+  AUDSpeechSetWatch(listen);
+  SpeechReader reader = sndtest::kTestReader;
+  reader.read = refusefirst;
+  refusals = 1;
+  AUDSpeechSetReader(&reader);
+  SpeechArgs a;
+  a.v = {0, 0, 0};
+  ASSERT_EQ(AUDSpeechPlay(2, a), 0);
+  ASSERT_EQ(heard.size(), 1u);
+  EXPECT_EQ(clipsof(heard[0]), (std::vector<int32_t>{X, 124, 444, X, X, X, X, X, X}));
+  EXPECT_EQ(AUDSpeechClips()[0].size, 0) << "the refused clip is skipped";
+  AUDService();
+  EXPECT_EQ(AUDSpeechView().queued, 2);
+  ASSERT_GE(playout(), 0);
+}
+
+TEST_F(Announcer, WatchHearsTheIntroductionByEntryName) {
+  start(kSpeechFrontEndMode);
+  heard.clear();
+  AUDSpeechSetWatch(listen);
+  ASSERT_EQ(AUDSpeechPlay(0, intro(0, 3, 2, "HVN", "HVN", "PIN")), 0);
+  ASSERT_EQ(heard.size(), 1u);
+  const SpeechSentence& s = heard[0];
+  EXPECT_EQ(s.kind, 0);
+  ASSERT_EQ(s.count, 5);
+  const std::string first = s.name[0].data();
+  EXPECT_TRUE(first == "TIHVN1.PAT" || first == "TIHVN2.PAT") << first;
+  EXPECT_STREQ(s.name[1].data(), "TIGAME3.PAT");
+  EXPECT_STREQ(s.name[2].data(), "TICUP2.PAT");
+  EXPECT_STREQ(s.name[3].data(), "TAHVN.PAT");
+  EXPECT_STREQ(s.name[4].data(), "THPIN.PAT");
+  EXPECT_EQ(clipsof(s), (std::vector<int32_t>{X, X, X, X, X}));
+  ASSERT_GE(playout(), 0);
+  // Without a game number its entry is skipped and has no name.
+  ASSERT_EQ(AUDSpeechPlay(0, intro(0, 0, 0, "HVN", "HVN", "PIN")), 0);
+  ASSERT_EQ(heard.size(), 2u);
+  EXPECT_STREQ(heard[1].name[1].data(), "");
+  EXPECT_STREQ(heard[1].name[2].data(), "TIGAME.PAT");
 }
 
 // ---- the period horn -----------------------------------------------------------------------

@@ -17,13 +17,13 @@
 #include <string>
 #include <vector>
 
-#include <fcntl.h>
-#include <sys/file.h>
-#include <unistd.h>
-
 #include "cmn/archive.h"
+#include "fixtures/speech_data.h"
+#include "fixtures/temp_dir.h"
 #include "mkdata/announcer_writer.h"
 #include "mkdata/espeak.h"
+#include "mkdata/league_generator.h"
+#include "mkdata/league_sources.h"
 #include "mkdata/speech_encoder.h"
 #include "mkdata/testsignal.h"
 #include "shell/shell_fixture.h"
@@ -49,74 +49,8 @@ uint32_t word(const std::vector<uint8_t>& t, int32_t k) {
   return t[at] | t[at + 1] << 8 | t[at + 2] << 16 | static_cast<uint32_t>(t[at + 3]) << 24;
 }
 
-// The small data set with speech (zebor-mkdata --small --speech), which
-// takes minutes under the sanitizers: written once into the build tree and
-// shared by the test processes, written again only when zebor-mkdata or
-// the content it reads has changed (their sizes and times are the stamp).
-// A run writes beside the set and renames it into place.
-fs::path writesmall(const fs::path& out) {
-  const std::string cmd =
-      std::string("\"") + ZEBOR_BINARY_DIR + "/zebor-mkdata\" --small --speech \"" + out.string() + "\" >/dev/null";
-  EXPECT_EQ(std::system(cmd.c_str()), 0);
-  return out;
-}
-
-// What the small set is made from: zebor-mkdata and the content it reads
-// (each file's name, size and time).
-std::string toolstamp() {
-  std::vector<fs::path> from = {fs::path(ZEBOR_BINARY_DIR) / "zebor-mkdata"};
-  for (const char* dir : {"speech", "league"}) {
-    std::error_code ec;
-    std::vector<fs::path> files;
-    for (const fs::directory_entry& e : fs::directory_iterator(mkdata::mk_content_dir() / dir, ec)) files.push_back(e.path());
-    std::sort(files.begin(), files.end());
-    from.insert(from.end(), files.begin(), files.end());
-  }
-  std::string stamp;
-  for (const fs::path& p : from) {
-    std::error_code ec;
-    const auto size = fs::file_size(p, ec);
-    const auto time = fs::last_write_time(p, ec).time_since_epoch().count();
-    stamp += p.filename().string() + " " + std::to_string(size) + " " + std::to_string(time) + "\n";
-  }
-  return stamp;
-}
-
-// Holds an exclusive lock on a file while it lives: the test processes that
-// ctest runs side by side write the shared set one at a time.
-struct FileLock {
-  int fd;
-  explicit FileLock(const fs::path& p) : fd(::open(p.c_str(), O_CREAT | O_RDWR, 0644)) {
-    if (fd >= 0) ::flock(fd, LOCK_EX);
-  }
-  ~FileLock() {
-    if (fd >= 0) ::close(fd);
-  }
-  FileLock(const FileLock&) = delete;
-  FileLock& operator=(const FileLock&) = delete;
-};
-
-const fs::path& smalldata() {
-  static const fs::path data = [] {
-    const fs::path root = fs::path(ZEBOR_BINARY_DIR) / "speech-small";
-    std::error_code ec;
-    fs::create_directories(root, ec);
-    const FileLock lock(root / "lock");
-    const fs::path stamp = root / "stamp";
-    const std::string want = toolstamp();
-    std::ifstream in(stamp);
-    const std::string have((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (have == want && fs::exists(root / "data")) return root / "data";
-    const fs::path mine = root / "new";
-    fs::remove_all(mine, ec);
-    writesmall(mine);
-    fs::remove_all(root / "data", ec);
-    fs::rename(mine, root / "data", ec);
-    std::ofstream(stamp, std::ios::trunc) << want;
-    return root / "data";
-  }();
-  return data;
-}
+// The small data set with speech, shared by the test processes.
+const fs::path& smalldata() { return testutil::speech_small_data(); }
 
 #define SKIP_WITHOUT_ESPEAK()                                                         \
   do {                                                                                \
@@ -273,6 +207,32 @@ TEST(SpeechContent, ClipListNamesEveryArchiveEntry) {
   for (const char* n : {"FESPCHS.VIV", "FESPCHG.VIV", "FESPCHF.VIV"}) EXPECT_EQ(perarchive[n], perarchive["FESPCHE.VIV"]) << n;
 }
 
+// Two runs of the writer on one machine, each in its own process, write the
+// same bytes: the shared set was written by one run, a second writes
+// beside it now, and their speech archives, tables and clip lists agree.
+TEST(SpeechContent, TwoRunsOfTheWriterWriteTheSameBytes) {
+  SKIP_WITHOUT_ESPEAK();
+  const fs::path& first = smalldata();
+  const testutil::TempDir tmp;
+  const fs::path second = tmp.path() / "again";
+  ASSERT_TRUE(testutil::write_speech_set(second));
+  // Each speech file of the first set, by its place in the set.
+  std::map<std::string, fs::path> files;
+  for (const fs::directory_entry& e : fs::recursive_directory_iterator(first)) {
+    const std::string n = e.path().filename().string();
+    if (n.rfind("RSPCH", 0) == 0 || n.rfind("FESPCH", 0) == 0 || n == "speech-clips.txt")
+      files[e.path().lexically_relative(first).string()] = e.path();
+  }
+  // Two archives with two tables each, four intro archives, the list.
+  ASSERT_EQ(files.size(), 2u * 3 + 4 + 1);
+  for (const auto& [place, path] : files) {
+    const std::vector<uint8_t> a = readfile(path), b = readfile(second / place);
+    ASSERT_FALSE(a.empty()) << place;
+    EXPECT_EQ(a.size(), b.size()) << place;
+    EXPECT_TRUE(a == b) << place << " differs between two runs";
+  }
+}
+
 // The speech of the same utterance becomes the same bytes (espeak-ng gives
 // the same utterances in the same order the same samples in a fresh
 // process, which is how every run of zebor-mkdata starts).
@@ -339,6 +299,80 @@ TEST(SpeechSources, RinkTextsPutEachKindAtItsClipNumber) {
   EXPECT_EQ(t.at(434 + 2 * 4095), "Bo Lind.");
   EXPECT_EQ(t.count(1), 0u);
   EXPECT_EQ(mkdata::mk_pronounce("Ek, Ekberg-Ek.", {{"Ek", "Eck"}}), "Eck, Ekberg-Eck.");
+}
+
+// What the full data set speaks (the clip lists, not spoken here): every
+// clip a match between any two generated teams can ask for, in both rink
+// languages, and every name the introduction can form for every team in
+// all four intro languages. The small set keeps every fixed clip, phrase,
+// number, penalty and team, but names and introduces teams 0 and 1 only.
+TEST(SpeechSources, FullClipListsHoldEveryClipOfEveryGeneratedTeam) {
+  std::string error;
+  mkdata::LeagueSources sources;
+  ASSERT_TRUE(mkdata::readLeagueSources(mkdata::mk_content_dir(), &sources, &error)) << error;
+  const mkdata::League generated = mkdata::generateLeague(sources);
+  mkdata::SpeechLeague full, small;
+  ASSERT_TRUE(mkdata::mk_speech_league(false, &full, &error)) << error;
+  ASSERT_TRUE(mkdata::mk_speech_league(true, &small, &error)) << error;
+  ASSERT_EQ(full.teams.size(), static_cast<size_t>(kClipTeams));
+  // Every rostered player has a name code within the tables; the small set
+  // names exactly the players of teams 0 and 1.
+  std::set<int32_t> firsttwo;
+  for (const mkdata::Team& t : generated.teams)
+    for (int n : t.slot) {
+      if (n < 0) continue;
+      EXPECT_EQ(full.players.count(n), 1u) << "team " << t.id << " player " << n;
+      EXPECT_LT(n, kClipNameCodes);
+      if (t.id == 0 || t.id == 1) firsttwo.insert(n);
+    }
+  ASSERT_FALSE(firsttwo.empty());
+  std::set<int32_t> named;
+  for (const auto& [code, name] : small.players) named.insert(code);
+  EXPECT_EQ(named, firsttwo);
+
+  for (const char* f : {"announcer-english.txt", "announcer-german.txt"}) {
+    std::stringstream ss;
+    ss << std::ifstream(mkdata::mk_content_dir() / "speech" / f).rdbuf();
+    mkdata::AnnouncerSource src;
+    ASSERT_TRUE(mkdata::mk_parse_announcer(ss.str(), &src, &error)) << f << ": " << error;
+    const std::map<int32_t, std::string> texts = mkdata::mk_rink_texts(src, full);
+    for (int32_t k : askedfor(full)) EXPECT_EQ(texts.count(k), 1u) << f << " clip " << k;
+    // Sentence-ending and continuing forms differ (final stop or comma).
+    const int32_t c = full.players.begin()->first;
+    EXPECT_EQ(texts.at(kClipNameEnd + 2 * c).back(), '.') << f;
+    EXPECT_EQ(texts.at(kClipNameOn + 2 * c).back(), ',') << f;
+    EXPECT_EQ(texts.at(kClipNumberEnd + 42).back(), '.') << f;
+    EXPECT_EQ(texts.at(kClipNumberOn + 42).back(), ',') << f;
+    // The small list is the full one without the other teams' names.
+    const std::map<int32_t, std::string> few = mkdata::mk_rink_texts(src, small);
+    for (const auto& [k, text] : texts) {
+      if (k < kClipNameEnd) {
+        EXPECT_EQ(few.count(k), 1u) << f << " clip " << k;
+      }
+    }
+    size_t names = 0;
+    for (const auto& [k, text] : few) names += k >= kClipNameEnd;
+    EXPECT_EQ(names, 2 * firsttwo.size()) << f;
+  }
+
+  for (const char* f : {"intro-english.txt", "intro-swedish.txt", "intro-german.txt", "intro-finnish.txt"}) {
+    std::stringstream ss;
+    ss << std::ifstream(mkdata::mk_content_dir() / "speech" / f).rdbuf();
+    mkdata::IntroSource src;
+    ASSERT_TRUE(mkdata::mk_parse_intro(ss.str(), &src, &error)) << f << ": " << error;
+    const std::map<std::string, std::string> texts = mkdata::mk_intro_texts(src, full);
+    const std::map<std::string, std::string> few = mkdata::mk_intro_texts(src, small);
+    for (const mkdata::SpeechLeague::Team& t : full.teams) {
+      std::vector<std::string> names = {"TA" + t.code + ".PAT", "TH" + t.code + ".PAT"};
+      if (t.index < 46)
+        for (int32_t n = 1; n <= AUDIntroCount(t.index); ++n) names.push_back("TI" + t.code + std::to_string(n) + ".PAT");
+      for (const std::string& n : names) {
+        EXPECT_EQ(texts.count(n), 1u) << f << " " << n;
+        EXPECT_EQ(few.count(n), t.index <= 1 ? 1u : 0u) << f << " " << n;
+      }
+    }
+    for (int32_t n = 1; n <= 4; ++n) EXPECT_EQ(few.count("TIKV" + std::to_string(n) + ".PAT"), 1u) << f;
+  }
 }
 
 TEST(SpeechSources, ArenaVoiceEndsInASecondOfFallingReverberation) {

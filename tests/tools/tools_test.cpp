@@ -16,7 +16,10 @@
 #include <vector>
 
 #include "cmn/memory.h"
+#include "fixtures/speech_data.h"
 #include "fixtures/temp_dir.h"
+#include "mkdata/announcer_writer.h"
+#include "mkdata/espeak.h"
 #include "mkdata/install.h"
 #include "mkdata/layout.h"
 #include "mkdata/league_writer.h"
@@ -710,6 +713,144 @@ TEST_F(Tools, MatchPlaysFromTheInstalledLeague) {
                                 tmp.path(), settings(), inTmp);
   ASSERT_EQ(relative.code, 0) << relative.err;
   EXPECT_EQ(read_text(tmp.path() / "rel.txt"), r.out);
+}
+
+}  // namespace
+
+namespace {
+
+// One line of the announcer's listing: the game clock and what was said.
+struct Sentence {
+  int period = 0, minutes = 0, seconds = 0;
+  std::string kind, text;
+};
+
+std::vector<Sentence> sentences(const std::string& listing) {
+  std::vector<Sentence> out;
+  std::istringstream in(listing);
+  std::string line;
+  while (std::getline(in, line)) {
+    Sentence s;
+    int used = 0;
+    if (std::sscanf(line.c_str(), "announcer period %d %d:%d %n", &s.period, &s.minutes, &s.seconds, &used) != 3 ||
+        used == 0)
+      continue;
+    const size_t colon = line.find(':', static_cast<size_t>(used));
+    if (colon == std::string::npos) continue;
+    s.kind = line.substr(static_cast<size_t>(used), colon - static_cast<size_t>(used));
+    s.text = colon + 2 <= line.size() ? line.substr(colon + 2) : "";
+    out.push_back(s);
+  }
+  return out;
+}
+
+// --commentary with the announcer's speech installed (the small set with
+// speech, whose players of teams 0 and 1 are named): after the music
+// manager's listing comes every sentence the announcer started, led by the
+// game clock, as the text of its clips; no clip lacks its text. Each goal
+// sentence follows a goal of the result within seconds, led by the scoring
+// team, and ends on a full stop; the first goal is always announced (a
+// later one may fall while a sentence is still spoken, and is dropped).
+// The last minute of every period is called. Without the writer's clip
+// list the same match lists the clips by number.
+TEST_F(Tools, MatchCommentaryListsTheAnnouncersSentences) {
+  if (!mkdata::mk_espeak_available()) GTEST_SKIP() << "espeak-ng is not installed";
+  const fs::path& data = testutil::speech_small_data();
+  ASSERT_TRUE(fs::exists(data / "speech-clips.txt"));
+  const fs::path home = tmp.path() / "home";
+  ASSERT_EQ(mkdata({"--install", data.string(), home.string()}).code, 0);
+  ASSERT_EQ(read_text(home / "speech-clips.txt"), read_text(data / "speech-clips.txt")) << "installed beside the game";
+  // Short periods with goals in them.
+  const std::vector<std::string> args = {"--data", home.string(), "--seed", "2", "--rules", "0x8000", "--commentary"};
+  RunResult r = match(args);
+  ASSERT_EQ(r.code, 0) << r.err;
+  const size_t music = r.out.find("music manager:\n");
+  const size_t at = r.out.find("\nannouncer:\n");
+  ASSERT_NE(music, std::string::npos) << r.out;
+  ASSERT_NE(at, std::string::npos) << r.out;
+  ASSERT_LT(music, at) << r.out;
+  const std::string result = r.out.substr(0, music);
+  EXPECT_NE(result.find("end state 2\n"), std::string::npos) << result;
+  const std::vector<Sentence> said = sentences(r.out.substr(at));
+
+  mkdata::SpeechLeague league;
+  std::string error;
+  ASSERT_TRUE(mkdata::mk_speech_league(true, &league, &error)) << error;
+  unsigned teams[2] = {0, 0};
+  ASSERT_EQ(std::sscanf(result.c_str(), "home team %u, away team %u", &teams[0], &teams[1]), 2) << result;
+  auto teamname = [&](unsigned t) {
+    for (const mkdata::SpeechLeague::Team& team : league.teams)
+      if (team.index == static_cast<int32_t>(t)) return team.name;
+    return std::string("?");
+  };
+
+  // Each sentence is whole: a known kind, every clip as text.
+  for (const Sentence& s : said) {
+    EXPECT_TRUE(s.kind == "goal" || s.kind == "penalty" || s.kind == "penalty shot" || s.kind == "one minute left")
+        << s.kind;
+    EXPECT_FALSE(s.text.empty()) << s.kind;
+    EXPECT_EQ(s.text.find('['), std::string::npos) << "a clip without text: " << s.text;
+    if (s.kind != "penalty shot") {
+      EXPECT_EQ(s.text.back(), '.') << s.text;
+    }
+  }
+  // The goals of the result: period, clock left, the scoring team's lead.
+  struct Goal {
+    int period, clock;
+    std::string lead;
+  };
+  std::vector<Goal> goals;
+  std::istringstream lines(result);
+  std::string line;
+  while (std::getline(lines, line)) {
+    int period = 0, minutes = 0, seconds = 0;
+    char side[8] = "";
+    if (std::sscanf(line.c_str(), "goal period %d %d:%d %7s", &period, &minutes, &seconds, side) != 4) continue;
+    goals.push_back({period, minutes * 60 + seconds,
+                     teamname(teams[std::string(side) == "away" ? 1 : 0]) + " goal, scored by number "});
+  }
+  ASSERT_FALSE(goals.empty()) << "the match should have goals to announce: " << result;
+  auto follows = [](const Sentence& s, const Goal& g) {
+    const int when = s.minutes * 60 + s.seconds;
+    return s.kind == "goal" && s.period == g.period && when <= g.clock && when >= g.clock - 5 &&
+           s.text.rfind(g.lead, 0) == 0;
+  };
+  int goalsentences = 0;
+  for (const Sentence& s : said) {
+    if (s.kind != "goal") continue;
+    ++goalsentences;
+    EXPECT_TRUE(std::any_of(goals.begin(), goals.end(), [&](const Goal& g) { return follows(s, g); }))
+        << "a goal sentence without its goal: " << s.text;
+  }
+  EXPECT_TRUE(std::any_of(said.begin(), said.end(), [&](const Sentence& s) { return follows(s, goals[0]); }))
+      << "the first goal is not announced\n" << r.out.substr(at);
+  EXPECT_LE(goalsentences, static_cast<int>(goals.size()));
+  // The last minute of each period up to the result's last (the result
+  // counts periods from 0, the listing like the goal lines from 1).
+  int last = -1;
+  ASSERT_EQ(std::sscanf(result.c_str() + result.find("\nperiod ") + 1, "period %d", &last), 1) << result;
+  ASSERT_GE(last, 2) << result;
+  for (int p = 1; p <= last + 1; ++p) {
+    EXPECT_TRUE(std::any_of(said.begin(), said.end(), [&](const Sentence& s) {
+      return s.kind == "one minute left" && s.period == p && s.minutes == 1 && s.seconds == 0;
+    })) << "period " << p;
+  }
+
+  // Without the clip list, the clips by number.
+  fs::remove(home / "speech-clips.txt");
+  RunResult bare = match(args);
+  ASSERT_EQ(bare.code, 0) << bare.err;
+  const size_t bareat = bare.out.find("\nannouncer (no speech-clips.txt: clips by number):\n");
+  ASSERT_NE(bareat, std::string::npos) << bare.out;
+  const std::vector<Sentence> numbered = sentences(bare.out.substr(bareat));
+  ASSERT_FALSE(numbered.empty()) << bare.out.substr(bareat);
+  for (const Sentence& s : numbered) {
+    if (s.kind != "goal") continue;
+    // The team's goal form (287 + 3t) leads.
+    int clip = -1;
+    ASSERT_EQ(std::sscanf(s.text.c_str(), "[%d]", &clip), 1) << s.text;
+    EXPECT_EQ((clip - 287) % 3, 0) << s.text;
+  }
 }
 
 }  // namespace

@@ -15,12 +15,15 @@
 #include <cstdlib>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <system_error>
+#include <utility>
 
 #include "ai/ai.h"
 #include "arena/camera_shots.h"
@@ -69,6 +72,8 @@
 #include "shell/gameinfo.h"
 #include "shell/gamemain.h"
 #include "shell/resfile.h"
+#include "shell/rfasync.h"
+#include "sound/announcer.h"
 #include "sound/cdmanager.h"
 #include "sound/driver.h"
 
@@ -186,7 +191,9 @@ constexpr const char* kUsage =
     "                          goals and misses\n"
     "  --audio FILE            the match's sound mix, written as a WAV file\n"
     "  --commentary            play the match with its sound system running and list the music\n"
-    "                          manager's organ requests, mode requests and tunes started\n"
+    "                          manager's organ requests, mode requests and tunes started, and\n"
+    "                          each sentence the arena announcer starts with the game clock (as\n"
+    "                          text from the installed game's speech-clips.txt, else by clip)\n"
     "  --save-at SECONDS FILE  save the game to FILE at the first recorded tick from SECONDS of\n"
     "                          match time on (the match then plays on to its end)\n"
     "  --resume FILE           resume the game saved in FILE (same teams, seed and rules); the file\n"
@@ -214,7 +221,7 @@ struct MatchOptions {
   bool skate_test = false;
   uint32_t shots = 0;  // the shot harness's shots per skill level (0: play a match)
   std::string audio;
-  bool commentary = false;  // list the music manager's events after the result
+  bool commentary = false;  // list the music manager's events and the announcer's sentences
   std::optional<uint32_t> save_at;  // seconds of match time
   std::string save_file;
   std::string resume_file;
@@ -506,6 +513,14 @@ bool start_audio_capture() {
     closemainwindow();
     return false;
   }
+  // The sound system reads its clips asynchronously, as in the game (the
+  // announcer's sentences, the period horn).
+  if (RFAsyncInit(kMainAsyncSlots) == 0) {
+    std::fprintf(stderr, "zebor-match: the asynchronous reads did not start\n");
+    sndexit();
+    closemainwindow();
+    return false;
+  }
   return true;
 }
 
@@ -514,6 +529,7 @@ bool start_audio_capture() {
 bool finish_audio_capture(const std::string& path) {
   const int32_t layout = plat::audio_open_layout();
   const int32_t rate = plat::audio_open_rate();
+  RFAsyncShutdown();
   const int32_t rc = sndexit();
   closemainwindow();
   if (rc != 0) {
@@ -635,6 +651,87 @@ bool start_frames(const MatchOptions& opt) {
   return true;
 }
 
+// --commentary: every sentence the arena announcer starts, one line each,
+// led by the game clock as the goal lines give it (period, time left) and
+// the sentence's kind, then what it says. The clips' texts come from the
+// list the speech writer leaves beside the data set (speech-clips.txt,
+// ARCHIVE|CLIP|TEXT, copied beside the game's directories when it is
+// installed); a clip the list does not hold, or every clip without the
+// list, is given as [number] (an introduction's clip as [entry name]).
+std::map<std::pair<std::string, std::string>, std::string> speechtexts;
+bool speechtextsread = false;
+std::string announcerlines;
+
+// Reads the writer's clip list; false when there is none to read.
+bool readspeechtexts(const std::filesystem::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  if (!in) return false;
+  std::string line;
+  while (std::getline(in, line)) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    const size_t a = line.find('|');
+    const size_t b = a == std::string::npos ? a : line.find('|', a + 1);
+    if (b == std::string::npos) continue;
+    speechtexts[{line.substr(0, a), line.substr(a + 1, b - a - 1)}] = line.substr(b + 1);
+  }
+  return true;
+}
+
+// The file name of the archive a sentence of this kind is read from, as
+// the clip list names it (the language letter put in).
+std::string speecharchive(int32_t kind) {
+  int32_t row = kSpeechFrontEndRow;
+  RinkSpeechRows rows{};
+  if (kind != 0) row = AUDRinkSpeechRows(gSettings.language, &rows) ? rows.archive : -1;
+  if (row < 0 || row >= kRFRowCount) return "";
+  char name[sizeof kRFFiles[0].name];
+  std::memcpy(name, kRFFiles[static_cast<size_t>(row)].name, sizeof name);
+  name[sizeof name - 1] = 0;
+  return RFLangName(name);
+}
+
+void listsentence(const SpeechSentence& said) {
+  static constexpr const char* kKinds[] = {"introduction", "one minute left", "goal", "penalty", "penalty shot"};
+  if (said.kind < 0 || said.kind > 4) return;
+  const int left = std::max(0, static_cast<int>(matchstate.secondsleft));
+  char lead[96];
+  std::snprintf(lead, sizeof lead, "announcer period %d %d:%02d %s:", static_cast<int>(matchstate.periodcount) + 1,
+                left / 60, left % 60, kKinds[said.kind]);
+  std::string line = lead;
+  const std::string archive = speecharchive(said.kind);
+  const int32_t count = std::clamp<int32_t>(said.count, 0, kSpeechMaxClips);
+  for (int32_t i = 0; i < count; ++i) {
+    const auto at = static_cast<size_t>(i);
+    std::string clip;
+    if (said.kind == 0) {
+      const auto& name = said.name[at];
+      clip.assign(name.begin(), std::find(name.begin(), name.end(), '\0'));
+    } else if (said.clip[at] >= 0) {
+      clip = std::to_string(said.clip[at]);
+    }
+    if (clip.empty()) continue;  // a skipped entry says nothing
+    const auto text = speechtexts.find({archive, clip});
+    line += " " + (text != speechtexts.end() ? text->second : "[" + clip + "]");
+  }
+  announcerlines += line + "\n";
+}
+
+// Starts listening to the announcer. It speaks at "Rink Speech Volume",
+// which the match runner leaves at its default (the settings are not
+// read); the clips' texts are looked for beside the installed game.
+void startannouncerlisting(const MatchOptions& opt) {
+  if (!opt.data_dir.empty())
+    speechtextsread = readspeechtexts(std::filesystem::path(opt.data_dir) / "speech-clips.txt");
+  gSettings.rink_speech_volume = 100;
+  AUDSpeechSetWatch(listsentence);
+}
+
+std::string announcerlisting() {
+  AUDSpeechSetWatch(nullptr);
+  return std::string(speechtextsread ? "announcer:\n" : "announcer (no speech-clips.txt: clips by number):\n") +
+         announcerlines;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -705,6 +802,7 @@ int main(int argc, char** argv) {
   }
   const bool sound = !opt.audio.empty() || opt.commentary;
   if (sound && !start_audio_capture()) return 1;
+  if (opt.commentary) startannouncerlisting(opt);
   if (!opt.frames_dir.empty() && !start_frames(opt)) return 1;
   STSetWatch(recordtoken);
   PGPlayGame();
@@ -760,6 +858,6 @@ int main(int argc, char** argv) {
                 static_cast<int>(lineupticks), static_cast<int>(lineupfidgets),
                 static_cast<unsigned long long>(storedhash));
   std::string result = text + goalsandshots(block.stats) + shownTokens + threestars(block.stats);
-  if (opt.commentary) result += "music manager:\n" + CDMListing();
+  if (opt.commentary) result += "music manager:\n" + CDMListing() + announcerlisting();
   return write_result(opt, result);
 }

@@ -128,6 +128,22 @@ bool write_settings(const fs::path& game, const fs::path& cd, const fs::path& mo
   return true;
 }
 
+// The speech writer's list of every clip (speech-clips.txt) goes beside the
+// game's directories, for the tools that turn what the announcer says into
+// text. It describes the archives of the cd part just installed: a data
+// set without one removes an old one.
+bool place_clip_list(const fs::path& data, const fs::path& root) {
+  constexpr const char* kClipList = "speech-clips.txt";
+  std::error_code ec;
+  if (!fs::exists(data / kClipList, ec)) {
+    fs::remove(root / kClipList, ec);
+    return true;
+  }
+  fs::copy_file(data / kClipList, root / kClipList, fs::copy_options::overwrite_existing, ec);
+  if (ec) return fail("cannot copy to", root / kClipList, ec);
+  return true;
+}
+
 }  // namespace
 
 bool install_modem(plat::SettingsStore& store, const std::string& link) {
@@ -170,7 +186,7 @@ int install_data(const fs::path& data, const fs::path& home, bool with_modem) {
   fs::path game = root / kGamePart;
   fs::path cd = root / kCdPart;
   int copied = 0, kept = 0;
-  if (!refresh_cd(src_cd, cd) || !merge_game(src_game, game, copied, kept) ||
+  if (!refresh_cd(src_cd, cd) || !merge_game(src_game, game, copied, kept) || !place_clip_list(data, root) ||
       !write_settings(game, cd, with_modem ? root / "modem" : fs::path())) {
     return 1;
   }
