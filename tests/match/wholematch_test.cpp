@@ -160,6 +160,7 @@ TEST_F(WholeMatch, SameSeedSameRecords) {
 }
 
 // ---- statistics over seeded matches ----
+#ifdef ZEBOR_MATCH_STATISTICS_RANGES
 
 // The units and defence pairs each side had on the ice, watched every tick
 // of the side AI.
@@ -186,7 +187,13 @@ int clockseconds(const Outcome& o) { return o.period < 3 ? 900 : 900 + 300 - o.s
 // games, and at least 40 % of the overtimes decided by a goal. Per match:
 // the counters agree with the score, and each side played three forward
 // units and two defence pairs.
-#ifdef ZEBOR_MATCH_STATISTICS_RANGES
+//
+// Not built yet (define ZEBOR_MATCH_STATISTICS_RANGES to build it): the
+// matches do not meet two of the ranges. Passes are completed about one
+// time in five (below 25 %), and no penalty is called at frequency 3 (nor
+// at 7 with fights on) in any of the seeds tried, so the penalty rate is 0.
+// Goals, shots, the shooting fraction and the overtime shares are within
+// their ranges.
 TEST_F(WholeMatch, TwentySeedsWithinTheStatisticalRanges) {
   constexpr uint32_t kRules = 3 | (2u << 9);  // penalty frequency 3, automatic line changes
   double seconds = 0, goals = 0, shots = 0, passes = 0, completed = 0, penalties = 0;
