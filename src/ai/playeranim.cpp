@@ -226,8 +226,13 @@ void PAStop(GameObject* o) {
     m->motionkind = 1;
     return;
   }
+  // The stop animation's choice may itself start a goalie's stance
+  // transition: the head is read again after it, so that a transition just
+  // started is left to run (and end) instead of being started again as a
+  // loop the goalie would never leave.
   const int32_t id = PAStopAnim(o);
-  if (head && head->animid == id && !finished(head)) return;
+  const ANIMSTAT* now = headof(o);
+  if (now && now->animid == id && !finished(now)) return;
   PAResetRootMotion(m);
   m->flags3 |= 0x40;
   uint32_t flags = inranges(id, {{1281, 1290}}) ? 0 : kAnimLoop;

@@ -8,6 +8,7 @@
 #include "arena/present.h"
 #include "match/calltrace.h"
 #include "match/gameflow.h"
+#include "match/gamestats.h"
 #include "match/matchparts.h"
 #include "match/objects.h"
 #include "match/penalties.h"
@@ -354,12 +355,11 @@ void RULServeQueue() {
       matchparts.EVSetAnnouncementHold(kAnnounceHold);
       return;
     }
-    // A penalty being assessed holds the referee while it is announced (the
-    // announcer's clip itself comes with the statistics once it is served); a
-    // goalie's penalty waiting a second time for a skater was held on its
-    // first try.
-    if (e.severity != 0 && player && !(e.severity & kSevRetry))
-      matchparts.EVSetAnnouncementHold(kAnnounceHold);
+    // A penalty being assessed goes into the game event log, which also
+    // holds the referee while it is announced (the announcer's clip itself
+    // comes with the statistics once it is served); a goalie's penalty
+    // waiting a second time for a skater was logged on its first try.
+    if (e.severity != 0 && player && !(e.severity & kSevRetry)) EVLogPenalty(player, type, e.severity);
     if (e.severity == 0 || !player) {
       eraseentry(last);
       if (matchstate.penaltystoppage == 0 || type == kStopGoal) {

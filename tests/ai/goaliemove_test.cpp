@@ -326,6 +326,20 @@ TEST_F(GoalieStance, AWhistleStartsTheStepDown) {
   EXPECT_FALSE(movement::busy(&g));
 }
 
+// The stop animation's choice starts the step-down itself: the stop leaves
+// it running as started (no loop), so that it ends and leads into the dead
+// stance instead of holding the goalie in it for good.
+TEST_F(GoalieStance, AWhistleStopLeavesTheStepDownToEnd) {
+  matchstate.playflags |= kPlayStopped;
+  g.countdown = 0;
+  PAStop(&g);
+  const ANIMSTAT* head = ANState(animchaincells[0]);
+  ASSERT_NE(head, nullptr);
+  EXPECT_EQ(head->animid, 2578);
+  EXPECT_EQ(head->flags & kAnimLoop, 0) << "the step-down was started again as a loop";
+  EXPECT_EQ(head->flags & kAnimCallEveryFrame, 0);
+}
+
 TEST_F(GoalieStance, AtThePostTheCallerStartsThePostStance) {
   place(g, -150.0f, -4262.0f, 0);
   GKStateOf(g)[kGoalieFlags0] = 0x02;  // play-the-puck request

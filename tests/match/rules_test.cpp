@@ -249,6 +249,21 @@ TEST_F(Stoppages, WhilePenaltiesAreServedAPlainCallIsDroppedAndThePenaltyServed)
   EXPECT_EQ(queued(), 0);
   EXPECT_EQ(AITopObjective(&gameobjects[kReferee]), kObjRefNorm);
   EXPECT_EQ(evannouncehold, 800);  // the penalty was announced
+  // ... and written into the game event log once: home player 3 (roster
+  // slot 6), type 20 as 20 - 12 with no duration class for a minor.
+  ASSERT_EQ(v(stats.eventlog.count), 1);
+  const GameEvent& e = stats.eventlog.events[0];
+  EXPECT_EQ(e.kind, kEventPenalty);
+  EXPECT_EQ(e.who.side, 0);
+  EXPECT_EQ(e.who.player, 6);
+  EXPECT_EQ(e.code, 0x08);
+  EXPECT_EQ(e.pflags, 0);
+}
+
+TEST_F(Stoppages, APlainCallWritesNoPenaltyRecord) {
+  RULWhistle(player(9), kStopOffside, 0);
+  ticksuntilserved();
+  EXPECT_EQ(v(stats.eventlog.count), 0);
 }
 
 TEST_F(Stoppages, APenaltyShotIsServedAfterEverythingElse) {

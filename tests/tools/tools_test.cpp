@@ -513,6 +513,11 @@ TEST_F(Tools, MatchRejectsBadOptions) {
       {{"--home="}, "no such directory"},
       {{"--output", ""}, "empty output"},
       {{"--audio="}, "empty audio"},
+      {{"--mode", "8"}, "bad mode"},
+      {{"--mode="}, "bad mode"},
+      {{"--kind", "256"}, "bad game kind"},
+      {{"--tick-budget", "0"}, "bad tick budget"},
+      {{"--tick-budget", "0x80000000"}, "bad tick budget"},
   };
   for (const BadMatchCase& c : cases) {
     RunResult r = match(c.args);
@@ -579,6 +584,48 @@ TEST_F(Tools, MatchPlaysPlainRostersHeadlessToTheEnd) {
   RunResult help = match({"--help"});
   EXPECT_EQ(help.code, 0);
   EXPECT_NE(help.out.find("--home-team"), std::string::npos);
+}
+
+// A playoff game (league mode, a playoff round's kind) never ends tied;
+// --hash adds the final records' hashes, the same for the same seed.
+TEST_F(Tools, MatchPlayoffGameEndsWithAWinnerAndHashesItsRecords) {
+  RunResult r = match({"--mode", "4", "--kind", "2", "--seed", "11", "--hash"});
+  ASSERT_EQ(r.code, 0) << r.err;
+  EXPECT_NE(r.out.find("end state 2\n"), std::string::npos) << r.out;
+  const size_t sc = r.out.find("\nscore ");
+  ASSERT_NE(sc, std::string::npos) << r.out;
+  const std::string scoreline = r.out.substr(sc + 1, r.out.find('\n', sc + 1) - sc - 1);
+  int home = -1, away = -1;
+  ASSERT_EQ(std::sscanf(scoreline.c_str(), "score %d - %d", &home, &away), 2) << scoreline;
+  EXPECT_NE(home, away) << scoreline;
+  EXPECT_EQ(scoreline.find("tie"), std::string::npos) << scoreline;
+  const size_t at = r.out.find("final records hash ");
+  ASSERT_NE(at, std::string::npos) << r.out;
+  unsigned long long all = 0, stored = 0, stats = 0, log = 0;
+  ASSERT_EQ(std::sscanf(r.out.c_str() + at,
+                        "final records hash %llx (stored blocks %llx, statistics %llx, event log %llx)", &all,
+                        &stored, &stats, &log),
+            4)
+      << r.out.substr(at);
+  // The stored blocks' hash is the one the result always shows.
+  char shown[64];
+  std::snprintf(shown, sizeof shown, "stored blocks hash %016llx\n", stored);
+  EXPECT_NE(r.out.find(shown), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("shots by period home "), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("time on ice home "), std::string::npos) << r.out;
+  EXPECT_EQ(match({"--mode", "4", "--kind", "2", "--seed", "11", "--hash"}).out, r.out);
+  // Without --hash no hash of the records is added.
+  RunResult plain = match({"--mode", "4", "--kind", "2", "--seed", "11"});
+  EXPECT_EQ(plain.out.find("final records hash "), std::string::npos) << plain.out;
+}
+
+// A match still running at its tick budget is stopped with a message and a
+// failing exit code, and no result.
+TEST_F(Tools, MatchPastItsTickBudgetStopsAndFails) {
+  RunResult r = match({"--seed", "3", "--tick-budget", "200"});
+  EXPECT_EQ(r.code, 1);
+  EXPECT_NE(r.err.find("still running after its budget of 200 game ticks"), std::string::npos) << r.err;
+  EXPECT_EQ(r.out.find("end state"), std::string::npos) << r.out;
 }
 
 TEST_F(Tools, MatchWithAutomaticLineChangesRotatesUnitsTheSameEveryTime) {

@@ -8,8 +8,10 @@
 // with the loader's reason. The match runs on the stepped clock, as fast as
 // the CPU allows and the same every time for the same seed. Services of the
 // match that are not built yet (much of the players' AI and the game flow's
-// presentation) are stand-ins. The result ends with the shots on goal and
-// one line per goal.
+// presentation) are stand-ins. The result gives the score, the shots by
+// period, saves per goalie, goals, penalties, power plays, face-offs, hits,
+// passes and time on ice; --hash adds hashes of the final records. A match
+// that runs past its tick budget is stopped with a message and exit code 1.
 #include <algorithm>
 #include <charconv>
 #include <cstdlib>
@@ -56,6 +58,7 @@
 #include "match/gamestats.h"
 #include "match/lineup.h"
 #include "match/match.h"
+#include "match/matchhash.h"
 #include "match/objects.h"
 #include "match/plaingame.h"
 #include "match/playgame.h"
@@ -113,7 +116,20 @@ void watchlineup() {
   }
   if (standing) ++lineupticks;
 }
+// The tick budget: a match still running after this many game ticks is
+// stopped (a flow waiting for a presentation that never ends, an overtime
+// that cannot end) instead of hanging.
+int64_t tickbudget = 0;
+bool overbudget = false;
+void checkbudget() {
+  if (tickbudget > 0 && glticks > tickbudget && !overbudget) {
+    overbudget = true;
+    matchstate.abort = 1;
+  }
+}
+
 void checkheadsthenthink() {
+  checkbudget();
   for (int n = 0; n < kNumAnimated; ++n) {
     if (!ANState(animchaincells[n])) {
       ++headlessticks;
@@ -128,6 +144,7 @@ void checkheadsthenthink() {
 // --save-at: the game is saved from the game flow's update of the first
 // recorded tick at or after the asked match time.
 int (*liveflow)() = nullptr;
+int (*budgetedflow)() = nullptr;
 int32_t saveclock = -1;
 std::string savepath;
 int saveresult = -1;  // -1 not yet, 0 failed, 1 saved
@@ -136,6 +153,11 @@ int flowthensave() {
   if (saveresult < 0 && saveclock >= 0 && RPIsRecording() && !RPInPlayback() && ANGetClock() >= saveclock)
     saveresult = RPSaveFileAt(savepath.c_str(), 1, 100, "ZEBOR-MATCH") ? 1 : 0;
   return r;
+}
+
+int flowwithinbudget() {
+  checkbudget();
+  return budgetedflow();
 }
 
 // --resume: the file goes into the user directory under its number, where
@@ -184,6 +206,14 @@ constexpr const char* kUsage =
     "  --seed N                match random seed (0-4294967295, decimal or 0x hex)\n"
     "  --rules WORD            rules word (decimal or 0x hex)\n"
     "  --output FILE           file for the result\n"
+    "  --mode N                the game block's mode (0 exhibition, 1 demo, 2 shootout, 3 season,\n"
+    "                          4 playoffs, 5 tournament, 6 group league, 7 tournament pair)\n"
+    "  --kind N                the game block's kind (0 outside leagues, 1 season, 2 and up a\n"
+    "                          playoff round: in a league mode the overtime repeats until a goal)\n"
+    "  --hash                  add hashes of the final records (stored blocks, statistics,\n"
+    "                          event log) to the result\n"
+    "  --tick-budget N         stop a match still running after N game ticks with a message and\n"
+    "                          exit code 1 (default: ten times the ticks of regulation time)\n"
     "  --skate-test            instead of a match, skate one player through the steering\n"
     "                          harness's targets and print each one's motion kinds and ticks\n"
     "  --shots N               instead of a match, shoot N shots (1-100000) from the seed at\n"
@@ -228,6 +258,10 @@ struct MatchOptions {
   std::string frames_dir;  // drawn frames written here as TGA
   uint32_t every = 1;      // every N-th frame
   std::string shot;        // the main view's camera shot
+  std::optional<uint32_t> mode;  // the game block's mode
+  std::optional<uint32_t> kind;  // the game block's kind
+  bool hash = false;             // print the final records' hashes
+  std::optional<uint32_t> tick_budget;
 };
 
 // A 32-bit number, decimal or with a 0x prefix hex; nothing else allowed.
@@ -274,6 +308,10 @@ int parse_options(int argc, char** argv, MatchOptions& opt, bool& help) {
       opt.commentary = true;
       continue;
     }
+    if (arg == "--hash") {
+      opt.hash = true;
+      continue;
+    }
     std::string_view name = arg;
     std::optional<std::string_view> value;
     if (size_t eq = arg.find('='); eq != std::string_view::npos) {
@@ -283,7 +321,8 @@ int parse_options(int argc, char** argv, MatchOptions& opt, bool& help) {
     const bool known = name == "--data" || name == "--home" || name == "--home-team" || name == "--away-team" ||
                        name == "--seed" || name == "--rules" || name == "--output" || name == "--audio" ||
                        name == "--shots" || name == "--save-at" || name == "--resume" || name == "--frames" ||
-                       name == "--every" || name == "--shot";
+                       name == "--every" || name == "--shot" || name == "--mode" || name == "--kind" ||
+                       name == "--tick-budget";
     if (!known) return bad("unknown option '" + std::string(name) + "'");
     if (!value) {
       if (i + 1 >= argc) return bad("option " + std::string(name) + " needs a value");
@@ -308,6 +347,18 @@ int parse_options(int argc, char** argv, MatchOptions& opt, bool& help) {
       std::optional<uint32_t> n = parse_u32(v);
       if (!n) return bad("bad rules word '" + v + "' (a 32-bit number)");
       opt.rules = *n;
+    } else if (name == "--mode") {
+      std::optional<uint32_t> n = parse_u32(v);
+      if (!n || *n > 7) return bad("bad mode '" + v + "' (0-7)");
+      opt.mode = *n;
+    } else if (name == "--kind") {
+      std::optional<uint32_t> n = parse_u32(v);
+      if (!n || *n > 255) return bad("bad game kind '" + v + "' (0-255)");
+      opt.kind = *n;
+    } else if (name == "--tick-budget") {
+      std::optional<uint32_t> n = parse_u32(v);
+      if (!n || *n == 0 || *n > 0x7FFFFFFF) return bad("bad tick budget '" + v + "' (1-2147483647)");
+      opt.tick_budget = *n;
     } else if (name == "--shots") {
       std::optional<uint32_t> n = parse_u32(v);
       if (!n || *n == 0 || *n > 100000) return bad("bad shot count '" + v + "' (1-100000)");
@@ -544,38 +595,105 @@ bool finish_audio_capture(const std::string& path) {
   return true;
 }
 
-// The shots on goal of each side and one line per goal of the game event
-// log: period, clock left, side, scorer's and assisting roster slots ("-"
-// none) and strength (pp power play, sh short-handed, en empty net).
+// Roster slots 18 and 19 are the goalies.
+constexpr int kFirstGoalieSlot = 18;
+
+std::string slotname(uint8_t s) { return s == 255 ? std::string("-") : std::to_string(s); }
+
+// The shots on goal of each side, in all and by period (the fourth column
+// all overtime), the saves of each goalie who faced a shot, the passes,
+// power plays, then one line per goal and per penalty of the game event
+// log. A goal: period, clock left, side, scorer's and assisting roster
+// slots ("-" none) and strength (pp power play, sh short-handed, en empty
+// net). A penalty: period, clock left, side, roster slot, type and its
+// duration class and flags as logged.
 std::string goalsandshots(const GameStatsPart& stats) {
-  char line[160];
-  std::snprintf(line, sizeof line, "shots on goal %d - %d\n", static_cast<int>(stats.teams[0].shots),
-                static_cast<int>(stats.teams[1].shots));
-  std::string out = line;
-  // Saves: the other side's shots on goal that were not goals.
+  char line[400];
   const TeamGameStats& h = stats.teams[0];
   const TeamGameStats& a = stats.teams[1];
+  std::snprintf(line, sizeof line, "shots on goal %d - %d\n", static_cast<int>(h.shots), static_cast<int>(a.shots));
+  std::string out = line;
+  std::snprintf(line, sizeof line, "shots by period home %d %d %d %d away %d %d %d %d\n", h.shotsbyperiod[0],
+                h.shotsbyperiod[1], h.shotsbyperiod[2], h.shotsbyperiod[3], a.shotsbyperiod[0],
+                a.shotsbyperiod[1], a.shotsbyperiod[2], a.shotsbyperiod[3]);
+  out += line;
+  // Saves: the other side's shots on goal that were not goals.
   std::snprintf(line, sizeof line,
-                "saves %d - %d\npasses completed %d of %d - %d of %d\npower plays %d - %d\n",
+                "saves %d - %d\npasses completed %d of %d - %d of %d\npower plays %d - %d\n"
+                "power-play goals %d - %d, short-handed goals %d - %d, power-play seconds %d - %d\n",
                 a.shots - h.goalsagainst, h.shots - a.goalsagainst, static_cast<int>(h.passescompleted),
                 static_cast<int>(h.passattempts), static_cast<int>(a.passescompleted),
-                static_cast<int>(a.passattempts), static_cast<int>(h.ppopps), static_cast<int>(a.ppopps));
+                static_cast<int>(a.passattempts), static_cast<int>(h.ppopps), static_cast<int>(a.ppopps),
+                static_cast<int>(h.ppgoalsfor), static_cast<int>(a.ppgoalsfor), static_cast<int>(h.shgoalsfor),
+                static_cast<int>(a.shgoalsfor), static_cast<int>(h.ppseconds), static_cast<int>(a.ppseconds));
   out += line;
+  for (int side = 0; side < 2; ++side) {
+    for (int slot = kFirstGoalieSlot; slot < 20; ++slot) {
+      const PlayerGameStats& g = stats.players[side][slot];
+      if (g.shotsagainst <= 0 && g.seconds <= 0) continue;
+      std::snprintf(line, sizeof line, "goalie %s %d saves %d of %d, %d seconds\n", side ? "away" : "home", slot,
+                    g.shotsagainst - g.goalsagainst, static_cast<int>(g.shotsagainst), static_cast<int>(g.seconds));
+      out += line;
+    }
+  }
   const int count = std::clamp<int>(stats.eventlog.count, 0, kEventLogCapacity);
   for (int i = 0; i < count; ++i) {
     const GameEvent& e = stats.eventlog.events[i];
+    if (e.kind == kEventPenalty) {
+      std::snprintf(line, sizeof line, "penalty period %d %d:%02d %s player %d type %d class 0x%02x flags 0x%02x\n",
+                    e.period + 1, e.minutes, e.seconds, e.who.side ? "away" : "home", e.who.player,
+                    (e.code & 0x1F) + 12, e.code & 0xE0, e.pflags);
+      out += line;
+      continue;
+    }
     if ((e.kind & 0xE0) != kEventGoal) continue;
-    const auto slot = [](uint8_t s) { return s == 255 ? std::string("-") : std::to_string(s); };
     std::string strength;
     if (e.kind & kGoalPowerPlay) strength += " pp";
     if (e.kind & kGoalShortHanded) strength += " sh";
     if (e.kind & kGoalEmptyNet) strength += " en";
     std::snprintf(line, sizeof line, "goal period %d %d:%02d %s scorer %s assists %s %s%s\n", e.period + 1,
-                  e.minutes, e.seconds, e.who.side ? "away" : "home", slot(e.who.player).c_str(),
-                  slot(e.assist1).c_str(), slot(e.assist2).c_str(), strength.c_str());
+                  e.minutes, e.seconds, e.who.side ? "away" : "home", slotname(e.who.player).c_str(),
+                  slotname(e.assist1).c_str(), slotname(e.assist2).c_str(), strength.c_str());
     out += line;
   }
   return out;
+}
+
+// Each side's players who were on the ice: roster slot and seconds there,
+// goals and assists.
+std::string timeonice(const GameStatsPart& stats) {
+  std::string out;
+  for (int side = 0; side < 2; ++side) {
+    out += side ? "time on ice away" : "time on ice home";
+    for (int slot = 0; slot < 20; ++slot) {
+      const PlayerGameStats& p = stats.players[side][slot];
+      if (p.seconds <= 0) continue;
+      out += " " + std::to_string(slot) + ":" + std::to_string(p.seconds);
+      if (slot < kFirstGoalieSlot && (p.skater.goals || p.skater.assists))
+        out += "(" + std::to_string(p.skater.goals) + "g" + std::to_string(p.skater.assists) + "a)";
+    }
+    out += "\n";
+  }
+  return out;
+}
+
+// The score's qualifier: how many overtime periods were played and whether
+// the game ended tied.
+std::string scorenote() {
+  std::string note;
+  const int overtimes = matchstate.period - 2;
+  if (overtimes == 1) note += " after overtime";
+  else if (overtimes > 1) note += " after " + std::to_string(overtimes) + " overtimes";
+  if (teamingame[0].score == teamingame[1].score) note += " tie";
+  return note;
+}
+
+// Regulation's game ticks: three periods of the rules' length at 30 ticks
+// a game second.
+int64_t regulationticks(uint32_t rules) {
+  const int code = RulesPeriodLengthCode(rules);
+  const int64_t seconds = code == 0 ? 300 : code == 1 ? 600 : 1200;
+  return 3 * seconds * 30;
 }
 
 // Every statistics card written during the match, one line each: the flow's
@@ -772,6 +890,8 @@ int main(int argc, char** argv) {
     PGBuildPlainGame(block, static_cast<int>(opt.home_team), static_cast<int>(opt.away_team), rules,
                      opt.seed);
   }
+  if (opt.mode) block.game.mode = static_cast<uint8_t>(*opt.mode);
+  if (opt.kind) block.game.gameKind = static_cast<uint8_t>(*opt.kind);
   if (!check_animations(why)) {
     std::fprintf(stderr, "zebor-match: %s; no match was played.\n", why.c_str());
     return 1;
@@ -800,6 +920,9 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "zebor-match: %s; no match was played.\n", why.c_str());
     return 1;
   }
+  tickbudget = opt.tick_budget ? static_cast<int64_t>(*opt.tick_budget) : 10 * regulationticks(block.game.rules);
+  budgetedflow = matchparts.GFUpdate;
+  matchparts.GFUpdate = flowwithinbudget;
   const bool sound = !opt.audio.empty() || opt.commentary;
   if (sound && !start_audio_capture()) return 1;
   if (opt.commentary) startannouncerlisting(opt);
@@ -810,6 +933,15 @@ int main(int argc, char** argv) {
   stoptimer();
   plat::clock_shutdown();
   if (framewritefailed) return 1;
+  if (overbudget) {
+    std::fprintf(stderr,
+                 "zebor-match: the match was still running after its budget of %lld game ticks (period %d, "
+                 "clock %d:%02d, game flow state %d, score %d - %d); it was stopped.\n",
+                 static_cast<long long>(tickbudget), static_cast<int>(matchstate.period),
+                 matchstate.secondsleft / 60, matchstate.secondsleft % 60, GFGetState(),
+                 static_cast<int>(teamingame[0].score), static_cast<int>(teamingame[1].score));
+    return 1;
+  }
   if (!opt.frames_dir.empty() && frameswritten == 0) {
     std::fprintf(stderr, "zebor-match: no frame was drawn\n");
     return 1;
@@ -825,17 +957,15 @@ int main(int argc, char** argv) {
     return 1;
   }
   // A hash of the stored match blocks at the end: equal runs end equal.
-  std::vector<uint8_t> stored(kMatchStoredBytes);
-  MatchWriteBlocks(stored);
-  uint64_t storedhash = 1469598103934665603ull;
-  for (uint8_t b : stored) storedhash = (storedhash ^ b) * 1099511628211ull;
+  const MatchRecordHashes hashes = MatchFinalHashes(block.stats);
+  const uint64_t storedhash = hashes.stored;
 
   char text[1024];
   std::snprintf(text, sizeof text,
                 "home team %u, away team %u, seed %u, rules 0x%08x\n"
                 "end state %d%s\ngame flow state %d\n"
                 "period %d, clock %d:%02d, game ticks %d\n"
-                "score %d - %d\n"
+                "score %d - %d%s\n"
                 "penalties %d (%d min) - %d (%d min)\n"
                 "hits %d - %d, fights %d\n"
                 "animation states lowest free %d, ticks without a head animation %d\n"
@@ -848,7 +978,7 @@ int main(int argc, char** argv) {
                 static_cast<int>(matchstate.endstate), matchstate.abort ? " (aborted)" : "", GFGetState(),
                 static_cast<int>(matchstate.period), matchstate.secondsleft / 60, matchstate.secondsleft % 60,
                 static_cast<int>(glticks), static_cast<int>(teamingame[0].score),
-                static_cast<int>(teamingame[1].score), static_cast<int>(block.stats.teams[0].penalties),
+                static_cast<int>(teamingame[1].score), scorenote().c_str(), static_cast<int>(block.stats.teams[0].penalties),
                 static_cast<int>(block.stats.teams[0].pim), static_cast<int>(block.stats.teams[1].penalties),
                 static_cast<int>(block.stats.teams[1].pim), static_cast<int>(block.stats.teams[0].hits),
                 static_cast<int>(block.stats.teams[1].hits), static_cast<int>(matchstate.fightwork274),
@@ -857,7 +987,15 @@ int main(int argc, char** argv) {
                 lowestenergy[1], static_cast<int>(AIFaceoffsWon(0)), static_cast<int>(AIFaceoffsWon(1)),
                 static_cast<int>(lineupticks), static_cast<int>(lineupfidgets),
                 static_cast<unsigned long long>(storedhash));
-  std::string result = text + goalsandshots(block.stats) + shownTokens + threestars(block.stats);
+  std::string result = text + goalsandshots(block.stats) + timeonice(block.stats) + shownTokens +
+                       threestars(block.stats);
+  if (opt.hash) {
+    std::snprintf(text, sizeof text,
+                  "final records hash %016llx (stored blocks %016llx, statistics %016llx, event log %016llx)\n",
+                  static_cast<unsigned long long>(hashes.all), static_cast<unsigned long long>(hashes.stored),
+                  static_cast<unsigned long long>(hashes.stats), static_cast<unsigned long long>(hashes.eventlog));
+    result += text;
+  }
   if (opt.commentary) result += "music manager:\n" + CDMListing() + announcerlisting();
   return write_result(opt, result);
 }

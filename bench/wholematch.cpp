@@ -1,0 +1,109 @@
+// Whole-match speed in game ticks per second: one headless match of two
+// plain rosters from the opening face-off to the result, on the stepped
+// clock, for a few rules words (300-second periods with line changes off;
+// 600-second periods with penalties called and automatic line changes).
+// The counter "ticks_per_s" is the rate of game ticks run.
+#include <benchmark/benchmark.h>
+#include <stdlib.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "cmn/memory.h"
+#include "cmn/threads.h"
+#include "cmn/timer.h"
+#include "match/gameloop.h"
+#include "match/match.h"
+#include "match/plaingame.h"
+#include "match/playgame.h"
+#include "mkdata/anim_writer.h"
+#include "mkdata/archive_writer.h"
+#include "platform/clock.h"
+#include "platform/files.h"
+#include "shell/config.h"
+#include "shell/gameinfo.h"
+#include "shell/resfile.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// The animation data the match set-up loads, generated once into a scratch
+// game directory.
+class MatchData {
+ public:
+  MatchData() {
+    std::string tmpl = (fs::temp_directory_path() / "zebor-bench-XXXXXX").string();
+    if (!::mkdtemp(tmpl.data())) return;
+    dir_ = tmpl;
+    mkdata::AnimSet set;
+    std::string why;
+    if (!mkdata::make_anim_set(mkdata::mk_content_dir(), set, why)) return;
+    std::vector<mkdata::ArchiveEntry> banks;
+    for (auto& [name, bytes] : set.banks) banks.push_back({name, std::move(bytes)});
+    const fs::path gamedata = dir_ / "GAMEDATA";
+    std::error_code ec;
+    fs::create_directories(gamedata, ec);
+    if (!mkdata::write_archive((gamedata / "ANIMS.VIV").string(), mkdata::ArchiveForm::form2, banks) ||
+        !mkdata::write_archive((gamedata / "PLYRCOMN.VIV").string(), mkdata::ArchiveForm::form2,
+                               {{mkdata::ArchiveEntry{"player.4db", set.skeleton}}}))
+      return;
+    good_ = true;
+  }
+  ~MatchData() {
+    std::error_code ec;
+    if (!dir_.empty()) fs::remove_all(dir_, ec);
+  }
+  bool good() const { return good_; }
+  const fs::path& dir() const { return dir_; }
+
+ private:
+  fs::path dir_;
+  bool good_ = false;
+};
+
+void BM_WholeMatch(benchmark::State& state) {
+  static MatchData data;
+  if (!data.good()) {
+    state.SkipWithError("no animation data");
+    return;
+  }
+  initthreads();
+  if (lowmemadr == nullptr) initmemman(700, 4 << 20, 0);
+  auto block = std::make_unique<db::GameInfo>();
+  const uint32_t rules = static_cast<uint32_t>(state.range(0));
+  int64_t ticks = 0;
+  uint32_t seed = 1;
+  for (auto _ : state) {
+    MatchResetAll();
+    std::snprintf(gSettings.game_directory, sizeof gSettings.game_directory, "%s/", data.dir().c_str());
+    gSettings.install_type = 0;
+    plat::files_reset();
+    RFSetupRoots();
+    plat::clock_init(plat::ClockMode::stepped);
+    timerticks.store(0);
+    inittimer(120);
+    *block = db::GameInfo{};
+    PGBuildPlainGame(*block, 2, 3, rules, seed++);
+    pggame = block.get();
+    pgheadless = true;
+    playsettings.currentmode = block->game.mode;
+    PGPrepareGame();
+    PGPlayGame();
+    ticks += glticks;
+    MatchResetAll();
+    winstoptimer();
+    stoptimer();
+    plat::clock_shutdown();
+  }
+  state.counters["ticks_per_s"] = benchmark::Counter(static_cast<double>(ticks), benchmark::Counter::kIsRate);
+}
+// 300-second periods, line changes off; 600-second periods (rules bits
+// 16-17 = 1), penalty frequency 3 and automatic line changes (bits 9-10 = 2).
+BENCHMARK(BM_WholeMatch)->Arg(0)->Arg(0x10403)->Iterations(2)->Unit(benchmark::kMillisecond);
+
+}  // namespace
