@@ -343,7 +343,7 @@ TEST_P(FlowShot, SelectsTheModeAimsItAndStartsTheTransition) {
   EXPECT_EQ(next.targets[0], c.wanttarget);
   if (c.wantstate != CAMS_IDLE) {
     EXPECT_EQ(s.shown.countdown, c.ticks);
-    EXPECT_STREQ(s.shown.name, "High Center 1");  // the scene's camera holds on
+    EXPECT_STREQ(s.shown.name, "ZINGER-CAM (tm)");  // the camera shown until now holds on
     // The hold or blend runs out and the new camera is cut in.
     CAMTick(c.slot, c.ticks);
     EXPECT_EQ(s.shown.transitionstate, CAMS_IDLE);
@@ -485,6 +485,7 @@ TEST_F(Flow, EveryPathTheFlowNamesPlaysToItsEnd) {
   // A path of two steps plays both: path 0 moves, then orbits about its
   // own position (step 1: 90 degrees over 20000 units, 240 timer ticks).
   CAMInit();
+  GFCameraPathTarget(-1);  // no path target, as the flow starts
   GFCameraPath(0);
   for (int steps = 0; steps < 2000 && gfvars.pathstate != 0; ++steps) {
     GFRunCameraPath();
@@ -513,6 +514,7 @@ TEST_F(Flow, EveryPathTheFlowNamesPlaysToItsEnd) {
 
 TEST_F(Flow, AFixedPathStepCutsToItsPositionWatchingThePuck) {
   CAMInit();
+  GFCameraPathTarget(-1);
   GFCameraPath(3);  // one fixed step at (2352, 720, -903), no target
   GFRunCameraPath();
   const CameraRecord& shown = CAMSlot(0).shown;
