@@ -354,3 +354,5 @@ int32_t CCDRunnerTick(int32_t ticks) {
 }
 
 bool CCDRunnerActive() { return runner.active; }
+
+void CCDRunnerStop() { stoprunner(); }

@@ -19,7 +19,7 @@ const char* CAMShotName(int32_t shot);
 int32_t CAMFindShot(const char* name);
 // The camera slot (0-3) shows the shot from now on; 0 for a bad slot or
 // shot (nothing changes); the choice outlasts CAMInit. The arena's reset
-// puts the broadcast shot on slot 0 and the inset shot on the others.
+// gives every slot back to its camera (the shot "camera").
 int32_t CAMSetShot(int32_t slot, int32_t shot);
 // The slot's camera stands at the point (aimed as its shot aims) until a
 // null point gives it back to its shot; 0 for a bad slot.
@@ -30,4 +30,6 @@ int32_t CAMSetFixed(int32_t slot, const float* position);
 // the slot to (-1 none); back to the reset's shots.
 bool CAMShotView(int32_t slot, float* position, float* pitch, float* heading, float* fifth, float* fov);
 int32_t CAMShotMode(int32_t slot);
+// Whether the slot's view stands at a fixed shot or point (not its camera).
+bool CAMShotPinned(int32_t slot);
 void CAMShotsResetState();

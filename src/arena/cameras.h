@@ -258,6 +258,9 @@ void CCDResetState();
 int32_t CCDRunnerStart(int32_t set);
 int32_t CCDRunnerTick(int32_t ticks);
 bool CCDRunnerActive();
+// Ends the set playing (if any): the scoreboard and background flags go back
+// to what they were before it; the camera stays where the set left it.
+void CCDRunnerStop();
 
 // CAMResetState (sceneparts.h) puts the slots, the user point, the backup,
 // the cut table and the runner back to the state before any match.

@@ -77,11 +77,13 @@ int32_t CAMSetFixed(int32_t slot, const float* position) {
 }
 
 void CAMShotsResetState() {
+  // Every view shows its camera slot as the game drives it; a fixed shot
+  // is only ever chosen on purpose (the match runner, tests).
   for (Pin& p : pins) p = Pin{};
-  // The main view starts on the broadcast shot, the extra views on the
-  // close inset shot.
-  for (int32_t i = 1; i < 4; ++i) pins[i].shot = CAMFindShot("inset");
+  for (Pin& p : pins) p.shot = kFixedShots;
 }
+
+bool CAMShotPinned(int32_t slot) { return validslot(slot) && (pins[slot].fixed || pins[slot].shot < kFixedShots); }
 
 int32_t CAMShotMode(int32_t slot) {
   if (!validslot(slot) || pins[slot].fixed || pins[slot].shot <= kFixedShots) return -1;

@@ -5,6 +5,8 @@
 #include <cstring>
 
 #include "arena/arena.h"
+#include "arena/camera_shots.h"
+#include "arena/cameras.h"
 #include "arena/present.h"
 #include "arena/scene.h"
 #include "arena/sceneparts.h"
@@ -75,6 +77,17 @@ void buildcamera(int32_t slot) {
   if (slot == 0) mainheading = c.heading;
 }
 
+// The field of view the view projects with. A camera that its tick has just
+// updated (idle, or running with a new mode waiting) projects with the
+// smoothed field of view that update published, camcurrentfov; a held view,
+// a blend (which mixes two records' fields of view) and a fixed shot project
+// with the value the view was built from.
+float projectionfov(int32_t slot) {
+  const uint8_t state = CAMSlot(slot).shown.transitionstate;
+  if (CAMShotPinned(slot) || (state != CAMS_IDLE && state != CAMS_SELECTED)) return scenecamera.fov;
+  return camcurrentfov;
+}
+
 // The replay label of software replays: "J-BUG" in a colour of the engine
 // generator at the centre of the screen.
 void drawreplaylabel() {
@@ -106,6 +119,7 @@ void drawview(int32_t slot, int32_t elapsed) {
   // 3. The window; extra views keep a 2-pixel frame.
   DMSelectWindow(v.window);
   const DMWindow& dm = displaymanager.slots[v.window];
+  scenecamera.fov = projectionfov(slot);
   setviewfov(scenecamera.fov, 2 * view.halfwidth, 2 * view.halfheight);
   if (v.flags & RMV_BORDERED) setcliprect(2, 2, dm.visiblewidth - 2, dm.visibleheight - 2);
   // The shadow templates were turned by the last view's camera.

@@ -1,7 +1,7 @@
 // The presentation services the match's game flow and set-up call: the
-// overlay manager, cameras and their transitions, the extra viewport, the
-// scoreboard, arena lights and crowd flashes, ice shade, the ice-resurfacing
-// machine, nets, fades, the player models' looks, the replay viewing.
+// overlay manager, the extra viewport, the scoreboard, arena lights and
+// crowd flashes, ice shade, the ice-resurfacing machine, nets, fades, the
+// player models' looks, the replay viewing.
 //
 // This header is permanent; until the presentation is built the bodies are
 // stand-ins (present_standin.cpp) that record each call for tests
@@ -30,13 +30,8 @@ void OVFightMeterHit(int fighter);
 int OVSummaryPageCount();
 void OVShowSummaryPage(int page);
 
-// Cameras: a mode on a camera slot with a target, a transition kind (2 cut,
-// 3 move) over a number of ticks; camera parameters; orbit; path points.
-void CAMSelect(int slot, int mode, int target, int transition, int ticks);
-void CAMSetParam(int parameter, int value);
-void CAMStartOrbit(int target, int time);
-void CAMSetPoints(const float* points, int count);
-// Mirrors a camera slot end for end (a second call undoes it).
+// The cameras are arena/cameras.h (the slots, modes, transitions, orbits
+// and the cut runner).
 
 // An extra viewport (x, y, width, height): its slot 1-3, or 0 when none
 // could be opened; closing one slot, closing them all (arena/scene.h).

@@ -30,12 +30,6 @@ void PRResetState() {
 
 void PRSetPlayRunning(int) {}
 void PRSetFlowState(int) {}
-void CAMSelect(int slot, int mode, int target, int transition, int ticks) {
-  record("CAMSelect " + n(slot) + " " + n(mode) + " " + n(target) + " " + n(transition) + " " + n(ticks));
-}
-void CAMSetParam(int parameter, int value) { record("CAMSetParam " + n(parameter) + " " + n(value)); }
-void CAMStartOrbit(int target, int time) { record("CAMStartOrbit " + n(target) + " " + n(time)); }
-void CAMSetPoints(const float*, int count) { record("CAMSetPoints " + n(count)); }
 void ARENALights(int mode, int level) { record("ARENALights " + n(mode) + " " + n(level)); }
 void ARENAFlashRate(int rate) { record("ARENAFlashRate " + n(rate)); }
 void ARENASetIceShade(int32_t) {}

@@ -14,7 +14,9 @@
 #include "ai/objectives.h"
 #include "ai/skating.h"
 #include "arena/arena.h"
+#include "arena/cameras.h"
 #include "arena/present.h"
+#include "arena/sceneparts.h"
 #include "match/boards.h"
 #include "match/calltrace.h"
 #include "match/contact.h"
@@ -99,11 +101,13 @@ void endfight(GameObject* f, GameObject* o) {
   if (!o || (o->flags2 & kObjFighting)) return;
   // Both are done.
   CallTrace("EVFightOverCue", f);
-  CAMSetParam(1, 2);
-  CAMSetParam(3, 1);
-  CAMSetParam(8, 1);
-  CAMSetParam(9, 22 + o->index);
-  CAMSelect(0, 18, o->index, 2, 0);
+  // The main camera goes back to an isolation view of O, cut in.
+  CAMSelect(0, 18);
+  CAMSetParam(PARM_POS_MODE, 2);
+  CAMSetParam(PARM_AIM_MODE, 1);
+  CAMSetParam(PARM_TARGET_COUNT, 1);
+  CAMSetParam(PARM_TARGET_ID, CAMT_MODEL0 + o->index);
+  CAMTransition(2, 0);
   for (GameObject* p : {f, o}) {
     PlayerModel* model = GOModel(*p);
     PMUnlinkAll(model);
@@ -258,6 +262,8 @@ void FIGHTSetup(GameObject* a, GameObject* b) {
   a->partner = b->index;
   b->partner = a->index;
   fightstate.aimode[0] = fightstate.aimode[1] = 98;
+  // The two-player camera on the fighters (objects 0-11), cut in.
+  CAMTwoPlayerShot(a->index, b->index);
   FIGHTMoveChoice(a);
   FIGHTMoveChoice(b);
   GameObject& puck = gameobjects[kPuck];

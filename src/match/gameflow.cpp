@@ -5,7 +5,9 @@
 #include "ai/aiservices.h"
 #include "ai/anim.h"
 #include "ai/objectives.h"
+#include "arena/cameras.h"
 #include "arena/present.h"
+#include "arena/sceneparts.h"
 #include "cmn/timer.h"
 #include "gui/ugi.h"
 #include "ingame/ingame.h"
@@ -31,6 +33,11 @@ constexpr int kCamCheck = 4;
 constexpr int kCamPresenting = 11;
 constexpr int kTargetNone = -1;
 constexpr int kTargetPuckArea = 0x50e;
+constexpr int kTargetResurfacer = 5;
+constexpr int kTargetHomeBench = 9;
+// The face-off preparation's still camera and its field of view.
+constexpr float kFaceoffCameraPoint[3] = {1800.0f, 700.0f, 0.0f};
+constexpr float kFaceoffCameraFov = 0.429f;
 
 // Organ ditties.
 constexpr int kDittyIntermission = 5;
@@ -55,14 +62,14 @@ int playertarget(int object) { return 22 + object; }
 void go(int state) { gfvars.state = state; }
 
 void gamecamera() {
-  CAMSelect(0, playsettings.camera, kTargetNone, 2, 0);
+  GFSelectCamera(0, playsettings.camera, kTargetNone, 2, 0);
   gfvars.cameramode = playsettings.camera;
 }
 
 // Starts a camera transition on slot 0 whose end makes the presentation
 // done: at once for a cut, else after its ticks (in animation units).
 void presentation(int mode, int target, int transition, int ticks) {
-  CAMSelect(0, mode, target, transition, ticks);
+  GFSelectCamera(0, mode, target, transition, ticks);
   gfwork.presentationend = now() + ticks * kAnimUnitsPerTick;
   gfwork.presentationstarted = true;
   gfvars.presentationdone = ticks <= 0 ? 1 : 0;
@@ -152,7 +159,7 @@ void statestoppagewait() {
   if (endedwhilewaiting()) return;
   if (firststep()) {
     gfvars.stopdeadline = now() + (shootout() ? kFlow3s : kFlow6s);
-    CAMSetParam(3, 0);
+    CAMSetParam(PARM_AIM_MODE, 0);
   }
   if (!shootout() && gfvars.stoppage != kStopPeriodEnd && !gfvars.dittyflag &&
       gfvars.stopdeadline - now() < kFlow5s) {
@@ -211,7 +218,7 @@ void statepenalty() {
   }
   if (gfvars.camerareturn) {
     gfvars.camerareturn = 0;
-    CAMSelect(0, kCamPlayer, 34, 2, 0);
+    GFSelectCamera(0, kCamPlayer, CAMT_LAST, 2, 0);  // the referee
   }
   if (passed(gfvars.faceoffdeadline)) {
     gfvars.faceoffdeadline = 0;
@@ -333,9 +340,13 @@ void statefaceoffprep() {
     return;
   }
   if (gfvars.cameramode != kCamFaceoff) {
-    CAMSetParam(15, 0);
-    CAMSelect(0, kCamFaceoff, 9, 3, 100);
-    CAMSetParam(29, 0);
+    // A still camera high on the far side, looking at the home bench while
+    // the lines change, blended in.
+    CAMSelect(0, kCamFaceoff);
+    CAMSetParam(PARM_FOV, &kFaceoffCameraFov);
+    CAMSetParam(PARM_POSITION, kFaceoffCameraPoint);
+    CAMSetParam(PARM_TARGET_ID, kTargetHomeBench);
+    CAMTransition(3, 100);
     gfvars.cameramode = kCamFaceoff;
   }
 }
@@ -435,7 +446,7 @@ void faceoffcamera(int card) {
     if (card < 18) target = 22 + card % 6;
     else if (card < 36) target = 28 + card % 6;
     else target = card < 38 ? 22 : 28;
-    CAMSelect(0, kCamPlayer, target, gfvars.faceoffcount > 4 ? 2 : 3, gfvars.faceoffcount > 4 ? 0 : 100);
+    GFSelectCamera(0, kCamPlayer, target, gfvars.faceoffcount > 4 ? 2 : 3, gfvars.faceoffcount > 4 ? 0 : 100);
   } else {
     GFCameraPath(21 + gfvars.faceoffcount % 12);
     static constexpr int kAnims[6] = {0, 2, 3, 4, 6, 7};
@@ -616,7 +627,7 @@ void statepages() {
 
 void stateintermissionscreen() {
   if (firststep()) {
-    CAMSelect(0, 6, 5, 2, 0);
+    GFSelectCamera(0, 6, kTargetResurfacer, 2, 0);
     CTRLPushEvent(0, 7, kCmdPause);
   }
   if (gfwork.steps >= 11 && !PAUSEIsActive()) go(14);
@@ -651,7 +662,7 @@ void stategameend() {
   if (GFRandom(3) < 2 && shot != 3 && shot != 15) {
     const int winner = awaygoals() > homegoals() ? 1 : 0;
     const int target = ceremony && GFRandom(4) != 0 ? 22 : 22 + winner * 6 + GFRandom(6);
-    CAMSelect(0, kCamPlayer, target, 2, 0);
+    GFSelectCamera(0, kCamPlayer, target, 2, 0);
   } else {
     static constexpr int kPaths[6] = {24, 25, 26, 28, 29, 31};
     GFCameraPath(kPaths[GFRandom(6)]);
@@ -666,7 +677,7 @@ int replaywatch(intptr_t replay) {
   if (RulesGoalReplays(rulesoptions) == 2 && replay == 0) {
     ARENAFade(1, 0);
     const int scorer = STScorerObject();
-    CAMSelect(0, 9, scorer >= 0 && scorer < 12 ? 28 + scorer - (scorer < 6 ? 6 : 0) : kTargetNone, 2, 0);
+    GFSelectCamera(0, 9, scorer >= 0 && scorer < 12 ? 28 + scorer - (scorer < 6 ? 6 : 0) : kTargetNone, 2, 0);
     RPVSeekFromEnd(kFlow5s);
     ARENAFade(0, 100);
     RPVHalfSpeed();
@@ -691,7 +702,7 @@ void stategoalreplay() {
   ARENAFade(1, 0);
   go(32);
   RPVEnter();
-  CAMSelect(0, kCamCheck, kTargetNone, 2, 0);
+  GFSelectCamera(0, kCamCheck, kTargetNone, 2, 0);
   RPVSeekFromEnd(kFlow5s);
   ARENAFade(0, 100);
   RPVHalfSpeed();

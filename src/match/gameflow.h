@@ -93,6 +93,7 @@ struct FlowWork {
   int pathstep = 0;               // index of the step playing (camerasteps)
   int pathlast = 0;               // one past the path's last step
   int pathwatched = -1;           // object watched when the path started
+  bool cutset = false;            // the path playing is a cut set (the cut runner)
   int32_t presentationend = 0;    // the running camera transition ends
   bool presentationstarted = false;
   bool introcue = false;
@@ -138,11 +139,26 @@ int GFFadeDone();
 int GFPenaltyQueued();
 int GFLineChangePopups();
 void GFScoreRecord();
+// Camera path n (0-42) from its first step; with the cut-file switch on,
+// paths 0-12 play the camera cut set of the same number instead whenever
+// that set holds shots (the cut runner, arena/cameras.h).
 void GFCameraPath(int path);
+// The path's target object (a camera target id); a built-in path restarts
+// its step on it, a cut set keeps the targets its records name.
 void GFCameraPathTarget(int object);
 void GFCameraPathStop();
 // One step of the camera-path player (GFUpdate runs it every step).
 void GFRunCameraPath();
+// The cut-file switch (on unless a test turns it off; the reset turns it
+// on again).
+int32_t GFCutFileSwitch();
+void GFSetCutFileSwitch(int32_t on);
+inline constexpr int32_t kTimerTicksPerFlowStep = 4;  // one game tick
+// A camera shot of the flow on a slot: mode, target, then the transition
+// (CAMTransition: 0 ticks a cut, kind 3 a blend, other kinds hold the old
+// view for the ticks and then cut). A target of -1 keeps the mode's own,
+// except that a game camera (modes 2-10) follows the puck.
+void GFSelectCamera(int slot, int mode, int target, int kind, int ticks);
 void GFPenaltyBoxView(int side);
 void GFGoalieView(int side);
 void GFLoadFlagPalette();

@@ -8,6 +8,7 @@
 #include "arena/cameras.h"
 #include "arena/present.h"
 #include "arena/replay.h"
+#include "arena/sceneparts.h"
 #include "cmn/timer.h"
 #include "gui/ugi.h"
 #include "ingame/ingame.h"
@@ -59,6 +60,7 @@ void clearflow() {
   gfvars.droppath = 1;
   gfvars.pathtarget = -1;
   const uint32_t rng = gfwork.rng;
+  if (gfwork.cutset) CCDRunnerStop();
   gfwork = FlowWork{};
   gfwork.rng = rng;
 }
@@ -67,47 +69,95 @@ const CameraStep& step() { return camerasteps[static_cast<size_t>(gfwork.pathste
 
 float tofloat(int16_t v) { return static_cast<float>(v); }
 
-void steppoints(const CameraStep& s) {
-  const float points[4] = {tofloat(s.cam[0]), tofloat(s.cam[1]), tofloat(s.cam[2]), tofloat(s.cam[3])};
-  CAMSetPoints(points, 4);
+// The timer ticks of a step's time (animation units, 10000 a second).
+int32_t stepticks(const CameraStep& s) { return static_cast<int32_t>(s.time) * 120 / 10000; }
+
+// What a step's camera looks at: the step's own target, else the path's.
+// A path without one, or one that names no camera target (the flow's "puck
+// area"), watches the puck; an orbit step whose last word is 4 turns about
+// its own position, the user point.
+CameraTargetId steptarget(const CameraStep& s) {
+  const int t = s.target >= 0 ? s.target : gfvars.pathtarget;
+  if (t >= 0 && t <= CAMT_LAST) return t;
+  return s.kind == 4 && s.last == 4 ? CAMT_USER : CAMT_PUCK;
 }
 
-int steptarget(const CameraStep& s) { return s.target >= 0 ? s.target : gfvars.pathtarget; }
-int stepticks(const CameraStep& s) { return s.time / kAnimUnitsPerTick; }
+// A new camera on slot 0 (mode 0 holds still until told otherwise, mode 1
+// keeps what the record has) looking at the step's target.
+void selectstep(const CameraStep& s, int32_t mode) {
+  CAMSelect(0, mode);
+  CAMSetParam(PARM_TARGET_ID, steptarget(s));
+}
 
+void placestep(const float* at) {
+  CAMSetParam(PARM_POSITION, at);
+  CAMTransition(2, 0);
+}
+
+void orbitstep(const CameraStep& s) {
+  constexpr float kDegrees = 3.14159265f * 2.0f / 360.0f;
+  const float at[3] = {tofloat(s.x), tofloat(s.y), tofloat(s.z)};
+  CAMSetParam(PARM_POSITION, at);
+  CAMStartOrbit(0, tofloat(s.angle) * kDegrees, stepticks(s), 0.0f);
+  CAMTransition(2, 0);
+}
+
+// Path state 1: the step's first camera. A fixed step stands at its
+// position; a move with its pair of points starts there (x and z; the
+// step's height) and waits, a move without one blends straight to the
+// step's camera point; an orbit turns about its target.
 void startstep() {
   const CameraStep& s = step();
-  const int target = gfvars.pathtarget != -1 ? gfvars.pathtarget : -1;
+  if (s.last == 4) {
+    float* centre = CAMUserPoint();
+    centre[0] = tofloat(s.x);
+    centre[1] = tofloat(s.y);
+    centre[2] = tofloat(s.z);
+  }
   ARENADetailSwitch(8, s.flags & 1);
   ARENADetailSwitch(9, (s.flags >> 1) & 1);
   gfvars.pathtime = now() + s.time;
+  selectstep(s, 0);
   switch (s.kind) {
     case 1: {
-      const float pair[2] = {tofloat(s.pointa), tofloat(s.pointb)};
-      CAMSetPoints(pair, 2);
-      CAMSelect(0, 0, target, 2, 0);
-      CAMSetParam(29, 0);
+      const float at[3] = {tofloat(s.x), tofloat(s.y), tofloat(s.z)};
+      placestep(at);
       gfvars.pathstate = kPathEnd;
       break;
     }
     case 2:
       if (s.pointa != -1 || s.pointb != -1) {
-        const float pair[2] = {tofloat(s.pointa), tofloat(s.pointb)};
-        CAMSetPoints(pair, 2);
-        CAMSelect(0, 0, target, 2, 0);
+        const float at[3] = {tofloat(s.pointa), tofloat(s.y), tofloat(s.pointb)};
+        placestep(at);
         gfvars.pathstate = kPathWait;
       } else {
-        steppoints(s);
-        CAMSelect(0, 0, steptarget(s), 3, stepticks(s));
+        const float to[3] = {tofloat(s.cam[0]), tofloat(s.cam[1]), tofloat(s.cam[2])};
+        CAMSetParam(PARM_POSITION, to);
+        CAMTransition(3, stepticks(s));
         gfvars.pathstate = kPathEnd;
       }
       break;
     default:
-      CAMSelect(0, 0, target, 2, 0);
-      CAMStartOrbit(steptarget(s), s.time);
+      orbitstep(s);
       gfvars.pathstate = kPathEnd;
       break;
   }
+}
+
+// Path state 3: the second phase, a blend to the step's camera point or
+// the orbit again in mode 1.
+void secondphase() {
+  const CameraStep& s = step();
+  selectstep(s, 1);
+  if (s.kind == 4) {
+    orbitstep(s);
+  } else {
+    const float to[3] = {tofloat(s.cam[0]), tofloat(s.cam[1]), tofloat(s.cam[2])};
+    CAMSetParam(PARM_POSITION, to);
+    CAMTransition(3, stepticks(s));
+  }
+  gfvars.pathtime = now() + s.time;
+  gfvars.pathstate = kPathEnd;
 }
 
 void nextstep() {
@@ -119,6 +169,10 @@ void nextstep() {
   gfvars.pathfinished = 1;
   gfvars.pathstate = kPathIdle;
 }
+
+// The cut-file switch: with it on, path n of the first thirteen plays the
+// camera cut set n of the cut files when that set holds shots.
+int32_t cutfileswitch = 1;
 
 uint8_t low(int v) { return static_cast<uint8_t>(v & 0xFF); }
 
@@ -138,7 +192,7 @@ std::array<int, 2> penaltytimes(int side) {
 }
 
 void extraviewport(int mode, int target) {
-  CAMSelect(1, mode, target, 2, 0);
+  GFSelectCamera(1, mode, target, 2, 0);
   if (playsettings.accelerator || !(playsettings.detail & 1)) return;
   RMOpenViewport(10, 10, 150, 100);
   gfvars.extraviewport = 1;
@@ -162,6 +216,7 @@ int GFRandom(int n) {
 void GFResetState() {
   gfvars = FlowSnapshot{};
   gfwork = FlowWork{};
+  cutfileswitch = 1;
 }
 
 void GFInitGame(int loadrequest) {
@@ -198,8 +253,9 @@ void GFStartPresentation(int resumed) {
     LUOpeningPositions();
     return;
   }
-  CAMSelect(0, playsettings.camera, -1, 2, 0);
-  CAMSetParam(9, 0);
+  CAMSelect(0, playsettings.camera);
+  CAMSetParam(PARM_TARGET_ID, CAMT_PUCK);
+  CAMTransition(2, 0);
   CDMRequest(1);
 }
 
@@ -299,21 +355,43 @@ void GFCameraPath(int path) {
   gfwork.pathlast = p.first + p.count;
   gfwork.pathwatched = gfvars.pathtarget;
   gfvars.pathfinished = 0;
+  // A cut set plays through the cut runner; its records name their own
+  // targets. Otherwise (or when the set is empty) the built-in path plays.
+  gfwork.cutset = cutfileswitch != 0 && path < CCD_FILES && CCDRunnerStart(path) != 0;
+  if (gfwork.cutset) {
+    gfvars.pathstate = kPathEnd;
+    return;
+  }
+  CCDRunnerStop();
   gfvars.pathstate = kPathStart;
 }
 
 void GFCameraPathTarget(int object) {
   gfvars.pathtarget = object;
-  if (gfvars.pathstate != kPathIdle) gfvars.pathstate = kPathStart;
+  if (gfvars.pathstate != kPathIdle && !gfwork.cutset) gfvars.pathstate = kPathStart;
 }
 
 void GFCameraPathStop() {
+  CCDRunnerStop();
+  gfwork.cutset = false;
   gfvars.pathstate = kPathIdle;
   gfvars.pathfinished = 1;
 }
 
+int32_t GFCutFileSwitch() { return cutfileswitch; }
+void GFSetCutFileSwitch(int32_t on) { cutfileswitch = on != 0 ? 1 : 0; }
+
 // One step of the camera-path player (from GFUpdate).
 void GFRunCameraPath() {
+  if (gfwork.cutset) {
+    // One flow step is one game tick, four timer ticks of the cut runner.
+    if (CCDRunnerTick(kTimerTicksPerFlowStep) == 0) {
+      gfwork.cutset = false;
+      gfvars.pathfinished = 1;
+      gfvars.pathstate = kPathIdle;
+    }
+    return;
+  }
   switch (gfvars.pathstate) {
     case kPathStart:
       startstep();
@@ -321,25 +399,24 @@ void GFRunCameraPath() {
     case kPathWait:
       if (passed(gfvars.pathtime)) gfvars.pathstate = kPathSecond;
       break;
-    case kPathSecond: {
-      const CameraStep& s = step();
-      if (s.kind == 4) {
-        CAMSelect(0, 1, steptarget(s), 2, 0);
-        CAMStartOrbit(steptarget(s), s.time);
-      } else {
-        steppoints(s);
-        CAMSelect(0, 1, steptarget(s), 3, stepticks(s));
-      }
-      gfvars.pathtime = now() + s.time;
-      gfvars.pathstate = kPathEnd;
+    case kPathSecond:
+      secondphase();
       break;
-    }
     case kPathEnd:
       if (passed(gfvars.pathtime)) nextstep();
       break;
     default:
       break;
   }
+}
+
+// ---- the flow's camera shots ---------------------------------------------------------
+
+void GFSelectCamera(int slot, int mode, int target, int kind, int ticks) {
+  CAMSelect(slot, mode);
+  if (target >= CAMT_NONE && target <= CAMT_LAST && (target != CAMT_NONE || (mode >= 2 && mode <= 10)))
+    CAMSetParam(PARM_TARGET_ID, target == CAMT_NONE ? CAMT_PUCK : target);
+  CAMTransition(kind, ticks);
 }
 
 // ---- extra viewport shots -----------------------------------------------------------------

@@ -10,6 +10,7 @@
 #include "arena/cameras.h"
 #include "arena/present.h"
 #include "arena/replay.h"
+#include "arena/sceneparts.h"
 #include "match/keypoll.h"
 #include "match/matchparts.h"
 #include "match/objects.h"
@@ -140,8 +141,10 @@ void KEYCameraKey(int32_t key) {
     return;
   }
   playsettings.camera = mode;
-  CAMSetParam(9, 0);
-  CAMSelect(0, mode, -1, 2, 0);  // no target: a cut to the mode
+  // The mode on the main camera, following the puck, cut in at once.
+  CAMSelect(0, mode);
+  CAMSetParam(PARM_TARGET_ID, CAMT_PUCK);
+  CAMTransition(2, 0);
 }
 
 void KEYReverseCamera(int32_t) {

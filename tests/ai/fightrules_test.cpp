@@ -10,6 +10,8 @@
 #include <string>
 
 #include "ai/actions.h"
+#include "arena/cameras.h"
+#include "arena/sceneparts.h"
 #include "ai/fights.h"
 #include "ai/objectives.h"
 #include "match/calltrace.h"
@@ -332,7 +334,19 @@ TEST_F(FightRulesTest, TheEndQueuesThePenalties) {
   GameObject& b = gameobjects[8];
   place(a, 0, 0, 0);
   place(b, 0, 150, 0x8000);
+  CAMInit();
   FIGHTSetup(&a, &b);
+  // The two-player view of the fighters' models is cut in on the main camera.
+  {
+    const CameraRecord& shown = CAMSlot(0).shown;
+    EXPECT_EQ(shown.transitionstate, CAMS_IDLE);
+    EXPECT_EQ(shown.posmode, 14);
+    EXPECT_EQ(shown.targetcount, 2);
+    EXPECT_EQ(shown.targets[0], CAMT_MODEL0 + 2);
+    EXPECT_EQ(shown.targets[1], CAMT_MODEL0 + 8);
+    EXPECT_EQ(shown.distance, 1500.0f);
+    EXPECT_EQ(shown.constraintmode, 6);
+  }
   FIGHTStart(&a, &b, 1);
   FIGHTPunchLanded(&b);
   FIGHTNoteContact(&b, 1234);
@@ -353,6 +367,15 @@ TEST_F(FightRulesTest, TheEndQueuesThePenalties) {
   ASSERT_EQ(whistles.size(), 1u);
   EXPECT_EQ(whistles[0], "8 28 " + std::to_string(kSevMajor));
   EXPECT_TRUE(traced("EVFightOverCue 8"));
+  // The camera goes back to one player: an isolation view of the other
+  // fighter (object 2), cut in.
+  const CameraRecord& shown = CAMSlot(0).shown;
+  EXPECT_EQ(shown.transitionstate, CAMS_IDLE);
+  EXPECT_STREQ(shown.name, "Isolation Cam");
+  EXPECT_EQ(shown.posmode, 2);
+  EXPECT_EQ(shown.aimmode, 1);
+  EXPECT_EQ(shown.targetcount, 1);
+  EXPECT_EQ(shown.targets[0], CAMT_MODEL0 + 2);
 }
 
 TEST_F(FightRulesTest, NeitherLandedNorStartedGetsNothing) {

@@ -1,6 +1,7 @@
-// A headless match drawn through a game camera ends on the same stored
-// blocks as the same match not drawn at all: the cameras tick every frame
-// but draw no match random numbers and change nothing of the match.
+// A headless match drawn through a game camera, or through the cameras the
+// game flow drives, ends on the same stored blocks as the same match not
+// drawn at all: the cameras tick every frame but draw no match random
+// numbers and change nothing of the match.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -16,7 +17,7 @@ using matchprocess::hashline;
 using matchprocess::runmatch;
 using matchprocess::slurp;
 
-TEST(CamerasInAMatch, DrawingThroughAGameCameraChangesNothing) {
+TEST(CamerasInAMatch, DrawingThroughTheCamerasChangesNothing) {
   testutil::TempDir tmp;
   ASSERT_EQ(runmatch(tmp.path(), "--seed 31", "plain.txt"), 0) << slurp(tmp.path() / "plain.txt.err");
   const std::string plain = hashline(slurp(tmp.path() / "plain.txt"));
@@ -26,6 +27,13 @@ TEST(CamerasInAMatch, DrawingThroughAGameCameraChangesNothing) {
       << slurp(tmp.path() / "drawn.txt.err");
   EXPECT_EQ(hashline(slurp(tmp.path() / "drawn.txt")), plain);
   EXPECT_TRUE(fs::exists(tmp.path() / "frames" / "frame004000.tga"));
+  // Drawn through the cameras the game flow drives (every view's default):
+  // presentation shots, paths, cut sets, the fight view, the goal replays.
+  fs::create_directories(tmp.path() / "flow");
+  ASSERT_EQ(runmatch(tmp.path(), "--seed 31 --frames flow --every 4000", "flow.txt"), 0)
+      << slurp(tmp.path() / "flow.txt.err");
+  EXPECT_EQ(hashline(slurp(tmp.path() / "flow.txt")), plain);
+  EXPECT_TRUE(fs::exists(tmp.path() / "flow" / "frame004000.tga"));
   // An unknown shot is refused before the match.
   EXPECT_NE(runmatch(tmp.path(), "--seed 31 --frames frames --shot cam10", "bad.txt"), 0);
 }

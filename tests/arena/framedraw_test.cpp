@@ -12,8 +12,11 @@
 #include <vector>
 
 #include "arena/camera_shots.h"
+#include "arena/cameras.h"
 #include "arena/rink.h"
+#include "arena/sceneparts.h"
 #include "arena_archive.h"
+#include "graphics/view.h"
 #include "graphics/golden_image.h"
 #include "scene_fixture.h"
 
@@ -71,6 +74,33 @@ TEST_F(FrameTest, ALowCameraDrawsThePassesWithTheScoreboardBehindTheRink) {
       "ARENADrawCrowd", "ARENADrawFarSide", "SBDraw", "CAMIndicatorDraw", "ARENAPuckDraw", "ARENADrawNearSide",
       "PMDrawNamePlate"};
   EXPECT_EQ(frame(), want);
+}
+
+// The views show their camera slots unless a shot is chosen: the scene's
+// set-up leaves every slot on "High Center 1" (base field of view 0.3521),
+// and the projection takes the smoothed field of view the camera's update
+// published.
+TEST_F(FrameTest, ACameraViewProjectsWithItsSmoothedFieldOfView) {
+  setup();
+  SCNDrawFrame(1000);
+  EXPECT_FALSE(CAMShotPinned(0));
+  EXPECT_FLOAT_EQ(camcurrentfov, 0.3521f);
+  EXPECT_EQ(scenecamera.fov, camcurrentfov);
+  const float h = camcurrentfov;
+  EXPECT_FLOAT_EQ(view.fscale, static_cast<float>(2 * view.halfwidth) * std::cos(h) * 0.5f / std::sin(h));
+  // Half-way through a blend to "Close Chase" (0.6845) the two records'
+  // fields of view are mixed: s = 0.5 at t = 0.5.
+  CAMSelect(0, 6);
+  CAMTransition(3, 100);
+  SCNDrawFrame(1050);
+  const CameraSlot& slot = CAMSlot(0);
+  ASSERT_EQ(slot.shown.transitionstate, CAMS_BLEND);
+  EXPECT_FLOAT_EQ(scenecamera.fov, 0.5f * slot.pending.fov + 0.5f * slot.shown.fov);
+  EXPECT_NE(scenecamera.fov, camcurrentfov);
+  // A fixed shot projects with its own.
+  ASSERT_EQ(CAMSetShot(0, CAMFindShot("broadcast")), 1);
+  SCNDrawFrame(1100);
+  EXPECT_FLOAT_EQ(scenecamera.fov, 0.45f);
 }
 
 struct HeightCase {

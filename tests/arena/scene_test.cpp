@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "arena/camera_shots.h"
+#include "arena/cameras.h"
 #include "match/objects.h"
 #include "scene_fixture.h"
 
@@ -172,12 +174,28 @@ TEST_F(SceneTest, TheSetUpRunsItsStepsAndProgressInOrder) {
   EXPECT_EQ(paletteranges[scene.icerange].count, 8);
   EXPECT_EQ(paletteranges[scene.marksrange].first, 240);
   EXPECT_EQ(paletteranges[scene.marksrange].count, 12);
-  // The four cameras follow the scene's puck copy.
+  // The four views show their cameras, each cut to "High Center 1". The
+  // puck copy handed over as parameter 12 changes nothing (targets go by
+  // id): a camera follows the scene's puck copy once it is aimed at it.
+  for (int32_t slot = 0; slot < CAM_SLOTS; ++slot) {
+    EXPECT_FALSE(CAMShotPinned(slot)) << slot;
+    EXPECT_STREQ(CAMSlot(slot).shown.name, "High Center 1") << slot;
+    EXPECT_EQ(CAMSlot(slot).shown.transitionstate, CAMS_IDLE) << slot;
+    EXPECT_EQ(CAMSlot(slot).shown.targets[0], CAMT_NONE) << slot;
+  }
   RMSetPuckPos(100.0f, 2.0f, -300.0f, 0.0f, 20.0f, 0.0f);
+  CAMSelect(3, 2);
+  CAMSetParam(PARM_TARGET_ID, CAMT_PUCK);
+  CAMTransition(2, 0);
+  EXPECT_FLOAT_EQ(CAMGetTargetPoint(3)[0], 100.0f);
+  EXPECT_FLOAT_EQ(CAMGetTargetPoint(3)[2], -300.0f);
   float pos[3], pitch, heading, fifth, fov;
   CAMGetViewParams(3, pos, &pitch, &heading, &fifth, &fov);
-  EXPECT_FLOAT_EQ(pos[0], 100.0f);  // the inset shot stands behind the puck
-  EXPECT_FLOAT_EQ(pos[2], -1200.0f);
+  // The puck plus the offset (0, 3500, -2300), kept inside the mode's box,
+  // which has no width and lies at height 6000.
+  EXPECT_FLOAT_EQ(pos[0], 0.0f);
+  EXPECT_FLOAT_EQ(pos[1], 6000.0f);
+  EXPECT_FLOAT_EQ(pos[2], -2600.0f);
 }
 
 TEST_F(SceneTest, DetailSwitchesComeFromTheSettingsAndAllAreOnWithABackEnd) {

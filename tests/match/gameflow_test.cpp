@@ -6,7 +6,9 @@
 
 #include "ai/aiservices.h"
 #include "ai/objectives.h"
+#include "arena/cameras.h"
 #include "arena/present.h"
+#include "arena/sceneparts.h"
 #include "gui/ugi.h"
 #include "gui/ugi_testseam.h"
 #include "ingame/ingame.h"
@@ -20,7 +22,9 @@
 #include "arena/scene.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
+#include <span>
 #include <string>
 #include <utility>
 #include <vector>
@@ -305,12 +309,65 @@ TEST_F(Flow, RestoringBringsBackEveryKeptFlag) {
 }
 
 TEST_F(Flow, AResumedGameStartsOnTheUsersCamera) {
+  CAMInit();
   playsettings.camera = 3;
   GFStartPresentation(1);
-  const auto& calls = presentcalls();
-  EXPECT_NE(std::find(calls.begin(), calls.end(), "CAMSelect 0 3 -1 2 0"), calls.end());
-  EXPECT_NE(std::find(calls.begin(), calls.end(), "CAMSetParam 9 0"), calls.end());
+  const CameraRecord& shown = CAMSlot(0).shown;
+  EXPECT_STREQ(shown.name, "High Center 2");
+  EXPECT_EQ(shown.targets[0], CAMT_PUCK);
+  EXPECT_EQ(shown.transitionstate, CAMS_IDLE);  // cut in at once
 }
+
+// The flow's shots: the mode, whom it watches and how it comes on screen.
+struct ShotCase {
+  const char* label;
+  int slot, mode, target, kind, ticks;
+  const char* name;     // the shown record's name once it is on screen
+  int32_t wanttarget;   // the first target of the new camera
+  uint8_t wantstate;    // the slot's transition state right after the call
+};
+
+class FlowShot : public Flow, public ::testing::WithParamInterface<ShotCase> {};
+
+TEST_P(FlowShot, SelectsTheModeAimsItAndStartsTheTransition) {
+  const ShotCase& c = GetParam();
+  CAMInit();
+  GFSelectCamera(c.slot, c.mode, c.target, c.kind, c.ticks);
+  const CameraSlot& s = CAMSlot(c.slot);
+  EXPECT_EQ(CAMActiveSlot(), c.slot);
+  EXPECT_EQ(s.shown.transitionstate, c.wantstate);
+  // The new camera: shown at once after a cut, else waiting in the pending
+  // record until the hold or blend ends.
+  const CameraRecord& next = c.wantstate == CAMS_IDLE ? s.shown : s.pending;
+  EXPECT_STREQ(next.name, c.name);
+  EXPECT_EQ(next.targets[0], c.wanttarget);
+  if (c.wantstate != CAMS_IDLE) {
+    EXPECT_EQ(s.shown.countdown, c.ticks);
+    EXPECT_STREQ(s.shown.name, "ZINGER-CAM (tm)");  // the camera shown until now holds on
+    // The hold or blend runs out and the new camera is cut in.
+    CAMTick(c.slot, c.ticks);
+    EXPECT_EQ(s.shown.transitionstate, CAMS_IDLE);
+    EXPECT_STREQ(s.shown.name, c.name);
+    EXPECT_EQ(s.shown.targets[0], c.wanttarget);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Flow, FlowShot,
+    ::testing::Values(
+        // The game camera without a target follows the puck.
+        ShotCase{"GameCameraCut", 0, 4, -1, 2, 0, "High Center 3", CAMT_PUCK, CAMS_IDLE},
+        // A goal: the scorer isolated after the old view holds 100 ticks.
+        ShotCase{"ScorerHeld", 0, 18, 25, 2, 100, "Isolation Cam", 25, CAMS_HOLD},
+        // A face-off card blended in over 100 ticks.
+        ShotCase{"CardBlended", 0, 18, 30, 3, 100, "Isolation Cam", 30, CAMS_BLEND},
+        // The penalty-box inset keeps the mode's own target (box 8).
+        ShotCase{"PenaltyBoxInset", 1, 16, -1, 2, 0, "PENALTY CAM", 8, CAMS_IDLE},
+        // The intermission camera on the ice-resurfacing machine.
+        ShotCase{"Intermission", 0, 6, 5, 2, 0, "Close Chase", 5, CAMS_IDLE},
+        // A target outside the ids changes nothing of the mode's target.
+        ShotCase{"BadTarget", 0, 0, 999, 2, 0, "ZINGER-CAM (tm)", CAMT_NONE, CAMS_IDLE}),
+    [](const auto& info) { return std::string(info.param.label); });
 
 TEST_F(Flow, TheRunTimeGeneratorIsTheFlowsOwn) {
   GFSeedRandom(1);
@@ -425,16 +482,23 @@ TEST_F(Flow, EveryPathTheFlowNamesPlaysToItsEnd) {
     EXPECT_EQ(gfvars.pathstate, 0) << path;
     EXPECT_EQ(gfvars.pathfinished, 1) << path;
   }
-  // A path of two steps plays both: path 0 moves, then orbits.
-  presentcalls().clear();
+  // A path of two steps plays both: path 0 moves, then orbits about its
+  // own position (step 1: 90 degrees over 20000 units, 240 timer ticks).
+  CAMInit();
+  GFCameraPathTarget(-1);  // no path target, as the flow starts
   GFCameraPath(0);
   for (int steps = 0; steps < 2000 && gfvars.pathstate != 0; ++steps) {
     GFRunCameraPath();
     ANAdvanceClock(kAnimUnitsPerTick);
   }
-  const auto& calls = presentcalls();
-  EXPECT_EQ(std::count_if(calls.begin(), calls.end(), [](const std::string& c) { return c.rfind("CAMStartOrbit", 0) == 0; }),
-            1);
+  const CameraRecord& shown = CAMSlot(0).shown;
+  EXPECT_EQ(shown.posmode, 10);
+  EXPECT_EQ(shown.targets[0], CAMT_USER);
+  EXPECT_FLOAT_EQ(shown.orbitspeed, 90.0f * (3.14159265f * 2.0f / 360.0f) / 240.0f);
+  EXPECT_EQ(shown.orbitticks, 240);
+  EXPECT_EQ(CAMUserPoint()[0], 1800.0f);
+  EXPECT_EQ(CAMUserPoint()[1], 360.0f);
+  EXPECT_EQ(CAMUserPoint()[2], 0.0f);
   // A path stopped is finished.
   GFCameraPath(5);
   GFCameraPathStop();
@@ -446,6 +510,112 @@ TEST_F(Flow, EveryPathTheFlowNamesPlaysToItsEnd) {
   GFCameraPath(43);
   EXPECT_EQ(gfvars.pathstate, 0);
   EXPECT_EQ(gfvars.pathfinished, 0);
+}
+
+TEST_F(Flow, AFixedPathStepCutsToItsPositionWatchingThePuck) {
+  CAMInit();
+  GFCameraPathTarget(-1);
+  GFCameraPath(3);  // one fixed step at (2352, 720, -903), no target
+  GFRunCameraPath();
+  const CameraRecord& shown = CAMSlot(0).shown;
+  EXPECT_EQ(shown.transitionstate, CAMS_IDLE);
+  EXPECT_STREQ(shown.name, "ZINGER-CAM (tm)");
+  EXPECT_EQ(shown.targets[0], CAMT_PUCK);
+  EXPECT_EQ(shown.currentpos[0], 2352.0f);
+  EXPECT_EQ(shown.currentpos[1], 720.0f);
+  EXPECT_EQ(shown.currentpos[2], -903.0f);
+  // The path's target, once given, is watched instead; a number that names
+  // no camera target (the puck area) watches the puck.
+  GFCameraPathTarget(27);
+  GFRunCameraPath();
+  EXPECT_EQ(CAMSlot(0).shown.targets[0], 27);
+  GFCameraPathTarget(0x50e);
+  GFRunCameraPath();
+  EXPECT_EQ(CAMSlot(0).shown.targets[0], CAMT_PUCK);
+}
+
+TEST_F(Flow, AMovePathStepStartsAtItsPairThenBlendsToItsCameraPoint) {
+  CAMInit();
+  GFCameraPath(0);  // step 0: from (0, 360, 900) to (0, 360, 1800) over 240 ticks
+  GFRunCameraPath();
+  const CameraSlot& s = CAMSlot(0);
+  EXPECT_EQ(gfvars.pathstate, 2);
+  EXPECT_EQ(s.shown.transitionstate, CAMS_IDLE);
+  EXPECT_EQ(s.shown.currentpos[2], 900.0f);
+  ANAdvanceClock(20000);
+  GFRunCameraPath();  // the wait is over
+  GFRunCameraPath();  // the second phase
+  EXPECT_EQ(s.shown.transitionstate, CAMS_BLEND);
+  EXPECT_EQ(s.shown.blendlength, 240);
+  EXPECT_EQ(s.pending.currentpos[0], 0.0f);
+  EXPECT_EQ(s.pending.currentpos[1], 360.0f);
+  EXPECT_EQ(s.pending.currentpos[2], 1800.0f);
+  EXPECT_EQ(s.shown.currentpos[2], 900.0f);  // the blend starts from the old view
+}
+
+// Cut set 0 of two shots: a fixed one held 8 ticks, an orbit held 12.
+constexpr const char* kTwoShots =
+    ":-N\nPUCK\n0\n1\n100,600,-2000\n8\n"
+    ":-R\nUSER\n40,0,50\n1\n1\n0,900,0\n12\n120\n0\n700\n90\n";
+
+void loadcutset0(const char* text) {
+  const std::span<const uint8_t> bytes(reinterpret_cast<const uint8_t*>(text), std::strlen(text));
+  std::array<std::span<const uint8_t>, CCD_FILES> files{};
+  files[0] = bytes;
+  CCDLoadFrom(files);
+}
+
+TEST_F(Flow, WithTheCutFileSwitchOnAPathPlaysTheCutSetOfItsNumber) {
+  CAMInit();
+  loadcutset0(kTwoShots);
+  ASSERT_EQ(CCDIndex(0).count, 2);
+  ASSERT_EQ(GFCutFileSwitch(), 1);
+  GFCameraPath(0);
+  EXPECT_TRUE(CCDRunnerActive());
+  EXPECT_EQ(CAMSlot(0).shown.currentpos[2], -2000.0f);  // the first shot is on
+  EXPECT_EQ(CAMSlot(0).shown.targets[0], CAMT_PUCK);
+  // A path target does not restart a cut set: its records name their targets.
+  GFCameraPathTarget(25);
+  GFRunCameraPath();  // 4 of the 8 ticks
+  EXPECT_EQ(CAMSlot(0).shown.posmode, 0);
+  GFRunCameraPath();  // 8: the orbit follows
+  EXPECT_EQ(CAMSlot(0).shown.posmode, 10);
+  EXPECT_EQ(CAMSlot(0).shown.targets[0], CAMT_USER);
+  EXPECT_EQ(CAMSlot(0).shown.distance, 700.0f);
+  EXPECT_EQ(gfvars.pathfinished, 0);
+  for (int i = 0; i < 3; ++i) GFRunCameraPath();  // 12 more ticks: the set ends
+  EXPECT_FALSE(CCDRunnerActive());
+  EXPECT_EQ(gfvars.pathstate, 0);
+  EXPECT_EQ(gfvars.pathfinished, 1);
+  // Stopping a set ends the runner too.
+  GFCameraPath(0);
+  GFCameraPathStop();
+  EXPECT_FALSE(CCDRunnerActive());
+  EXPECT_EQ(gfvars.pathfinished, 1);
+}
+
+TEST_F(Flow, WithoutTheSwitchOrWithAnEmptySetTheBuiltInPathPlays) {
+  CAMInit();
+  loadcutset0(kTwoShots);
+  GFSetCutFileSwitch(0);
+  GFCameraPath(0);
+  EXPECT_FALSE(CCDRunnerActive());
+  EXPECT_EQ(gfvars.pathstate, 1);
+  GFRunCameraPath();
+  EXPECT_EQ(CAMSlot(0).shown.currentpos[2], 900.0f);  // built-in step 0
+  // Set 3 is empty: its path plays from the table even with the switch on.
+  GFSetCutFileSwitch(1);
+  GFCameraPath(3);
+  EXPECT_FALSE(CCDRunnerActive());
+  GFRunCameraPath();
+  EXPECT_EQ(CAMSlot(0).shown.currentpos[0], 2352.0f);
+  // Paths beyond the thirteen sets always come from the table.
+  GFCameraPath(13);
+  EXPECT_FALSE(CCDRunnerActive());
+  // The flow's reset turns the switch back on.
+  GFSetCutFileSwitch(0);
+  GFResetState();
+  EXPECT_EQ(GFCutFileSwitch(), 1);
 }
 
 }  // namespace
@@ -646,7 +816,6 @@ TEST_F(FlowServices, ThePenaltyBoxViewOpensOneExtraViewportThatTheFlowCloses) {
   GFPenaltyBoxView(1);
   GFGoalieView(0);  // one at a time
   EXPECT_EQ(gfvars.extraviewport, 1);
-  const auto& calls = presentcalls();
   EXPECT_EQ(scene.extraviews, 1);
   ASSERT_NE(scene.views[1].flags, 0);
   const DMWindow& inset = displaymanager.slots[scene.views[1].window];
@@ -654,7 +823,12 @@ TEST_F(FlowServices, ThePenaltyBoxViewOpensOneExtraViewportThatTheFlowCloses) {
   EXPECT_EQ(inset.y, 10);
   EXPECT_EQ(inset.visiblewidth, 148);
   EXPECT_EQ(inset.visibleheight, 100);
-  EXPECT_EQ(calls.front(), "CAMSelect 1 16 -1 2 0");
+  // The away side's penalty box on camera slot 1, cut in.
+  const CameraRecord& insetcamera = CAMSlot(1).shown;
+  EXPECT_STREQ(insetcamera.name, "PENALTY CAM");
+  EXPECT_EQ(insetcamera.targets[0], 8);
+  EXPECT_EQ(insetcamera.transitionstate, CAMS_IDLE);
+  EXPECT_STREQ(CAMSlot(0).shown.name, "High Center 1");  // the main view keeps its camera
   timerticks.store(timerticks.load() + 600);
   GFUpdate();
   EXPECT_EQ(gfvars.extraviewport, 0);

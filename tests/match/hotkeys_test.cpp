@@ -6,6 +6,7 @@
 #include "ai/teamai.h"
 #include "arena/present.h"
 #include "arena/cameras.h"
+#include "arena/sceneparts.h"
 #include "match/hotkeys.h"
 #include "match/keypoll.h"
 #include "match/playgame.h"
@@ -52,26 +53,38 @@ TEST_F(HotKeys, TheCameraKeysAndTabAreBoundForEveryMatchAndKeepFixedHandlers) {
     EXPECT_EQ(CTRLKeyHandlerOf(key), nullptr) << key;
 }
 
-TEST_F(HotKeys, ACameraKeySelectsItsModeAndStoresTheSetting) {
+TEST_F(HotKeys, ACameraKeyCutsTheMainCameraToItsModeOnThePuck) {
   struct Case {
     int32_t key;
     int mode;
+    const char* name;  // Ctrl+F10 names mode 11, which keeps the name it finds
   };
-  for (const Case c : {Case{KeyCtrlF(1), 2}, Case{KeyCtrlF(3), 4}, Case{KeyCtrlF(8), 9}, Case{KeyCtrlF(10), 11}}) {
-    presentcalls().clear();
+  CAMInit();
+  for (const Case c : {Case{KeyCtrlF(1), 2, "High Center 1"}, Case{KeyCtrlF(3), 4, "High Center 3"},
+                       Case{KeyCtrlF(8), 9, "Low Sideline"}, Case{KeyCtrlF(10), 11, "Low Sideline"}}) {
     KEYCameraKey(c.key);
     EXPECT_EQ(playsettings.camera, c.mode) << c.key;
-    const std::vector<std::string> want = {"CAMSetParam 9 0", "CAMSelect 0 " + std::to_string(c.mode) + " -1 2 0"};
-    EXPECT_EQ(presentcalls(), want) << c.key;
+    const CameraRecord& shown = CAMSlot(0).shown;
+    EXPECT_STREQ(shown.name, c.name) << c.key;
+    EXPECT_EQ(shown.targets[0], CAMT_PUCK) << c.key;
+    EXPECT_EQ(shown.targetcount, 1) << c.key;
+    EXPECT_EQ(shown.aimmode, 1) << c.key;
+    // A cut: nothing waits, the view is already where the mode puts it.
+    EXPECT_EQ(shown.transitionstate, CAMS_IDLE) << c.key;
+    EXPECT_EQ(CAMActiveSlot(), 0) << c.key;
   }
+  EXPECT_TRUE(presentcalls().empty());
 }
 
 TEST_F(HotKeys, ACameraKeyDuringAFightOrCtrlF11ChangesNothing) {
+  CAMInit();
   playsettings.camera = 5;
   KEYCameraKey(kKeyCtrlF11);
   gameobjects[kPuck].flags2 = 0x01;  // a fight runs
   KEYCameraKey(KeyCtrlF(3));
   EXPECT_EQ(playsettings.camera, 5);
+  EXPECT_STREQ(CAMSlot(0).shown.name, "ZINGER-CAM (tm)");
+  EXPECT_EQ(CAMSlot(0).shown.targets[0], CAMT_NONE);
   EXPECT_TRUE(presentcalls().empty());
 }
 
