@@ -12,6 +12,7 @@
 #include "mkdata/font_writer.h"
 #include "mkdata/gui_writer.h"
 #include "mkdata/help_writer.h"
+#include "mkdata/hud_writer.h"
 #include "mkdata/install.h"
 #include "mkdata/league_writer.h"
 #include "mkdata/movie_writer.h"
@@ -65,6 +66,7 @@ constexpr Writer kWriters[] = {
     {"GUI shapes", mkdata::write_gui},
     {"arena rink", mkdata::write_arena},
     {"backdrops", mkdata::write_backdrops},
+    {"heads-up display shapes", mkdata::write_hud},
     {"help texts", mkdata::write_help},
     {"camera cut files", mkdata::write_cameras},
     {"speech phrases", mkdata::write_speech},
