@@ -11,7 +11,6 @@
 #include "arena/hud.h"
 #include "arena/present.h"
 #include "arena/replay.h"
-#include "cmn/archive.h"
 #include "cmn/memory.h"
 #include "cmn/timer.h"
 #include "graphics/overlays.h"
@@ -207,7 +206,7 @@ void loadmatchimages() {
     images.logo[0] = loadlogo(team[0]);
     images.logo[1] = team[1] == team[0] ? images.logo[0] : loadlogo(team[1]);
   }
-  setbigfile(nullptr);
+  RFSetBigById(RFBIG_NONE);
   for (int side = 0; side < 2; ++side) translucentcolours(side, images.logo[static_cast<size_t>(side)]);
   // The texts of the match, then every image in the palette of the scene:
   // the logos keep their overlay values 248 to 255.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstdio>
 
 #include "mkdata/archive_writer.h"
@@ -52,9 +53,10 @@ MkCanvas smalllogo(const MkGlyphs& g) {
   return c;
 }
 
-// The maker's ribbon behind the product title.
+// The maker's ribbon behind the product title, on the black of the band
+// it is drawn into (shapes are drawn opaque).
 MkCanvas makerribbon(const MkGlyphs& g) {
-  MkCanvas c(96, 18, kClear);
+  MkCanvas c(96, 18, kBlack);
   for (int32_t y = 0; y < 18; ++y) {
     // A ribbon with notched ends: the notch narrows toward the middle row.
     const int32_t notch = 6 - std::min(6, std::abs(2 * y - 17) / 3 + 3);
@@ -101,9 +103,9 @@ MkCanvas bolt(const MkGlyphs& g) {
   return c;
 }
 
-// A period-summary title in one language.
+// A period-summary title in one language, on the black box it covers.
 MkCanvas summarytitle(const MkGlyphs& g, const std::string& word) {
-  MkCanvas c(280, 72, kClear);
+  MkCanvas c(280, 72, kBlack);
   const FontStyle style = mk_word_width(word, kLarge) <= 270 ? kLarge : kFont2;
   mk_draw_word_centred(c, g, word, 140, 30, style, kIce);
   c.fill(20, 52, 240, 3, kGold);
@@ -148,7 +150,7 @@ enum : uint8_t { kLBlack, kLWhite, kFirst, kSecond, kFirstDark, kSecondDark, kFi
 constexpr uint8_t kHomeStripe[3] = {251, 252, 253};  // first dark, second, first
 constexpr uint8_t kAwayStripe[3] = {248, 249, 250};
 
-uint32_t scale(uint32_t rgb, int32_t num, int32_t den) {
+uint32_t scalecolour(uint32_t rgb, int32_t num, int32_t den) {
   auto ch = [&](int32_t shift) {
     return static_cast<uint32_t>(std::clamp<int32_t>(static_cast<int32_t>((rgb >> shift) & 255) * num / den, 0, 255));
   };
@@ -168,8 +170,8 @@ std::vector<uint32_t> logopalette(const TeamSource& t) {
   p[kLWhite] = 0xFFFFFF;
   p[kFirst] = t.colours[0];
   p[kSecond] = t.colours[1];
-  p[kFirstDark] = scale(t.colours[0], 3, 5);
-  p[kSecondDark] = scale(t.colours[1], 3, 5);
+  p[kFirstDark] = scalecolour(t.colours[0], 3, 5);
+  p[kSecondDark] = scalecolour(t.colours[1], 3, 5);
   p[kFirstLight] = lighten(t.colours[0]);
   const std::vector<uint32_t> top = mk_hud_logo_palette(t);
   std::copy(top.begin(), top.end(), p.begin() + 253);
@@ -224,10 +226,10 @@ MkCanvas tiny(const MkGlyphs& g, const TeamSource& t) {
   return c;
 }
 
-// The team's name across the intro card, in white on a shadow of the
-// first colour, underlined in the second.
+// The team's name across the intro card's black box, in white on a shadow
+// of the first colour, underlined in the second.
 MkCanvas teamword(const MkGlyphs& g, const TeamSource& t) {
-  MkCanvas c(400, 56, kClear);
+  MkCanvas c(400, 56, kLBlack);
   const std::string& word = t.textName.empty() ? t.name : t.textName;
   const FontStyle style = mk_word_width(word, kLarge) <= 380 ? kLarge : kFont2;
   mk_draw_word(c, g, word, 11, 15, style, kFirstLight);
@@ -245,7 +247,7 @@ bool writeentry(const fs::path& path, const std::vector<MkShape>& shapes) {
 }  // namespace
 
 std::vector<uint32_t> mk_hud_logo_palette(const TeamSource& team) {
-  return {scale(team.colours[0], 3, 5), team.colours[1], team.colours[0]};
+  return {scalecolour(team.colours[0], 3, 5), team.colours[1], team.colours[0]};
 }
 
 std::vector<MkShape> mk_hud_common_shapes(std::string* error) {
