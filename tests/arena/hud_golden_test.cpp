@@ -363,4 +363,58 @@ TEST_F(HudGolden, AComposedFrameShowsTheClockAndAMeterOverTheView) {
   resetview();
 }
 
+// The headless frame capture: the same composition run into an 8-bit
+// window of the screen's size. Overlay pixels are composed once after a
+// change, so a second composition of an unchanged frame gives the same
+// picture; the view shows wherever no overlay lies.
+TEST_F(HudGolden, AFrameCaptureShowsTheOverlaysOverTheView) {
+  PAInit();
+  resetblends();
+  resetview();
+  // An 8-bit screen that is never presented to: it gives the spans the
+  // screen's size.
+  WIND* front = createwindowsimple(640, 480, 8, MEM_VMM);
+  ASSERT_NE(front, nullptr);
+  *getfrontpage() = *front;
+  ASSERT_EQ(DMInit(1, 0, 0, MEM_VMM), 1);
+  ASSERT_EQ(DMCreateWindow(640, 480, MEM_VMM), 0);
+  uint8_t shadow[256];
+  for (int32_t i = 0; i < 256; ++i) shadow[i] = static_cast<uint8_t>(closestcolour((currentpalette[i] >> 1) & 0x7F7F7F));
+  DMSetShadowTable(shadow);
+  DMSelectWindow(0);
+  for (int32_t y = 0; y < 480; ++y) fillrect(0, y, 640, 1, static_cast<uint32_t>(y / 8 % 36));
+  releasewindow();
+  WIND* capture = createwindowsimple(640, 480, 8, MEM_VMM);
+  ASSERT_NE(capture, nullptr);
+  setwindow(capture);
+  clearwindow(253);
+  releasewindow();
+  OVInit();
+  OVRequest(0);
+  OVRequest(11);  // the score banner along the bottom
+  updateat(1000);
+  ASSERT_EQ(OVSlot(0).kind, 1);
+  ASSERT_EQ(OVSlot(3).kind, 10);
+  DMComposeInto(capture);
+  std::vector<uint8_t> first(capture->pixelbase + 16, capture->pixelbase + 16 + capture->pitch * 480);
+  DMComposeInto(capture);
+  EXPECT_EQ(std::vector<uint8_t>(capture->pixelbase + 16, capture->pixelbase + 16 + capture->pitch * 480), first);
+  setwindow(capture);
+  // The view's bands away from the overlays; the clock's black band and
+  // the banner's logo over them.
+  EXPECT_EQ(getpixel(320, 200), static_cast<uint32_t>(200 / 8 % 36));
+  EXPECT_EQ(getpixel(100, 15), rgbtopixel(0x000000));
+  EXPECT_NE(getpixel(25, 400), static_cast<uint32_t>(400 / 8 % 36));
+  gfxtest::expectgolden("hud_capture8.tga", "arena");
+  releasewindow();
+  OVShutdown();
+  freewindow(capture);
+  resetdisplaymanager();
+  *getfrontpage() = WIND{};
+  freewindow(front);
+  PAInit();
+  resetblends();
+  resetview();
+}
+
 }  // namespace
