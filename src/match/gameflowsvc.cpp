@@ -196,8 +196,16 @@ void translucentcolours(int side, uint8_t* logo) {
   for (int32_t i = 0; i < 3; ++i) DMSetOverlayColour(first - i, kHalfTranslucent, palette + 3 * (255 - i));
 }
 
-void loadmatchimages() {
+void freematchimages() {
+  OVSetShapeFiles(nullptr, nullptr, nullptr);
+  if (images.logo[1] != nullptr && images.logo[1] != images.logo[0]) freeblock(images.logo[1]);
+  if (images.logo[0] != nullptr) freeblock(images.logo[0]);
+  if (images.common != nullptr) freeblock(images.common);
   images = MatchImages{};
+}
+
+void loadmatchimages() {
+  freematchimages();  // a second start without a tear-down gives the first images back
   images.common = loadrowshapes(kCommonShapesRow);
   std::array<int32_t, 2> team{-1, -1};
   if (pggame != nullptr)
@@ -218,13 +226,6 @@ void loadmatchimages() {
   FONTInit();
 }
 
-void freematchimages() {
-  OVSetShapeFiles(nullptr, nullptr, nullptr);
-  if (images.logo[1] != nullptr && images.logo[1] != images.logo[0]) freeblock(images.logo[1]);
-  if (images.logo[0] != nullptr) freeblock(images.logo[0]);
-  if (images.common != nullptr) freeblock(images.common);
-  images = MatchImages{};
-}
 
 }  // namespace
 
