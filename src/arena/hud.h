@@ -21,6 +21,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string>
 
 #include "arena/present.h"
@@ -80,6 +81,9 @@ void OVDrawKind(WIND* bitmap, int kind, int a, int b);
 // home and away teams' logo files (none: the shapes are left out). The
 // game flow loads them and hands them over before the first request.
 void OVSetShapeFiles(uint8_t* common, uint8_t* home, uint8_t* away);
+// The tags the kinds look up in the common file and in a team's logo file.
+std::span<const char* const> OVCommonShapeTags();
+std::span<const char* const> OVTeamShapeTags();
 
 // Texts of the kinds, computed the way the handlers draw them.
 // The clock: "m:ss" with a minute or more left, else "s.t" in tenths, with

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdio>
+#include <span>
 #include <string>
 
 #include "ai/aiservices.h"
@@ -39,6 +40,14 @@ struct ShapeFiles {
   uint8_t* team[2] = {nullptr, nullptr};  // home, away
 };
 ShapeFiles shapes;
+
+// The tags the kinds draw: from the common overlay shape file, and from a
+// team's logo file.
+enum CommonTag { kKvsm, kKvbg, kZeb1, kZeb2, kZeb3, kVolt, kSumE, kSumS, kSumG, kSumF, kCommonTagCount };
+constexpr const char* kCommonTags[kCommonTagCount] = {"kvsm", "kvbg", "ZEB1", "ZEB2", "ZEB3",
+                                                       "VOLT", "SUME", "SUMS", "SUMG", "SUMF"};
+enum TeamTag { kLogo, kStp1, kStp2, kTiny, kTeam, kTeamTagCount };
+constexpr const char* kTeamTags[kTeamTagCount] = {"LOGO", "STP1", "STP2", "TINY", "TEAM"};
 
 constexpr uint32_t kBlack = 0x000000;
 constexpr uint32_t kWhite = 0xFFFFFF;
@@ -140,7 +149,7 @@ void clockright(WIND*, int, int redraw, int) {
     text(FONT_CENTRE, 71, 47, number(score(kHome)));
     font(1, kRed);
     text(FONT_RIGHT, 140, 1, periodname(123, 126));
-    shape(shapes.common, "kvsm", 0, 0);
+    shape(shapes.common, kCommonTags[kKvsm], 0, 0);
   }
 }
 
@@ -149,7 +158,7 @@ void clockleft(WIND*, int, int redraw, int) {
     clearwindow(kOVTransparent);
     shade(0, 20, 144, 49);
     fill(0, 0, 144, 20, kBlack);
-    shape(shapes.common, "kvsm", 0, 0);
+    shape(shapes.common, kCommonTags[kKvsm], 0, 0);
   } else {
     shade(88, 20, 56, 49);
   }
@@ -172,7 +181,7 @@ void clockleft(WIND*, int, int redraw, int) {
 void powerplay(WIND*, int, int, int homeahead) {
   const int side = homeahead == 1 ? kHome : kAway;
   clearwindow(kOVTransparent);
-  shape(shapes.team[side], "TINY", 0, 0);
+  shape(shapes.team[side], kTeamTags[kTiny], 0, 0);
   OVPanelLight(32, 0, 50, 24);
   OVPanelLight(82, 0, 75, 48);
   fill(32, 24, 50, 24, kBlack);
@@ -201,8 +210,8 @@ void linebar(WIND*, int kind, int, int) {
 // ---- score banner, tags, message box --------------------------------------------------
 
 void banner(WIND*, int, int, int) {
-  shape(shapes.team[kAway], "LOGO", 0, 0);
-  shape(shapes.team[kHome], "LOGO", 370, 0);
+  shape(shapes.team[kAway], kTeamTags[kLogo], 0, 0);
+  shape(shapes.team[kHome], kTeamTags[kLogo], 370, 0);
   OVPanelLight(68, 0, 232, 36);
   OVPanelLight(68, 39, 232, 36);
   OVPanelDark(300, 0, 70, 36);
@@ -243,9 +252,9 @@ void lineup(WIND*, int, int side, int forwards) {
   clearwindow(kOVShadow);
   OVPanelLight(68, 0, 536, 36);
   fill(68, 36, 536, 36, kBlack);
-  shape(shapes.team[side], "LOGO", 0, 0);
+  shape(shapes.team[side], kTeamTags[kLogo], 0, 0);
   if (shapes.team[side] != nullptr) {
-    if (const uint8_t* strip = findshape(shapes.team[side], side == kHome ? "STP1" : "STP2")) {
+    if (const uint8_t* strip = findshape(shapes.team[side], kTeamTags[side == kHome ? kStp1 : kStp2])) {
       for (int32_t y = 108; y <= 391; ++y) blitshape(strip, 0, y);
     }
   }
@@ -296,7 +305,7 @@ void namebanner(WIND*, int, int, int) {
   fill(0, 0, w, 28, kBlack);
   shade(0, 64, w, 32);
   OVPanelLight(0, 28, w, 36);
-  shape(shapes.common, "kvbg", 5, 5);
+  shape(shapes.common, kCommonTags[kKvbg], 5, 5);
   text(FONT_CENTRE | FONT_SHADOW, w / 2, 68, b);
   font(2, kBlack);
   text(FONT_CENTRE, w / 2, 32, a);
@@ -309,16 +318,16 @@ void introcard(WIND*, int, int, int) {
   fill(100, 0, 300, 36, kBlack);
   shade(100, 72, 300, 36);
   OVPanelLight(100, 36, 300, 36);
-  shape(shapes.common, "ZEB3", 0, 0);
-  shape(shapes.common, "VOLT", 400, 0);
-  shape(shapes.team[kAway], "LOGO", 0, 108);
-  shape(shapes.team[kHome], "LOGO", 0, 216);
+  shape(shapes.common, kCommonTags[kZeb3], 0, 0);
+  shape(shapes.common, kCommonTags[kVolt], 400, 0);
+  shape(shapes.team[kAway], kTeamTags[kLogo], 0, 108);
+  shape(shapes.team[kHome], kTeamTags[kLogo], 0, 216);
   OVPanelLight(68, 108, 432, 36);
   OVPanelLight(68, 216, 432, 36);
   fill(68, 144, 432, 72, kBlack);
   fill(68, 252, 432, 72, kBlack);
-  shape(shapes.team[kAway], "TEAM", 68, 152);
-  shape(shapes.team[kHome], "TEAM", 68, 260);
+  shape(shapes.team[kAway], kTeamTags[kTeam], 68, 152);
+  shape(shapes.team[kHome], kTeamTags[kTeam], 68, 260);
   shade(0, 324, 500, 22);
   font(2, kBlack);
   text(FONT_CENTRE, 250, 38, placetext(kHome, 1));
@@ -328,7 +337,7 @@ void introcard(WIND*, int, int, int) {
   text(0, 300, 4, "ZEB");
   font(2, kRed);
   text(0, 350, 4, "OR");
-  shape(shapes.common, "kvbg", 120, 7);
+  shape(shapes.common, kCommonTags[kKvbg], 120, 7);
   font(1, kWhite);
   const std::string name = OVText(117 + period());
   const OVArg args[] = {OVStr(name.c_str())};
@@ -397,11 +406,10 @@ void summary(WIND*, int, int page, int) {
   OVPanelLight(100, 0, 280, 36);
   OVPanelLight(0, 310, 480, 30);
   fill(100, 36, 280, 72, kBlack);
-  static constexpr const char* kTitles[4] = {"SUME", "SUMS", "SUMG", "SUMF"};
   const int language = gSettings.language >= 0 && gSettings.language <= 3 ? gSettings.language : 0;
-  shape(shapes.common, kTitles[language], 100, 36);
-  shape(shapes.common, "ZEB1", 0, 0);
-  shape(shapes.common, "ZEB2", 380, 0);
+  shape(shapes.common, kCommonTags[kSumE + language], 100, 36);
+  shape(shapes.common, kCommonTags[kZeb1], 0, 0);
+  shape(shapes.common, kCommonTags[kZeb2], 380, 0);
   font(2, kBlack);
   const std::string name = periodname(123, 126);
   const OVArg args[] = {OVStr(name.c_str())};
@@ -497,6 +505,9 @@ void OVDrawKind(WIND* bitmap, int kind, int a, int b) {
   if (setwindow(bitmap)) kKinds[static_cast<size_t>(kind)].handler(bitmap, kind, a, b);
   restorewindowstate(&saved);
 }
+
+std::span<const char* const> OVCommonShapeTags() { return kCommonTags; }
+std::span<const char* const> OVTeamShapeTags() { return kTeamTags; }
 
 void OVSetShapeFiles(uint8_t* common, uint8_t* home, uint8_t* away) {
   shapes.common = common;

@@ -287,6 +287,19 @@ void DMPresent() {
   presentsoftware();
 }
 
+void DMComposeInto(WIND* window) {
+  if (window == nullptr || window->depth != 8) return;
+  if (displaymanager.spansstale) DMBuildSpans();
+  uint8_t saved[256];
+  getremaptable(saved);
+  setremaptable(overlaystate.shadowtable);
+  WindowState state;
+  savewindowstate(&state);
+  if (setwindow(window)) DMRunSpans();
+  restorewindowstate(&state);
+  setremaptable(saved);
+}
+
 void DMDrawBorders() {
   DMSelectScreen();
   const int32_t screenw = currentwindow.width, screenh = currentwindow.height;

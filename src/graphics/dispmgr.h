@@ -89,6 +89,12 @@ void DMSelectWindow(int32_t slot);
 // palette kept, and the border colour, border row and aspect made again.
 void DMsetdisplay(int32_t width, int32_t height);
 void DMPresent();
+// The software composition of view and overlays run into an 8-bit window
+// of the screen's size instead of the screen (a headless frame capture):
+// the view's spans every call, the overlays' plain spans once after each
+// change, so the window must be kept from one call to the next and nothing
+// else may compose the same frames.
+void DMComposeInto(WIND* window);
 // Repaints everything on the screen outside the view window.
 void DMDrawBorders();
 // The processor's time-stamp counter, 0 without one.

@@ -2,14 +2,21 @@
 // snapshot, fades, the camera-path player, the score and time record, the
 // extra viewport shots and the flow's run-time generator.
 #include <algorithm>
+#include <array>
+#include <cstdio>
 #include <cstring>
 
 #include "ai/anim.h"
 #include "arena/cameras.h"
+#include "arena/hud.h"
 #include "arena/present.h"
 #include "arena/replay.h"
 #include "arena/sceneparts.h"
+#include "cmn/memory.h"
 #include "cmn/timer.h"
+#include "graphics/overlays.h"
+#include "graphics/palmanager.h"
+#include "graphics/shapes.h"
 #include "gui/ugi.h"
 #include "ingame/ingame.h"
 #include "ingame/tokens.h"
@@ -21,6 +28,10 @@
 #include "match/objects.h"
 #include "match/playgame.h"
 #include "match/setup.h"
+#include "shell/config.h"
+#include "shell/gamefonts.h"
+#include "shell/resfile.h"
+#include "shell/strings.h"
 #include "sound/commentary.h"
 
 FlowSnapshot gfvars{};
@@ -199,6 +210,77 @@ void extraviewport(int mode, int target) {
   gfvars.extraclose = timerticks.load(std::memory_order_acquire) + 600;
 }
 
+// ---- the match's images and texts ---------------------------------------------------
+
+// The common overlay shape file and the two teams' logo files, owned here
+// from GFInitGame to GFFreeMatch; one block serves both sides when a team
+// meets itself.
+struct MatchImages {
+  uint8_t* common = nullptr;
+  std::array<uint8_t*, 2> logo{};  // home, away
+};
+MatchImages images;
+
+constexpr int32_t kCommonShapesRow = 277;  // "OV.FSH"
+constexpr int32_t kLogoArchiveRow = 274;   // "OVERLAYS.VIV"
+constexpr uint32_t kImageFlags = 768;
+constexpr int32_t kHalfTranslucent = 0x8000;
+
+uint8_t* loadrowshapes(int32_t row) {
+  char name[kRFPathSize];
+  if (RFResolve(name, row) < 0) return nullptr;
+  return loadshapefilea(name, kImageFlags);
+}
+
+// The team's logo file from the logo archive (the archive is current).
+uint8_t* loadlogo(int32_t team) {
+  if (team < 0 || team > 99) return nullptr;
+  char name[16];
+  std::snprintf(name, sizeof name, "LOGO%02d.FSH", static_cast<int>(team));
+  return loadshapefilea(name, kImageFlags);
+}
+
+// The overlays' translucent colours of a side from its logo palette's
+// entries 255, 254 and 253: home 253, 252, 251, away 250, 249, 248.
+void translucentcolours(int side, uint8_t* logo) {
+  if (logo == nullptr) return;
+  uint8_t palette[768];
+  PAGetShapefilePal(logo, palette);
+  const int32_t first = side == 0 ? 253 : 250;
+  for (int32_t i = 0; i < 3; ++i) DMSetOverlayColour(first - i, kHalfTranslucent, palette + 3 * (255 - i));
+}
+
+void freematchimages() {
+  OVSetShapeFiles(nullptr, nullptr, nullptr);
+  if (images.logo[1] != nullptr && images.logo[1] != images.logo[0]) freeblock(images.logo[1]);
+  if (images.logo[0] != nullptr) freeblock(images.logo[0]);
+  if (images.common != nullptr) freeblock(images.common);
+  images = MatchImages{};
+}
+
+void loadmatchimages() {
+  freematchimages();  // a second start without a tear-down gives the first images back
+  images.common = loadrowshapes(kCommonShapesRow);
+  std::array<int32_t, 2> team{-1, -1};
+  if (pggame != nullptr)
+    for (int side = 0; side < 2; ++side) team[static_cast<size_t>(side)] = pggame->game.side[side].team;
+  if (RFSetBigByRow(kLogoArchiveRow) != nullptr) {
+    images.logo[0] = loadlogo(team[0]);
+    images.logo[1] = team[1] == team[0] ? images.logo[0] : loadlogo(team[1]);
+  }
+  RFSetBigById(RFBIG_NONE);
+  for (int side = 0; side < 2; ++side) translucentcolours(side, images.logo[static_cast<size_t>(side)]);
+  // The texts of the match, then every image in the palette of the scene:
+  // the logos keep their overlay values 248 to 255.
+  STRLoadTable(0, STRGameFile(gSettings.language));
+  PARemapBankOwnPal(0, images.common, 0);
+  PARemapBankOwnPal(0, images.logo[0], PAF_KEEP248);
+  if (images.logo[1] != images.logo[0]) PARemapBankOwnPal(0, images.logo[1], PAF_KEEP248);
+  OVSetShapeFiles(images.common, images.logo[0], images.logo[1]);
+  FONTInit();
+}
+
+
 }  // namespace
 
 // ---- the run-time generator ------------------------------------------------------------
@@ -217,6 +299,10 @@ void GFResetState() {
   gfvars = FlowSnapshot{};
   gfwork = FlowWork{};
   cutfileswitch = 1;
+  // Run beside the memory manager's reset: the images are forgotten, not
+  // freed.
+  images = MatchImages{};
+  OVSetShapeFiles(nullptr, nullptr, nullptr);
 }
 
 void GFInitGame(int loadrequest) {
@@ -227,7 +313,9 @@ void GFInitGame(int loadrequest) {
   CCDLoadAll();
   OVInit();
   playsettings.camera = 4;
-  // Logos and flags wait for the shape files; the flow runs without them.
+  // The overlays' shapes and the match's texts; the flags wait for their
+  // shape files.
+  loadmatchimages();
   GFSeedRandom(static_cast<uint32_t>(timerticks.load(std::memory_order_acquire)));
   ARENAFade(1, 0);
   GFScoreRecord();
@@ -262,6 +350,7 @@ void GFStartPresentation(int resumed) {
 void GFFreeMatch() {
   CallTrace("GFFreeMatch");
   OVFree();
+  freematchimages();
   STFree();
 }
 

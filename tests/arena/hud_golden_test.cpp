@@ -1,6 +1,7 @@
 // Every overlay kind drawn from a fixed match (two teams, a score, the
 // clock, an event log with goals of every kind, a fight) with the data
-// set's generated fonts, compared with its checked-in image; and the
+// set's generated fonts and shapes (the common overlay file and two
+// teams' logo files), compared with its checked-in image; and the
 // redraw of a clock, which repaints only the clock box.
 #include <gtest/gtest.h>
 
@@ -18,6 +19,7 @@
 #include "graphics/primitives.h"
 #include "hud_fixture.h"
 #include "mkdata/font_writer.h"
+#include "mkdata/hud_writer.h"
 #include "mkdata/strings_writer.h"
 #include "platform/files.h"
 #include "shell/gamefonts.h"
@@ -44,6 +46,28 @@ void* fontrow(int32_t row) {
 
 db::GameInfo game;
 GameStatsPart stats;
+
+// A generated shape file in a memory block, remapped to the current
+// palette as the game flow remaps it (logos keep 248-255).
+uint8_t* shapeblock(const std::vector<mkdata::MkShape>& shapes, uint32_t remapflags) {
+  const std::vector<uint8_t> bytes = mkdata::mk_shape_file(shapes);
+  auto* block = static_cast<uint8_t*>(allocblock("hudshape", static_cast<int32_t>(bytes.size()), MEM_VMM));
+  if (block == nullptr) return nullptr;
+  std::memcpy(block, bytes.data(), bytes.size());
+  PARemapBankOwnPal(0, block, remapflags);
+  return block;
+}
+
+mkdata::TeamSource logoteam(int id, const char* code, const char* title, uint32_t first, uint32_t second) {
+  mkdata::TeamSource t;
+  t.id = id;
+  t.code = code;
+  t.textName = title;
+  t.colours[0] = first;
+  t.colours[1] = second;
+  t.coloured = true;
+  return t;
+}
 
 void setname(char* field, size_t size, const char* text) {
   std::memset(field, 0, size);
@@ -90,6 +114,17 @@ class HudGolden : public HudTest {
     ASSERT_EQ(STRSetTable(0, image), 0);
     FONTSetLoader(fontrow);
     ASSERT_EQ(FONTInit(), 0);
+    // The generated shapes: the common file and the two teams' logos.
+    PAInit();
+    common = shapeblock(mkdata::mk_hud_common_shapes(&error), 0);
+    ASSERT_NE(common, nullptr) << error;
+    home = shapeblock(mkdata::mk_hud_logo_shapes(logoteam(5, "HAR", "RAVENS", 0x1B4F8C, 0xF2C230), &error),
+                      PAF_KEEP248);
+    away = shapeblock(mkdata::mk_hud_logo_shapes(logoteam(11, "NOR", "ELKS", 0x7B1E1E, 0xE8E8E8), &error),
+                      PAF_KEEP248);
+    ASSERT_NE(home, nullptr);
+    ASSERT_NE(away, nullptr);
+    OVSetShapeFiles(common, home, away);
 
     game = db::GameInfo{};
     const std::vector<const char*> home = {"Alder", "Birch", "Cole", "Dunn", "Eklund", "Frost", "Grell",
@@ -125,6 +160,10 @@ class HudGolden : public HudTest {
     gameobjects[8].flags1 = kObjAway;
   }
   void TearDown() override {
+    OVSetShapeFiles(nullptr, nullptr, nullptr);
+    for (uint8_t* block : {common, home, away})
+      if (block != nullptr) freeblock(block);
+    PAInit();
     FONTShutdown();
     FONTSetLoader(nullptr);
     STRFreeTable(0);
@@ -133,6 +172,10 @@ class HudGolden : public HudTest {
     plat::files_reset();
     HudTest::TearDown();
   }
+
+  uint8_t* common = nullptr;
+  uint8_t* home = nullptr;
+  uint8_t* away = nullptr;
 
   // The English in-game texts of the content.
   static bool loadtexts(mkdata::StringSource& src) {
@@ -312,6 +355,60 @@ TEST_F(HudGolden, AComposedFrameShowsTheClockAndAMeterOverTheView) {
   gfxtest::expectgolden("hud_frame16.tga", "arena");
   releasewindow();
   OVShutdown();
+  resetdisplaymanager();
+  *getfrontpage() = WIND{};
+  freewindow(front);
+  PAInit();
+  resetblends();
+  resetview();
+}
+
+// The headless frame capture: the same composition run into an 8-bit
+// window of the screen's size. Overlay pixels are composed once after a
+// change, so a second composition of an unchanged frame gives the same
+// picture; the view shows wherever no overlay lies.
+TEST_F(HudGolden, AFrameCaptureShowsTheOverlaysOverTheView) {
+  PAInit();
+  resetblends();
+  resetview();
+  // An 8-bit screen that is never presented to: it gives the spans the
+  // screen's size.
+  WIND* front = createwindowsimple(640, 480, 8, MEM_VMM);
+  ASSERT_NE(front, nullptr);
+  *getfrontpage() = *front;
+  ASSERT_EQ(DMInit(1, 0, 0, MEM_VMM), 1);
+  ASSERT_EQ(DMCreateWindow(640, 480, MEM_VMM), 0);
+  uint8_t shadow[256];
+  for (int32_t i = 0; i < 256; ++i) shadow[i] = static_cast<uint8_t>(closestcolour((currentpalette[i] >> 1) & 0x7F7F7F));
+  DMSetShadowTable(shadow);
+  DMSelectWindow(0);
+  for (int32_t y = 0; y < 480; ++y) fillrect(0, y, 640, 1, static_cast<uint32_t>(y / 8 % 36));
+  releasewindow();
+  WIND* capture = createwindowsimple(640, 480, 8, MEM_VMM);
+  ASSERT_NE(capture, nullptr);
+  setwindow(capture);
+  clearwindow(253);
+  releasewindow();
+  OVInit();
+  OVRequest(0);
+  OVRequest(11);  // the score banner along the bottom
+  updateat(1000);
+  ASSERT_EQ(OVSlot(0).kind, 1);
+  ASSERT_EQ(OVSlot(3).kind, 10);
+  DMComposeInto(capture);
+  std::vector<uint8_t> first(capture->pixelbase + 16, capture->pixelbase + 16 + capture->pitch * 480);
+  DMComposeInto(capture);
+  EXPECT_EQ(std::vector<uint8_t>(capture->pixelbase + 16, capture->pixelbase + 16 + capture->pitch * 480), first);
+  setwindow(capture);
+  // The view's bands away from the overlays; the clock's black band and
+  // the banner's logo over them.
+  EXPECT_EQ(getpixel(320, 200), static_cast<uint32_t>(200 / 8 % 36));
+  EXPECT_EQ(getpixel(100, 15), rgbtopixel(0x000000));
+  EXPECT_NE(getpixel(25, 400), static_cast<uint32_t>(400 / 8 % 36));
+  gfxtest::expectgolden("hud_capture8.tga", "arena");
+  releasewindow();
+  OVShutdown();
+  freewindow(capture);
   resetdisplaymanager();
   *getfrontpage() = WIND{};
   freewindow(front);

@@ -127,6 +127,27 @@ TEST_F(FixtureContent, SourcesAreReadWithTheirFields) {
   EXPECT_EQ(src.names.region, (std::vector<std::string>{"Eastland", "Westland"}));
 }
 
+// Colours are six hex digits in either case; a team without them takes
+// grey and white.
+TEST_F(FixtureContent, TeamColoursAreReadAndDefaultToGreyAndWhite) {
+  replace(teams, "| Town 5\n", "| Town 5 | 1b4f8C | F2F2F2\n");
+  replace(teams, "47 | C47 | Team 47 | T47\n", "47 | C47 | Team 47 | T47 | | | 000000 | ffffff\n");
+  write();
+  mkdata::LeagueSources src;
+  ASSERT_TRUE(mkdata::readLeagueSources(content(), &src, &error)) << error;
+  EXPECT_TRUE(src.teams[5].coloured);
+  EXPECT_EQ(src.teams[5].colours[0], 0x1B4F8Cu);
+  EXPECT_EQ(src.teams[5].colours[1], 0xF2F2F2u);
+  EXPECT_EQ(src.teams[5].location, "Town 5");
+  EXPECT_TRUE(src.teams[47].coloured);
+  EXPECT_EQ(src.teams[47].colours[0], 0x000000u);
+  EXPECT_EQ(src.teams[47].colours[1], 0xFFFFFFu);
+  EXPECT_EQ(src.teams[47].arena, "");
+  EXPECT_FALSE(src.teams[6].coloured);
+  EXPECT_EQ(src.teams[6].colours[0], 0x808080u);
+  EXPECT_EQ(src.teams[6].colours[1], 0xFFFFFFu);
+}
+
 struct BadSource {
   const char* name;
   const char* file;     // "teams" or "names"
@@ -157,6 +178,14 @@ INSTANTIATE_TEST_SUITE_P(
                       BadSource{"NegativeNumber", "teams", "12 | C12", "-1 | C12", "bad team line: -1 | C12"},
                       BadSource{"TeamMissing", "teams", "7 | C7 | Team 7 | T7 | Arena 7 | Town 7\n", "",
                                 "team 7 missing from "},
+                      BadSource{"ColourNotHex", "teams", "| Town 3\n", "| Town 3 | 12345G | FFFFFF\n",
+                                "bad team line: 3 | C3"},
+                      BadSource{"ColourTooShort", "teams", "| Town 3\n", "| Town 3 | 12345 | FFFFFF\n",
+                                "bad team line: 3 | C3"},
+                      BadSource{"OneColourOnly", "teams", "| Town 3\n", "| Town 3 | 123456\n",
+                                "bad team line: 3 | C3"},
+                      BadSource{"FieldsPastTheColours", "teams", "| Town 3\n",
+                                "| Town 3 | 123456 | 654321 | 000000\n", "bad team line: 3 | C3"},
                       BadSource{"EmptyList", "names", "Eastland Westland\n", "", "incomplete name lists in "}),
     [](const ::testing::TestParamInfo<BadSource>& info) { return std::string(info.param.name); });
 

@@ -729,14 +729,35 @@ uint32_t frameevery = 1;
 bool framewritefailed = false;
 int32_t frameswritten = 0;
 
+// The screen as a player sees it: the view with the heads-up overlays
+// laid over it, composed every presented frame (overlay pixels are
+// composed once after each change, so every frame goes through it).
+WIND* screencapture = nullptr;
+
+void composeframe() {
+  if (screencapture == nullptr) {
+    screencapture = createwindowsimple(640, 480, 8, 0x300);
+    if (screencapture == nullptr) return;
+    WindowState state;
+    savewindowstate(&state);
+    if (setwindow(screencapture)) clearwindow(displaymanager.bordercolour);
+    restorewindowstate(&state);
+  }
+  DMComposeInto(screencapture);
+}
+
 void writeframe(int32_t frame) {
-  if (framewritefailed || static_cast<uint32_t>(frame) % frameevery != 0) return;
+  if (framewritefailed) return;
+  composeframe();
+  if (static_cast<uint32_t>(frame) % frameevery != 0) return;
   char name[32];
   std::snprintf(name, sizeof name, "frame%06d.tga", static_cast<int>(frame));
   const std::string path = (std::filesystem::path(framesdir) / name).string();
-  DMSelectWindow(scene.views[0].window);
-  const int32_t written = savescreen(path.c_str());
-  releasewindow();
+  int32_t written = -1;
+  if (screencapture != nullptr && setwindow(screencapture)) {
+    written = savescreen(path.c_str());
+    releasewindow();
+  }
   closefilehandles();
   if (written <= 0) {
     std::fprintf(stderr, "zebor-match: cannot write %s\n", path.c_str());

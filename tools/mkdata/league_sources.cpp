@@ -16,13 +16,32 @@ std::string trim(const std::string& s) {
   return a == std::string::npos ? std::string() : s.substr(a, b - a + 1);
 }
 
-// The fields of a team line; missing trailing fields are empty.
-TeamSource parseTeamLine(const std::string& line) {
+// A colour of six hex digits RRGGBB; false for anything else.
+bool parseColour(const std::string& text, uint32_t* out) {
+  if (text.size() != 6) return false;
+  uint32_t v = 0;
+  for (char ch : text) {
+    int d = -1;
+    if (ch >= '0' && ch <= '9') d = ch - '0';
+    else if (ch >= 'A' && ch <= 'F') d = ch - 'A' + 10;
+    else if (ch >= 'a' && ch <= 'f') d = ch - 'a' + 10;
+    if (d < 0) return false;
+    v = v << 4 | static_cast<uint32_t>(d);
+  }
+  *out = v;
+  return true;
+}
+
+// The fields of a team line; missing trailing fields are empty. False when
+// the colours are given but not both well formed, or the line has more
+// fields than a team has.
+bool parseTeamLine(const std::string& line, TeamSource* out) {
   std::vector<std::string> f;
   std::stringstream ss(line);
   std::string part;
   while (std::getline(ss, part, '|')) f.push_back(trim(part));
-  while (f.size() < 6) f.emplace_back();
+  if (f.size() > 8) return false;
+  while (f.size() < 8) f.emplace_back();
   TeamSource t;
   t.id = std::atoi(f[0].c_str());
   t.code = f[1];
@@ -30,7 +49,12 @@ TeamSource parseTeamLine(const std::string& line) {
   t.textName = f[3];
   t.arena = f[4];
   t.location = f[5];
-  return t;
+  if (!f[6].empty() || !f[7].empty()) {
+    if (!parseColour(f[6], &t.colours[0]) || !parseColour(f[7], &t.colours[1])) return false;
+    t.coloured = true;
+  }
+  *out = t;
+  return true;
 }
 
 // A team number in range and texts that fit their fields of the raw team.
@@ -50,8 +74,8 @@ bool readTeams(const std::string& path, std::vector<TeamSource>* teams, std::str
   while (std::getline(in, line)) {
     line = trim(line);
     if (line.empty() || line[0] == '#') continue;
-    const TeamSource t = parseTeamLine(line);
-    if (!fitsRawTeam(t)) {
+    TeamSource t;
+    if (!parseTeamLine(line, &t) || !fitsRawTeam(t)) {
       *error = "bad team line: " + line;
       return false;
     }

@@ -13,6 +13,7 @@
 #include "mkdata/font_writer.h"
 #include "mkdata/gui_writer.h"
 #include "mkdata/help_writer.h"
+#include "mkdata/hud_writer.h"
 #include "mkdata/install.h"
 #include "mkdata/league_writer.h"
 #include "mkdata/movie_writer.h"
@@ -67,6 +68,7 @@ constexpr Writer kWriters[] = {
     {"arena rink", mkdata::write_arena},
     {"indicator icons", mkdata::write_aicons},
     {"backdrops", mkdata::write_backdrops},
+    {"heads-up display shapes", mkdata::write_hud},
     {"help texts", mkdata::write_help},
     {"camera cut files", mkdata::write_cameras},
     {"speech phrases", mkdata::write_speech},
