@@ -27,6 +27,7 @@
 #include "mkdata/anim_writer.h"
 #include "mkdata/archive_writer.h"
 #include "platform/clock.h"
+#include "match_data.h"
 #include "platform/files.h"
 #include "shell/config.h"
 #include "shell/gameinfo.h"
@@ -34,41 +35,7 @@
 
 namespace {
 
-namespace fs = std::filesystem;
-
-// The animation data the match set-up loads, generated once into a scratch
-// game directory.
-class MatchData {
- public:
-  MatchData() {
-    std::string tmpl = (fs::temp_directory_path() / "zebor-bench-XXXXXX").string();
-    if (!::mkdtemp(tmpl.data())) return;
-    dir_ = tmpl;
-    mkdata::AnimSet set;
-    std::string why;
-    if (!mkdata::make_anim_set(mkdata::mk_content_dir(), set, why)) return;
-    std::vector<mkdata::ArchiveEntry> banks;
-    for (auto& [name, bytes] : set.banks) banks.push_back({name, std::move(bytes)});
-    const fs::path gamedata = dir_ / "GAMEDATA";
-    std::error_code ec;
-    fs::create_directories(gamedata, ec);
-    if (!mkdata::write_archive((gamedata / "ANIMS.VIV").string(), mkdata::ArchiveForm::form2, banks) ||
-        !mkdata::write_archive((gamedata / "PLYRCOMN.VIV").string(), mkdata::ArchiveForm::form2,
-                               {{mkdata::ArchiveEntry{"player.4db", set.skeleton}}}))
-      return;
-    good_ = true;
-  }
-  ~MatchData() {
-    std::error_code ec;
-    if (!dir_.empty()) fs::remove_all(dir_, ec);
-  }
-  bool good() const { return good_; }
-  const fs::path& dir() const { return dir_; }
-
- private:
-  fs::path dir_;
-  bool good_ = false;
-};
+using benchdata::MatchData;
 
 void BM_HeadlessMatchTicks(benchmark::State& state) {
   static MatchData data;

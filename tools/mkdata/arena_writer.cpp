@@ -4,11 +4,11 @@
 #include <cmath>
 #include <cstdio>
 #include <fstream>
-#include <map>
 #include <numbers>
 #include <sstream>
 
 #include "mkdata/league_sources.h"
+#include "mkdata/wordmark.h"
 #include "mkdata/fireworks_writer.h"
 #include "mkdata/icemachine_writer.h"
 #include "mkdata/scoreboard_writer.h"
@@ -110,68 +110,13 @@ void addlogo(OriModel& m, int32_t n, const char* const* names, const std::string
 
 // ---- art -----------------------------------------------------------------------------
 
-struct Glyph {
-  std::array<std::string, 7> rows;
-};
-
-// The game font's master drawings: 5 x 7 glyphs by character.
-std::map<char, Glyph> readglyphs(std::string* error) {
-  std::map<char, Glyph> glyphs;
-  std::ifstream in(mk_content_dir() / "fonts" / "master.txt");
-  if (!in) {
-    if (error) *error = "content/fonts/master.txt: cannot be read";
-    return glyphs;
-  }
-  std::string line;
-  while (std::getline(in, line)) {
-    if (line.rfind("glyph ", 0) != 0) continue;
-    std::istringstream ss(line.substr(6));
-    std::string key;
-    ss >> key;
-    char c = 0;
-    if (key.size() == 3 && key[0] == '\'') {
-      c = key[1];
-    } else if (key.rfind("0x", 0) == 0) {
-      c = static_cast<char>(std::stoi(key, nullptr, 16));
-    } else {
-      continue;
-    }
-    Glyph g;
-    for (auto& row : g.rows) {
-      if (!std::getline(in, row)) break;
-    }
-    glyphs[c] = g;
-  }
-  return glyphs;
-}
-
-struct Canvas {
-  int32_t w, h;
-  std::vector<uint8_t> px;
-  Canvas(int32_t width, int32_t height, uint8_t fill) : w(width), h(height), px(static_cast<size_t>(width * height), fill) {}
-  void set(int32_t x, int32_t y, uint8_t v) {
-    if (x >= 0 && y >= 0 && x < w && y < h) px[static_cast<size_t>(y * w + x)] = v;
-  }
-  uint8_t at(int32_t x, int32_t y) const { return px[static_cast<size_t>(y * w + x)]; }
-};
+using Canvas = MkCanvas;
 
 // Text centred on the canvas, each glyph pixel a scale x scale block.
-void drawtext(Canvas& c, const std::map<char, Glyph>& glyphs, const std::string& text, int32_t scale, uint8_t ink) {
-  const int32_t width = static_cast<int32_t>(text.size()) * 6 * scale - scale;
-  const int32_t x0 = (c.w - width) / 2, y0 = (c.h - 7 * scale) / 2;
-  for (size_t i = 0; i < text.size(); ++i) {
-    const auto it = glyphs.find(text[i]);
-    if (it == glyphs.end()) continue;
-    for (int32_t gy = 0; gy < 7; ++gy) {
-      const std::string& row = it->second.rows[static_cast<size_t>(gy)];
-      for (int32_t gx = 0; gx < 5 && gx < static_cast<int32_t>(row.size()); ++gx) {
-        if (row[static_cast<size_t>(gx)] != '#') continue;
-        for (int32_t sy = 0; sy < scale; ++sy)
-          for (int32_t sx = 0; sx < scale; ++sx)
-            c.set(x0 + (static_cast<int32_t>(i) * 6 + gx) * scale + sx, y0 + gy * scale + sy, ink);
-      }
-    }
-  }
+void drawtext(Canvas& c, const MkGlyphs& glyphs, const std::string& text, int32_t scale, uint8_t ink) {
+  const FontStyle style{scale, false, false};
+  const int32_t x0 = (c.w - mk_word_width(text, style)) / 2, y0 = (c.h - mk_word_height(style)) / 2;
+  mk_draw_word(c, glyphs, text, x0, y0, style, ink);
 }
 
 // A small deterministic generator for the scratches.
@@ -252,7 +197,7 @@ std::vector<uint32_t> bankpalette(const RinkArenaArt& art) {
 
 // The club's badge: a disc in its first colour with a ring of its second,
 // the code across it in the game font.
-Canvas badge(const RinkArenaArt& art, const std::map<char, Glyph>& glyphs) {
+Canvas badge(const RinkArenaArt& art, const MkGlyphs& glyphs) {
   constexpr int32_t kSize = 64;
   Canvas c(kSize, kSize, kLogoGround);
   for (int32_t y = 0; y < kSize; ++y) {
@@ -266,7 +211,7 @@ Canvas badge(const RinkArenaArt& art, const std::map<char, Glyph>& glyphs) {
   return c;
 }
 
-Canvas advert(const std::string& sponsor, int32_t which, const std::map<char, Glyph>& glyphs) {
+Canvas advert(const std::string& sponsor, int32_t which, const MkGlyphs& glyphs) {
   Canvas c(128, 32, static_cast<uint8_t>(kAdGround[which]));
   for (int32_t x = 0; x < 128; ++x) {
     c.set(x, 1, static_cast<uint8_t>(kAdInk[which]));
@@ -446,7 +391,7 @@ OriModel rink_crease_model() {
 std::vector<MkShape> rink_ice_shapes(const RinkArenaArt& art) {
   std::vector<MkShape> shapes;
   std::string error;
-  const auto glyphs = readglyphs(&error);
+  const auto glyphs = mk_master_glyphs(&error);
   MkShape pal;
   pal.tag = "!pal";
   pal.type = kPaletteRGB8;

@@ -7,100 +7,41 @@
 #include <cctype>
 #include <cmath>
 #include <cstdio>
-#include <fstream>
-#include <map>
 #include <numbers>
-#include <sstream>
 
 #include "mkdata/league_sources.h"
+#include "mkdata/wordmark.h"
 #include "mkdata/writers.h"
 
 namespace mkdata {
 
 namespace {
 
-constexpr uint8_t kType8 = 0x7B;
-constexpr uint8_t kPaletteRGB8 = 0x24;
 constexpr int32_t kArenas = 29;
 
-using Glyph = std::array<std::string, 7>;
-
-// The game font's master drawings: 5 x 7 glyphs by character.
-std::map<char, Glyph> readglyphs() {
-  std::map<char, Glyph> glyphs;
-  std::ifstream in(mk_content_dir() / "fonts" / "master.txt");
-  std::string line;
-  while (std::getline(in, line)) {
-    if (line.rfind("glyph '", 0) != 0 || line.size() < 9 || line[8] != '\'') continue;
-    Glyph g;
-    for (auto& row : g) {
-      if (!std::getline(in, row)) break;
-    }
-    glyphs[line[7]] = g;
-  }
-  return glyphs;
-}
-
-const std::map<char, Glyph>& glyphs() {
-  static const std::map<char, Glyph> g = readglyphs();
+// The game font's master drawings, read once.
+const MkGlyphs& glyphs() {
+  static const MkGlyphs g = mk_master_glyphs(nullptr);
   return g;
 }
 
-struct Canvas {
-  int32_t w, h;
-  std::vector<uint8_t> px;
-  Canvas(int32_t width, int32_t height, uint8_t fill)
-      : w(width), h(height), px(static_cast<size_t>(width * height), fill) {}
-  void set(int32_t x, int32_t y, uint8_t v) {
-    if (x >= 0 && y >= 0 && x < w && y < h) px[static_cast<size_t>(y * w + x)] = v;
-  }
-  uint8_t at(int32_t x, int32_t y) const { return px[static_cast<size_t>(y * w + x)]; }
-  void rect(int32_t x0, int32_t y0, int32_t x1, int32_t y1, uint8_t v) {
-    for (int32_t x = x0; x <= x1; ++x) set(x, y0, v), set(x, y1, v);
-    for (int32_t y = y0; y <= y1; ++y) set(x0, y, v), set(x1, y, v);
-  }
-};
+using Canvas = MkCanvas;
 
-int32_t textwidth(const std::string& text) { return static_cast<int32_t>(text.size()) * 6 - 1; }
+// A one-pixel frame round the box from (x0, y0) to (x1, y1), both inclusive.
+void rect(Canvas& c, int32_t x0, int32_t y0, int32_t x1, int32_t y1, uint8_t v) {
+  for (int32_t x = x0; x <= x1; ++x) c.set(x, y0, v), c.set(x, y1, v);
+  for (int32_t y = y0; y <= y1; ++y) c.set(x0, y, v), c.set(x1, y, v);
+}
+
+int32_t textwidth(const std::string& text) { return mk_word_width(text, FontStyle{}); }
 
 // Text with its top-left at (x, y), one pixel a glyph pixel.
 void text(Canvas& c, const std::string& s, int32_t x, int32_t y, uint8_t ink) {
-  for (size_t i = 0; i < s.size(); ++i) {
-    const auto it = glyphs().find(s[i]);
-    if (it == glyphs().end()) continue;
-    for (int32_t gy = 0; gy < 7; ++gy) {
-      const std::string& row = it->second[static_cast<size_t>(gy)];
-      for (int32_t gx = 0; gx < 5 && gx < static_cast<int32_t>(row.size()); ++gx)
-        if (row[static_cast<size_t>(gx)] == '#') c.set(x + static_cast<int32_t>(i) * 6 + gx, y + gy, ink);
-    }
-  }
+  mk_draw_word(c, glyphs(), s, x, y, FontStyle{}, ink);
 }
 
-MkShape shapeof(const std::string& tag, const Canvas& c) {
-  MkShape s;
-  s.tag = tag;
-  s.type = kType8;
-  s.width = c.w;
-  s.height = c.h;
-  s.rows = mk_shape_rows(kType8, c.w, c.h, [&c](int32_t x, int32_t y) { return c.at(x, y); });
-  return s;
-}
-
-MkShape paletteshape(const std::vector<uint32_t>& colours) {
-  MkShape pal;
-  pal.tag = "!pal";
-  pal.type = kPaletteRGB8;
-  pal.width = static_cast<int32_t>(colours.size());
-  pal.height = 1;
-  pal.centrex = static_cast<int16_t>(colours.size());  // colour count
-  pal.centrey = 0;                                     // first entry
-  for (uint32_t c : colours) {
-    pal.rows.push_back(static_cast<uint8_t>(c >> 16));
-    pal.rows.push_back(static_cast<uint8_t>(c >> 8));
-    pal.rows.push_back(static_cast<uint8_t>(c));
-  }
-  return pal;
-}
+MkShape shapeof(const std::string& tag, const Canvas& c) { return mk_canvas_shape(tag, c); }
+MkShape paletteshape(const std::vector<uint32_t>& colours) { return mk_palette_shape(colours); }
 
 // Digits of three by five pixels in a five by seven cell: a tens digit and
 // its units digit five pixels apart keep a column of casing between them.
@@ -138,13 +79,13 @@ constexpr std::array<std::pair<int32_t, int32_t>, 13> kSpots = {{
 
 Canvas face() {
   Canvas c(kBoardFaceWidth, kBoardFaceHeight, kBoardCasing);
-  c.rect(0, 0, c.w - 1, c.h - 1, kBoardFrame);
+  rect(c, 0, 0, c.w - 1, c.h - 1, kBoardFrame);
   // The clock's colon, the labels, the picture's frame.
   c.set(48, 5, kBoardDigit);
   c.set(48, 8, kBoardDigit);
   text(c, "PER", 27, 12, kBoardLabel);
   text(c, "SOG", 40, 30, kBoardLabel);  // hidden behind the pictures; its edge frames them
-  c.rect(kSpots[12].first - 1, kSpots[12].second - 1, kSpots[12].first + kBoardPictureWidth,
+  rect(c, kSpots[12].first - 1, kSpots[12].second - 1, kSpots[12].first + kBoardPictureWidth,
          kSpots[12].second + kBoardPictureHeight, kBoardFrame);
   text(c, "PEN", 3, 40, kBoardLabel);
   text(c, "PEN", 76, 40, kBoardLabel);
