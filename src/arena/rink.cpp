@@ -429,7 +429,11 @@ void RINKDraw() {
     drawflatice();
     if (GraphicDetails[GD_ICELOGOS]) {
       projectice();
-      floordepthfrom(nullptr, 12);
+      // The line depths come from the ice's corners, as on the textured
+      // path: the model's first points need not outline the ice plane, and
+      // then a table left from an earlier frame decided where the logos
+      // landed (zoomed ads when the ice was never drawn textured).
+      floordepthfrom(rink.corners, 4);
       drawpartif(rink.center1);
       drawpartif(rink.ads);
     }

@@ -15,6 +15,7 @@
 #include "arena/camera_shots.h"
 #include "arena/rink.h"
 #include "arena_archive.h"
+#include "graphics/floormap.h"
 #include "graphics/golden_image.h"
 #include "graphics/texpage.h"
 #include "scene_fixture.h"
@@ -31,6 +32,7 @@ class RinkFrame : public SceneTest {
   void TearDown() override {
     ARENAResetState();
     TXPReset(nullptr);
+    resetfloormap();  // the floor mapper's line depths outlive a frame
     SceneTest::TearDown();
   }
   // A scene on the software path (or a back end on the recording back end)
