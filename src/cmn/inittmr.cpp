@@ -1,5 +1,6 @@
 // The tick timer: start and stop, the self re-arming one-shot callback on
 // the platform clock, the timer thread and the second timer thread.
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <mutex>
@@ -12,6 +13,8 @@
 namespace {
 
 constexpr const char* kSourceName = "inittmr";
+// The shortest wait for the timer thread's first tick (see inittimer).
+constexpr int32_t kFirstTickGraceMs = 5000;
 
 struct TimerState {
   std::array<std::atomic<TimerFunc>, TIMER_CALLBACKS> callbacks{};
@@ -208,9 +211,12 @@ void inittimer(int32_t frequency) {
   lock.unlock();
   oneshot(nullptr);
 
-  // Wait for the first tick, at most ten periods.
+  // Wait for the first tick: ten periods, but never less than a few seconds.
+  // A new thread on a loaded machine (many processes, sanitizers) can wait
+  // far longer than ten periods to be scheduled for the first time; only a
+  // timer that never ticks at all should end the program here.
   const uint32_t start = plat::clock_ms();
-  const auto limit = static_cast<int32_t>(10000 / frequency);
+  const auto limit = std::max(static_cast<int32_t>(10000 / frequency), kFirstTickGraceMs);
   while (timerticks.load(std::memory_order_acquire) == 0 && plat::clock_diff(plat::clock_ms(), start) < limit) {
     sleepms(1);
   }

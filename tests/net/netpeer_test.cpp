@@ -2,7 +2,9 @@
 // peers ports of its own (derived from the process id and a counter), so
 // tests running in parallel do not meet. The peers run on their own real
 // clocks and bound every wait in their own ticks; the test reads their
-// output lines with a long limit that only a hung peer reaches.
+// output until one long limit per peer, which only a hung peer reaches (a
+// peer that hangs then fails the test in minutes instead of running into
+// the test runner's time-out, and is killed).
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <signal.h>
@@ -25,7 +27,7 @@ extern char** environ;
 
 namespace {
 
-constexpr int kLimitMs = 60000;
+constexpr int kLimitMs = 240000;
 
 uint16_t next_port(int k) {
   static int counter = 0;
@@ -65,20 +67,20 @@ class Peer {
   // The first line starting with prefix (read on from where the last search
   // stopped); empty when the peer ended or the limit passed first.
   std::string line(const std::string& prefix) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(kLimitMs);
     for (;;) {
       while (next_ < lines_.size()) {
         const std::string& l = lines_[next_++];
         if (l.rfind(prefix, 0) == 0) return l;
       }
-      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
-      if (left.count() <= 0 || !read_more(static_cast<int>(left.count()))) return {};
+      if (!read_more()) return {};
     }
   }
-  // Waits for the end of the process: its exit status (-1 when killed).
+  // Waits for the end of the process: its exit status (-1 when killed, or
+  // killed here because it was still running at the limit).
   int finish() {
-    while (read_more(kLimitMs)) {
+    while (read_more()) {
     }
+    if (ms_left() <= 0) kill_now();
     int status = 0;
     if (pid_ > 0 && waitpid(pid_, &status, 0) == pid_) {
       pid_ = -1;
@@ -100,9 +102,15 @@ class Peer {
   }
 
  private:
-  bool read_more(int ms) {
+  int ms_left() const {
+    return static_cast<int>(
+        std::chrono::duration_cast<std::chrono::milliseconds>(end_ - std::chrono::steady_clock::now()).count());
+  }
+  // Reads what the peer printed next; false at its end or at the limit.
+  bool read_more() {
+    const int ms = ms_left();
     pollfd p{fd_, POLLIN, 0};
-    if (fd_ < 0 || poll(&p, 1, ms) <= 0) return false;
+    if (fd_ < 0 || ms <= 0 || poll(&p, 1, ms) <= 0) return false;
     char buf[512];
     const ssize_t n = read(fd_, buf, sizeof buf);
     if (n <= 0) return false;
@@ -116,6 +124,7 @@ class Peer {
 
   pid_t pid_ = -1;
   int fd_ = -1;
+  std::chrono::steady_clock::time_point end_ = std::chrono::steady_clock::now() + std::chrono::milliseconds(kLimitMs);
   std::string partial_;
   std::vector<std::string> lines_;
   size_t next_ = 0;
