@@ -8,7 +8,7 @@
 #include "arena/arena_testseam.h"
 #include "arena/cameras.h"
 #include "arena/scene.h"
-#include "shell/config.h"
+#include "match/playgame.h"
 
 namespace {
 
@@ -205,7 +205,7 @@ void placetwoplayer(CameraRecord& r, const float* t) {
 
 void placehighcentre(CameraRecord& r, const float* t) {
   const float z = t[2];
-  const bool reverse = gSettings.reverse_cam != 0;
+  const bool reverse = playsettings.reversecam != 0;
   float s = 1.0f;
   if ((z > 1500.0f && !reverse) || (z < -1500.0f && reverse)) s = 1.0f - (std::fabs(z) - 1500.0f) / 3500.0f;
   placeoffset(r, t, s);

@@ -13,7 +13,7 @@
 #include "arena/sceneparts.h"
 #include "cmn/memory.h"
 #include "match/calltrace.h"
-#include "shell/config.h"
+#include "match/playgame.h"
 #include "shell/memalloc.h"
 
 uint8_t camanglesnap = 0;
@@ -176,7 +176,9 @@ void CAMSelect(int32_t slot, int32_t mode) {
   s.shown.transitionstate = CAMS_SELECTED;
   CAMSetMode(s.pending, mode);
   active = slot;
-  if (gSettings.reverse_cam != 0 && mode != 1) CAMToggleReverse(slot);
+  // The match's copy of "Reverse Cam": the match set-up clears it and the
+  // reverse key toggles it, so every later selection keeps the key's choice.
+  if (playsettings.reversecam != 0 && mode != 1) CAMToggleReverse(slot);
 }
 
 void CAMSetParam(CameraParamId id, int32_t value) {

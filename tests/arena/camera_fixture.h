@@ -13,6 +13,7 @@
 #include "arena/sceneparts.h"
 #include "cmn/files.h"
 #include "cmn/memory.h"
+#include "match/playgame.h"
 #include "platform/files.h"
 #include "shell/config.h"
 
@@ -29,6 +30,8 @@ class CameraTest : public ::testing::Test {
     ASSERT_GT(initmemman(700, 16 << 20, 0), 0);
     saved_ = gSettings;
     gSettings = Settings{};
+    savedplay_ = playsettings;
+    playsettings = PlaySettings{};
     ARENAResetState();
     // Every view shows its camera, not a fixed shot.
     for (int32_t slot = 0; slot < CAM_SLOTS; ++slot) CAMSetShot(slot, CAMFindShot("camera"));
@@ -37,6 +40,7 @@ class CameraTest : public ::testing::Test {
   void TearDown() override {
     ARENAResetState();
     gSettings = saved_;
+    playsettings = savedplay_;
     closefilehandles();
     plat::files_reset();
     restorememman();
@@ -65,6 +69,7 @@ class CameraTest : public ::testing::Test {
 
  private:
   Settings saved_;
+  PlaySettings savedplay_;
 };
 
 }  // namespace camtest

@@ -262,7 +262,7 @@ TEST_F(CameraTest, HighCentreShrinksTowardTheFarEndBySetting) {
     float z;
   } cases[] = {{0, plus, 3000.0f - 1000.0f * s}, {0, minus, -4000.0f}, {1, plus, 2000.0f}, {1, minus, -3000.0f - 1000.0f * s}};
   for (const auto& c : cases) {
-    gSettings.reverse_cam = c.reverse;
+    playsettings.reversecam = c.reverse;
     CameraRecord r = placed(15, offset, c.t);
     r.reversed = static_cast<uint8_t>(1 - c.reverse);  // the flag plays no part
     CAMUpdate(r, 0);

@@ -146,7 +146,7 @@ TEST_F(CameraTest, BlendOfNoLengthCuts) {
 }
 
 TEST_F(CameraTest, ReverseCamMirrorsEveryModeButOneOnce) {
-  gSettings.reverse_cam = 1;
+  playsettings.reversecam = 1;
   setpuck(0, 0, 0);
   showhighcentre();
   EXPECT_EQ(shown().reversed, 1);

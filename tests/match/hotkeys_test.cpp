@@ -105,6 +105,23 @@ TEST_F(HotKeys, TabTwiceLeavesTheReverseSettingAsItWas) {
   EXPECT_EQ(reversed(), start);
 }
 
+// The key's choice outlives the camera it mirrored: the flow selects new
+// cameras after goals and face-offs, and each is mirrored while the setting
+// is on (and a built camera, mode 1, never).
+TEST_F(HotKeys, TabKeepsLaterCamerasMirrored) {
+  KEYBindGameKeys();
+  playsettings.reversecam = 0;
+  CAMInit();
+  ASSERT_TRUE(press(kKeyTab));
+  CAMSelect(0, 3);
+  EXPECT_EQ(CAMSlot(0).pending.reversed, 1);
+  CAMSelect(0, 1);
+  EXPECT_EQ(CAMSlot(0).pending.reversed, 0);
+  ASSERT_TRUE(press(kKeyTab));
+  CAMSelect(0, 3);
+  EXPECT_EQ(CAMSlot(0).pending.reversed, 0);
+}
+
 class DeveloperKeys : public HotKeys {
  protected:
   void SetUp() override {
