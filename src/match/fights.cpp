@@ -15,6 +15,7 @@
 #include "ai/skating.h"
 #include "arena/arena.h"
 #include "arena/cameras.h"
+#include "arena/hud.h"
 #include "arena/present.h"
 #include "arena/sceneparts.h"
 #include "match/boards.h"
@@ -108,9 +109,10 @@ void endfight(GameObject* f, GameObject* o) {
   CAMSetParam(PARM_TARGET_COUNT, 1);
   CAMSetParam(PARM_TARGET_ID, CAMT_MODEL0 + o->index);
   CAMTransition(2, 0);
+  for (GameObject* p : {f, o}) PMUnlinkAll(GOModel(*p));
+  OVFightMeterEnd();
   for (GameObject* p : {f, o}) {
     PlayerModel* model = GOModel(*p);
-    PMUnlinkAll(model);
     switch (fightstate.outcome[slotof(p)]) {
       case 1: matchparts.RULWhistle(p, 16, kSevMinor); break;
       case 2: matchparts.RULWhistle(p, 28, kSevMajor); break;
@@ -256,6 +258,7 @@ void FIGHTSetup(GameObject* a, GameObject* b) {
     PAStop(p);
     const int16_t energy = p->rosterslot < 20 ? teamingame[GOSide(*p)].energy[p->rosterslot] : 4096;
     FIGHTSetStrength(p, std::min<int32_t>(energy, 4096) / 256 + 16 + p->ratings[12]);
+    OVFightMeterStart(p->index);  // the first fighter's meter on the left
   }
   fightstate = FightState{};
   fightstate.fightera = a->index;

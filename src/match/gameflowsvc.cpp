@@ -544,6 +544,9 @@ void GFSaveState() {
 void GFRestoreState() {
   copyflags(gfvars, gfwork.saved);
   gfwork.suspended = false;
+  // The overlays were cleared for the replay or pause screen: a fight's
+  // meters come back.
+  OVFightMeterReset();
 }
 
 bool GFSuspended() { return gfwork.suspended; }

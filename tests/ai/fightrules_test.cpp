@@ -11,6 +11,7 @@
 
 #include "ai/actions.h"
 #include "arena/cameras.h"
+#include "arena/hud.h"
 #include "arena/sceneparts.h"
 #include "ai/fights.h"
 #include "ai/objectives.h"
@@ -60,6 +61,7 @@ class FightRulesTest : public MovementTest {
   void SetUp() override {
     MovementTest::SetUp();
     FIGHTReset();
+    OVMeterResetState();
     rulesoptions = kRulesFights | (2u << 16);  // 20-minute periods
     for (int n = 0; n < 12; ++n) {
       GameObject& p = gameobjects[n];
@@ -74,6 +76,7 @@ class FightRulesTest : public MovementTest {
   }
   void TearDown() override {
     calltraceon = false;
+    OVMeterResetState();
     MovementTest::TearDown();
   }
 };
@@ -347,6 +350,12 @@ TEST_F(FightRulesTest, TheEndQueuesThePenalties) {
     EXPECT_EQ(shown.distance, 1500.0f);
     EXPECT_EQ(shown.constraintmode, 6);
   }
+  // Each fighter's meter starts at his stamina: the first fighter's on the
+  // left.
+  EXPECT_EQ(OVFighter(0), 2);
+  EXPECT_EQ(OVFighter(1), 8);
+  EXPECT_EQ(OVMeterState(0).start, 47);
+  EXPECT_EQ(OVMeterState(1).start, 47);
   FIGHTStart(&a, &b, 1);
   FIGHTPunchLanded(&b);
   FIGHTNoteContact(&b, 1234);
@@ -362,7 +371,10 @@ TEST_F(FightRulesTest, TheEndQueuesThePenalties) {
   // The instigator landed nothing while his opponent did: no penalty.
   EXPECT_EQ(fightstate.outcome[0], 0);
   EXPECT_EQ(AITopObjective(&a), 0);
+  EXPECT_EQ(OVFighter(0), 2) << "the meters stay while one fighter still fights";
   AIObjFight(&b);
+  EXPECT_EQ(OVFighter(0), -1);
+  EXPECT_EQ(OVFighter(1), -1);
   EXPECT_EQ(fightstate.outcome[1], 2);
   ASSERT_EQ(whistles.size(), 1u);
   EXPECT_EQ(whistles[0], "8 28 " + std::to_string(kSevMajor));

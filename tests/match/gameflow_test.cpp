@@ -7,6 +7,7 @@
 #include "ai/aiservices.h"
 #include "ai/objectives.h"
 #include "arena/cameras.h"
+#include "arena/hud.h"
 #include "arena/present.h"
 #include "arena/sceneparts.h"
 #include "gui/ugi.h"
@@ -303,9 +304,14 @@ TEST_F(Flow, RestoringBringsBackEveryKeptFlag) {
                      &g.presentationdone})
     *f = 0;
   g.stoppage = 2;
+  OVMeterResetState();  // the meters at rest
   GFRestoreState();
   EXPECT_EQ(std::memcmp(&gfvars, &before, sizeof before), 0);
   EXPECT_FALSE(GFSuspended());
+  // The fight meters are drawn again for three updates.
+  EXPECT_EQ(OVMeterState(0).counter, 3);
+  EXPECT_EQ(OVMeterState(1).counter, 3);
+  OVMeterResetState();
 }
 
 TEST_F(Flow, AResumedGameStartsOnTheUsersCamera) {
