@@ -4,11 +4,6 @@
 // banks are the data set's own; every chain holds a blend of two strides
 // and a layer, as during play.
 #include <benchmark/benchmark.h>
-#include <stdlib.h>
-
-#include <cstdio>
-#include <filesystem>
-#include <string>
 
 #include "ai/anim.h"
 #include "ai/animload.h"
@@ -19,36 +14,22 @@
 #include "graphics/skeleton.h"
 #include "match/match.h"
 #include "match/objects.h"
-#include "mkdata/anim_writer.h"
-#include "mkdata/archive_writer.h"
+#include "match_data.h"
 #include "platform/files.h"
 
 namespace {
-
-namespace fs = std::filesystem;
 
 // The data set's banks and skeleton, loaded once; 13 objects on the ice with
 // their chains filled.
 class Animated {
  public:
   Animated() {
-    std::string tmpl = (fs::temp_directory_path() / "zebor-bench-XXXXXX").string();
-    if (!::mkdtemp(tmpl.data())) return;
-    dir_ = tmpl;
-    mkdata::AnimSet set;
-    std::string error;
-    if (!mkdata::make_anim_set(mkdata::mk_content_dir(), set, error)) return;
-    std::vector<mkdata::ArchiveEntry> banks;
-    for (auto& [name, bytes] : set.banks) banks.push_back({name, std::move(bytes)});
-    if (!mkdata::write_archive((dir_ / "ANIMS.VIV").string(), mkdata::ArchiveForm::form2, banks) ||
-        !mkdata::write_archive((dir_ / "PLYRCOMN.VIV").string(), mkdata::ArchiveForm::form2,
-                               {{mkdata::ArchiveEntry{"player.4db", set.skeleton}}}))
-      return;
+    if (!data_.good()) return;
     initthreads();
     if (lowmemadr == nullptr) initmemman(700, 8 << 20, 0);
     MatchResetAll();
     plat::files_reset();
-    plat::files_set_default_root(dir_.string());
+    plat::files_set_default_root(data_.gamedata().string());
     setbigfile("PLYRCOMN.VIV");
     skeleton_ = loadskeleton("player", MEM_VMM);
     setbigfile(nullptr);
@@ -83,13 +64,11 @@ class Animated {
     MatchResetAll();
     freeskeleton(skeleton_);
     plat::files_reset();
-    std::error_code ec;
-    if (!dir_.empty()) fs::remove_all(dir_, ec);
   }
   bool good() const { return good_; }
 
  private:
-  fs::path dir_;
+  benchdata::MatchData data_;  // first: built before the constructor's body
   Skeleton* skeleton_ = nullptr;
   PlayerModel models_[kNumAnimated];
   bool good_ = false;

@@ -4,6 +4,7 @@
 
 #include <stdlib.h>
 
+#include <cstddef>
 #include <filesystem>
 #include <string>
 #include <system_error>
@@ -27,7 +28,10 @@ class MatchData {
     std::string why;
     if (!mkdata::make_anim_set(mkdata::mk_content_dir(), set, why)) return;
     std::vector<mkdata::ArchiveEntry> banks;
-    for (auto& [name, bytes] : set.banks) banks.push_back({name, std::move(bytes)});
+    for (auto& [name, bytes] : set.banks) {
+      bankbytes_ += bytes.size();
+      banks.push_back({name, std::move(bytes)});
+    }
     const std::filesystem::path gamedata = dir_ / "GAMEDATA";
     std::error_code ec;
     std::filesystem::create_directories(gamedata, ec);
@@ -43,9 +47,15 @@ class MatchData {
   }
   bool good() const { return good_; }
   const std::filesystem::path& dir() const { return dir_; }
+  // Where "ANIMS.VIV" and "PLYRCOMN.VIV" lie (the file layer's root for
+  // benchmarks that load them without a game set-up).
+  std::filesystem::path gamedata() const { return dir_ / "GAMEDATA"; }
+  // The animation banks' size in bytes.
+  size_t bankbytes() const { return bankbytes_; }
 
  private:
   std::filesystem::path dir_;
+  size_t bankbytes_ = 0;
   bool good_ = false;
 };
 
