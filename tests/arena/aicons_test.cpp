@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "arenaview_fixture.h"
 #include "arena/aicons.h"
 #include "arena/arena.h"
 #include "cmn/maths.h"
@@ -24,23 +25,12 @@
 
 namespace {
 
-class AiconsTest : public gfxtest::ObjectFilesTest {
+class AiconsTest : public arenatest::ArenaViewTest {
  protected:
   void SetUp() override {
-    closefilehandles();
-    plat::files_reset();
-    ObjectFilesTest::SetUp();
+    ArenaViewTest::SetUp();
     if (HasFatalFailure()) return;
-    ARENAResetState();
-    resetwindows();
-    ASSERT_EQ(initrow(), 1);
-    resetview();
-    resetswprims();
-    window = createwindowsimple(640, 480, 8, MEM_VMM);
-    ASSERT_NE(window, nullptr);
-    ASSERT_EQ(setwindow(window), 1);
-    clear(0);
-    setviewfov(0.6f, 640, 480);
+    fill(0);
     const float origin[3] = {0, 0, 0};
     setcamerapos(origin);  // looking along +z
     // Palette: 0 black, 1 green, 2 red, the rest white; all may be matched.
@@ -52,25 +42,11 @@ class AiconsTest : public gfxtest::ObjectFilesTest {
     for (uint8_t& u : paletteinuse) u = 1;
   }
   void TearDown() override {
-    gfxtest::removerecorder();
     AICResetState();
-    ARENAResetState();
-    resetswprims();
-    resetwindows();
-    ObjectFilesTest::TearDown();
+    ArenaViewTest::TearDown();
   }
   void writecross(const mkdata::OriModel& m = mkdata::aicons_cross_model()) {
-    testutil::write_bytes(dir.path() / "cross.ori", mkdata::ori_image(m));
-  }
-  static void clear(uint8_t v) {
-    for (int32_t y = 0; y < currentwindow.height; ++y)
-      std::memset(currentwindow.pixelbase + currentwindow.rowtable[y], v, static_cast<size_t>(currentwindow.pitch));
-  }
-  static int32_t count(uint8_t v) {
-    int32_t n = 0;
-    for (int32_t y = 0; y < currentwindow.height; ++y)
-      for (int32_t x = 0; x < currentwindow.width; ++x) n += gfxtest::windowpixel(x, y) == v;
-    return n;
+    writemodel("cross", m);
   }
   // The x of a point at depth z whose screen x is about sx.
   static float worldx(float sx, float z) {
@@ -84,8 +60,6 @@ class AiconsTest : public gfxtest::ObjectFilesTest {
     }
     return x;
   }
-
-  WIND* window = nullptr;
 };
 
 TEST_F(AiconsTest, TheGeneratedCrossLoadsIntoEverySlot) {
@@ -141,7 +115,7 @@ TEST_F(AiconsTest, TheCrossIsDrawnLargerWhenScaled) {
   setcameramatrix(tilt.m);
   AICDraw1(0, p, 1.0f, 0xFF00AA00);
   const int32_t small = 640 * 480 - count(0);
-  clear(0);
+  fill(0);
   AICDraw1(0, p, 2.0f, 0xFF00AA00);
   const int32_t large = 640 * 480 - count(0);
   EXPECT_GT(small, 0);

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "arenaview_fixture.h"
 #include "arena/arena.h"
 #include "arena/arena_testseam.h"
 #include "arena/doors.h"
@@ -30,45 +31,28 @@
 
 namespace {
 
-class IceMachineTest : public gfxtest::ObjectFilesTest {
+class IceMachineTest : public arenatest::ArenaViewTest {
  protected:
   void SetUp() override {
-    closefilehandles();
-    plat::files_reset();
-    ObjectFilesTest::SetUp();
+    ArenaViewTest::SetUp();
     if (HasFatalFailure()) return;
-    ARENAResetState();
-    resetwindows();
-    ASSERT_EQ(initrow(), 1);
-    resetview();
-    resetswprims();
     PAInit();
     loaddefaultpalette();
     scene.renderrange = PADefineRange("render", 0, 231);
-    window = createwindowsimple(640, 480, 8, MEM_VMM);
-    ASSERT_NE(window, nullptr);
-    ASSERT_EQ(setwindow(window), 1);
-    setviewfov(0.6f, 640, 480);
     seedrandom(3);
     for (int32_t v : {0, 1}) {
       const std::string name = v == 0 ? "frostel" : "frostel2";
-      testutil::write_bytes(dir.path() / (name + ".ori"), mkdata::ori_image(mkdata::icemachine_model(v)));
-      testutil::write_bytes(dir.path() / (name + ".fsh"), mkdata::mk_shape_file(mkdata::icemachine_shapes(v)));
+      writemodel(name, mkdata::icemachine_model(v));
+      writebank(name + ".fsh", mkdata::icemachine_shapes(v));
     }
     writetrack(mkdata::icemachine_track());
   }
   void TearDown() override {
     ICEMResetState();
-    ARENAResetState();
     PAInit();
-    resetswprims();
-    resetwindows();
-    resetpalette();
-    ObjectFilesTest::TearDown();
+    ArenaViewTest::TearDown();
   }
-  void writetrack(const mkdata::OriModel& m) {
-    testutil::write_bytes(dir.path() / "frotrack.ori", mkdata::ori_image(m));
-  }
+  void writetrack(const mkdata::OriModel& m) { writemodel("frotrack", m); }
   // A track of n straight segments, each 100 units further along +z.
   static mkdata::OriModel straighttrack(int32_t n) {
     mkdata::OriModel m;
@@ -86,12 +70,6 @@ class IceMachineTest : public gfxtest::ObjectFilesTest {
     m.parts.push_back(part);
     return m;
   }
-  static void clear(uint8_t v) {
-    for (int32_t y = 0; y < currentwindow.height; ++y)
-      std::memset(currentwindow.pixelbase + currentwindow.rowtable[y], v, static_cast<size_t>(currentwindow.pitch));
-  }
-
-  WIND* window = nullptr;
 };
 
 TEST_F(IceMachineTest, InitOpensTheGateAndEntersTheScene) {
@@ -271,7 +249,7 @@ TEST_F(IceMachineTest, TheMachineOnItsLap) {
   rotxmatrix(tilt, -0x1800);
   setcamerapos(pos);
   setcameramatrix(tilt.m);
-  clear(0);
+  fill(0);
   ICEMDepth(icemachine.instance);
   ICEMDraw(icemachine.instance);
   gfxtest::expectgolden("icemachine_lap.tga", "arena");

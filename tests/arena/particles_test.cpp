@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "arenaview_fixture.h"
 #include "arena/arena.h"
 #include "arena/particles.h"
 #include "arena/scene.h"
@@ -25,38 +26,20 @@
 
 namespace {
 
-class ParticlesTest : public gfxtest::ObjectFilesTest {
+class ParticlesTest : public arenatest::ArenaViewTest {
  protected:
   void SetUp() override {
-    closefilehandles();
-    plat::files_reset();
-    ObjectFilesTest::SetUp();
+    ArenaViewTest::SetUp();
     if (HasFatalFailure()) return;
-    ARENAResetState();
-    resetwindows();
-    ASSERT_EQ(initrow(), 1);
-    resetview();
     loaddefaultpalette();
-    window = createwindowsimple(640, 480, 8, MEM_VMM);
-    ASSERT_NE(window, nullptr);
-    ASSERT_EQ(setwindow(window), 1);
-    clear(0);
-    setviewfov(0.6f, 640, 480);
+    fill(0);
     const float origin[3] = {0.0f, 1500.0f, -2500.0f};
     setcamerapos(origin);  // looking along +z at the burst height
     seedrandom(11);
   }
   void TearDown() override {
     PARTResetState();
-    gfxtest::removerecorder();
-    ARENAResetState();
-    resetwindows();
-    resetpalette();
-    ObjectFilesTest::TearDown();
-  }
-  static void clear(uint8_t v) {
-    for (int32_t y = 0; y < currentwindow.height; ++y)
-      std::memset(currentwindow.pixelbase + currentwindow.rowtable[y], v, static_cast<size_t>(currentwindow.pitch));
+    ArenaViewTest::TearDown();
   }
   static int32_t changed() {
     int32_t n = 0;
@@ -76,8 +59,6 @@ class ParticlesTest : public gfxtest::ObjectFilesTest {
     for (const Particle* p = particles.freeparticles; p != nullptr; p = p->next) ++n;
     return n;
   }
-
-  WIND* window = nullptr;
 };
 
 struct GradientCase {
@@ -266,7 +247,7 @@ TEST_F(ParticlesTest, SoftwareStreaksJoinTheLastTwoFrames) {
   EXPECT_EQ(p->toggle, 1);
   EXPECT_EQ(p->trail[0][0], p->trail[1][0]);
   PARTUpdate(16);  // 4 steps: 120 units along x
-  clear(0);
+  fill(0);
   PARTDraw(e);
   EXPECT_EQ(p->toggle, 0);
   EXPECT_GT(p->trail[0][0], p->trail[1][0]);
@@ -312,12 +293,12 @@ TEST_F(ParticlesTest, ABurstThirtyTicksAfterLaunch) {
   ASSERT_NE(e, nullptr);
   for (int32_t t = 4; t <= 30; t += 4) {
     PARTUpdate(t);
-    clear(0);
+    fill(0);
     PARTDepth(e);
     PARTDraw(e);
   }
   PARTUpdate(30);
-  clear(0);
+  fill(0);
   PARTDraw(e);
   EXPECT_GT(changed(), 100);
   gfxtest::expectgolden("particles_burst.tga", "arena");

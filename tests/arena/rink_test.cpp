@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "arenaview_fixture.h"
 #include "arena/arena.h"
 #include "arena/arena_testseam.h"
 #include "arena/rink.h"
@@ -52,31 +53,18 @@ mkdata::MkShape solid(const std::string& tag, int32_t size, uint8_t value) {
   return s;
 }
 
-class RinkTest : public gfxtest::ObjectFilesTest {
+class RinkTest : public arenatest::ArenaViewTest {
  protected:
   void SetUp() override {
-    // Files and their table start afresh: earlier tests may have left a
-    // table in memory that is gone.
-    closefilehandles();
-    plat::files_reset();
-    ObjectFilesTest::SetUp();
+    ArenaViewTest::SetUp();
     if (HasFatalFailure()) return;
-    ARENAResetState();
-    resetwindows();
-    ASSERT_EQ(initrow(), 1);
-    resetview();
-    resetswprims();
     resetfloormap();
     resetaalines();
     resetfade();
     PAInit();
     scene.renderrange = PADefineRange("render", 0, 231);
     scene.icerange = PADefineRange("ice", 232, 239);
-    window = createwindowsimple(640, 480, 8, MEM_VMM);
-    ASSERT_NE(window, nullptr);
-    ASSERT_EQ(setwindow(window), 1);
     fill(5);
-    setviewfov(0.6f, 640, 480);
     aaclipfromwindow();
     for (int32_t& d : GraphicDetails) d = 0;
     camera(0, 0, 0, 0, 0);
@@ -85,23 +73,10 @@ class RinkTest : public gfxtest::ObjectFilesTest {
     RINKResetState();
     if (lines != nullptr) orifreeinstance(lines);
     if (linesobject != nullptr) oripurge(linesobject);
-    ARENAResetState();
     for (int32_t& d : GraphicDetails) d = 0;
     PAInit();
     resetfade();
-    resetswprims();
-    resetwindows();
-    ObjectFilesTest::TearDown();
-  }
-  static void fill(uint8_t v) {
-    for (int32_t y = 0; y < currentwindow.height; ++y)
-      std::memset(currentwindow.pixelbase + currentwindow.rowtable[y], v, static_cast<size_t>(currentwindow.pitch));
-  }
-  static int32_t count(uint8_t v) {
-    int32_t n = 0;
-    for (int32_t y = 0; y < currentwindow.height; ++y)
-      for (int32_t x = 0; x < currentwindow.width; ++x) n += gfxtest::windowpixel(x, y) == v;
-    return n;
+    ArenaViewTest::TearDown();
   }
   // Camera at (x, y, z), turned by heading and pitch (16-bit turns).
   static void camera(float x, float y, float z, int32_t heading, int32_t pitch) {
@@ -112,12 +87,6 @@ class RinkTest : public gfxtest::ObjectFilesTest {
     const float pos[3] = {x, y, z};
     setcamerapos(pos);
     setcameramatrix(m.m);
-  }
-  void writemodel(const char* name, const mkdata::OriModel& m) {
-    testutil::write_bytes(dir.path() / (std::string(name) + ".ori"), mkdata::ori_image(m));
-  }
-  void writebank(const char* name, const std::vector<mkdata::MkShape>& shapes) {
-    testutil::write_bytes(dir.path() / name, mkdata::mk_shape_file(shapes));
   }
   // The generated board model's floor as the lines instance.
   void loadlines(const mkdata::OriModel& m = mkdata::rink_lines_model()) {
@@ -145,7 +114,6 @@ class RinkTest : public gfxtest::ObjectFilesTest {
     return n;
   }
 
-  WIND* window = nullptr;
   OriHeader* linesobject = nullptr;
   OriInstance* lines = nullptr;
   // Line tables whose levels all write one value: 11 red, 12 blue.

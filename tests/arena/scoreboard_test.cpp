@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "arenaview_fixture.h"
 #include "arena/arena.h"
 #include "arena/present.h"
 #include "arena/scene.h"
@@ -54,24 +55,13 @@ void recorddrawswprims(OriInstance* instance, int32_t first, int32_t count) {
   realdrawswprims(instance, first, count);
 }
 
-class ScoreboardTest : public gfxtest::ObjectFilesTest {
+class ScoreboardTest : public arenatest::ArenaViewTest {
  protected:
   void SetUp() override {
-    closefilehandles();
-    plat::files_reset();
-    ObjectFilesTest::SetUp();
+    ArenaViewTest::SetUp();
     if (HasFatalFailure()) return;
-    ARENAResetState();
-    resetwindows();
-    ASSERT_EQ(initrow(), 1);
-    resetview();
-    resetswprims();
     PAInit();
     scene.renderrange = PADefineRange("render", 0, 231);
-    window = createwindowsimple(640, 480, 8, MEM_VMM);
-    ASSERT_NE(window, nullptr);
-    ASSERT_EQ(setwindow(window), 1);
-    setviewfov(0.6f, 640, 480);
     drawnfaces.clear();
     realdrawswprims = oriprimhooks.drawswprims;
     oriprimhooks.drawswprims = recorddrawswprims;
@@ -79,19 +69,13 @@ class ScoreboardTest : public gfxtest::ObjectFilesTest {
   void TearDown() override {
     oriprimhooks.drawswprims = realdrawswprims;
     SBResetState();
-    ARENAResetState();
     PAInit();
-    resetswprims();
-    resetwindows();
-    ObjectFilesTest::TearDown();
-  }
-  void writebank(const std::string& name, const std::vector<mkdata::MkShape>& shapes) {
-    testutil::write_bytes(dir.path() / name, mkdata::mk_shape_file(shapes));
+    ArenaViewTest::TearDown();
   }
   // The generated board of arena 0 with the face's hot spots replaced when
   // given, and every bank but the flag.
   void writeboard(const Spots* spots = nullptr) {
-    testutil::write_bytes(dir.path() / "score_00.ori", mkdata::ori_image(mkdata::board_model(0)));
+    writemodel("score_00", mkdata::board_model(0));
     std::vector<mkdata::MkShape> shapes = mkdata::board_shapes();
     if (spots != nullptr) {
       for (auto& s : shapes)
@@ -130,8 +114,6 @@ class ScoreboardTest : public gfxtest::ObjectFilesTest {
     SBUpdate(i);
     return scoreboard.blits - before;
   }
-
-  WIND* window = nullptr;
 };
 
 TEST_F(ScoreboardTest, LoadsTheGeneratedBoard) {
