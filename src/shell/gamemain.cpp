@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "arena/framedraw.h"
 #include "arena/intro.h"
 #include "cmn/abort.h"
 #include "cmn/cpu.h"
@@ -263,7 +264,11 @@ int32_t MAINPlayMatch() {
   if (MAINGameFont != nullptr) g_services.setfont(MAINGameFont);
   g_services.preparegame(MAINHomeOverride, MAINAwayOverride);
   g_services.GLNullHook();
+  // The game's own matches are drawn and presented in its window (tools
+  // and tests draw a match only when they ask for frames).
+  scndrawframes = 1;
   g_services.playgame(0);
+  scndrawframes = 0;
   return 0;
 }
 

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "arena/arena_testseam.h"
+#include "arena/framedraw.h"
 #include "cmn/cpu.h"
 #include "cmn/memory.h"
 #include "cmn/monomem.h"
@@ -404,6 +405,22 @@ TEST_F(GameMainTest, MatchesAlternateWithTheFrontEnd) {
   expected.insert(expected.end(), {"femain", "freeleague", "dbshutdown", "rfasyncshutdown", "introcleanup", "closedisplay"});
   EXPECT_EQ(loop, expected);
   EXPECT_EQ(FEStandinCalls(), 3);
+}
+
+// The match the game plays is drawn in its window; the switch goes off
+// again afterwards, so nothing else in the run draws frames unasked.
+TEST_F(GameMainTest, TheGamesMatchIsDrawn) {
+  static int32_t drawing = -1;
+  MainServices s = test_services();
+  s.playgame = [](int32_t) {
+    drawing = scndrawframes;
+    return 0;
+  };
+  MAINSetServices(&s);
+  scndrawframes = 0;
+  EXPECT_EQ(MAINPlayMatch(), 0);
+  EXPECT_EQ(drawing, 1);
+  EXPECT_EQ(scndrawframes, 0);
 }
 
 TEST_F(GameMainTest, TrophyMoviePlaysAfterAWonFinal) {
