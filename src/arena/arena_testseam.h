@@ -19,8 +19,6 @@ std::vector<std::string>& introcalls();
 bool RMSceneUp();
 // Sets the camera heading that CAMGetHeading returns.
 void CAMSetHeading(float radians);
-// Frames presented so far.
-int32_t SCNFramesPresented();
 
 // Sets or clears the playback flag that RPInPlayback returns, without a
 // ring or a live copy (tests of the parts that test the flag). The real

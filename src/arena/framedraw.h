@@ -43,5 +43,8 @@ int32_t SCNElapsed(int32_t now, int32_t last);
 using SCNFrameObserver = void (*)(int32_t frame);
 void SCNSetFrameObserver(SCNFrameObserver observer);
 
+// Frames presented so far in this run.
+int32_t SCNFramesPresented();
+
 // Back to the state before any match (the arena's reset calls it).
 void SCNResetState();

@@ -9,13 +9,13 @@ namespace {
 
 std::atomic<int> g_current{-1};
 
-bool has_display() {
+}  // namespace
+
+bool backend_has_display() {
   const char* x = std::getenv("DISPLAY");
   const char* w = std::getenv("WAYLAND_DISPLAY");
   return (x && *x) || (w && *w);
 }
-
-}  // namespace
 
 bool backend_sdl_built() {
 #ifdef ZEBOR_HAVE_SDL
@@ -30,7 +30,7 @@ Backend backend_select() {
   Backend b = Backend::headless;
   if (env && std::strcmp(env, "headless") == 0) {
     b = Backend::headless;
-  } else if (backend_sdl_built() && has_display()) {
+  } else if (backend_sdl_built() && backend_has_display()) {
     b = Backend::sdl;
   }
   int expected = -1;

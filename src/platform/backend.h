@@ -40,5 +40,8 @@ Backend backend_current();
 void backend_force(Backend b);
 
 bool backend_sdl_built();
+// Whether a display is named for windows to open on (DISPLAY or
+// WAYLAND_DISPLAY set and not empty).
+bool backend_has_display();
 
 }  // namespace plat

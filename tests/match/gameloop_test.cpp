@@ -1,4 +1,5 @@
 #include "ai/aiservices.h"
+#include "arena/framedraw.h"
 #include "play_fixture.h"
 
 #include <cstring>

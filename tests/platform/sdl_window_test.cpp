@@ -16,6 +16,7 @@
 
 #include "platform/backend.h"
 #include "platform/window.h"
+#include "fixtures/virtual_display.h"
 
 // SDL and the X libraries keep a few allocations until the process ends.
 extern "C" const char* __lsan_default_suppressions() {
@@ -24,55 +25,7 @@ extern "C" const char* __lsan_default_suppressions() {
 
 namespace {
 
-// An Xvfb started for this test, on a display number it picks itself.
-class VirtualDisplay {
- public:
-  bool start() {
-    if (::access("/usr/bin/Xvfb", X_OK) != 0) return false;
-    int fds[2];
-    if (::pipe(fds) != 0) return false;
-    pid_ = ::fork();
-    if (pid_ < 0) return false;
-    if (pid_ == 0) {
-      ::close(fds[0]);
-      int devnull = ::open("/dev/null", O_RDWR);
-      if (devnull >= 0) {
-        ::dup2(devnull, 1);
-        ::dup2(devnull, 2);
-      }
-      std::string fd = std::to_string(fds[1]);
-      ::execl("/usr/bin/Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1024x768x24",
-              "-nolisten", "tcp", static_cast<char*>(nullptr));
-      ::_exit(127);
-    }
-    ::close(fds[1]);
-    std::string number;
-    pollfd p{fds[0], POLLIN, 0};
-    while (::poll(&p, 1, 10000) > 0) {
-      char c;
-      if (::read(fds[0], &c, 1) != 1 || c == '\n') break;
-      number += c;
-    }
-    ::close(fds[0]);
-    if (number.empty()) {
-      stop();
-      return false;
-    }
-    ::setenv("DISPLAY", (":" + number).c_str(), 1);
-    return true;
-  }
-  void stop() {
-    if (pid_ > 0) {
-      ::kill(pid_, SIGTERM);
-      ::waitpid(pid_, nullptr, 0);
-      pid_ = -1;
-    }
-  }
-  ~VirtualDisplay() { stop(); }
-
- private:
-  pid_t pid_ = -1;
-};
+using testutil::VirtualDisplay;
 
 class SdlWindow : public ::testing::Test {
  protected:

@@ -18,6 +18,7 @@
 #include "cmn/memory.h"
 #include "fixtures/speech_data.h"
 #include "fixtures/temp_dir.h"
+#include "fixtures/virtual_display.h"
 #include "mkdata/announcer_writer.h"
 #include "mkdata/espeak.h"
 #include "mkdata/install.h"
@@ -25,6 +26,7 @@
 #include "mkdata/league_writer.h"
 #include "mkdata/writers.h"
 #include "net/modemlist.h"
+#include "platform/backend.h"
 #include "platform/settings.h"
 #include "shell/config.h"
 
@@ -518,6 +520,8 @@ TEST_F(Tools, MatchRejectsBadOptions) {
       {{"--kind", "256"}, "bad game kind"},
       {{"--tick-budget", "0"}, "bad tick budget"},
       {{"--tick-budget", "0x80000000"}, "bad tick budget"},
+      {{"--window", "--frames", "f"}, "--window is not taken"},
+      {{"--window", "--commentary"}, "--window is not taken"},
   };
   for (const BadMatchCase& c : cases) {
     RunResult r = match(c.args);
@@ -525,6 +529,42 @@ TEST_F(Tools, MatchRejectsBadOptions) {
     EXPECT_EQ(r.code, 2) << shown;
     EXPECT_NE(r.err.find(c.message), std::string::npos) << shown << ": " << r.err;
   }
+}
+
+// A window needs a display: without one the match is not played.
+TEST_F(Tools, MatchInAWindowWithoutADisplayPlaysNothing) {
+  RunPlace place;
+  place.env = {"DISPLAY=", "WAYLAND_DISPLAY="};
+  RunResult r = run_tool("zebor-match", {"--window", "--tick-budget", "30"}, tmp.path(), settings(), place);
+  EXPECT_EQ(r.code, 1);
+  EXPECT_NE(r.err.find("window"), std::string::npos) << r.err;
+  EXPECT_EQ(r.err.find("frames presented"), std::string::npos) << r.err;
+  EXPECT_EQ(r.out.find("end state"), std::string::npos) << r.out;
+}
+
+// On a (virtual) display the match is drawn and presented in a window on
+// the real clock; the tick budget stops it after a few seconds of play.
+TEST_F(Tools, MatchInAWindowPresentsItsFrames) {
+  if (!plat::backend_sdl_built()) GTEST_SKIP() << "built without SDL2";
+  testutil::VirtualDisplay display;
+  const char* shown = std::getenv("DISPLAY");
+  if ((!shown || !*shown) && !display.start()) GTEST_SKIP() << "no display and no Xvfb";
+  // SDL and the X libraries keep a few allocations until the process ends.
+  write_text(tmp.path() / "lsan.supp", "leak:libSDL2\nleak:libX11\nleak:libdbus\nleak:libxcb\n");
+  RunPlace place;
+  place.env = {std::string("DISPLAY=") + std::getenv("DISPLAY"), "ZEBOR_PLATFORM=sdl",
+               "SDL_AUDIODRIVER=dummy", "LSAN_OPTIONS=suppressions=" + (tmp.path() / "lsan.supp").string()};
+  RunResult r = run_tool("zebor-match", {"--window", "--seed", "3", "--tick-budget", "90"}, tmp.path(), settings(),
+                         place);
+  // The budget ends the match: exit 1 with its message, after the frames.
+  EXPECT_EQ(r.code, 1) << r.err;
+  EXPECT_NE(r.err.find("budget of 90 game ticks"), std::string::npos) << r.err;
+  int frames = 0;
+  const size_t at = r.err.find("zebor-match: ");
+  ASSERT_NE(r.err.find("frames presented in the window"), std::string::npos) << r.err;
+  for (size_t p = at; p != std::string::npos; p = r.err.find("zebor-match: ", p + 1))
+    if (std::sscanf(r.err.c_str() + p, "zebor-match: %d frames presented", &frames) == 1) break;
+  EXPECT_GT(frames, 0) << r.err;
 }
 
 TEST_F(Tools, MatchWithoutADatabaseSaysSoAndPlaysNothing) {

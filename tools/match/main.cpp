@@ -49,6 +49,7 @@
 #include "cmn/timer.h"
 #include "graphics/dispmgr.h"
 #include "graphics/primitives.h"
+#include "graphics/display.h"
 #include "graphics/rowpool.h"
 #include "graphics/skeleton.h"
 #include "graphics/windows.h"
@@ -67,6 +68,7 @@
 #include "platform/backend.h"
 #include "platform/clock.h"
 #include "platform/files.h"
+#include "platform/window.h"
 #include "mkdata/anim_writer.h"
 #include "mkdata/archive_writer.h"
 #include "mkdata/arena_writer.h"
@@ -236,6 +238,9 @@ constexpr const char* kUsage =
     "                          rafters, inset), camera (the cameras the game drives, the\n"
     "                          default), or cam2 ... cam9\n"
     "                          (that game camera mode on the puck)\n"
+    "  --window                play the match in a window on the real clock, drawn every\n"
+    "                          frame (needs a display; not with --frames, --audio or\n"
+    "                          --commentary)\n"
     "  --help                  this text\n"
     "\n"
     "Options take their value as the next argument or after '=' (--seed=7).\n";
@@ -262,6 +267,7 @@ struct MatchOptions {
   std::optional<uint32_t> mode;  // the game block's mode
   std::optional<uint32_t> kind;  // the game block's kind
   bool hash = false;             // print the final records' hashes
+  bool window = false;           // played in a window on the real clock
   std::optional<uint32_t> tick_budget;
 };
 
@@ -311,6 +317,10 @@ int parse_options(int argc, char** argv, MatchOptions& opt, bool& help) {
     }
     if (arg == "--hash") {
       opt.hash = true;
+      continue;
+    }
+    if (arg == "--window") {
+      opt.window = true;
       continue;
     }
     std::string_view name = arg;
@@ -392,6 +402,8 @@ int parse_options(int argc, char** argv, MatchOptions& opt, bool& help) {
       opt.output = absolute_path(v);
     }
   }
+  if (opt.window && (!opt.frames_dir.empty() || !opt.audio.empty() || opt.commentary))
+    return bad("--window is not taken with --frames, --audio or --commentary");
   return 0;
 }
 
@@ -791,6 +803,29 @@ bool start_frames(const MatchOptions& opt) {
   return true;
 }
 
+// --window: the game's window opened as the game opens it (640 x 480,
+// 16-bit), the match drawn and presented every frame. False (with a
+// message) when no window can be had.
+bool start_window(const MatchOptions& opt) {
+  if (!plat::backend_sdl_built()) {
+    std::fprintf(stderr, "zebor-match: this build has no window support (built without SDL2)\n");
+    return false;
+  }
+  plat::backend_force(plat::Backend::sdl);
+  if (!plat::backend_has_display() || !plat::sdl_video_available() || initwindow(640, 480, 0) == 0) {
+    std::fprintf(stderr, "zebor-match: no window could be opened (is there a display?)\n");
+    return false;
+  }
+  if (setmode(640, 480, 16) == 0 || initrow() != 1) {
+    std::fprintf(stderr, "zebor-match: the window's display could not be set up\n");
+    closemainwindow();
+    return false;
+  }
+  scndrawframes = 1;
+  seedrandom(opt.seed);
+  return true;
+}
+
 // --commentary: every sentence the arena announcer starts, one line each,
 // led by the game clock as the goal lines give it (period, time left) and
 // the sentence's kind, then what it says. The clips' texts come from the
@@ -922,7 +957,10 @@ int main(int argc, char** argv) {
   if (opt.skate_test) return skate_test(opt);
   if (opt.shots > 0) return shot_test(opt);
 
-  plat::clock_init(plat::ClockMode::stepped);
+  // A window shows the match at its real pace; otherwise the clock is
+  // stepped and the match runs as fast as it can.
+  if (opt.window && !start_window(opt)) return 1;
+  plat::clock_init(opt.window ? plat::ClockMode::real : plat::ClockMode::stepped);
   inittimer(120);
   pggame = &block;
   pgheadless = true;
@@ -951,6 +989,10 @@ int main(int argc, char** argv) {
   if (!opt.frames_dir.empty() && !start_frames(opt)) return 1;
   STSetWatch(recordtoken);
   PGPlayGame();
+  if (opt.window) {
+    std::fprintf(stderr, "zebor-match: %d frames presented in the window\n", static_cast<int>(SCNFramesPresented()));
+    closemainwindow();
+  }
   if (sound && !finish_audio_capture(opt.audio)) return 1;
   stoptimer();
   plat::clock_shutdown();
