@@ -10,6 +10,7 @@
 #include "cmn/monomem.h"
 #include "match/contact.h"
 #include "match/devkeys.h"
+#include "match/fight.h"
 #include "match/gameloop.h"
 #include "match/hotkeys.h"
 #include "match/keypoll.h"
@@ -297,6 +298,13 @@ TEST_F(DeveloperKeySet, TogglesFlipAndFlipBack) {
   press('k');
   EXPECT_EQ(debuglevel.load(), 0);
   debuglevel.store(level);
+}
+
+TEST_F(DeveloperKeySet, FForcesTheNextFight) {
+  ASSERT_EQ(fightstate.forced, 0);
+  press('f');
+  EXPECT_EQ(fightstate.forced, 1);
+  EXPECT_EQ(v(matchstate.fightwork282), 1000);
 }
 
 TEST_F(DeveloperKeySet, TheRenderScaleKeysStepByOne) {
