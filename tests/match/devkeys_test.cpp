@@ -7,6 +7,7 @@
 #include "ai/anim.h"
 #include "arena/present.h"
 #include "arena/replay.h"
+#include "cmn/files.h"
 #include "cmn/monomem.h"
 #include "match/contact.h"
 #include "match/devkeys.h"
@@ -410,10 +411,17 @@ TEST_F(DeveloperKeySet, TheMatchResetClearsTheDeveloperState) {
   EXPECT_EQ(KEYDetailSwitches(), 0);
 }
 
-TEST_F(DeveloperKeySet, YSavesInTheUserDirectory) {
+// Both keys name the same file of the user directory; without a recorded
+// match there is nothing to save and no file appears.
+TEST_F(DeveloperKeySet, YAndShiftYUseOneSaveFileOfTheUserDirectory) {
   const std::string path = KEYSaveGamePath();
-  ASSERT_GE(path.size(), 9u);
+  ASSERT_GT(path.size(), 9u);  // a directory, then the name
   EXPECT_EQ(path.substr(path.size() - 9), "save1.dat");
+  press('y');
+  EXPECT_EQ(fileexistsh(path.c_str()), 0);
+  arenacalls().clear();
+  press('Y');
+  EXPECT_EQ(arenacalls(), (std::vector<std::string>{"RPResumeGame " + path}));
 }
 
 using DeveloperKeySetDeathTest = DeveloperKeySet;
