@@ -22,6 +22,7 @@
 #include "match/tickinput.h"
 
 #include <functional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -45,6 +46,9 @@ struct Whistle {
   int severity;
   bool operator==(const Whistle&) const = default;
 };
+void PrintTo(const Whistle& w, std::ostream* os) {
+  *os << "{object " << w.object << ", type " << w.type << ", severity " << w.severity << "}";
+}
 std::vector<Whistle> whistles;
 void recordwhistle(GameObject* player, int type, int severity) {
   whistles.push_back({player ? static_cast<int>(player->index) : -1, type, severity});
@@ -124,6 +128,7 @@ struct WhistleCase {
   int emptyside;  // side with no skater on the ice, -1 none
   std::vector<Whistle> expected;
 };
+void PrintTo(const WhistleCase& c, std::ostream* os) { *os << c.name; }
 
 class WhistleKeys : public DeveloperKeySet, public ::testing::WithParamInterface<WhistleCase> {};
 
