@@ -252,11 +252,13 @@ void timertoggle(int32_t) {
 }
 
 // "m": the memory display in the game's window, with sampling halted while
-// it is open so no input piles up behind it.
+// it is open so no input piles up behind it; a timer that was already
+// stopped (the "p" key) stays stopped afterwards.
 void memorydisplay(int32_t) {
+  const bool running = !CTLIsStopped();
   ctlops.halt();
   memsizedisplaytext();
-  ctlops.start();
+  if (running) ctlops.start();
 }
 
 void profilepage(int32_t) { DBShowProfile(); }
