@@ -1,8 +1,8 @@
 // The match's hot keys: the camera keys bound for every match
 // (KEYBindGameKeys, called by the match set-up right after CTRLInit), the
-// developer key set behind the developer switch, and the services the
-// hidden words use: the screen capture, a side's first skater on the ice and
-// the puck placed at one end. KEYCameraKey is declared with the match's
+// developer key set behind the developer switch (match/devkeys.h), and the
+// services the hidden words use: the screen capture, a side's first skater
+// on the ice and the puck placed at one end. KEYCameraKey is declared with the match's
 // services (match/matchparts.h).
 #pragma once
 

@@ -112,14 +112,8 @@ void mousemenus() {
 }
 
 // The hidden words' actions.
-void wordsmaller() {
-  renderscale -= 50;
-  CallTrace("RenderScale", renderscale);
-}
-void wordlarger() {
-  renderscale += 50;
-  CallTrace("RenderScale", renderscale);
-}
+void wordsmaller() { CTRLAddRenderScale(-50); }
+void wordlarger() { CTRLAddRenderScale(50); }
 bool endsswitched() { return (matchstate.playflags & kPlayEndsSwitched) != 0; }
 void wordpuckhome() { KEYPlacePuck(endsswitched() ? -1 : 1); }
 void wordpuckaway() { KEYPlacePuck(endsswitched() ? 1 : -1); }
@@ -270,6 +264,10 @@ void CTRLInstallHotKeys() {
 }
 
 int32_t CTRLRenderScale() { return renderscale; }
+void CTRLAddRenderScale(int32_t delta) {
+  renderscale += delta;
+  CallTrace("RenderScale", renderscale);
+}
 bool CTRLCrowdFlashes() { return crowdflashes; }
 int32_t CTRLDemoExits() { return demoexits; }
 

@@ -60,6 +60,9 @@ void CTRLFeedWord(int32_t key);
 
 // The hidden words' presentation values.
 int32_t CTRLRenderScale();
+// Moves the player render scale by delta (the hidden words by 50, the
+// developer keys by 1).
+void CTRLAddRenderScale(int32_t delta);
 bool CTRLCrowdFlashes();
 
 // Attract-demo exits counted by the key poll.

@@ -14,6 +14,7 @@
 #include "match/calltrace.h"
 #include "match/contact.h"
 #include "match/control.h"
+#include "match/devkeys.h"
 #include "match/fight.h"
 #include "match/gameflow.h"
 #include "match/gameloop.h"
@@ -36,6 +37,7 @@ void MatchReset() {
   // is reset.
   CTLResetState();
   CTRLResetState();
+  KEYResetDeveloperKeys();
   GLResetState();
   PGResetState();
   GFResetState();
