@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "gui/ugi.h"
 
@@ -11,3 +12,5 @@ int UGIProcessCount();
 bool UGIHasProcess(UGIProcess operation, intptr_t argument);
 // The input handler in slot 0-4 (null when empty).
 UGIInputHandler UGIInputAt(int slot);
+// Effects of bank slot 2 the manager played since UGIInit (at most 256).
+std::vector<int32_t>& UGISounds();

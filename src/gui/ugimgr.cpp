@@ -4,6 +4,7 @@
 #include <array>
 #include <mutex>
 #include <new>
+#include <vector>
 
 #include "arena/replay.h"
 #include "cmn/memory.h"
@@ -147,9 +148,18 @@ GUIObject* findneighbour(GUIObject* group, int32_t direction) {
   return nullptr;
 }
 
+// Effects of bank slot 2 asked for, kept for tests (the audio layer does
+// not record them).
+std::vector<int32_t> sounds;
+
+void playsound(int32_t effect) {
+  if (sounds.size() < 256) sounds.push_back(effect);
+  AUDSFXPlayBank(kSfxBank, effect);
+}
+
 void playfocussound(const GUIObject* object) {
   if (object->focussound < 0) return;
-  AUDSFXPlayBank(kSfxBank, object->focussound == 0 ? UGI_SFX_FOCUS : object->focussound);
+  playsound(object->focussound == 0 ? UGI_SFX_FOCUS : object->focussound);
 }
 
 // Selects a panel's surface for drawing and puts the previous drawing
@@ -216,6 +226,7 @@ void redrawmenu(const Side& side) {
 // ---- processes and input handlers -------------------------------------------------
 
 void UGIInit() {
+  sounds.clear();
   ugi.home = Side{};
   ugi.away = Side{};
   UGIClearProcesses();
@@ -327,7 +338,7 @@ int32_t UGIMenuInput(uint32_t command) {
   } else if (command == 13) {
     UGIRelease(home);
   } else if (command == 18 || (command >= 27 && command <= 34)) {
-    AUDSFXPlayBank(kSfxBank, UGI_SFX_CANCEL);
+    playsound(UGI_SFX_CANCEL);
     UGIPassButton(home, code);
   } else if (command >= 20 && command <= 23) {
     away = UGIMoveFocus(away, code - 20);
@@ -336,7 +347,7 @@ int32_t UGIMenuInput(uint32_t command) {
   } else if (command == 25) {
     UGIRelease(away);
   } else if (command == 26 || (command >= 35 && command <= 42)) {
-    AUDSFXPlayBank(kSfxBank, UGI_SFX_CANCEL);
+    playsound(UGI_SFX_CANCEL);
     UGIPassButton(away, code);
   }
   return 0;
@@ -390,7 +401,7 @@ GUIObject* UGIMoveFocus(GUIObject* object, int32_t direction) {
 
 int32_t UGIPress(GUIObject* object) {
   if (object == nullptr) return 0;
-  if (object->presssound >= 0) AUDSFXPlayBank(kSfxBank, UGI_SFX_PRESS);
+  if (object->presssound >= 0) playsound(UGI_SFX_PRESS);
   object->state = GUI_STATE_PRESSED;
   const int32_t result = sendboth(object, GUI_EV_PRESS);
   if (result == 0) UGIDrawTree(object);
@@ -578,3 +589,5 @@ bool UGIHasProcess(UGIProcess operation, intptr_t argument) {
 }
 
 UGIInputHandler UGIInputAt(int slot) { return slot >= 0 && slot <= kUGIInputs ? ugi.inputs[slot] : nullptr; }
+
+std::vector<int32_t>& UGISounds() { return sounds; }
