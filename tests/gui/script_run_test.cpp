@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "graphics/primitives.h"
 #include "gui/buttons.h"
 #include "gui/dialog.h"
 #include "gui/gui_fixture.h"
@@ -116,6 +117,12 @@ int32_t demoexit(int32_t) {
   RemoveProcessCallback(demoexit, 0);
   demo.path.push_back("exit");
   GUILeaveScreen();
+  // The next screen would paint its backdrop here; the demonstration
+  // leaves an empty screen.
+  setbackpage();
+  clearwindow(0);
+  releasewindow();
+  GUIZoneRect(GUIRect{0, 0, 640, 480});
   demo.left = true;
   return 0;
 }
@@ -149,8 +156,8 @@ int32_t demoenter(int32_t) {
 // The whole path: the screen, the pointer onto the button, a click, the
 // message box, the accept button, the screen left.
 constexpr const char* kDemoScript = R"(# the demonstration screen
-2  shot demo-screen
-4  mouse 320 220 0
+2  mouse 320 220 0
+5  shot demo-screen
 6  mouse 320 220 1
 8  mouse 320 220 0
 12 shot demo-message

@@ -9,7 +9,7 @@
 #include <thread>
 #include <vector>
 
-#include "arena/replay.h"
+#include "arena/arena_testseam.h"
 #include "graphics/golden_image.h"
 #include "gui/ugi_fixture.h"
 
@@ -265,11 +265,11 @@ TEST_F(UgiProcesses, HandlersStayPackedAndEachGetsTheFrameCommandOnce) {
 TEST_F(UgiProcesses, ALostLinkReopensThePauseMenuOnceAfterTheReplay) {
   UGIAddProcess(noteA, 1);
   PAUSESetLostLink(1);
-  RPSetPlayback(1);
+  RPForcePlayback(true);
   UGIRunProcesses();
   EXPECT_EQ(PAUSELostLink(), 1);  // not while a replay plays back
   EXPECT_EQ(ran, (std::vector<std::string>{"A1"}));
-  RPSetPlayback(0);
+  RPForcePlayback(false);
   ingamecalls().clear();
   UGIRunProcesses();
   EXPECT_EQ(PAUSELostLink(), 2);

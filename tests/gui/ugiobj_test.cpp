@@ -295,7 +295,6 @@ class UgiScroll : public UgiTest {
     frame->children = GUIAllocObjects("ugi list", 1);
     frame->childcount = 1;
     list = frame->children;
-    list->parent = frame;
     GUIObject* rows = GUIAllocObjects("ugi rows", 18);
     for (int32_t i = 0; i < 18; ++i) {
       ASSERT_EQ(UGPCreateTextButton(&rows[i], "ROW", vertical ? 0 : 50 * i, vertical ? 20 * i : 0, 48, 18, nullptr),
@@ -304,6 +303,7 @@ class UgiScroll : public UgiTest {
     }
     ASSERT_EQ(UGPCreateScrollList(list, rows, 18, 4, 4, 100, 120, vertical ? SCROLLLIST_VERTICAL : 0, 6, nullptr),
               0);
+    list->parent = frame;  // the constructor cleared the object
     this->rows = rows;
     menu = UGICreateMenu(frame, 1);
     UGISetHomeMenu(menu, &rows[0]);
@@ -408,6 +408,8 @@ TEST_F(UgiScroll, ScrollingRedrawsTheRowsIntoThePanel) {
   for (int i = 0; i < 6; ++i) UGIMenuInput(2);
   // Row 6 now sits where row 5 was: the bottom of the window.
   EXPECT_EQ(pixelof(surface, 6, 4 + 5 * 20 + 2), 33);
+  EXPECT_EQ(UGPScrollTo(list, 2, 1), 1);
+  EXPECT_EQ(pixelof(surface, 6, 4 + 4 * 20 + 2), 33);
 }
 
 }  // namespace
