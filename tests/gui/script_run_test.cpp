@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "cmn/random.h"
 #include "graphics/primitives.h"
 #include "gui/buttons.h"
 #include "gui/dialog.h"
@@ -177,6 +178,9 @@ class ScriptedScreen : public FrontEndTest {
   // The script, then a click on the message box's accept button where the
   // box put it.
   std::map<std::string, std::vector<uint8_t>> play() {
+    // The title's ice texture moves by random steps: every run starts from
+    // the same seed.
+    seedrandom(1234);
     guitest::ScriptDriver driver;
     std::string error;
     EXPECT_TRUE(driver.load(kDemoScript, &error)) << error;
