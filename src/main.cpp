@@ -1,5 +1,53 @@
-// ZEBOR: the game's entry point. No command-line option is read; the
-// arguments reach the shell's main function, which ignores them.
+// ZEBOR: the game's entry point. The game itself reads no command-line
+// option; the one option taken here is for manual headless runs:
+//
+//   zebor --script FILE [--shots DIR]
+//
+// plays the timed input of FILE (format in platform/inputscript.h) into the
+// game and writes its named frame captures into DIR (default: the current
+// directory). A script that cannot be read or parsed ends the program with
+// exit code 2 before anything starts. Every argument still reaches the
+// shell's main function, which ignores them.
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "platform/inputscript.h"
 #include "shell/gamemain.h"
 
-int main(int argc, char** argv) { return GameMain(argc, argv); }
+namespace {
+
+// 0 when no script was asked for or it is scheduled, else the exit code.
+int startscript(int argc, char** argv) {
+  std::string file, shots;
+  for (int i = 1; i + 1 < argc; ++i) {
+    const std::string a = argv[i];
+    if (a == "--script") file = argv[i + 1];
+    if (a == "--shots") shots = argv[i + 1];
+  }
+  if (file.empty()) return 0;
+  std::ifstream in(file, std::ios::binary);
+  if (!in) {
+    std::fprintf(stderr, "zebor: cannot read the script %s\n", file.c_str());
+    return 2;
+  }
+  std::ostringstream text;
+  text << in.rdbuf();
+  std::vector<plat::ScriptEvent> events;
+  std::string error;
+  if (!plat::parse_input_script(text.str(), &events, &error)) {
+    std::fprintf(stderr, "zebor: %s: %s\n", file.c_str(), error.c_str());
+    return 2;
+  }
+  plat::schedule_input_script(events, shots);
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (const int code = startscript(argc, argv); code != 0) return code;
+  return GameMain(argc, argv);
+}

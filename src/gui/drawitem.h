@@ -122,6 +122,7 @@ struct GUIDrawItem {
   uint8_t decimals = 0;
   // Box.
   int16_t framewidth = 0;
+  int16_t dark = 0;  // in-game panel background (gui/ugi.h): 0 light, else dark
   int16_t width = 0;
   int16_t height = 0;
   // Polygon: points pairs of x, y relative to the item (not owned).

@@ -102,6 +102,9 @@ struct GUIObject {
   GUIObject* parent = nullptr;
   int32_t childcount = 0;
   GUIKindData kinddata;
+  // In-game panels (gui/ugi.h): the owned 8-bit off-screen window the
+  // object's tree is drawn into, shown as a display-manager overlay.
+  WIND* surface = nullptr;
 };
 
 // Event kinds and the code bits of mouse and key events.

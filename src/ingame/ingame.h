@@ -27,8 +27,10 @@ int PAUSEOpen(intptr_t argument);
 int PAUSEPeriodEndTask(intptr_t argument);
 int PAUSENetRequestTask(intptr_t argument);
 
-// Network play: the lost-link flag the pause menu shows its lost-link
-// state by (set when frames were lost or the last remote player left), the
+// Network play: the lost-link word the pause menu shows its lost-link
+// state by (1 when frames were lost, the last remote player left or the
+// link timed out; 2 once the in-game GUI has reopened the pause menu in
+// its lost-link form), the
 // waiting box shown while a network match waits for its players (kind 0
 // text 595, others 596), and the pause-active flag's clear.
 void PAUSESetLostLink(int lost);
@@ -36,6 +38,8 @@ int PAUSELostLink();
 void PAUSEShowWaitBox(int kind);
 void PAUSEHideWaitBox();
 void PAUSEClearFlag();
+// Closes the pause menu at once (and any screen opened from it).
+void PAUSEClose();
 
 // Line-change pop-ups: the pending-request byte (bit 0 home, bit 1 away).
 extern uint8_t LCHGPendingPopups;

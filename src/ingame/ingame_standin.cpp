@@ -27,7 +27,7 @@ void INGAMEResetState() {
 bool PAUSEIsActive() { return pauseactive; }
 void PAUSESetActive(bool active) { pauseactive = active; }
 
-void PAUSESetLostLink(int lost) { lostlink = lost != 0 ? 1 : 0; }
+void PAUSESetLostLink(int lost) { lostlink = lost < 0 ? 0 : (lost > 2 ? 1 : lost); }
 int PAUSELostLink() { return lostlink; }
 
 void PAUSEShowWaitBox(int kind) {
@@ -44,6 +44,11 @@ void PAUSEHideWaitBox() {
 
 void PAUSEClearFlag() {
   calls.push_back("PAUSEClearFlag");
+  pauseactive = false;
+}
+
+void PAUSEClose() {
+  calls.push_back("PAUSEClose");
   pauseactive = false;
 }
 

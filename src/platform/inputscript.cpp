@@ -1,0 +1,250 @@
+#include "platform/inputscript.h"
+
+#include <algorithm>
+#include <cctype>
+#include <charconv>
+#include <cstdio>
+#include <memory>
+
+#include "platform/clock.h"
+#include "platform/display.h"
+#include "platform/window.h"
+
+namespace plat {
+
+namespace {
+
+std::vector<std::string_view> split_words(std::string_view line) {
+  std::vector<std::string_view> words;
+  size_t i = 0;
+  while (i < line.size()) {
+    while (i < line.size() && std::isspace(static_cast<unsigned char>(line[i]))) ++i;
+    const size_t start = i;
+    while (i < line.size() && !std::isspace(static_cast<unsigned char>(line[i]))) ++i;
+    if (i > start) words.push_back(line.substr(start, i - start));
+  }
+  return words;
+}
+
+// A whole word as a number within lo .. hi.
+bool number(std::string_view w, int64_t lo, int64_t hi, int64_t* out) {
+  int base = 10;
+  if (w.size() > 2 && w[0] == '0' && (w[1] == 'x' || w[1] == 'X')) {
+    base = 16;
+    w.remove_prefix(2);
+  }
+  bool negative = false;
+  if (base == 10 && !w.empty() && w[0] == '-') {
+    negative = true;
+    w.remove_prefix(1);
+  }
+  if (w.empty() || w.size() > 12) return false;
+  int64_t v = 0;
+  const auto [end, ec] = std::from_chars(w.data(), w.data() + w.size(), v, base);
+  if (ec != std::errc() || end != w.data() + w.size()) return false;
+  if (negative) v = -v;
+  if (v < lo || v > hi) return false;
+  *out = v;
+  return true;
+}
+
+bool valid_name(std::string_view n) {
+  if (n.empty() || n.size() > 32) return false;
+  return std::all_of(n.begin(), n.end(), [](char c) {
+    return std::isalnum(static_cast<unsigned char>(c)) != 0 || c == '-' || c == '_';
+  });
+}
+
+// One line's events (a tap gives two); false when the line is malformed.
+bool parse_line(const std::vector<std::string_view>& w, std::vector<ScriptEvent>* out) {
+  int64_t tick = 0, a = 0, b = 0, c = 0, d = 0;
+  if (w.size() < 2 || !number(w[0], 0, kScriptMaxTick, &tick)) return false;
+  ScriptEvent e;
+  e.tick = static_cast<int32_t>(tick);
+  const std::string_view verb = w[1];
+  if ((verb == "key" || verb == "ekey") && w.size() == 4 && number(w[2], 1, 255, &a) &&
+      (w[3] == "down" || w[3] == "up")) {
+    e.kind = ScriptKind::key;
+    e.scan = static_cast<uint8_t>(a);
+    e.extended = verb == "ekey";
+    e.down = w[3] == "down";
+    out->push_back(e);
+    return true;
+  }
+  if (verb == "tap" && w.size() == 3 && number(w[2], 1, 255, &a) && tick < kScriptMaxTick) {
+    e.kind = ScriptKind::key;
+    e.scan = static_cast<uint8_t>(a);
+    e.down = true;
+    out->push_back(e);
+    e.tick += 1;
+    e.down = false;
+    out->push_back(e);
+    return true;
+  }
+  if (verb == "mouse" && w.size() == 5 && number(w[2], -4096, 4096, &a) && number(w[3], -4096, 4096, &b) &&
+      number(w[4], 0, 0x13, &c)) {
+    e.kind = ScriptKind::mouse;
+    e.x = static_cast<int32_t>(a);
+    e.y = static_cast<int32_t>(b);
+    e.buttons = static_cast<uint32_t>(c);
+    out->push_back(e);
+    return true;
+  }
+  if (verb == "joy" && w.size() == 6 && number(w[2], 0, 15, &d) && number(w[3], 0, 65535, &a) &&
+      number(w[4], 0, 65535, &b) && number(w[5], 0, 0xFFFFFFFFll, &c)) {
+    e.kind = ScriptKind::joystick;
+    e.joystick = static_cast<int32_t>(d);
+    e.x = static_cast<int32_t>(a);
+    e.y = static_cast<int32_t>(b);
+    e.buttons = static_cast<uint32_t>(c);
+    out->push_back(e);
+    return true;
+  }
+  if (verb == "shot" && w.size() == 3 && valid_name(w[2])) {
+    e.kind = ScriptKind::shot;
+    e.name = std::string(w[2]);
+    out->push_back(e);
+    return true;
+  }
+  if (verb == "end" && w.size() == 2) {
+    e.kind = ScriptKind::end;
+    out->push_back(e);
+    return true;
+  }
+  return false;
+}
+
+void write_file(const std::string& path, const std::vector<uint8_t>& bytes) {
+  std::unique_ptr<FILE, int (*)(FILE*)> f(std::fopen(path.c_str(), "wb"), std::fclose);
+  if (f == nullptr) {
+    std::fprintf(stderr, "script: cannot write %s\n", path.c_str());
+    return;
+  }
+  if (std::fwrite(bytes.data(), 1, bytes.size(), f.get()) != bytes.size()) {
+    std::fprintf(stderr, "script: %s was not written whole\n", path.c_str());
+  }
+}
+
+JoystickInfo script_joystick_info() {
+  JoystickInfo info;
+  info.name = "Scripted joystick";
+  info.buttons = 32;
+  info.axes = 3;
+  return info;
+}
+
+// What a game run's scheduled callbacks work on: the events live as long
+// as the program.
+struct GameScript {
+  std::vector<ScriptEvent> events;
+  std::string directory;
+};
+
+void run_event(void* user) {
+  const auto* e = static_cast<const ScriptEvent*>(user);
+  switch (e->kind) {
+    case ScriptKind::key:
+      headless_key(e->scan, e->extended, e->down);
+      break;
+    case ScriptKind::mouse:
+      headless_mouse(e->x, e->y, e->buttons);
+      break;
+    case ScriptKind::joystick: {
+      JoystickState s;
+      s.axis[0] = static_cast<uint32_t>(e->x);
+      s.axis[1] = static_cast<uint32_t>(e->y);
+      s.buttons = e->buttons;
+      headless_joystick_set(e->joystick, script_joystick_info(), s);
+      break;
+    }
+    case ScriptKind::shot:
+      break;  // written by run_shot
+    case ScriptKind::end:
+      headless_window_event(wm::close);
+      break;
+  }
+}
+
+GameScript& game_script() {
+  static GameScript script;
+  return script;
+}
+
+void run_shot(void* user) {
+  const auto* e = static_cast<const ScriptEvent*>(user);
+  const std::vector<uint8_t> tga = presented_frame_tga();
+  if (tga.empty()) {
+    std::fprintf(stderr, "script: no frame presented for %s\n", e->name.c_str());
+    return;
+  }
+  write_file(game_script().directory + "/" + e->name + ".tga", tga);
+}
+
+}  // namespace
+
+bool parse_input_script(std::string_view text, std::vector<ScriptEvent>* out, std::string* error) {
+  std::vector<ScriptEvent> events;
+  size_t lineno = 0;
+  while (!text.empty()) {
+    const size_t nl = text.find('\n');
+    std::string_view line = text.substr(0, nl);
+    text = nl == std::string_view::npos ? std::string_view() : text.substr(nl + 1);
+    if (++lineno > kScriptMaxLines) {
+      if (error != nullptr) *error = "more than " + std::to_string(kScriptMaxLines) + " lines";
+      return false;
+    }
+    const size_t hash = line.find('#');
+    if (hash != std::string_view::npos) line = line.substr(0, hash);
+    const std::vector<std::string_view> words = split_words(line);
+    if (words.empty()) continue;
+    if (!parse_line(words, &events)) {
+      if (error != nullptr) *error = "line " + std::to_string(lineno) + ": not understood";
+      return false;
+    }
+  }
+  std::stable_sort(events.begin(), events.end(),
+                   [](const ScriptEvent& a, const ScriptEvent& b) { return a.tick < b.tick; });
+  if (out != nullptr) *out = std::move(events);
+  return true;
+}
+
+uint32_t script_tick_ms(int32_t tick) {
+  return static_cast<uint32_t>((static_cast<int64_t>(tick) * 1000 + 119) / 120);
+}
+
+std::vector<uint8_t> presented_frame_tga() {
+  const PresentedFrame f = display_presented();
+  if (f.count == 0 || f.width <= 0 || f.height <= 0) return {};
+  const std::vector<uint32_t> rgb = display_presented_rgb();
+  const size_t w = static_cast<size_t>(f.width), h = static_cast<size_t>(f.height);
+  if (rgb.size() < w * h || w > 0xFFFF || h > 0xFFFF) return {};
+  std::vector<uint8_t> out(18 + w * h * 3);
+  out[2] = 2;  // uncompressed true colour
+  out[12] = static_cast<uint8_t>(w);
+  out[13] = static_cast<uint8_t>(w >> 8);
+  out[14] = static_cast<uint8_t>(h);
+  out[15] = static_cast<uint8_t>(h >> 8);
+  out[16] = 24;
+  size_t o = 18;
+  for (size_t y = h; y-- > 0;) {
+    for (size_t x = 0; x < w; ++x) {
+      const uint32_t c = rgb[y * w + x];
+      out[o++] = static_cast<uint8_t>(c);
+      out[o++] = static_cast<uint8_t>(c >> 8);
+      out[o++] = static_cast<uint8_t>(c >> 16);
+    }
+  }
+  return out;
+}
+
+void schedule_input_script(const std::vector<ScriptEvent>& events, const std::string& directory) {
+  GameScript& script = game_script();
+  script.events = events;
+  script.directory = directory.empty() ? "." : directory;
+  const uint32_t start = clock_ms();
+  for (ScriptEvent& e : script.events) {
+    clock_schedule(start + script_tick_ms(e.tick), e.kind == ScriptKind::shot ? run_shot : run_event, &e);
+  }
+}
+
+}  // namespace plat
