@@ -27,6 +27,7 @@
 #include "sound/audio.h"
 #include "sound/commentary.h"
 #include "sound/audio_testseam.h"
+#include "sound/commentary_testseam.h"
 #include "sound/audiolayer.h"
 #include "sound/crowd.h"
 #include "sound/fesfx.h"
@@ -122,6 +123,7 @@ class AudioLayer : public SoundDriver {
     AUDResetLayer();
     AUDResetState();
     audiostandincalls().clear();
+    commentarycalls().clear();
     resetfesfx();
     sndresetcrowd();
     std::srand(1);
