@@ -286,9 +286,10 @@ void PBPFree(void* block) {
 
 int32_t PBPLoadBanks() {
   // A new seed every game: the stored one advanced, or the tick counter the
-  // first time.
+  // first time. Saved when the settings came from the store: settings a
+  // tool or a test made up are never written over the player's file.
   gSettings.pbp_seed = gSettings.pbp_seed == 0 ? timerticks.load() : gSettings.pbp_seed + 1;
-  CFGSave(gSettings);
+  if (CFGFromStore()) CFGSave(gSettings);
   S.language = gSettings.language;
   const SpeechSet set = PBPSpeechSet(S.language);
   std::vector<uint8_t> index;

@@ -515,6 +515,30 @@ TEST_F(CommentaryInit, PBPInitLoadsTheSetOfTheLanguageAndAdvancesTheSeed) {
   }
 }
 
+// The advanced seed is saved with the settings when they came from the
+// store; settings set up by hand are never written.
+TEST_F(CommentaryInit, TheSeedIsSavedOnlyWithSettingsFromTheStore) {
+  testutil::TempDir tmp;
+  shelltest::point_settings_at(tmp.path(), tmp.path(), 1, 0);
+  REGSetStore(&store_);
+  gSettings.pbp_seed = 9;
+  PBPInit();
+  PBPShutdown();
+  EXPECT_EQ(gSettings.pbp_seed, 10);
+  int32_t stored = -1;
+  EXPECT_NE(REGReadDword(&stored, "PBP Seed"), 0) << "nothing written";
+  // Settings read from the store: the seed goes back into it.
+  CFGSave(gSettings);
+  ASSERT_EQ(CFGLoad(gSettings), 0);
+  ASSERT_TRUE(CFGFromStore());
+  PBPInit();
+  EXPECT_EQ(gSettings.pbp_seed, 11);
+  ASSERT_EQ(REGReadDword(&stored, "PBP Seed"), 0);
+  EXPECT_EQ(stored, 11);
+  CFGSetDefaults(gSettings);
+  EXPECT_FALSE(CFGFromStore());
+}
+
 TEST_F(CommentaryInit, PBPInitWithoutFilesLoadsNothingAndSaysNothing) {
   testutil::TempDir tmp;
   fs::create_directories(tmp.path() / "game");
