@@ -110,23 +110,36 @@ int32_t PBPFindSample(std::span<const uint8_t> index, uint32_t key) {
 std::vector<int64_t> PBPSpeechBankKeys(int32_t language, const SpeechMatch& m) {
   std::vector<int64_t> keys;
   auto add = [&](int32_t group, int32_t id) { keys.push_back(PBPSpeechKey(group, id)); };
+  // A negative name code or team is an empty place (no game block): it names
+  // nobody, rather than the sample a negative id would be looked up as.
   auto players = [&](const std::array<int32_t, 20>& side, bool second) {
-    for (int32_t code : side) second ? add(9, code) : add(namegroup(code), code);
-  };
-  if (language == 2) {
-    for (int32_t team : {m.hometeam, m.awayteam}) {
-      if (team == 26 || team == 27 || team == 46 || team == 47)
+    for (int32_t code : side) {
+      if (code < 0)
         keys.push_back(kSpeechNoKey);
       else
-        add(4, team);
+        second ? add(9, code) : add(namegroup(code), code);
+    }
+  };
+  auto team = [&](int32_t group, int32_t id) {
+    if (id < 0)
+      keys.push_back(kSpeechNoKey);
+    else
+      add(group, id);
+  };
+  if (language == 2) {
+    for (int32_t t : {m.hometeam, m.awayteam}) {
+      if (t == 26 || t == 27 || t == 46 || t == 47)
+        keys.push_back(kSpeechNoKey);
+      else
+        team(4, t);
     }
     for (int32_t id = 0; id <= 157; ++id) add(2, id);
     players(m.home, false);
     players(m.away, false);
     return keys;
   }
-  add(4, teamid(m.hometeam, m.awayteam));
-  add(4, teamid(m.awayteam, m.hometeam));
+  team(4, teamid(m.hometeam, m.awayteam));
+  team(4, teamid(m.awayteam, m.hometeam));
   for (int32_t id = 0; id <= 257; ++id) add(2, id);
   for (int32_t id = 0; id <= 106; ++id) add(6, id);
   players(m.home, false);
@@ -136,10 +149,10 @@ std::vector<int64_t> PBPSpeechBankKeys(int32_t language, const SpeechMatch& m) {
   for (int32_t id = 0; id <= 2; ++id) add(8, id);
   players(m.home, true);
   players(m.away, true);
-  add(10, m.hometeam);
-  add(10, m.awayteam);
-  add(11, m.hometeam);
-  add(11, m.awayteam);
+  team(10, m.hometeam);
+  team(10, m.awayteam);
+  team(11, m.hometeam);
+  team(11, m.awayteam);
   return keys;
 }
 
@@ -259,6 +272,7 @@ int32_t playsample(int32_t slot, int32_t offset, int32_t) { return PBPQueueSampl
 // (an empty block names nobody).
 SpeechMatch matchfromgame() {
   SpeechMatch m;
+  m.hometeam = m.awayteam = -1;
   m.home.fill(-1);
   m.away.fill(-1);
   if (!pggame) return m;

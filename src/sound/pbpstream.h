@@ -52,7 +52,8 @@ uint32_t PBPSpeechKey(int32_t group, int32_t id);
 // whose count does not fit its size).
 int32_t PBPFindSample(std::span<const uint8_t> index, uint32_t key);
 
-// Who plays: team indices and the 20 line-up name codes of each side.
+// Who plays: team indices and the 20 line-up name codes of each side (-1:
+// nobody, as without a game block).
 struct SpeechMatch {
   int32_t hometeam = 0, awayteam = 0;
   std::array<int32_t, 20> home{}, away{};

@@ -506,8 +506,11 @@ TEST_F(CommentaryInit, PBPInitLoadsTheSetOfTheLanguageAndAdvancesTheSeed) {
     EXPECT_TRUE(PBPIsEnabled());
     EXPECT_EQ(PBPSpeechBanks().size(), language == 2 ? 200u : 460u);
     EXPECT_FALSE(spchfindentry(131).empty()) << language;
-    // Without a game block no player is named; the fixed phrases are there.
+    // Without a game block no player or team is named; the fixed phrases
+    // are there.
     EXPECT_GE(PBPSpeechBanks()[2].slot, 0);
+    EXPECT_EQ(PBPTeamSpeechId(0), -1);
+    EXPECT_EQ(PBPTeamSpeechId(1), -1);
     EXPECT_EQ(PBPSpeechBanks()[static_cast<size_t>(PBPFirstPlayerEntry())].slot, -1);
     PBPShutdown();
     EXPECT_FALSE(PBPIsLoaded());

@@ -393,6 +393,7 @@ bool layout(const BankPlan& plan, const CommentaryVoice& voice, CommentarySet* s
   align(set->audio);
   *base = static_cast<uint32_t>(set->audio.size());
   const size_t count = plan.samples[0].size();
+  if (count > 255) return fail(error, "a bank holds at most 255 samples");
   std::vector<std::vector<uint8_t>> files;  // [row * count + sample]
   for (const std::vector<Say>& row : plan.samples) {
     if (row.size() != count) return fail(error, "a bank's rows differ in length");
