@@ -147,7 +147,15 @@ bool CFGDefaultGameDirectory(char* out, size_t size) {
   return true;
 }
 
+namespace {
+// gSettings were read from the store (and not reset to defaults since).
+bool g_fromstore = false;
+}  // namespace
+
+bool CFGFromStore() { return g_fromstore; }
+
 void CFGSetDefaults(Settings& s) {
+  if (&s == &gSettings) g_fromstore = false;
   s = Settings{};
   for (const CfgValue& v : kCfgValues) {
     if (v.is_string) {
@@ -191,6 +199,7 @@ int32_t CFGLoad(Settings& s) {
     CFGSave(s);
   }
   if (s.language < 1 || s.language > 3) s.language = 0;
+  if (&s == &gSettings) g_fromstore = true;
   return reset ? 1 : 0;
 }
 

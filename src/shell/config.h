@@ -109,6 +109,12 @@ int32_t CFGSave(const Settings& s);
 // Sets every default as a full reset does (game directory from the working
 // directory; "Chat Name" empty).
 void CFGSetDefaults(Settings& s);
+// True once CFGLoad has filled gSettings from the store, until
+// CFGSetDefaults resets them. Code that saves the settings on its own
+// initiative (the commentary's seed at a match start) saves only then, so
+// that a tool or a test that set up gSettings by hand never writes them
+// over the player's settings file.
+bool CFGFromStore();
 // Brings the settings into range in place, as main does after CFGLoad:
 // "Language" above 3 (unsigned) becomes 0, the string buffers are
 // terminated, the on/off graphics values keep bit 0, "Interlacing" bits 0-1,

@@ -2,9 +2,9 @@
 // banks as the match's game flow uses them.
 //
 // This header is permanent. The request queue (pbpqueue.h), the posters
-// (pbpposters.h) and the speech library (talk.h) are built; the
-// play-by-play entry, the speech data and the sample stream are still
-// stand-ins (commentary_standin.cpp) that record each call in the
+// (pbpposters.h), the speech library (talk.h) and the speech data with the
+// sample stream (pbpstream.h) are built; the play-by-play entry is still a
+// stand-in (commentary_standin.cpp) that records each call in the
 // commentary log (commentary_testseam.h).
 #pragma once
 
@@ -32,9 +32,10 @@ void AUDMuteCommentary(int muted);
 void AUDSwapCrowdBanks();
 
 // The player's name sample in the first and in the second name set of the
-// loaded speech (-1 when none, for a null player or when nothing is
-// loaded), the player given by his line-up record in the game block; the
-// team name sample of a side (-1 when none). Stand-ins: -1.
+// loaded speech (-1 when none, for a null player, a player dressed for
+// neither side, or when nothing is loaded; the second set: also -1 for the
+// "Language" 2 set), the player given by his line-up record in the game
+// block; the team name sample of a side (-1 when none).
 int PBPPlayerSpeechId(const db::DressedPlayer* player);
 int PBPPlayerSpeechIdAlt(const db::DressedPlayer* player);
 int PBPTeamSpeechId(int side);
@@ -80,8 +81,12 @@ struct PbpParams {
   int32_t timepoint[2];
 };
 PbpParams PBPParams();
-// Position units the running commentary stream has played, and its stop.
+// The stream's play position (sndstreamgetpos), and its stop. The goal and
+// the period end cut longer commentary short when the position is beyond
+// 1800 or 3000.
 int32_t PBPStreamPosition();
+bool PBPStreamPast1800();
+bool PBPStreamPast3000();
 void PBPStreamStop();
 
 

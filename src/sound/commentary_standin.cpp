@@ -1,6 +1,6 @@
 // Stand-ins of what is not yet built of the commentary (sound/commentary.h):
-// the play-by-play entry, the speech data and the stream controls. Calls
-// are recorded in the commentary log; nothing is said.
+// the play-by-play entry. Calls are recorded in the commentary log; nothing
+// is said.
 #include "sound/commentary.h"
 
 #include <cstdio>
@@ -24,9 +24,6 @@ T readpoint(const T* p) {
 void CDMResetState() { commentarycalls().clear(); }
 void AUDMuteCommentary(int muted) { commentarycalls().push_back("AUDMuteCommentary " + std::to_string(muted)); }
 
-int PBPPlayerSpeechId(const db::DressedPlayer*) { return -1; }
-int PBPPlayerSpeechIdAlt(const db::DressedPlayer*) { return -1; }
-int PBPTeamSpeechId(int) { return -1; }
 
 void PBPEvent(uint32_t code, std::initializer_list<PBPArg> args) {
   std::string line = "PBPEvent " + std::to_string(code - 0xA0000000u);
@@ -46,6 +43,4 @@ int32_t PBPShotKind(int32_t code) {
   if (code == 4096) return 1;
   return code == 4098 ? 4 : 2;
 }
-int32_t PBPStreamPosition() { return 0; }
-void PBPStreamStop() { commentarycalls().push_back("PBPStreamStop"); }
 

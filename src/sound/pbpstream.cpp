@@ -5,9 +5,15 @@
 #include <string>
 
 #include "arena/replay.h"
+#include "cmn/memory.h"
 #include "cmn/timer.h"
 #include "match/calltrace.h"
+#include "match/cues.h"
+#include "match/playgame.h"
 #include "shell/config.h"
+#include "shell/gameinfo.h"
+#include "shell/resfile.h"
+#include "sound/audiosubsys.h"
 #include "sound/audio.h"
 #include "sound/audiolayer.h"
 #include "sound/cdmanager.h"
@@ -24,6 +30,12 @@ struct Stream {
   int32_t language = 0;
   std::vector<SpeechBankEntry> entries;
   std::vector<uint8_t> gmspeech;
+  // The registered event table: the speech library keeps it by reference.
+  std::vector<uint8_t> tables;
+  // The team samples of the play-by-play: home and away (entries 0 and 1),
+  // and in the 460-entry set entries 456 to 459.
+  std::array<int32_t, 2> teamslots{-1, -1};
+  std::array<int32_t, 4> matchteamslots{-1, -1, -1, -1};
   std::array<int32_t, kPbpRingEntries> ring{};
   int32_t write = 0, read = 0;
   int32_t nexttick = 0;
@@ -98,23 +110,36 @@ int32_t PBPFindSample(std::span<const uint8_t> index, uint32_t key) {
 std::vector<int64_t> PBPSpeechBankKeys(int32_t language, const SpeechMatch& m) {
   std::vector<int64_t> keys;
   auto add = [&](int32_t group, int32_t id) { keys.push_back(PBPSpeechKey(group, id)); };
+  // A negative name code or team is an empty place (no game block): it names
+  // nobody, rather than the sample a negative id would be looked up as.
   auto players = [&](const std::array<int32_t, 20>& side, bool second) {
-    for (int32_t code : side) second ? add(9, code) : add(namegroup(code), code);
-  };
-  if (language == 2) {
-    for (int32_t team : {m.hometeam, m.awayteam}) {
-      if (team == 26 || team == 27 || team == 46 || team == 47)
+    for (int32_t code : side) {
+      if (code < 0)
         keys.push_back(kSpeechNoKey);
       else
-        add(4, team);
+        second ? add(9, code) : add(namegroup(code), code);
+    }
+  };
+  auto team = [&](int32_t group, int32_t id) {
+    if (id < 0)
+      keys.push_back(kSpeechNoKey);
+    else
+      add(group, id);
+  };
+  if (language == 2) {
+    for (int32_t t : {m.hometeam, m.awayteam}) {
+      if (t == 26 || t == 27 || t == 46 || t == 47)
+        keys.push_back(kSpeechNoKey);
+      else
+        team(4, t);
     }
     for (int32_t id = 0; id <= 157; ++id) add(2, id);
     players(m.home, false);
     players(m.away, false);
     return keys;
   }
-  add(4, teamid(m.hometeam, m.awayteam));
-  add(4, teamid(m.awayteam, m.hometeam));
+  team(4, teamid(m.hometeam, m.awayteam));
+  team(4, teamid(m.awayteam, m.hometeam));
   for (int32_t id = 0; id <= 257; ++id) add(2, id);
   for (int32_t id = 0; id <= 106; ++id) add(6, id);
   players(m.home, false);
@@ -124,10 +149,10 @@ std::vector<int64_t> PBPSpeechBankKeys(int32_t language, const SpeechMatch& m) {
   for (int32_t id = 0; id <= 2; ++id) add(8, id);
   players(m.home, true);
   players(m.away, true);
-  add(10, m.hometeam);
-  add(10, m.awayteam);
-  add(11, m.hometeam);
-  add(11, m.awayteam);
+  team(10, m.hometeam);
+  team(10, m.awayteam);
+  team(11, m.hometeam);
+  team(11, m.awayteam);
   return keys;
 }
 
@@ -235,3 +260,129 @@ bool PBPIsEnabled() { return S.enabled; }
 bool PBPIsLoaded() { return S.loaded; }
 
 void PBPResetStream() { S = {}; }
+
+// ---- loading a match's speech ----
+
+namespace {
+
+// The speech library's play callback: the sample's offset into the ring.
+int32_t playsample(int32_t slot, int32_t offset, int32_t) { return PBPQueueSample(slot, offset); }
+
+// Who plays, from the game block: team indices and the line-ups' name codes
+// (an empty block names nobody).
+SpeechMatch matchfromgame() {
+  SpeechMatch m;
+  m.hometeam = m.awayteam = -1;
+  m.home.fill(-1);
+  m.away.fill(-1);
+  if (!pggame) return m;
+  const db::ConstructedGame& g = pggame->game;
+  m.hometeam = g.side[0].team;
+  m.awayteam = g.side[1].team;
+  for (int32_t i = 0; i < db::kDressed; ++i) {
+    m.home[static_cast<size_t>(i)] = static_cast<int32_t>((g.side[0].player[i].word0 >> 12) & 0xFFF);
+    m.away[static_cast<size_t>(i)] = static_cast<int32_t>((g.side[1].player[i].word0 >> 12) & 0xFFF);
+  }
+  return m;
+}
+
+int32_t entryslot(size_t entry) { return entry < S.entries.size() ? S.entries[entry].slot : -1; }
+
+}  // namespace
+
+void* PBPAlloc(uint32_t size, const char* name) {
+  if (size == 0 || size > 0x7FFFFFFFu) return nullptr;
+  return allocblock(name, static_cast<int32_t>(size), 768);
+}
+void PBPFree(void* block) {
+  if (block) freeblock(block);
+}
+
+int32_t PBPLoadBanks() {
+  // A new seed every game: the stored one advanced, or the tick counter the
+  // first time. Saved when the settings came from the store: settings a
+  // tool or a test made up are never written over the player's file.
+  gSettings.pbp_seed = gSettings.pbp_seed == 0 ? timerticks.load() : gSettings.pbp_seed + 1;
+  if (CFGFromStore()) CFGSave(gSettings);
+  S.language = gSettings.language;
+  const SpeechSet set = PBPSpeechSet(S.language);
+  std::vector<uint8_t> index;
+  if (!RFReadRow(set.eventtables, S.tables)) S.tables.clear();
+  if (!RFReadRow(set.sampleindex, index)) index.clear();
+  spchinit(playsample, gSettings.pbp_seed, spchdatarate(22050, 16, 1));
+  spchsetalloc(PBPAlloc, PBPFree, set.entries);
+  if (set.entries == 200)
+    spchsetcallbacks(PBPConditionTestG, PBPContextReportG);
+  else
+    spchsetcallbacks(PBPConditionTest, PBPSetParam);
+  // A table that does not hold together is refused; nothing is said then.
+  spchregisterbank(S.tables);
+  const int32_t loaded = PBPLoadSpeechBanks(index, S.language, matchfromgame());
+  commentarycalls().push_back("PBPLoadBanks seed " + std::to_string(gSettings.pbp_seed) + " banks " +
+                              std::to_string(loaded));
+  return loaded;
+}
+
+void PBPInit() {
+  commentarycalls().push_back("PBPInit");
+  S.write = S.read = 0;
+  S.nexttick = timerticks.load();
+  EVSetClockThresholds();
+  PBPLoadBanks();
+  S.teamslots = {entryslot(0), entryslot(1)};
+  if (S.entries.size() == 460) S.matchteamslots = {entryslot(456), entryslot(457), entryslot(458), entryslot(459)};
+  S.loaded = true;
+  S.enabled = true;
+}
+
+void PBPShutdown() {
+  commentarycalls().push_back("PBPShutdown");
+  spchshutdown();
+  S.entries.clear();
+  S.gmspeech = {};
+  S.tables = {};
+  S.teamslots = {-1, -1};
+  S.matchteamslots = {-1, -1, -1, -1};
+  S.loaded = false;
+  S.enabled = false;
+}
+
+int PBPTeamSpeechId(int side) { return side == 0 || side == 1 ? S.teamslots[static_cast<size_t>(side)] : -1; }
+std::array<int32_t, 4> PBPMatchTeamSpeechIds() { return S.matchteamslots; }
+
+namespace {
+// The roster place of a player in the game block: side x 20 + slot, -1 when
+// he is not dressed for either side.
+int32_t dressedplace(const db::DressedPlayer* player) {
+  if (!player || !pggame) return -1;
+  const uint32_t code = (player->word0 >> 12) & 0xFFF;
+  for (int32_t side = 0; side < 2; ++side)
+    for (int32_t i = 0; i < db::kDressed; ++i)
+      if (((pggame->game.side[side].player[i].word0 >> 12) & 0xFFF) == code) return side * 20 + i;
+  return -1;
+}
+}  // namespace
+
+int PBPPlayerSpeechId(const db::DressedPlayer* player) {
+  const int32_t place = dressedplace(player);
+  if (!S.loaded || place < 0) return -1;
+  return entryslot(static_cast<size_t>(PBPSpeechSet(S.language).firstplayer + place));
+}
+
+int PBPPlayerSpeechIdAlt(const db::DressedPlayer* player) {
+  const int32_t place = dressedplace(player);
+  if (!S.loaded || place < 0 || S.entries.size() != 460) return -1;
+  return entryslot(static_cast<size_t>(416 + place));
+}
+
+int32_t PBPStreamPosition() {
+  int32_t files = 0, position = 0;
+  if (AUDStreamGetPos(&files, &position) < 0) return 0;
+  return position;
+}
+bool PBPStreamPast1800() { return PBPStreamPosition() > 1800; }
+bool PBPStreamPast3000() { return PBPStreamPosition() > 3000; }
+void PBPStreamStop() {
+  commentarycalls().push_back("PBPStreamStop");
+  AUDStreamStop();
+}

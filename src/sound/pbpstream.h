@@ -9,9 +9,9 @@
 // phrase while fewer free entries remain than a phrase can have parts, so a
 // phrase is never cut.
 //
-// Not built here yet: reading the event tables, the sample index and the
-// commentary audio file from the data set (the match start still runs the
-// stand-in PBPInit); PBPLoadSpeechBanks takes an index already in memory.
+// PBPInit (sound/audiosubsys.h) reads the set's event table and sample
+// index through the resource table; PBPLoadSpeechBanks takes an index
+// already in memory.
 //
 // Main thread only.
 #pragma once
@@ -52,7 +52,8 @@ uint32_t PBPSpeechKey(int32_t group, int32_t id);
 // whose count does not fit its size).
 int32_t PBPFindSample(std::span<const uint8_t> index, uint32_t key);
 
-// Who plays: team indices and the 20 line-up name codes of each side.
+// Who plays: team indices and the 20 line-up name codes of each side (-1:
+// nobody, as without a game block).
 struct SpeechMatch {
   int32_t hometeam = 0, awayteam = 0;
   std::array<int32_t, 20> home{}, away{};
@@ -76,6 +77,19 @@ struct SpeechBankEntry {
 // the number of entries with a slot.
 int32_t PBPLoadSpeechBanks(std::span<const uint8_t> index, int32_t language, const SpeechMatch& match);
 const std::vector<SpeechBankEntry>& PBPSpeechBanks();
+// The loading step of PBPInit: advances and saves "PBP Seed", reads the
+// event table and the sample index of the "Language" setting's set, starts
+// the speech library with its callbacks and fills the "Speech Bank" table
+// for the teams and line-ups of the game block (none without one). The
+// number of entries with a slot.
+int32_t PBPLoadBanks();
+// The speech library's memory callbacks: a block tagged with the name
+// (allocation flags 768), none for size 0; its release.
+void* PBPAlloc(uint32_t size, const char* name);
+void PBPFree(void* block);
+// The team samples of the 460-entry set's entries 456 to 459 (home and away
+// of groups 10 and 11), -1 each otherwise.
+std::array<int32_t, 4> PBPMatchTeamSpeechIds();
 // The first player-name entry of the loaded set.
 int32_t PBPFirstPlayerEntry();
 

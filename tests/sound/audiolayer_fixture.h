@@ -19,6 +19,7 @@
 #include "mkdata/crowd_writer.h"
 #include "mkdata/testsignal.h"
 #include "mkdata/writers.h"
+#include "platform/settings.h"
 #include "shell/config.h"
 #include "shell/gamemain.h"
 #include "shell/resfile.h"
@@ -27,6 +28,7 @@
 #include "sound/audio.h"
 #include "sound/commentary.h"
 #include "sound/audio_testseam.h"
+#include "sound/commentary_testseam.h"
 #include "sound/audiolayer.h"
 #include "sound/crowd.h"
 #include "sound/fesfx.h"
@@ -122,11 +124,16 @@ class AudioLayer : public SoundDriver {
     AUDResetLayer();
     AUDResetState();
     audiostandincalls().clear();
+    commentarycalls().clear();
+    // The match start saves "PBP Seed": into a store of our own, not the
+    // user's settings file.
+    REGSetStore(&store_);
     resetfesfx();
     sndresetcrowd();
     std::srand(1);
   }
   void TearDown() override {
+    REGSetStore(nullptr);
     FESFXFree();
     AUDResetLayer();
     AUDSetListenerSource(nullptr);
@@ -174,6 +181,8 @@ class AudioLayer : public SoundDriver {
     if (frames == 0) return {0, 0};
     return {std::sqrt(l / frames), std::sqrt(r / frames)};
   }
+  // An unnamed store: saving it writes no file.
+  plat::SettingsStore store_;
 };
 
 }  // namespace sndtest

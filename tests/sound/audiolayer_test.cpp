@@ -11,6 +11,7 @@
 #include "fixtures/case_name.h"
 #include "mkdata/archive_writer.h"
 #include "sound/audiosubsys.h"
+#include "sound/commentary_testseam.h"
 #include "sound/banks.h"
 
 namespace {
@@ -401,7 +402,7 @@ TEST_P(GameStart, StartsTheSubSystemsTheSettingsAskFor) {
   nosoundflag = c.nosound ? 1 : 0;
   AUDGameStart();
   EXPECT_TRUE(AUDGameRunning());
-  const std::vector<std::string>& calls = audiostandincalls();
+  const std::vector<std::string>& calls = commentarycalls();
   EXPECT_TRUE(has(calls, "PBPInit")) << "commentary starts in every case";
   EXPECT_EQ(AUDIsReady(0), !c.nosound);
   EXPECT_EQ(AUDIsReady(3), !c.nosound) << "the streamer";

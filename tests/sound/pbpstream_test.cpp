@@ -153,6 +153,25 @@ TEST(PbpFill, TheOtherSet) {
   for (const auto& [entry, key] : want) EXPECT_EQ(k[entry], key) << entry;
 }
 
+// Empty places (no game block): no team or player key is looked up, not even
+// the id 255 a negative id would become; the fixed phrases still are.
+TEST(PbpFill, EmptyPlacesNameNobody) {
+  SpeechMatch m;
+  m.hometeam = m.awayteam = -1;
+  m.home.fill(-1);
+  m.away.fill(-1);
+  for (const int32_t language : {0, 2}) {
+    const std::vector<int64_t> k = PBPSpeechBankKeys(language, m);
+    const SpeechSet set = PBPSpeechSet(language);
+    std::vector<size_t> empty = {0, 1};
+    for (int32_t i = 0; i < 40; ++i) empty.push_back(static_cast<size_t>(set.firstplayer + i));
+    if (language != 2)
+      for (size_t e = 416; e < 460; ++e) empty.push_back(e);
+    for (size_t e : empty) EXPECT_EQ(k[e], kSpeechNoKey) << language << " entry " << e;
+    EXPECT_EQ(k[2], PBPSpeechKey(2, 0)) << language;
+  }
+}
+
 // ---- the context callbacks ----
 
 TEST(PbpContext, TheCurrentPlayerCondition) {

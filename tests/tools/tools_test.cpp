@@ -923,6 +923,22 @@ TEST_F(Tools, MatchCommentaryListsTheAnnouncersSentences) {
     })) << "period " << p;
   }
 
+  // Then every phrase of the play-by-play commentary, each sample as text
+  // (its list installed beside the game too), and some said.
+  ASSERT_EQ(read_text(home / "commentary-samples.txt"), read_text(data / "commentary-samples.txt"));
+  const size_t pbp = r.out.find("\ncommentary:\n");
+  ASSERT_NE(pbp, std::string::npos) << r.out;
+  ASSERT_GT(pbp, at);
+  std::istringstream phrases(r.out.substr(pbp + 1));
+  int phrasecount = 0;
+  while (std::getline(phrases, line)) {
+    if (line.rfind("commentary event ", 0) != 0) continue;
+    ++phrasecount;
+    EXPECT_EQ(line.find('['), std::string::npos) << "a sample without text: " << line;
+    EXPECT_GT(line.size(), line.find(':') + 2) << line;
+  }
+  EXPECT_GT(phrasecount, 0) << r.out.substr(pbp);
+
   // Without the clip list, the clips by number.
   fs::remove(home / "speech-clips.txt");
   RunResult bare = match(args);

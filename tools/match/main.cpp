@@ -80,6 +80,7 @@
 #include "shell/rfasync.h"
 #include "sound/announcer.h"
 #include "sound/cdmanager.h"
+#include "sound/commentary_testseam.h"
 #include "sound/driver.h"
 
 namespace {
@@ -225,7 +226,9 @@ constexpr const char* kUsage =
     "  --commentary            play the match with its sound system running and list the music\n"
     "                          manager's organ requests, mode requests and tunes started, and\n"
     "                          each sentence the arena announcer starts with the game clock (as\n"
-    "                          text from the installed game's speech-clips.txt, else by clip)\n"
+    "                          text from the installed game's speech-clips.txt, else by clip),\n"
+    "                          and each phrase of the play-by-play commentary (as text from\n"
+    "                          commentary-samples.txt, else by sample offset)\n"
     "  --save-at SECONDS FILE  save the game to FILE at the first recorded tick from SECONDS of\n"
     "                          match time on (the match then plays on to its end)\n"
     "  --resume FILE           resume the game saved in FILE (same teams, seed and rules); the file\n"
@@ -907,6 +910,74 @@ std::string announcerlisting() {
          announcerlines;
 }
 
+// --commentary: every phrase the play-by-play commentator committed, one
+// line each: its event id, then the text of each sample it queued, from the
+// list the commentary writer leaves beside the data set
+// (commentary-samples.txt, FILE|OFFSET|BYTES|GROUP|ID|SAMPLE|ROW|READING|TEXT,
+// copied beside the game's directories when it is installed). A sample the
+// list does not hold is given as [offset]; an excited reading ends in "!",
+// a very excited one in "!!".
+std::map<uint32_t, std::string> commentarytexts;  // by offset in the set's audio file
+bool commentarytextsread = false;
+
+bool readcommentarytexts(const std::filesystem::path& file, const std::string& audio) {
+  std::ifstream in(file, std::ios::binary);
+  if (!in) return false;
+  std::string line;
+  while (std::getline(in, line)) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    std::vector<std::string> f;
+    for (size_t at = 0;;) {
+      const size_t bar = line.find('|', at);
+      // The text is the last field and may not hold a bar.
+      if (f.size() == 8 || bar == std::string::npos) {
+        f.push_back(line.substr(at));
+        break;
+      }
+      f.push_back(line.substr(at, bar - at));
+      at = bar + 1;
+    }
+    if (f.size() != 9 || f[0] != audio) continue;
+    char* end = nullptr;
+    const unsigned long offset = std::strtoul(f[1].c_str(), &end, 10);
+    if (*end != '\0') continue;
+    const std::string mark = f[7] == "1" ? "!" : f[7] == "2" ? "!!" : "";
+    commentarytexts[static_cast<uint32_t>(offset)] = f[8] + mark;
+  }
+  return true;
+}
+
+// The commentary speaks at "PBP Volume", which the match runner sets to
+// full (the settings are not read).
+void startcommentarylisting(const MatchOptions& opt) {
+  gSettings.pbp_volume = 100;
+  if (opt.data_dir.empty()) return;
+  const std::string audio = gSettings.language == 2 ? "AUDPBPG.BIG" : "AUDPBPE.BIG";
+  commentarytextsread = readcommentarytexts(std::filesystem::path(opt.data_dir) / "commentary-samples.txt", audio);
+}
+
+// The commentary log's committed phrases ("say ...", after the ring writes
+// of their samples) and the samples the stream took.
+std::string commentarylisting() {
+  std::string out = commentarytextsread ? "commentary:\n" : "commentary (no commentary-samples.txt: samples by offset):\n";
+  std::string words;
+  int32_t streamed = 0;
+  for (const std::string& c : commentarycalls()) {
+    if (c.rfind("ring write ", 0) == 0) {
+      const uint32_t offset = static_cast<uint32_t>(std::strtoul(c.c_str() + 11, nullptr, 10));
+      const auto text = commentarytexts.find(offset);
+      words += " " + (text != commentarytexts.end() ? text->second : "[" + std::to_string(offset) + "]");
+    } else if (c.rfind("say ", 0) == 0) {
+      const size_t sp = c.find(' ', 4);
+      out += "commentary event " + c.substr(4, sp == std::string::npos ? std::string::npos : sp - 4) + ":" + words + "\n";
+      words.clear();
+    } else if (c.rfind("stream ", 0) == 0) {
+      ++streamed;
+    }
+  }
+  return out + "commentary samples streamed: " + std::to_string(streamed) + "\n";
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -985,7 +1056,10 @@ int main(int argc, char** argv) {
   matchparts.GFUpdate = flowwithinbudget;
   const bool sound = !opt.audio.empty() || opt.commentary;
   if (sound && !start_audio_capture()) return 1;
-  if (opt.commentary) startannouncerlisting(opt);
+  if (opt.commentary) {
+    startannouncerlisting(opt);
+    startcommentarylisting(opt);
+  }
   if (!opt.frames_dir.empty() && !start_frames(opt)) return 1;
   STSetWatch(recordtoken);
   PGPlayGame();
@@ -1060,6 +1134,6 @@ int main(int argc, char** argv) {
                   static_cast<unsigned long long>(hashes.stats), static_cast<unsigned long long>(hashes.eventlog));
     result += text;
   }
-  if (opt.commentary) result += "music manager:\n" + CDMListing() + announcerlisting();
+  if (opt.commentary) result += "music manager:\n" + CDMListing() + announcerlisting() + commentarylisting();
   return write_result(opt, result);
 }

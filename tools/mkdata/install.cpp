@@ -128,19 +128,21 @@ bool write_settings(const fs::path& game, const fs::path& cd, const fs::path& mo
   return true;
 }
 
-// The speech writer's list of every clip (speech-clips.txt) goes beside the
-// game's directories, for the tools that turn what the announcer says into
-// text. It describes the archives of the cd part just installed: a data
-// set without one removes an old one.
+// The speech writers' lists of every clip (speech-clips.txt) and every
+// commentary sample (commentary-samples.txt) go beside the game's
+// directories, for the tools that turn what the game says into text. They
+// describe the files of the cd part just installed: a data set without one
+// removes an old one.
 bool place_clip_list(const fs::path& data, const fs::path& root) {
-  constexpr const char* kClipList = "speech-clips.txt";
-  std::error_code ec;
-  if (!fs::exists(data / kClipList, ec)) {
-    fs::remove(root / kClipList, ec);
-    return true;
+  for (const char* list : {"speech-clips.txt", "commentary-samples.txt"}) {
+    std::error_code ec;
+    if (!fs::exists(data / list, ec)) {
+      fs::remove(root / list, ec);
+      continue;
+    }
+    fs::copy_file(data / list, root / list, fs::copy_options::overwrite_existing, ec);
+    if (ec) return fail("cannot copy to", root / list, ec);
   }
-  fs::copy_file(data / kClipList, root / kClipList, fs::copy_options::overwrite_existing, ec);
-  if (ec) return fail("cannot copy to", root / kClipList, ec);
   return true;
 }
 

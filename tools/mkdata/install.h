@@ -11,9 +11,9 @@ namespace mkdata {
 // Copies data/cd to home/cd (replacing what was there), data/game to
 // home/game without touching files already there (they hold the player's
 // leagues and user files), and points the settings store (settings file of
-// plat::settings_default_path()) at both. The speech writer's clip list,
-// data/speech-clips.txt, is copied to home/speech-clips.txt (an old one is
-// removed when the data set has none). With with_modem it also installs
+// plat::settings_default_path()) at both. The speech writers' lists,
+// data/speech-clips.txt and data/commentary-samples.txt, are copied beside
+// home/game (an old one is removed when the data set has none). With with_modem it also installs
 // one emulated modem (see install_modem). 0 on success, 1 after printing why.
 int install_data(const std::filesystem::path& data, const std::filesystem::path& home,
                  bool with_modem = false);

@@ -10,6 +10,7 @@
 #include "mkdata/announcer_writer.h"
 #include "mkdata/backdrop_writer.h"
 #include "mkdata/camera_writer.h"
+#include "mkdata/commentary_writer.h"
 #include "mkdata/font_writer.h"
 #include "mkdata/gui_writer.h"
 #include "mkdata/help_writer.h"
@@ -73,6 +74,7 @@ constexpr Writer kWriters[] = {
     {"camera cut files", mkdata::write_cameras},
     {"speech phrases", mkdata::write_speech},
     {"announcer speech", mkdata::write_announcer},
+    {"commentary speech", mkdata::write_commentary},
     {"sound banks", mkdata::write_sound},
     {"organ and front-end music", mkdata::write_music},
     // Last: fills every row of the resource table the writers above left.
