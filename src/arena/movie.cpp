@@ -448,7 +448,6 @@ int32_t MOVPlayCommon(int32_t fileid, int32_t blocking, int32_t mode, int32_t x,
   if (M.playing) return 1;  // one movie at a time
   M.done = false;
   M.playing = false;
-  M.soundwanted = sound;
   M.skippable = skippable;
   if (skippable) {
     if (readkey() == kKeyEscape) {
@@ -464,11 +463,26 @@ int32_t MOVPlayCommon(int32_t fileid, int32_t blocking, int32_t mode, int32_t x,
     }
   }
   fadeoutmusic();
-  if (RFResolve(M.path, fileid) != 0) {
+  char path[kRFPathSize];
+  if (RFResolve(path, fileid) != 0) {
     // Only a plain file can be streamed.
     restartmusic();
     return 1;
   }
+  return MOVPlayFile(path, blocking, mode, x, y, sound, skippable);
+}
+
+int32_t MOVPlayFile(const char* path, int32_t blocking, int32_t mode, int32_t x, int32_t y, bool sound,
+                    bool skippable) {
+  if (M.playing) return 1;
+  M.done = false;
+  M.soundwanted = sound;
+  M.skippable = skippable;
+  if (path == nullptr || std::strlen(path) >= sizeof M.path) {
+    restartmusic();
+    return 1;
+  }
+  std::memcpy(M.path, path, std::strlen(path) + 1);
   M.x = x;
   M.y = y;
   M.mode = clampmode(mode);

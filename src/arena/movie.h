@@ -49,6 +49,11 @@ int32_t MOVPlaySilent(int32_t fileid, int32_t blocking, int32_t mode, int32_t x,
 int32_t MOVPlayCommon(int32_t fileid, int32_t blocking, int32_t mode, int32_t x, int32_t y, bool sound,
                       bool skippable);
 
+// MOVPlayCommon from the file's path on: after the entry points' key check
+// and the music's fade (whose restart it still does).
+int32_t MOVPlayFile(const char* path, int32_t blocking, int32_t mode, int32_t x, int32_t y, bool sound,
+                    bool skippable);
+
 // Ends a background movie now through its end handler (argument passed on);
 // nothing without one.
 void MOVService(int32_t argument);
