@@ -48,29 +48,29 @@ constexpr int32_t kPanelWidth = 213;
 
 // The legal notices, fixed texts of the program in English and German.
 constexpr const char* kNoticeOneEnglish[] = {
-    "ZEBOR and its teams, players and arenas are fictional.",
-    "Any likeness to real leagues, clubs or people is coincidental.",
-    "Copyright (C) Korvane. All rights reserved.",
-    "This program is protected by copyright law.",
-    "Unauthorised copying or distribution is prohibited.",
+    "All teams and players are fictional.",
+    "Any likeness to real people is chance.",
+    "(C) Korvane. All rights reserved.",
+    "This program is protected by law.",
+    "Do not copy or share it unlawfully.",
 };
 constexpr const char* kNoticeOneGerman[] = {
-    "ZEBOR, seine Mannschaften, Spieler und Hallen sind frei erfunden.",
-    "Aehnlichkeiten mit echten Ligen, Vereinen oder Personen sind zufaellig.",
-    "Copyright (C) Korvane. Alle Rechte vorbehalten.",
-    "Dieses Programm ist urheberrechtlich geschuetzt.",
-    "Unerlaubtes Kopieren oder Verbreiten ist verboten.",
+    "Alle Teams und Spieler sind erfunden.",
+    "Aehnlichkeiten sind rein zufaellig.",
+    "(C) Korvane. Alle Rechte vorbehalten.",
+    "Dieses Programm ist geschuetzt.",
+    "Kopieren und Verbreiten verboten.",
 };
 constexpr const char* kNoticeTwoEnglish[] = {
     "Published by Korvane.",
-    "Music and sound effects made for ZEBOR.",
+    "Music and sounds made for ZEBOR.",
     "Thank you for playing fair.",
 };
 constexpr const char* kNoticeTwoGerman[] = {
     "Herausgegeben von Korvane.",
-    "Musik und Toneffekte wurden fuer ZEBOR gemacht.",
-    "Die deutsche Fassung erscheint bei Korvane.",
-    "Danke, dass Sie fair spielen.",
+    "Musik und Klaenge fuer ZEBOR.",
+    "Deutsche Fassung von Korvane.",
+    "Danke fuer faires Spielen.",
 };
 
 struct IntroState {

@@ -16,6 +16,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -157,6 +158,9 @@ struct Script {
   int32_t mousefrom = -1, mouseto = -1;           // ticks a button is held
   std::vector<PresentedAt> presented;
   uint32_t lastcount = 0;
+  // The screen as the timer's callback finds it at these ticks.
+  std::vector<int32_t> captureticks;
+  std::map<int32_t, plat::PresentedFrame> captured;
   int32_t keyreads = 0;
 };
 inline Script& script() {
@@ -176,7 +180,14 @@ inline void notepresentedat(int32_t tick) {
   }
 }
 inline void notepresented() { notepresentedat(timerticks.load()); }
-inline void ontick() { notepresentedat(timerticks.load() - 1); }
+inline void ontick() {
+  const int32_t now = timerticks.load();
+  notepresentedat(now - 1);
+  Script& s = script();
+  for (int32_t t : s.captureticks) {
+    if (t == now) s.captured[t] = plat::display_presented();
+  }
+}
 
 inline int32_t scriptedkey() {
   Script& s = script();
