@@ -408,28 +408,34 @@ constexpr int32_t kDemoClubs = 26;
 bool builddemogame(db::GameInfo& block) {
   if (DB_init() != DB_OK) return false;
   bool built = false;
-  if (DB_loadLeague() == DB_OK && g_dbCaches.exhib != nullptr) {
-    const int32_t clubs = std::min(DB_chunkRecordCount(db::kChunkTeamRecords), kDemoClubs);
-    if (clubs >= 2) {
-      const int32_t home = std::rand() % clubs;
-      int32_t away = std::rand() % clubs;
-      while (away == home) away = std::rand() % clubs;
-      db::ExhibSettings& exhib = *g_dbCaches.exhib;
-      const db::ExhibSettings kept = exhib;
-      exhib.homeTeam = static_cast<uint8_t>(home);
-      exhib.awayTeam = static_cast<uint8_t>(away);
-      std::memset(exhib.users, 0, sizeof exhib.users);
-      std::memset(exhib.devices, 0, sizeof exhib.devices);
-      exhib.netRole = 0;
-      FESetIntroDone(1);
-      LOGOLoadAll();
-      MUPrepare();
-      MUBuildScreen();
-      MUDrawScreen();
-      LOGOFreeAll();
-      built = DB_constructGame(&block) != nullptr && DB_loadConstructedGame(&block) != nullptr;
-      exhib = kept;
-    }
+  // The game block is built from the exhibition settings, read through the
+  // cache pointer when one is set; the demo's teams go there for the build
+  // only.
+  db::ExhibSettings local{};
+  db::ExhibSettings* const cached = g_dbCaches.exhib;
+  const bool have = cached != nullptr || DB_readExhibSettings(&local) == DB_OK;
+  const int32_t clubs = std::min(DB_chunkRecordCount(db::kChunkTeamRecords), kDemoClubs);
+  if (have && clubs >= 2 && DB_loadLeague() == DB_OK) {
+    const int32_t home = std::rand() % clubs;
+    int32_t away = std::rand() % clubs;
+    while (away == home) away = std::rand() % clubs;
+    db::ExhibSettings& exhib = cached != nullptr ? *cached : local;
+    const db::ExhibSettings kept = exhib;
+    exhib.homeTeam = static_cast<uint8_t>(home);
+    exhib.awayTeam = static_cast<uint8_t>(away);
+    std::memset(exhib.users, 0, sizeof exhib.users);
+    std::memset(exhib.devices, 0, sizeof exhib.devices);
+    exhib.netRole = 0;
+    g_dbCaches.exhib = &exhib;
+    FESetIntroDone(1);
+    LOGOLoadAll();
+    MUPrepare();
+    MUBuildScreen();
+    MUDrawScreen();
+    LOGOFreeAll();
+    built = DB_constructGame(&block) != nullptr && DB_loadConstructedGame(&block) != nullptr;
+    exhib = kept;
+    g_dbCaches.exhib = cached;
   }
   DB_shutdown();
   return built;

@@ -3,6 +3,8 @@
 // scripted attract loop, and the demo match's set-up and clean-up.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <string>
@@ -23,6 +25,8 @@
 
 namespace movietest {
 namespace {
+
+constexpr int32_t kKeyEscape = 27;
 
 // ---- the crossfade's arithmetic -----------------------------------------------------
 
@@ -267,6 +271,178 @@ TEST_F(Intro, WithoutAUserThePagesComeInTurnAndTheLoopIsLeftAtOnce) {
   ASSERT_EQ(script().captured.count(s + 720), 1u);
   expectscreengolden(script().captured[s + 720], "intro_legal_page2.tga");
   expectscreengolden(plat::display_presented(), "intro_panels.tga");
+}
+
+// Escape in the second after the label movie: the loop never starts, yet
+// the logo music and the panels come once. "Music Volume" is raised for the
+// streamer's start only, and put back although the streamer cannot start.
+TEST_F(Intro, EscapeAfterTheLabelMovieSkipsTheLoopButNotTheMusicAndPanels) {
+  nosoundflag = 0;
+  gSettings.music_volume = 70;
+  intro().present = true;
+  const int32_t s = timerticks.load();
+  // The label movie's last frame comes at s + 994 + 232 and its end a tick
+  // later; the wait after it runs a second.
+  script().keys = {{s + 1260, kKeyEscape}};
+  INTPlayIntro();
+  const IntroView v = INTView();
+  EXPECT_TRUE(v.skipped);
+  EXPECT_TRUE(v.played);
+  EXPECT_EQ(v.loops, 0);
+  EXPECT_EQ(intro().demos, 0);
+  EXPECT_EQ(intro().calls, (std::vector<std::string>{"AUDInit 6", "AUDStreamStop", "AUDStreamInit volume 100",
+                                                     "AUDStreamStop", "AUDShutdown"}));
+  EXPECT_EQ(gSettings.music_volume, 70);
+  expectscreengolden(plat::display_presented(), "intro_panels.tga");
+}
+
+// A scripted user watches one whole pass of the loop and leaves with Escape
+// during the surround logo movie.
+TEST_F(Intro, AScriptedUserSeesOnePassAndLeavesDuringTheSurroundMovie) {
+  intro().present = true;
+  const int32_t s = timerticks.load();
+  // The loop starts at s + 1347: the intro movie to s + 1580, a second, the
+  // fade, 5 and 1 seconds, the demo (no time here), then the surround movie
+  // from s + 2437, whose second frame at s + 2445 sees the key.
+  script().keys = {{s + 2440, kKeyEscape}};
+  INTPlayIntro();
+  const IntroView v = INTView();
+  EXPECT_TRUE(v.skipped);
+  EXPECT_TRUE(v.played);
+  EXPECT_EQ(v.loops, 1);
+  EXPECT_EQ(intro().demos, 1);
+  EXPECT_EQ(MOVView().framesshown, 2) << "the surround movie was cut short";
+}
+
+TEST_F(Intro, ADemoStoppedWithEscapeEndsTheLoop) {
+  intro().present = true;
+  intro().demoresult = 1;
+  INTPlayIntro();
+  EXPECT_TRUE(INTView().skipped);
+  EXPECT_EQ(INTView().loops, 1);
+  EXPECT_EQ(intro().demos, 1);
+}
+
+TEST_F(Intro, HeadlessWithoutAScriptThereIsNobodyToLeaveTheLoop) {
+  EXPECT_FALSE(INTRealServices().userpresent());
+}
+
+// ---- the demo match ----------------------------------------------------------------------
+
+struct DemoSeen {
+  int32_t plays = 0;
+  int32_t home = -1, away = -1;
+  bool anyuser = false;
+  uint32_t rules = 0;
+  int32_t mode = -1, camera = -1, playmode = -1;
+  bool running = false;
+  bool escape = false;  // Escape during the match
+  std::vector<std::string> calls;
+};
+DemoSeen& demo() {
+  static DemoSeen d;
+  return d;
+}
+
+int32_t escapekey() { return kKeyEscape; }
+
+IntroServices recordingdemo() {
+  IntroServices s = recordingintro();
+  s.PGPrepareGame = [] { demo().calls.push_back("PGPrepareGame"); };
+  s.PGPlayGame = [] {
+    DemoSeen& d = demo();
+    d.calls.push_back("PGPlayGame");
+    ++d.plays;
+    const db::ConstructedGame& g = pggame->game;
+    d.home = g.homeTeam;
+    d.away = g.awayTeam;
+    for (const auto& side : g.users) {
+      for (int16_t u : side) d.anyuser = d.anyuser || u != 0;
+    }
+    for (int16_t slot : matchstate.ctrlslotstate) d.anyuser = d.anyuser || slot != 0;
+    d.rules = g.rules;
+    d.mode = gSettings.current_mode;
+    d.camera = gSettings.camera;
+    d.playmode = PGGameMode();
+    d.running = INTDemoRunning();
+    if (d.escape) {
+      // The match's key poll sees Escape.
+      setkeyreader(escapekey);
+      CTRLPollKeys();
+      setkeyreader(scriptedkey);
+    }
+    return 1;
+  };
+  s.CFGSave = [] {
+    demo().calls.push_back("CFGSave mode " + std::to_string(gSettings.current_mode) + " camera " +
+                           std::to_string(gSettings.camera));
+  };
+  s.setmode = [](int32_t w, int32_t h, int32_t bits) {
+    demo().calls.push_back("setmode " + std::to_string(w) + " " + std::to_string(h) + " " + std::to_string(bits));
+    return 1;
+  };
+  return s;
+}
+
+struct DemoCase {
+  const char* name;
+  bool escape;
+  int32_t result;
+};
+
+class DemoMatch : public Intro, public ::testing::WithParamInterface<DemoCase> {};
+
+TEST_P(DemoMatch, TwoClubsNobodyAtTheControlsAndTheSettingsPutBack) {
+  const DemoCase& c = GetParam();
+  demo() = DemoSeen{};
+  demo().escape = c.escape;
+  INTSetServices(recordingdemo());
+  gSettings.current_mode = 0;
+  gSettings.camera = 2;
+  playsettings.currentmode = 0;
+  playsettings.camera = 2;
+  std::srand(7);
+  EXPECT_EQ(INTDemoMatch(), c.result);
+  const DemoSeen& d = demo();
+  ASSERT_EQ(d.plays, 1);
+  EXPECT_NE(d.home, d.away);
+  EXPECT_LT(d.home, 26);
+  EXPECT_LT(d.away, 26);
+  EXPECT_FALSE(d.anyuser);
+  EXPECT_EQ(d.rules & 0x7FFFFFFFu, kDemoRules);
+  EXPECT_EQ(d.mode, 1);
+  EXPECT_EQ(d.camera, 5);
+  EXPECT_EQ(d.playmode, kModeDemo);
+  EXPECT_TRUE(d.running);
+  EXPECT_FALSE(INTDemoRunning());
+  EXPECT_EQ(gSettings.current_mode, 0);
+  EXPECT_EQ(gSettings.camera, 2);
+  EXPECT_EQ(playsettings.currentmode, 0);
+  EXPECT_EQ(d.calls, (std::vector<std::string>{"PGPrepareGame", "PGPlayGame", "setmode 640 480 16",
+                                               "CFGSave mode 0 camera 2"}));
+  EXPECT_EQ(frontendcalls(), (std::vector<std::string>{"FESetIntroDone 1", "LOGOLoadAll", "MUPrepare",
+                                                       "MUBuildScreen", "MUDrawScreen", "LOGOFreeAll"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Ends, DemoMatch,
+                         ::testing::Values(DemoCase{"EscapeStopsIt", true, 1}, DemoCase{"PlayedToItsEnd", false, 0}),
+                         [](const ::testing::TestParamInfo<DemoCase>& i) { return std::string(i.param.name); });
+
+TEST_F(Intro, DemoTeamsAreAlwaysTwoDifferentClubs) {
+  INTSetServices(recordingdemo());
+  std::vector<std::pair<int32_t, int32_t>> pairs;
+  for (unsigned seed = 1; seed <= 6; ++seed) {
+    demo() = DemoSeen{};
+    std::srand(seed);
+    INTDemoMatch();
+    ASSERT_EQ(demo().plays, 1);
+    EXPECT_NE(demo().home, demo().away);
+    EXPECT_LT(demo().home, 26);
+    EXPECT_LT(demo().away, 26);
+    pairs.emplace_back(demo().home, demo().away);
+  }
+  std::sort(pairs.begin(), pairs.end());
+  EXPECT_GT(std::unique(pairs.begin(), pairs.end()) - pairs.begin(), 1) << "the draw varies";
 }
 
 }  // namespace

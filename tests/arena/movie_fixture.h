@@ -1,6 +1,6 @@
 // Shared set-up of the movie player and intro tests: the headless display
 // at 640 x 480 x 16 with the window thread, the tick timer on the stepped
-// clock, a data set with the fonts, the intro pictures and the generated
+// clock, a data set with the league databases, the fonts, the intro pictures and the generated
 // movies (written once per test program), and scripted keys and mouse
 // buttons by timer tick through the key reader and the mouse poll hook.
 //
@@ -41,6 +41,7 @@
 #include "gui/guimgr.h"
 #include "mkdata/font_writer.h"
 #include "mkdata/intro_writer.h"
+#include "mkdata/league_writer.h"
 #include "mkdata/movie_writer.h"
 #include "mkdata/writers.h"
 #include "platform/backend.h"
@@ -58,12 +59,13 @@ inline const mkdata::MkContext& moviecontext() {
   return ctx;
 }
 
-// The data set: tree, fonts, intro pictures, movies and every other row.
+// The data set: tree, league databases, fonts, intro pictures, movies and every other row.
 inline const std::filesystem::path& moviedata() {
   static bool written = false;
   const mkdata::MkContext& ctx = moviecontext();
   if (!written) {
     EXPECT_TRUE(mkdata::write_tree(ctx));
+    EXPECT_TRUE(mkdata::write_league(ctx));
     EXPECT_TRUE(mkdata::write_fonts(ctx));
     EXPECT_TRUE(mkdata::write_intro(ctx));
     EXPECT_TRUE(mkdata::write_movies(ctx));
