@@ -286,6 +286,25 @@ uint32_t FADEMixPair(uint32_t to, uint32_t from, int32_t i, bool fifteen) {
   return r;
 }
 
+void FADEBlendPage(const WIND* to, const WIND* from, int32_t i, bool fifteen) {
+  if (!fadeable(to) || !fadeable(from) || currentwindow.width < kWidth || currentwindow.height < kHeight ||
+      (currentwindow.depth != 15 && currentwindow.depth != 16)) {
+    return;
+  }
+  for (int32_t y = 0; y < kHeight; ++y) {
+    const uint8_t* t = to->pixelbase + SHAPE_HEADER + static_cast<size_t>(y) * static_cast<size_t>(to->pitch);
+    const uint8_t* f = from->pixelbase + SHAPE_HEADER + static_cast<size_t>(y) * static_cast<size_t>(from->pitch);
+    uint8_t* d = currentwindow.pixelbase + currentwindow.rowtable[y];
+    for (int32_t x = 0; x < kWidth; x += 2) {
+      uint32_t tw, fw;
+      std::memcpy(&tw, t + 2 * x, 4);
+      std::memcpy(&fw, f + 2 * x, 4);
+      const uint32_t r = FADEMixPair(tw, fw, i, fifteen);
+      std::memcpy(d + 2 * x, &r, 4);
+    }
+  }
+}
+
 int64_t FADECrossfade(WIND* to, WIND* from, WIND*) {
   if (!fadeable(to) || !fadeable(from) || !screenfadeable()) {
     showpage(to);
@@ -297,20 +316,7 @@ int64_t FADECrossfade(WIND* to, WIND* from, WIND*) {
   for (int32_t i = 0; i <= kFadeSteps; ++i) {
     setdeadline(1);
     const uint64_t start = tsc ? cpuinstr::readtsc() : 0;
-    if (setfrontpage() == 1) {
-      for (int32_t y = 0; y < kHeight; ++y) {
-        const uint8_t* t = to->pixelbase + SHAPE_HEADER + static_cast<size_t>(y) * static_cast<size_t>(to->pitch);
-        const uint8_t* f = from->pixelbase + SHAPE_HEADER + static_cast<size_t>(y) * static_cast<size_t>(from->pitch);
-        uint8_t* d = currentwindow.pixelbase + currentwindow.rowtable[y];
-        for (int32_t x = 0; x < kWidth; x += 2) {
-          uint32_t tw, fw;
-          std::memcpy(&tw, t + 2 * x, 4);
-          std::memcpy(&fw, f + 2 * x, 4);
-          const uint32_t r = FADEMixPair(tw, fw, i, fifteen);
-          std::memcpy(d + 2 * x, &r, 4);
-        }
-      }
-    }
+    if (setfrontpage() == 1) FADEBlendPage(to, from, i, fifteen);
     releasewindow();
     if (tsc) total += static_cast<int64_t>(cpuinstr::readtsc() - start);
     waitdeadline();

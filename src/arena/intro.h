@@ -42,6 +42,10 @@ int64_t FADECrossfade(WIND* to, WIND* from, WIND* scratch);
 // 5-6-5 colours; converted to 5-5-5 when fifteen is set.
 uint32_t FADEMixPair(uint32_t to, uint32_t from, int32_t i, bool fifteen);
 
+// One crossfade step i of the pictures into the current window (640 x 480
+// at 15 or 16 bits, else nothing is drawn).
+void FADEBlendPage(const WIND* to, const WIND* from, int32_t i, bool fifteen);
+
 // ---- what the intro calls in sound, the match and the settings ---------------------
 //
 // Named after the functions they hold; the game uses the real ones, tests
