@@ -45,6 +45,7 @@ constexpr int32_t kKeyEscape = 27;
 constexpr int32_t kFadeSteps = 16;
 constexpr int32_t kLanguageGerman = 2;
 constexpr int32_t kPanelWidth = 213;
+constexpr int32_t kMusicWaitLimit = 120;
 
 // The legal notices, fixed texts of the program in English and German.
 constexpr const char* kNoticeOneEnglish[] = {
@@ -234,9 +235,11 @@ void stopmusic() {
   if (I.sound) introservices.AUDStreamStop();
 }
 
-// Waits while the music plays (Escape skips when escape is set).
+// Waits while the music plays (Escape skips when escape is set), at most
+// kMusicWaitLimit seconds: a stream that never ends must not hold the game.
 void waitformusic(bool escape) {
-  while (introservices.AUDStreamIsPlaying() != 0) {
+  const int32_t start = timerticks.load();
+  while (introservices.AUDStreamIsPlaying() != 0 && tickdiff(timerticks.load(), start) < kMusicWaitLimit * rate()) {
     servicesystemtasks(0);
     if (escape && !I.skip && readkey() == kKeyEscape) {
       I.skip = true;
