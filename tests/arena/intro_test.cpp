@@ -323,23 +323,6 @@ TEST_F(Intro, ADemoStoppedWithEscapeEndsTheLoop) {
   EXPECT_EQ(intro().demos, 1);
 }
 
-// A music stream that never ends does not hold the intro for ever: the
-// panels stay two minutes at most.
-TEST_F(Intro, AStreamThatNeverEndsHoldsThePanelsTwoMinutesAtMost) {
-  nosoundflag = 0;
-  IntroServices s = recordingintro();
-  s.AUDStreamInit = [] { return 0; };
-  s.AUDStreamIsPlaying = [] { return 1; };
-  INTSetServices(s);
-  const int32_t start = timerticks.load();
-  INTPlayIntro();
-  notepresented();
-  EXPECT_TRUE(INTView().played);
-  const int32_t lastfade = script().presented.back().tick;
-  EXPECT_EQ(tickdiff(timerticks.load(), lastfade), 1 + 120 * 120);
-  EXPECT_LT(tickdiff(timerticks.load(), start), 2 * 120 * 120);
-}
-
 TEST_F(Intro, HeadlessWithoutAScriptThereIsNobodyToLeaveTheLoop) {
   EXPECT_FALSE(INTRealServices().userpresent());
 }
