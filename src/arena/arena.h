@@ -21,8 +21,9 @@
 //              and arena_standin.cpp
 //   RP*, RPM*  replays, highlights, saved games and the replay menu:
 //              replay.h; stand-ins in replay_standin.cpp
-//   INT*, MOV* the start-up intro and the movie player: intro.h; stand-ins in
-//              intro_standin.cpp
+//   INT*, FADE* the start-up intro, the attract demo and the crossfade:
+//              intro.h, intro.cpp
+//   MOV*       the movie player: movie.h, movie.cpp
 //   Tests watch the stand-ins through arena_testseam.h.
 //
 // This header is permanent. Until the arena presentation is built its bodies

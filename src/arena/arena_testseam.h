@@ -1,5 +1,5 @@
 // Tests only: what the arena presentation's stand-ins (arena_standin.cpp,
-// replay.cpp, replaymenu_standin.cpp, intro_standin.cpp) were asked and the state they keep,
+// replay.cpp, replaymenu_standin.cpp) were asked and the state they keep,
 // and the few setters tests use to arrange a scene.
 #pragma once
 
@@ -12,8 +12,6 @@
 // Recorded calls of the arena and replay stand-ins, oldest first, e.g.
 // "PMSetGloveState 0x... 1 2" or "RPAllocRing 80000".
 std::vector<std::string>& arenacalls();
-// Recorded calls of the intro and movie stand-in, e.g. "MOVPlay 353 1 3 -1 -1".
-std::vector<std::string>& introcalls();
 
 // Whether the scene's player models are up.
 bool RMSceneUp();

@@ -34,6 +34,20 @@ void FLScanSavedGames();
 void MUFreeScreen();
 // The loading screen's progress bar at percent (the scene set-up).
 void MUShowProgress(int32_t percent);
+// Prepares, builds and shows the match-up picture of the teams in the game
+// block (the attract demo shows it before its match).
+void MUPrepare();
+void MUBuildScreen();
+void MUDrawScreen();
+// Loads and frees the teams' logos for the match-up picture.
+void LOGOLoadAll();
+void LOGOFreeAll();
+// Sets the intro-done counter that the loading screen waits for.
+void FESetIntroDone(int32_t n);
+// Picks one of the front-end music tracks at random and streams it; given
+// the streamer's start result (AUDStreamInit), it plays nothing when that
+// is not 0.
+void FEPlayMusic(int32_t streamerresult);
 
 // Back to the state of a program that has not run the front end: exit flag
 // 0, no intro done, the saved games not scanned. The match set-up does not

@@ -70,3 +70,14 @@ void FLScanSavedGames() {
 
 void MUFreeScreen() { frontendlog.push_back("MUFreeScreen"); }
 void MUShowProgress(int32_t percent) { CallTrace("MUShowProgress", percent); }
+
+void MUPrepare() { frontendlog.push_back("MUPrepare"); }
+void MUBuildScreen() { frontendlog.push_back("MUBuildScreen"); }
+void MUDrawScreen() { frontendlog.push_back("MUDrawScreen"); }
+void LOGOLoadAll() { frontendlog.push_back("LOGOLoadAll"); }
+void LOGOFreeAll() { frontendlog.push_back("LOGOFreeAll"); }
+void FESetIntroDone(int32_t n) {
+  FEIntroDone = n;
+  frontendlog.push_back("FESetIntroDone " + std::to_string(n));
+}
+void FEPlayMusic(int32_t streamerresult) { frontendlog.push_back("FEPlayMusic " + std::to_string(streamerresult)); }

@@ -55,7 +55,8 @@ extern const std::array<uint8_t, 64> fmvzigzag;
 // nothing is written outside the frame span.
 int32_t fmvdecodemacroblock(std::span<const uint16_t> words, std::span<uint32_t> frame, int32_t width);
 
-// Decodes a whole expanded frame (macroblocks left to right, top to bottom)
+// Decodes a whole expanded frame (macroblocks column by column: top to
+// bottom, the columns left to right, as a movie file stores them)
 // into a packed frame of width x height pixels (multiples of 16). 0 when
 // every macroblock decoded or the frame ended early at its closing word,
 // FMV_CORRUPT otherwise.

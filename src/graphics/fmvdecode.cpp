@@ -319,8 +319,9 @@ int32_t fmvdecodeframe(std::span<const uint16_t> words, std::span<uint32_t> fram
   if (frame.size() < static_cast<size_t>(width / 2) * static_cast<size_t>(height)) return FMV_CORRUPT;
   size_t pos = 0;
   const int32_t stride = width / 2;
-  for (int32_t my = 0; my < height / 16; ++my) {
-    for (int32_t mx = 0; mx < width / 16; ++mx) {
+  // Column by column: the frames' stored order.
+  for (int32_t mx = 0; mx < width / 16; ++mx) {
+    for (int32_t my = 0; my < height / 16; ++my) {
       if (pos >= words.size()) return FMV_CORRUPT;
       if (words[pos] == FMV_ENDOFBLOCK) return 0;  // the frame ended early
       const size_t at = (static_cast<size_t>(my) * 16 * static_cast<size_t>(stride)) + static_cast<size_t>(mx) * 8;

@@ -173,7 +173,9 @@ constexpr MainServices kDefaultServices = {
     .setfont = setfontservice,
     .AUDInit = AUDInit,
     .AUDShutdown = AUDShutdown,
-    .MOVPlay = MOVPlay,
+    .MOVPlay = [](int32_t row, int32_t blocking, int32_t mode, int32_t x, int32_t y) {
+      MOVPlay(row, blocking, mode, x, y);
+    },
     .DB_freeLeague = DB_freeLeague,
     .DB_shutdown = DB_shutdown,
     .raisemainwindow = raisemainwindow,

@@ -149,7 +149,6 @@ class GameMainTest : public ::testing::Test {
     g_have_block = false;
     g_minutes = 9;
     MAINReset();
-    introcalls().clear();
     FEStandinScript({});
     game_ = tmp_.path() / "game";
     fs::create_directories(game_ / "DB");

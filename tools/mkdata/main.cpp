@@ -17,6 +17,7 @@
 #include "mkdata/hud_writer.h"
 #include "mkdata/install.h"
 #include "mkdata/league_writer.h"
+#include "mkdata/intro_writer.h"
 #include "mkdata/movie_writer.h"
 #include "mkdata/music_writer.h"
 #include "mkdata/sound_writer.h"
@@ -69,6 +70,7 @@ constexpr Writer kWriters[] = {
     {"arena rink", mkdata::write_arena},
     {"indicator icons", mkdata::write_aicons},
     {"backdrops", mkdata::write_backdrops},
+    {"intro pictures", mkdata::write_intro},
     {"heads-up display shapes", mkdata::write_hud},
     {"help texts", mkdata::write_help},
     {"camera cut files", mkdata::write_cameras},

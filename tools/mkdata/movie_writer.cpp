@@ -249,8 +249,9 @@ std::vector<uint8_t> encode_movie_frame(const MovieImage& image, int32_t q) {
   const Planes p = toplanes(image);
   const int32_t w = image.width, h = image.height;
   BitWriter out;
-  for (int32_t my = 0; my < h / 16; ++my)
-    for (int32_t mx = 0; mx < w / 16; ++mx) {
+  // Macroblocks column by column, the order the player decodes them in.
+  for (int32_t mx = 0; mx < w / 16; ++mx)
+    for (int32_t my = 0; my < h / 16; ++my) {
       encodeblock(out, cut(p.cr, w / 2, 8 * mx, 8 * my), q);
       encodeblock(out, cut(p.cb, w / 2, 8 * mx, 8 * my), q);
       for (int32_t b = 0; b < 4; ++b) encodeblock(out, cut(p.y, w, 16 * mx + 8 * (b % 2), 16 * my + 8 * (b / 2)), q);

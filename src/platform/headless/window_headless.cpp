@@ -183,6 +183,11 @@ void headless_mouse_at(uint32_t due_ms, int32_t x, int32_t y, uint32_t buttons) 
   schedule(due_ms, s);
 }
 
+bool headless_script_pending() {
+  std::lock_guard lock(g_script_mu);
+  return !g_script.empty();
+}
+
 void headless_joystick_set(int id, const JoystickInfo& info, const JoystickState& state) {
   detail::joystick_store_set(id, info, state);
 }
