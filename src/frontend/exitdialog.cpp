@@ -100,8 +100,8 @@ int32_t textbutton(GUIObject* o, int32_t text, int32_t x, int32_t y, GUIHandler 
 }  // namespace
 
 int32_t FEExitWordStep(int32_t* index, int32_t* position, int32_t key) {
+  // A key without a character (0) matches no letter: it breaks the word.
   const int32_t letter = std::toupper(key & 0xFF);
-  if (letter == 0) return -1;
   if (*index >= 0) {
     const char* word = kExitWords[static_cast<size_t>(*index)];
     if (word[*position] == letter) {

@@ -3,6 +3,7 @@
 // track and the close of the front-end audio.
 #include "cmn/random.h"
 #include "cmn/timer.h"
+#include "frontend/feservices.h"
 #include "frontend/frontend.h"
 #include "gui/guimgr.h"
 #include "shell/config.h"
@@ -26,12 +27,12 @@ void FEPlayMusic(int32_t first) {
   // others.
   if (b >= a) ++b;
   if (first == 1) {
-    AUDStreamPlay(a, 0);
+    FEServicesInUse().AUDStreamPlay(a, 0);
   } else {
-    AUDStreamPlayNoVol(a, 0);
+    FEServicesInUse().AUDStreamPlayNoVol(a, 0);
   }
-  if (gSettings.music_volume > 0) AUDStreamSetVolume(gSettings.music_volume, 100);
-  AUDStreamPlayNoVol(b, 0);
+  if (gSettings.music_volume > 0) FEServicesInUse().AUDStreamSetVolume(gSettings.music_volume, 100);
+  FEServicesInUse().AUDStreamPlayNoVol(b, 0);
   if (first == 1) {
     const int32_t minute = 60 * timerfrequency.load();
     addsystemtask(FEMusicWatch, minute, minute);
@@ -40,14 +41,14 @@ void FEPlayMusic(int32_t first) {
 
 int32_t FEMusicWatch(int32_t, int32_t) {
   int32_t count = 0, position = 0;
-  AUDStreamGetPos(&count, &position);
+  FEServicesInUse().AUDStreamGetPos(&count, &position);
   if (count <= 1 && position < 60000) FEPlayMusic(0);
   return 0;
 }
 
 void FEMusicSwitch(int32_t track) {
   const int32_t second = timerfrequency.load();
-  AUDStreamSetVolume(0, second);
+  FEServicesInUse().AUDStreamSetVolume(0, second);
   switchtrack = track;
   AddProcessCallback(FEMusicSwitchTask, timerticks.load() + second + 20);
 }
@@ -55,13 +56,13 @@ void FEMusicSwitch(int32_t track) {
 int32_t FEMusicSwitchTask(int32_t due) {
   if (tickdiff(timerticks.load(), due) <= 0) return 0;
   RemoveProcessCallback(FEMusicSwitchTask, due);
-  AUDStreamPlay(switchtrack, 0);
+  FEServicesInUse().AUDStreamPlay(switchtrack, 0);
   return 0;
 }
 
 void FEAudioShutdown(int32_t fade) {
   if (fade == 1) {
-    AUDStreamSetVolume(0, 50);
+    FEServicesInUse().AUDStreamSetVolume(0, 50);
     waittickstasks(55);
   }
   AUDStreamShutdown();

@@ -4,6 +4,7 @@
 #include "arena/intro.h"
 #include "frontend/screens.h"
 #include "sound/announcer.h"
+#include "sound/streamer.h"
 
 namespace {
 
@@ -28,6 +29,10 @@ FEServiceTable current = FEDefaultServices();
 FEServiceTable FEDefaultServices() {
   return FEServiceTable{
       .AUDSpeechPlay = AUDSpeechPlay,
+      .AUDStreamPlay = AUDStreamPlay,
+      .AUDStreamPlayNoVol = AUDStreamPlayNoVol,
+      .AUDStreamSetVolume = AUDStreamSetVolume,
+      .AUDStreamGetPos = AUDStreamGetPos,
       .ARENASetTeamValue = arenasetteamvalue,
       .MOVPlaySkippable = movplayskippable,
       .CTBuildHiddenTeam = ctbuildhiddenteam,

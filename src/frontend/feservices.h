@@ -13,6 +13,11 @@ struct SpeechArgs;
 struct FEServiceTable {
   // The announcer's sentence (sound/announcer.h).
   int32_t (*AUDSpeechPlay)(int32_t kind, const SpeechArgs& args);
+  // The music stream (sound/streamer.h).
+  int32_t (*AUDStreamPlay)(int32_t row, int32_t offset);
+  int32_t (*AUDStreamPlayNoVol)(int32_t row, int32_t offset);
+  int32_t (*AUDStreamSetVolume)(int32_t percent, int32_t steps);
+  int32_t (*AUDStreamGetPos)(int32_t* count, int32_t* position);
   // The arena presentation's team value of a side (0 home, 1 road), read
   // when the match's arena is dressed. Stand-in until the arena takes it:
   // the value is kept for FEArenaTeamValue.

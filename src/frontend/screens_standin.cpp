@@ -39,8 +39,9 @@ int32_t startpressed(GUIObject*, int32_t event) {
 bool buildstandin(FEScreenBuild* out) {
   standinobjects = GUIAllocObjects("setup standin", kStandinObjects);
   if (standinobjects == nullptr) return false;
-  // Text 14 names the start of a game, 897 the leaving of the program.
-  int32_t failed = TextButtonCreate(&standinobjects[0], STRGet(0, 14), FEBTN_TEXT_NORMAL, FEBTN_TEXT_FOCUSED,
+  // The stand-in borrows text 2 (the exhibition) for its start button and
+  // 897 (quit) for the exit dialog.
+  int32_t failed = TextButtonCreate(&standinobjects[0], STRGet(0, 2), FEBTN_TEXT_NORMAL, FEBTN_TEXT_FOCUSED,
                                     FEBTN_TEXT_PRESSED, 320, 200, 1, startpressed);
   failed |= TextButtonCreate(&standinobjects[1], STRGet(0, 897), FEBTN_TEXT_NORMAL, FEBTN_TEXT_FOCUSED,
                              FEBTN_TEXT_PRESSED, 320, 260, 1, FEExitDialog);

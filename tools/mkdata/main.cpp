@@ -11,6 +11,7 @@
 #include "mkdata/backdrop_writer.h"
 #include "mkdata/camera_writer.h"
 #include "mkdata/font_writer.h"
+#include "mkdata/frontend_writer.h"
 #include "mkdata/gui_writer.h"
 #include "mkdata/help_writer.h"
 #include "mkdata/hud_writer.h"
@@ -75,6 +76,7 @@ constexpr Writer kWriters[] = {
     {"announcer speech", mkdata::write_announcer},
     {"sound banks", mkdata::write_sound},
     {"organ and front-end music", mkdata::write_music},
+    {"front-end logos and city pictures", mkdata::write_frontend},
     // Last: fills every row of the resource table the writers above left.
     {"resource rows", mkdata::write_rows},
 };
