@@ -41,10 +41,10 @@ bool buildstandin(FEScreenBuild* out) {
   if (standinobjects == nullptr) return false;
   // The stand-in borrows text 2 (the exhibition) for its start button and
   // 897 (quit) for the exit dialog.
-  int32_t failed = TextButtonCreate(&standinobjects[0], STRGet(0, 2), FEBTN_TEXT_NORMAL, FEBTN_TEXT_FOCUSED,
-                                    FEBTN_TEXT_PRESSED, 320, 200, 1, startpressed);
-  failed |= TextButtonCreate(&standinobjects[1], STRGet(0, 897), FEBTN_TEXT_NORMAL, FEBTN_TEXT_FOCUSED,
-                             FEBTN_TEXT_PRESSED, 320, 260, 1, FEExitDialog);
+  int32_t failed = FrameTextButtonCreate(&standinobjects[0], STRGet(0, 2), FEBTN_TEXT_NORMAL, FEBTN_TEXT_FOCUSED,
+                                         FEBTN_TEXT_PRESSED, FEBTN_BOX_FOCUSED, 250, 190, 140, 28, startpressed);
+  failed |= FrameTextButtonCreate(&standinobjects[1], STRGet(0, 897), FEBTN_TEXT_NORMAL, FEBTN_TEXT_FOCUSED,
+                                  FEBTN_TEXT_PRESSED, FEBTN_BOX_FOCUSED, 250, 250, 140, 28, FEExitDialog);
   if (failed != 0) {
     GUIFreeObjects(standinobjects, kStandinObjects);
     standinobjects = nullptr;

@@ -89,7 +89,10 @@ INSTANTIATE_TEST_SUITE_P(
         WordCase{"TypedTwice", "ZEDIREZZEDIREZ", {"movie 353 1 3 -1 -1", "movie 353 1 3 -1 -1"}},
         WordCase{"WrongLetterStartsAnotherWord", "ZEDRIRIV", {"hidden team"}},
         WordCase{"WrongLetterStartsTheSameWord", "ZEDIZEDIREZ", {"movie 353 1 3 -1 -1"}},
-        WordCase{"RestartInsideAWord", "RIRIRIV", {"hidden team"}},
+        // A wrong letter restarts the word at that letter only: the overlap
+        // "RI" of "RIRI" + "RIV" is lost, one more "RI" finds the word.
+        WordCase{"RestartLosesTheOverlap", "RIRIRIV", {}},
+        WordCase{"RestartInsideAWord", "RIRIRIRIV", {"hidden team"}},
         WordCase{"WrongLetterStartsNothing", "ZEDIXREZ", {}},
         WordCase{"KeyWithoutCharacterBreaksTheWord", "ZEDI~REZ", {}},
         WordCase{"SpaceBreaksTheWord", "RIRI V", {}},
