@@ -133,6 +133,10 @@ int32_t FEMain() {
     servicesystemtasks(0);
     GUIDispatch();
     GUIDrawPointer();
+    // At most one frame a timer tick: the loop does not spin the processor,
+    // and on the stepped clock time moves on between frames.
+    const int32_t frame = timerticks.load();
+    while (FEExitFlag == FE_STAY && timerticks.load() == frame && timerfrequency.load() > 0) timeridle();
   }
   FEShutdown();
   return FEExitFlag == FE_PLAY ? 1 : 0;

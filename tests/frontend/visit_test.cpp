@@ -2,9 +2,13 @@
 // the headless platform's scripted keys and mouse.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
 #include <string>
 #include <vector>
 
+#include "cmn/archive.h"
+#include "cmn/files.h"
 #include "cmn/memory.h"
 #include "cmn/timer.h"
 #include "frontend/fe_fixture.h"
@@ -64,6 +68,24 @@ std::vector<Step> operator+(std::vector<Step> a, const std::vector<Step>& b) {
   return a;
 }
 
+// The names of the blocks in use, sorted (the memory manager's regions
+// walked from end to end). The file layer's own caches (its table of open
+// handles, the current archive's directory) are emptied first: they belong
+// to no visit.
+std::vector<std::string> blocknames() {
+  setbigfile(nullptr);
+  closefilehandles();
+  std::vector<std::string> names;
+  for (int32_t r = 0; r < MEM_REGIONS; ++r) {
+    const MemRegion* region = memregion(r);
+    if (region == nullptr || region->tail == nullptr) continue;
+    for (const MemBlock* b = region->head->next; b != nullptr && b != region->tail; b = b->next)
+      if (b->name[0] != 0) names.emplace_back(b->name, strnlen(b->name, MEM_NAMELEN));
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
 class VisitTest : public FrontEndVisitTest {
  protected:
   void TearDown() override {
@@ -115,7 +137,7 @@ TEST_F(VisitTest, TheStartButtonPlaysAndTheVisitLeavesNoBlockBehind) {
   gSettings.current_mode = 0;
   savesettings();
   ASSERT_EQ(DB_init(), 0);
-  const int32_t freebefore = memfreenodes();
+  const std::vector<std::string> before = blocknames();
   runscript(clickat(20, 320, 204));
   EXPECT_EQ(FEMain(), 1);
   EXPECT_EQ(FEExitFlag, FE_PLAY);
@@ -129,20 +151,19 @@ TEST_F(VisitTest, TheStartButtonPlaysAndTheVisitLeavesNoBlockBehind) {
   // The picture surface stays for the loading bar; the match set-up frees
   // it. Then nothing of the front end is left.
   MUFreeScreen();
-  DB_freeLeague();
-  EXPECT_EQ(memfreenodes(), freebefore);
+  EXPECT_EQ(blocknames(), before);
 }
 
 TEST_F(VisitTest, QuittingLeavesNoBlockBehindAndBuildsNoPicture) {
   gSettings.current_mode = 0;
   savesettings();
   ASSERT_EQ(DB_init(), 0);
-  const int32_t freebefore = memfreenodes();
+  const std::vector<std::string> before = blocknames();
   runscript(clickat(20, 320, 264) + clickat(60, 318, 224));
   EXPECT_EQ(FEMain(), 0);
   EXPECT_FALSE(MUViewState().surface);
   EXPECT_EQ(MUViewState().finaldraws, 0);
-  EXPECT_EQ(memfreenodes(), freebefore);
+  EXPECT_EQ(blocknames(), before);
 }
 
 TEST_F(VisitTest, TheCloseButtonKeepsTheVisitGoing) {
