@@ -120,7 +120,8 @@ void printcentred(const char* text, int32_t cx, int32_t cy) {
 void drawbar(int32_t x, int32_t y, int32_t w, int32_t h, int32_t maximum, int32_t value, int32_t flags) {
   GUIObject* bar = GUIAllocObjects("MU bar", 1);
   if (bar == nullptr) return;
-  if (PowerBarCreate(bar, x, y, w, h, maximum, value, flags) == 0) GPDrawList(0, 0, bar->items, bar->itemcount, 2);
+  if (PowerBarCreate(bar, x, y, w, h, maximum, value, flags) == 0)
+    GPDrawList(bar->x, bar->y, bar->items, bar->itemcount, GUI_STATE_NORMAL);
   GUIFreeObjects(bar, 1);
 }
 
@@ -267,9 +268,11 @@ void MUDrawScreen() {
   if (selectpicture(&saved)) {
     ++mu.finaldraws;
     drawarena();
-    if (FEMode() == FEMODE_ATTRACT) {
-      PowerBarRamps();
-    } else {
+    // The bars' colour ramps are built with the GUI's button bank, which
+    // is gone by now: build them again for the bars drawn here and for
+    // the loading bar.
+    PowerBarRamps();
+    if (FEMode() != FEMODE_ATTRACT) {
       for (int32_t i = 0; i < 6; ++i) {
         const int32_t y = 250 + 30 * i;
         drawbar(190, y, 150, 20, 48, mu.roadratings[static_cast<size_t>(i)], 2);
@@ -324,6 +327,8 @@ MUView MUViewState() {
   return MUView{mu.shown, mu.speechrunning, mu.picture != nullptr, mu.finaldraws, mu.homeratings, mu.roadratings,
                 mu.lastprogress};
 }
+
+WIND* MUPictureWindow() { return mu.picture; }
 
 void MUResetState() {
   MUFreeScreen();

@@ -19,6 +19,8 @@
 #include <array>
 #include <cstdint>
 
+struct WIND;
+
 inline constexpr int32_t MU_INTRO_WAIT_LIMIT = 5 * 120;
 inline constexpr int32_t MU_CITY_ROW = 273;
 inline constexpr int32_t MU_TEAMNAME_ROW = 109;
@@ -47,4 +49,6 @@ struct MUView {
   int32_t lastprogress;  // the last loading-bar percent drawn, -1 none
 };
 MUView MUViewState();
+// The picture surface (null when none), for tests that look at it.
+WIND* MUPictureWindow();
 void MUResetState();

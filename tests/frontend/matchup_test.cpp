@@ -9,6 +9,7 @@
 #include "cmn/timer.h"
 #include "frontend/fe_fixture.h"
 #include "frontend/logos.h"
+#include "graphics/golden_image.h"
 #include "graphics/shapes.h"
 #include "graphics/windows.h"
 #include "shell/gameinfo.h"
@@ -174,6 +175,24 @@ INSTANTIATE_TEST_SUITE_P(Ends, FinalDrawingTest,
                          ::testing::Values(EndCase{"BeforeThePicture", -1}, EndCase{"DuringThePause", 100},
                                            EndCase{"AfterThePause", 0}),
                          [](const ::testing::TestParamInfo<EndCase>& info) { return info.param.name; });
+
+// The two forms of the picture for one fixed pair of generated teams
+// (Granite Falls at home to Pinecrest, in the fallback city picture).
+TEST_F(MatchUpTest, GoldenPictures) {
+  MUPrepare();
+  MUBuildScreen();
+  ASSERT_EQ(MUViewState().finaldraws, 0);
+  ASSERT_NE(MUPictureWindow(), nullptr);
+  ASSERT_EQ(setwindow(MUPictureWindow()), 1);
+  gfxtest::expectgolden("matchup_first.tga", "frontend");
+  releasewindow();
+  FEIntroSpeechEnd();
+  ASSERT_EQ(MUViewState().finaldraws, 1);
+  ASSERT_EQ(setwindow(MUPictureWindow()), 1);
+  gfxtest::expectgolden("matchup_final.tga", "frontend");
+  releasewindow();
+  MUFreeScreen();
+}
 
 TEST_F(MatchUpTest, LoadingBarAt95WaitsForTheAnnouncer) {
   MUPrepare();
