@@ -19,6 +19,7 @@
 #include "gui/guiobj.h"
 #include "gui/polyfill.h"
 #include "gui/powerbar.h"
+#include "match/calltrace.h"
 #include "shell/attributes.h"
 #include "shell/config.h"
 #include "shell/dbfile.h"
@@ -300,6 +301,8 @@ void MUCancelFinal() { mu.speechrunning = false; }
 int32_t MUIsShown() { return mu.shown ? 1 : 0; }
 
 void MUShowProgress(int32_t percent) {
+  // The scene set-up's steps are traced for its tests.
+  CallTrace("MUShowProgress", percent);
   WindowState saved;
   if (selectpicture(&saved)) {
     drawbar(150, 440, 340, 20, 100, percent, 0);
@@ -307,7 +310,9 @@ void MUShowProgress(int32_t percent) {
     showpicture();
     mu.lastprogress = percent;
   }
-  if (percent <= 90) return;
+  // Without a picture the front end handed over no match this visit (a
+  // match runner, a test): there is no announcer of ours to wait for.
+  if (percent <= 90 || mu.picture == nullptr) return;
   // The announcer normally ends long before the scene is loaded; one that
   // never ends must not hold the match, so the wait is bounded.
   const int32_t start = timerticks.load();

@@ -13,7 +13,8 @@
 // MUShowProgress above 90 waits for the announcer, but at most
 // MU_INTRO_WAIT_LIMIT ticks: an announcer that never ends must not hold
 // the match. Headless runs (stepped clock) reach the limit at once in
-// ticks, without waiting in real time.
+// ticks, without waiting in real time; without a picture (no front-end
+// visit handed over this match) it does not wait at all.
 #pragma once
 
 #include <array>
