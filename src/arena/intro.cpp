@@ -22,6 +22,8 @@
 #include "shell/gamemain.h"
 #include "shell/rfload.h"
 #include "frontend/frontend.h"
+#include "frontend/logos.h"
+#include "frontend/matchup.h"
 #include "match/keypoll.h"
 #include "match/objects.h"
 #include "match/playgame.h"

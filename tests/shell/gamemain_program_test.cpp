@@ -73,15 +73,15 @@ class Program : public ::testing::Test {
   fs::path settings_;
 };
 
-TEST_F(Program, StartsReachesTheFrontEndQuitsAndSavesTheSettings) {
+// Headless, nobody types: the game starts and stays in the front end until
+// it is ended from outside (timeout's TERM, exit code 124). A start-up that
+// fails or crashes ends with another code. Leaving the front end and the
+// settings written back at the end are driven in-process (GameMainTest).
+TEST_F(Program, StartsAndWaitsInTheFrontEnd) {
   ASSERT_TRUE(has_exhibition_database()) << "the data set has no exhibition database";
-  // A value the start-up brings into range: the shut-down writes it back.
-  store("Window Size", 12);
-  const Result r = run_game();
-  EXPECT_EQ(r.code, 0) << r.err;
-  EXPECT_NE(r.err.find("the front end is not built yet"), std::string::npos) << r.err;
-  EXPECT_EQ(stored("Window Size"), 10u);
-  EXPECT_EQ(stored("Version"), 3u);
+  const Result r = run_tool("timeout -s TERM 60 \"" + bin("zebor") + "\"");
+  EXPECT_EQ(r.code, 124) << r.err;
+  EXPECT_EQ(r.err.find("the front end is not built yet"), std::string::npos) << r.err;
 }
 
 TEST_F(Program, ReadOnlyExhibitionDatabaseFailsTheInstallationCheck) {

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <initializer_list>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -20,7 +21,6 @@
 #include "cmn/random.h"
 #include "fixtures/case_name.h"
 #include "frontend/frontend.h"
-#include "frontend/frontend_testseam.h"
 #include "platform/files.h"
 #include "platform/msgbox.h"
 #include "platform/settings.h"
@@ -30,6 +30,27 @@
 #include "temp_dir.h"
 
 namespace {
+
+// The front end as main sees it: each visit ends with the next scripted
+// exit flag (quit once the script is used up).
+std::vector<int32_t> frontendscript;
+int32_t frontendvisits = 0;
+
+void scriptfrontend(std::initializer_list<int32_t> flags) {
+  frontendscript.assign(flags.begin(), flags.end());
+  frontendvisits = 0;
+}
+
+int32_t scriptedfrontend() {
+  ++frontendvisits;
+  if (frontendscript.empty()) {
+    FEExitFlag = FE_QUIT;
+  } else {
+    FEExitFlag = frontendscript.front();
+    frontendscript.erase(frontendscript.begin());
+  }
+  return FEExitFlag == FE_PLAY ? 1 : 0;
+}
 
 namespace fs = std::filesystem;
 
@@ -84,7 +105,7 @@ MainServices test_services() {
   s.INTCleanup = [] { trace("introcleanup"); };
   s.FEMain = [] {
     trace("femain");
-    return FEMain();
+    return scriptedfrontend();
   };
   s.clearfeexitflag = [] {
     trace("clearfeexitflag");
@@ -149,7 +170,7 @@ class GameMainTest : public ::testing::Test {
     g_have_block = false;
     g_minutes = 9;
     MAINReset();
-    FEStandinScript({});
+    scriptfrontend({});
     game_ = tmp_.path() / "game";
     fs::create_directories(game_ / "DB");
     store_.path = (tmp_.path() / "settings.reg").string();
@@ -386,12 +407,12 @@ TEST_F(GameMainTest, QuitAtOnceStillShutsDownAndSavesTheSettings) {
   EXPECT_EQ(g_trace, expected);
   // The clamped value was written back by the shut-down.
   EXPECT_EQ(stored_dword("Window Size"), 10u);
-  EXPECT_EQ(FEStandinCalls(), 1);
+  EXPECT_EQ(frontendvisits, 1);
 }
 
 TEST_F(GameMainTest, MatchesAlternateWithTheFrontEnd) {
   install_database();
-  FEStandinScript({1, 1, 2});
+  scriptfrontend({1, 1, 2});
   EXPECT_EQ(run(), MAIN_EXIT_OK);
   const std::vector<std::string> match = {"femain",    "clearfeexitflag", "keyhook on 1",     "prepare -1 -1",
                                           "framehook", "play 0",          "setmode 640 480 16", "keyhook off"};
@@ -403,7 +424,7 @@ TEST_F(GameMainTest, MatchesAlternateWithTheFrontEnd) {
   expected.insert(expected.end(), match.begin(), match.end());
   expected.insert(expected.end(), {"femain", "freeleague", "dbshutdown", "rfasyncshutdown", "introcleanup", "closedisplay"});
   EXPECT_EQ(loop, expected);
-  EXPECT_EQ(FEStandinCalls(), 3);
+  EXPECT_EQ(frontendvisits, 3);
 }
 
 // The match the game plays is drawn in its window; the switch goes off
@@ -426,7 +447,7 @@ TEST_F(GameMainTest, TrophyMoviePlaysAfterAWonFinal) {
   install_database();
   won_final(g_block);
   g_have_block = true;
-  FEStandinScript({1, 2});
+  scriptfrontend({1, 2});
   EXPECT_EQ(run(), 0);
   auto at = [](const char* s) { return std::find(g_trace.begin(), g_trace.end(), s) - g_trace.begin(); };
   const auto movie = at("movplay 353 1 3 -1 -1");
@@ -442,7 +463,7 @@ TEST_F(GameMainTest, NoTrophyWithoutALocalUser) {
   won_final(g_block);
   g_block.game.owner[0][0] = 2;  // the winner plays on another machine
   g_have_block = true;
-  FEStandinScript({1, 2});
+  scriptfrontend({1, 2});
   EXPECT_EQ(run(), 0);
   EXPECT_FALSE(traced("movplay 353 1 3 -1 -1"));
   EXPECT_FALSE(traced("audinit"));

@@ -12,6 +12,7 @@
 #include "mkdata/camera_writer.h"
 #include "mkdata/commentary_writer.h"
 #include "mkdata/font_writer.h"
+#include "mkdata/frontend_writer.h"
 #include "mkdata/gui_writer.h"
 #include "mkdata/help_writer.h"
 #include "mkdata/hud_writer.h"
@@ -79,6 +80,7 @@ constexpr Writer kWriters[] = {
     {"commentary speech", mkdata::write_commentary},
     {"sound banks", mkdata::write_sound},
     {"organ and front-end music", mkdata::write_music},
+    {"front-end logos and city pictures", mkdata::write_frontend},
     // Last: fills every row of the resource table the writers above left.
     {"resource rows", mkdata::write_rows},
 };

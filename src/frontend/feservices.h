@@ -1,0 +1,46 @@
+// The services of other subsystems the front end calls, in one table of
+// operations named after their functions, so that a test can replace one
+// (a recording announcer, say) and so that services still being built
+// elsewhere are reached through one marked place. The table is always
+// complete: each field holds the real service or a marked stand-in
+// (feservices.cpp).
+#pragma once
+
+#include <cstdint>
+
+struct SpeechArgs;
+
+struct FEServiceTable {
+  // The announcer's sentence (sound/announcer.h).
+  int32_t (*AUDSpeechPlay)(int32_t kind, const SpeechArgs& args);
+  // The music stream (sound/streamer.h).
+  int32_t (*AUDStreamPlay)(int32_t row, int32_t offset);
+  int32_t (*AUDStreamPlayNoVol)(int32_t row, int32_t offset);
+  int32_t (*AUDStreamSetVolume)(int32_t percent, int32_t steps);
+  int32_t (*AUDStreamGetPos)(int32_t* count, int32_t* position);
+  // The arena presentation's team value of a side (0 home, 1 road), read
+  // when the match's arena is dressed. Stand-in until the arena takes it:
+  // the value is kept for FEArenaTeamValue.
+  void (*ARENASetTeamValue)(int32_t side, int32_t value);
+  // A movie of a row, skippable with Escape.
+  void (*MOVPlaySkippable)(int32_t row, int32_t a, int32_t b, int32_t c, int32_t d);
+  // Builds the hidden team in team slot 46. Stand-in until the custom-team
+  // code exists: counted only.
+  void (*CTBuildHiddenTeam)();
+  // The saved-game list's visit start: the loaded slot -1, a count of 0
+  // rescanned.
+  void (*FLResetLoaded)();
+  // Forgets the saved-game scan (tests' reset).
+  void (*FLResetScan)();
+};
+
+const FEServiceTable& FEServicesInUse();
+// Replaces the table; null restores the defaults.
+void FESetServices(const FEServiceTable* table);
+FEServiceTable FEDefaultServices();
+
+// What the stand-ins were given: the arena team value of a side (-1 none
+// since the last reset) and the hidden team's build count.
+int32_t FEArenaTeamValue(int32_t side);
+int32_t FEHiddenTeamBuilds();
+void FEServicesResetState();

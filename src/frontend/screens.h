@@ -1,0 +1,24 @@
+// Screens the front end opens that are not built yet, behind their
+// permanent declarations: the game set-up screen (exhibition and shootout
+// variants), the league next-game screen and the credits screen. Their
+// bodies are stand-ins (screens_standin.cpp): the set-up stand-in is a
+// plain screen with a start button (box 250, 190, 140 x 28: the game is
+// built and played with the exhibition settings) and an exit button (box
+// 250, 250, 140 x 28: the exit dialog); the others open the same stand-in
+// screen.
+//
+// The saved-game list (FL*) is not built either; its stand-ins live in
+// screens_standin.cpp too.
+#pragma once
+
+#include <cstdint>
+
+// Enter tasks (argument ignored).
+int32_t GSOpenExhibition(int32_t arg);
+int32_t GSOpenShootout(int32_t arg);
+int32_t LPOpenNextGame(int32_t arg);
+int32_t CRDOpen(int32_t arg);
+
+// The saved-game list's state at the start of a visit and its reset.
+void FLResetLoaded();
+void FLResetScan();
