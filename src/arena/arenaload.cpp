@@ -39,8 +39,14 @@ namespace {
 
 std::string num(int32_t v) { return std::to_string(v); }
 
-// Seats and the bench door when the model names none: out of sight.
+// Without a board model (no arena archive): the bench doors and the box
+// seats of our board layout, the seats behind the +x boards, the home box
+// toward -z, seat 2 nearest the box door.
 constexpr ArenaPoint kBenchDoorFallback[2] = {{-2184.0f, 0.0f, -144.0f}, {-2184.0f, 0.0f, 144.0f}};
+constexpr ArenaPoint kBoxSeatFallback[2][3] = {
+    {{2280.0f, 0.0f, -408.0f}, {2280.0f, 0.0f, -312.0f}, {2280.0f, 0.0f, -216.0f}},
+    {{2280.0f, 0.0f, 408.0f}, {2280.0f, 0.0f, 312.0f}, {2280.0f, 0.0f, 216.0f}},
+};
 
 int32_t namedpoint(const char* name) {
   return arena.boardsobject != nullptr ? orifindnamedpoint(arena.boardsobject, name) : -1;
@@ -339,6 +345,8 @@ ArenaPoint ARENAItemPos(int side, int item) {
     if (arenapoint(arena.doorpoint[side == 0 ? 3 : 4], p)) return {p[0], p[1], p[2]};
     return kBenchDoorFallback[side];
   }
+  if (arena.boardsobject == nullptr) return kBoxSeatFallback[side][item];
+  // A seat the model does not name is out of sight.
   float p[3];
   if (item < arena.boxseats[side] && arenapoint(arena.boxseat[side][item], p)) return {p[0], p[1], p[2]};
   return kArenaFarPoint;
