@@ -63,7 +63,7 @@ void stopshake() {
   columnsatrest();
 }
 
-// The corners of a face as the instance holds them (doors morphed).
+// The corners of a face as the instance holds them.
 bool facecorner(int32_t face, int32_t k, float* out) {
   OriHeader* object = arena.boardsobject;
   if (object == nullptr || face < 0 || face >= object->facecount) return false;
@@ -71,8 +71,9 @@ bool facecorner(int32_t face, int32_t k, float* out) {
   if (k >= facevertexcount(f->flags)) return false;
   const int32_t v = orifacevertices(object, f)[k];
   if (v < 0 || v >= object->basepoints) return false;
-  const float* p = arena.boards != nullptr && arena.boards->sourcepoints != nullptr
-                       ? arena.boards->sourcepoints + 3 * v
+  // The instance's world points carry the doors' morphs.
+  const float* p = arena.boards != nullptr && arena.boards->worldpoints != nullptr
+                       ? arena.boards->worldpoints + 3 * v
                        : origetpoint(object, v);
   std::memcpy(out, p, 3 * sizeof(float));
   return true;

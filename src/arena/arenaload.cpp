@@ -228,9 +228,11 @@ void loadboards(int32_t type) {
   arena.boardsobject = oriload(name, MEM_VMM);
   loadboardshapes(type);
   if (arena.boardsobject == nullptr) return;
-  const uint32_t options = active3d != nullptr ? (ORI_SOFTLIST | ORI_HARDLIST) : ORI_SOFTLIST;
+  // Its own world points: the door morphs move them, never the model's.
+  const uint32_t options = ORI_OWNWORLD | (active3d != nullptr ? (ORI_SOFTLIST | ORI_HARDLIST) : ORI_SOFTLIST);
   arena.boards = orinewinstance(arena.boardsobject, MEM_VMM, options);
   if (arena.boards == nullptr) return;
+  oricopypoints(arena.boards);
   readboardnames();
   addarenacolours();
 }

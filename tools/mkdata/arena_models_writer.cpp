@@ -200,18 +200,29 @@ OriModel arena_board_model() {
   const int32_t fatred = material(m, "fat_red_lines", 0xFFC81E28);
   const int32_t fatblue = material(m, "fat_blue_lines", 0xFF1E3CC8);
 
+  // Boards and glass in panes from one glass column to the next, so that
+  // each pane lies by its columns.
+  auto run = [&b](int32_t s, int32_t x, const std::vector<int32_t>& zs, int32_t gtop) {
+    for (size_t k = 0; k + 1 < zs.size(); ++k) b.stretch(s, x, zs[k], x, zs[k + 1], gtop);
+  };
+  auto runx = [&b](int32_t s, int32_t z, const std::vector<int32_t>& xs, int32_t gtop) {
+    for (size_t k = 0; k + 1 < xs.size(); ++k) b.stretch(s, xs[k], z, xs[k + 1], z, gtop);
+  };
+  const std::vector<int32_t> col0 = columnsz(0), col2 = columnsz(2);
   // Record 0, the -x side board: glass beyond the bench stretch, the bench
   // doors (rows 2-5, records 30-33) in its gaps.
-  b.stretch(0, -kX, -kRinkCornerZ, -kX, -kBenchStretchZ, kSideGlassTop);
+  run(0, -kX, {col0.begin(), col0.begin() + 4}, kSideGlassTop);
   b.stretch(0, -kX, -1344, -kX, -192, kBoardHeight);
   b.stretch(0, -kX, -96, -kX, 96, kBoardHeight);
   b.stretch(0, -kX, 192, -kX, 1344, kBoardHeight);
-  b.stretch(0, -kX, kBenchStretchZ, -kX, kRinkCornerZ, kSideGlassTop);
+  run(0, -kX, {col0.begin() + 4, col0.end()}, kSideGlassTop);
   // Record 2, the +x side board: the box doors (rows 0 and 1, records 28
   // and 29) by the divider at z = 0.
-  b.stretch(2, kX, -kRinkCornerZ, kX, -120, kSideGlassTop);
+  run(2, kX, {col2.begin(), col2.begin() + 10}, kSideGlassTop);
+  b.stretch(2, kX, -kBoxStretchZ, kX, -120, kSideGlassTop);
   b.stretch(2, kX, -24, kX, 24, kSideGlassTop);
-  b.stretch(2, kX, 120, kX, kRinkCornerZ, kSideGlassTop);
+  b.stretch(2, kX, 120, kX, kBoxStretchZ, kSideGlassTop);
+  run(2, kX, {col2.begin() + 10, col2.end()}, kSideGlassTop);
   for (int32_t s : {0, 2}) {
     const int32_t x = s == 0 ? -kX : kX;
     b.paintedline(s, x, 0, fatred);
@@ -220,11 +231,11 @@ OriModel arena_board_model() {
   }
   // Records 1 and 3, the ends; the resurfacer gate (doors 6 and 7) in the
   // -z end.
-  b.stretch(1, -kRinkCornerX, -kZ, -480, -kZ, kEndGlassTop);
-  b.stretch(1, 0, -kZ, kRinkCornerX, -kZ, kEndGlassTop);
+  runx(1, -kZ, {-kRinkCornerX, -540, -480}, kEndGlassTop);
+  runx(1, -kZ, {0, 540, kRinkCornerX}, kEndGlassTop);
   b.door(6, 1, -480, -kZ, -240, -kZ, -480, -kZ - 240, kEndGlassTop);
   b.door(7, 1, 0, -kZ, -240, -kZ, 0, -kZ - 240, kEndGlassTop);
-  b.stretch(3, -kRinkCornerX, kZ, kRinkCornerX, kZ, kEndGlassTop);
+  runx(3, kZ, {-kRinkCornerX, -540, 0, 540, kRinkCornerX}, kEndGlassTop);
   // Records 4-27: the four corners, six stretches each.
   const int32_t cx[4] = {kRinkCornerX, kRinkCornerX, -kRinkCornerX, -kRinkCornerX};
   const int32_t cz[4] = {kRinkCornerZ, -kRinkCornerZ, -kRinkCornerZ, kRinkCornerZ};
