@@ -165,6 +165,20 @@ TEST_F(Arena, RecordsSplitTheirFacesAndBoardsCarryTheirColumns) {
   EXPECT_EQ(ARENAColumnRest(3, 0), 4800.0f);
 }
 
+TEST_F(Arena, BackGlassThatDoesNotMatchTurnsThePaneSubstitutionOff) {
+  setup();
+  ASSERT_GT(arena.sections[5].backglasscount, 0);
+  // One back pane of record 5 loses its glass material: the back part no
+  // longer matches the front glass face for face.
+  const ArenaSection& s = arena.sections[5];
+  OriFace* f = origetface(arena.boardsobject, arena.facelist[static_cast<size_t>(s.backglassstart)]);
+  f->flags = (f->flags & ~(0xFFu << 16)) | (static_cast<uint32_t>(arena.flatmat) << 16);
+  ARENABuildSections();
+  EXPECT_EQ(arena.sections[5].backglasscount, 0);
+  EXPECT_EQ(arena.sections[5].glasscount, 1);
+  EXPECT_EQ(arena.sections[6].backglasscount, arena.sections[6].glasscount);
+}
+
 // ---- nets -------------------------------------------------------------------------
 
 TEST_F(Arena, NetsComeFirstAndAreShownOnce) {
