@@ -6,8 +6,11 @@
 //
 // Where each prefix lives (files of src/arena/):
 //   PM*        player models: this header; stand-ins in arena_standin.cpp
-//   ARENA*     the arena: flare, palettes, points (and arenalasttouch): this
-//              header; arena_standin.cpp
+//   ARENA*     the arena: this header, sceneparts.h, doors.h and arenaparts.h;
+//              arenaload.cpp (loading, doors, nets, seats), arenasections.cpp,
+//              arenapalettes.cpp, arenaglass.cpp (glass, lamp, per frame),
+//              arenapuck.cpp, arenadraw.cpp (the passes); arenalasttouch in
+//              arena_standin.cpp
 //   RM*        the 3-D scene manager: this header and scene.h; scene.cpp
 //   CAM*, CM*, CCD*  cameras, their smoothing and the camera cut files:
 //              cameras.h and sceneparts.h; camsmooth.cpp, cameras.cpp,

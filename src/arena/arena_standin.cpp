@@ -30,7 +30,6 @@ bool sceneup = false;
 Skeleton* playerskeleton = nullptr;
 PlayerModel models[kNumAnimated];
 std::vector<float> sitterpose;
-ArenaPlaced netplaced[2]{};
 
 void removemodels() {
   for (int n = 0; n < kNumAnimated; ++n) {
@@ -38,15 +37,6 @@ void removemodels() {
     models[n] = PlayerModel{};
   }
 }
-
-// Our arena layout: the penalty-box seats by the +x boards, three to a
-// side, the home box on the -z side of centre, seat 2 nearest the door; the
-// bench door of each side by the -x boards.
-constexpr ArenaPoint kBoxSeats[2][3] = {
-    {{1986.0f, 0.0f, -528.0f}, {1986.0f, 0.0f, -384.0f}, {1986.0f, 0.0f, -240.0f}},
-    {{1986.0f, 0.0f, 528.0f}, {1986.0f, 0.0f, 384.0f}, {1986.0f, 0.0f, 240.0f}},
-};
-constexpr ArenaPoint kBenchDoor[2] = {{-2184.0f, 0.0f, -144.0f}, {-2184.0f, 0.0f, 144.0f}};
 
 std::string number(intptr_t v) { return std::to_string(v); }
 
@@ -68,7 +58,6 @@ void ARENAResetState() {
   playerskeleton = nullptr;
   removemodels();
   sitterpose.clear();
-  netplaced[0] = netplaced[1] = ArenaPlaced{};
 }
 
 PlayerModel* PMModel(int32_t n) { return n >= 0 && n < kNumAnimated ? &models[n] : nullptr; }
@@ -88,17 +77,6 @@ void PMSetSitterPose(const float* pose, int32_t count) {
 }
 const std::vector<float>& PMSitterPose() { return sitterpose; }
 
-void ARENASetNetPos(int32_t net, float x, float y, float z) {
-  if (net < 0 || net > 1) return;
-  netplaced[net].x = x;
-  netplaced[net].y = y;
-  netplaced[net].z = z;
-}
-void ARENASetNetAngle(int32_t net, int16_t angle) {
-  if (net >= 0 && net <= 1) netplaced[net].angle = angle;
-}
-const ArenaPlaced& ARENANetPlaced(int32_t net) { return netplaced[net == 1 ? 1 : 0]; }
-
 void PMSetGloveState(PlayerModel* model, int hand, int state) {
   // Models are named by their address; tests compare against the model they
   // installed.
@@ -109,18 +87,6 @@ void PMSetGloveState(PlayerModel* model, int hand, int state) {
 void PMSetMarkerColour(PlayerModel*, int, int) {}
 void PMClearModelWords() { arenalog.push_back("PMClearModelWords"); }
 
-void ARENAFlareOn() { arenalog.push_back("ARENAFlareOn"); }
-void ARENAFlareOff() { arenalog.push_back("ARENAFlareOff"); }
-void ARENAGlassImpact(float x, float y, float z, float strength, int32_t value) {
-  arenalog.push_back("ARENAGlassImpact " + number(static_cast<intptr_t>(x)) + " " + number(static_cast<intptr_t>(y)) +
-                     " " + number(static_cast<intptr_t>(z)) + " " + number(static_cast<intptr_t>(strength * 10.0f)) +
-                     " " + number(value));
-}
-void ARENAGlassHit(float x, float y, float z, float strength) {
-  arenalog.push_back("ARENAGlassHit " + number(static_cast<intptr_t>(x)) + " " + number(static_cast<intptr_t>(y)) +
-                     " " + number(static_cast<intptr_t>(z)) + " " + number(static_cast<intptr_t>(strength)));
-}
-void ARENAGlassReset() { arenalog.push_back("ARENAGlassReset"); }
 void PMLoadCup(PlayerModel* model) {
   arenalog.push_back("PMLoadCup " + std::to_string(reinterpret_cast<uintptr_t>(model)));
 }
@@ -164,11 +130,4 @@ int32_t PMModelIndex(const PlayerModel* model) {
   return -1;
 }
 
-ArenaPoint ARENAItemPos(int side, int item) {
-  if (side < 0 || side > 1 || item < 0 || item >= kArenaItems) return kArenaFarPoint;
-  if (item == kArenaBenchDoor) return kBenchDoor[side];
-  return kBoxSeats[side][item];
-}
 
-
-void ARENACrowdPalettes() { arenalog.push_back("ARENACrowdPalettes " + number(arenashadefactor)); }

@@ -2,9 +2,10 @@
 // resurfacer gate (doors 0 to 7; 6 and 7 the gate). The model's door morphs
 // follow the stored state.
 //
-// This header is permanent; until the arena model's doors land the body is a
-// stand-in (doors_standin.cpp) that keeps the state and records each call
-// in the arena's call record ("ARENASetDoor n open").
+// The bodies are in arenaload.cpp: the state lives in the arena's replayed
+// state block, the board model's morph "door%02d" follows it (weight 1
+// closed, 0 open), and each call is recorded in the arena's call record
+// ("ARENASetDoor n open").
 #pragma once
 
 #include <cstdint>

@@ -13,6 +13,7 @@
 
 #include "fixtures/temp_dir.h"
 #include "mkdata/archive_writer.h"
+#include "mkdata/arena_models_writer.h"
 #include "mkdata/arena_writer.h"
 #include "shell/config.h"
 #include "shell/resfile.h"
@@ -25,7 +26,7 @@ inline const std::vector<uint8_t>& arenaimage() {
     std::vector<mkdata::ArchiveEntry> entries;
     std::vector<uint8_t> bytes;
     std::string error;
-    if (!mkdata::rink_archive_entries(&entries, &error) ||
+    if (!mkdata::rink_archive_entries(&entries, &error) || !mkdata::arena_models_archive_entries(&entries, &error) ||
         !mkdata::build_archive(mkdata::ArchiveForm::form1, entries, bytes, &error)) {
       ADD_FAILURE() << "the arena archive: " << error;
       bytes.clear();

@@ -279,12 +279,15 @@ TEST_F(FrameTest, ABackEndDrawsTheFirstViewOnlyAndClearsOnce) {
   const auto select = gfxtest::callsof("hwselectbuffer");
   ASSERT_EQ(select.size(), 1u);
   EXPECT_EQ(select[0]->args, std::vector<int64_t>{2});
-  // Depth off for the shadows and on again, then back-face culling.
+  // Depth off for the shadows and on again; the puck's polygon is drawn
+  // without culling, then back-face culling comes back on.
   std::vector<std::vector<int64_t>> states;
   for (const auto* c : gfxtest::callsof("hwsetstate")) states.push_back(c->args);
-  ASSERT_GE(states.size(), 3u);  // the palette fade sets its own afterwards
-  states.resize(3);
-  EXPECT_EQ(states, (std::vector<std::vector<int64_t>>{{HWSTATE_DEPTH, 0}, {HWSTATE_DEPTH, 1}, {HWSTATE_CULL, 1}}));
+  ASSERT_GE(states.size(), 4u);  // the palette fade sets its own afterwards
+  const std::vector<std::vector<int64_t>> first(states.begin(), states.begin() + 3);
+  EXPECT_EQ(first, (std::vector<std::vector<int64_t>>{{HWSTATE_DEPTH, 0}, {HWSTATE_DEPTH, 1}, {HWSTATE_CULL, 0}}));
+  const std::vector<int64_t> cullon{HWSTATE_CULL, 1};
+  EXPECT_NE(std::find(states.begin() + 3, states.end(), cullon), states.end());
   const std::vector<std::string> names = gfxtest::slotnames();
   EXPECT_EQ(names.front(), "hwselectbuffer");
   EXPECT_EQ(names[1], "hwclearbuffer");

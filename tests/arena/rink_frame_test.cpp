@@ -230,9 +230,10 @@ TEST_F(RinkFrame, ABackEndDrawsTheIceModelsAndMarkings) {
   EXPECT_EQ(rinkcounts.creases, 2);
   // The ice's pictures reach the texture page in their own light colours
   // (through each picture's palette, not the palette that happens to be
-  // current): the near ice, below the markings, is light everywhere.
+  // current): the near ice, below the markings and above the back of the
+  // -x boards the camera stands behind, is light everywhere.
   for (int32_t x = 0; x < 640; x += 40) {
-    const uint32_t p = gfxtest::recorder().image[static_cast<size_t>(470 * 640 + x)];
+    const uint32_t p = gfxtest::recorder().image[static_cast<size_t>(400 * 640 + x)];
     EXPECT_GE((p >> 16) & 0xFF, 0xA0u) << x;
     EXPECT_GE((p >> 8) & 0xFF, 0xA0u) << x;
     EXPECT_GE(p & 0xFF, 0xA0u) << x;

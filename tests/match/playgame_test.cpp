@@ -222,7 +222,7 @@ TEST_F(PlayGameTest, ArenaItemsAreRealPoints) {
   for (int side = 0; side < 2; ++side) {
     for (int item = 0; item < 3; ++item) {
       const ArenaPoint p = ARENAItemPos(side, item);
-      EXPECT_FLOAT_EQ(p.x, 1986.0f);
+      EXPECT_FLOAT_EQ(p.x, 2280.0f);  // behind the +x boards
       EXPECT_EQ(p.z < 0, side == 0);
       EXPECT_LT(std::abs(p.z), 1440.0f);
     }

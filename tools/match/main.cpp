@@ -71,6 +71,7 @@
 #include "platform/window.h"
 #include "mkdata/anim_writer.h"
 #include "mkdata/archive_writer.h"
+#include "mkdata/arena_models_writer.h"
 #include "mkdata/arena_writer.h"
 #include "shell/config.h"
 #include "shell/dbfile.h"
@@ -473,7 +474,7 @@ class GeneratedAnimations {
       return false;
     }
     std::vector<mkdata::ArchiveEntry> arena;
-    if (!mkdata::rink_archive_entries(&arena, &why) ||
+    if (!mkdata::rink_archive_entries(&arena, &why) || !mkdata::arena_models_archive_entries(&arena, &why) ||
         !mkdata::write_archive((gamedata / "ARENA.VIV").string(), mkdata::ArchiveForm::form1, arena, &why)) {
       why = "the arena: " + why;
       return false;

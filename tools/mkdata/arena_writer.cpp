@@ -7,6 +7,7 @@
 #include <numbers>
 #include <sstream>
 
+#include "mkdata/arena_models_writer.h"
 #include "mkdata/league_sources.h"
 #include "mkdata/wordmark.h"
 #include "mkdata/fireworks_writer.h"
@@ -443,7 +444,7 @@ bool rink_archive_entries(std::vector<ArchiveEntry>* out, std::string* error) {
   out->push_back({"icex.ori", ori_image(ice)});
   out->push_back({"focircle.ori", ori_image(rink_circle_model())});
   out->push_back({"crease.ori", ori_image(rink_crease_model())});
-  out->push_back({"BRDS_00.ori", ori_image(rink_lines_model())});
+  out->push_back({"BRDS_00.ori", ori_image(arena_board_model())});
   for (int32_t arena = 0; arena < kRinkArenas; ++arena) {
     RinkArenaArt art;
     if (!rink_arena_art(arena, &art, error)) return false;
@@ -472,7 +473,8 @@ bool rink_archive_entries(std::vector<ArchiveEntry>* out, std::string* error) {
 bool write_arena(const MkContext& ctx) {
   std::vector<ArchiveEntry> entries;
   std::string error;
-  if (!rink_archive_entries(&entries, &error) || !board_archive_entries(&entries, &error) ||
+  if (!rink_archive_entries(&entries, &error) || !arena_models_archive_entries(&entries, &error) ||
+      !board_archive_entries(&entries, &error) ||
       !fireworks_archive_entries(&entries, &error) || !icemachine_archive_entries(&entries, &error)) {
     std::fprintf(stderr, "arena: %s\n", error.c_str());
     return false;

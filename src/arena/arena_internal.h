@@ -1,0 +1,152 @@
+// What the arena's files share: the loaded models and their named parts,
+// points and materials, the board-and-glass records, the remap tables and
+// the replayed state block. Only src/arena/arena*.cpp include it; everyone
+// else goes through arena.h, arenaparts.h and sceneparts.h.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+
+struct OriHeader;
+struct OriInstance;
+
+inline constexpr int32_t kArenaRecords = 34;     // 0-27 sections, 28-33 door rows 0-5
+inline constexpr int32_t kArenaDoorRows = 6;
+inline constexpr int32_t kArenaFirstDoorRow = 28;
+inline constexpr int32_t kArenaGlassRecords = 30;  // records that can hold a broken pane
+inline constexpr int32_t kArenaMaxColumns = 20;
+inline constexpr int32_t kArenaMaxTopEdges = 8;
+inline constexpr int32_t kArenaBenchSeats = 7;
+inline constexpr int32_t kArenaBoxSeats = 3;
+
+// One board-and-glass record. Face lists are slices of the shared list.
+struct ArenaSection {
+  int32_t inview = 0;
+  int32_t facing = 0;                // inner face turned to the camera
+  int32_t part = -1;                 // "side%d"
+  int32_t backpart = -1;             // "bside%d" (back end only), -1 none
+  int32_t boardstart = 0, boardcount = 0;
+  int32_t glassstart = 0, glasscount = 0;
+  int32_t glasslinestart = 0, glasslinecount = 0;
+  int32_t linestart = 0, linecount = 0;
+  int32_t topedges[kArenaMaxTopEdges][2] = {};  // point pairs of the top edges
+  int32_t topcount = 0;
+  // "bside" glass faces in the order of the glass faces above (back end);
+  // empty (backglasscount 0) when they do not match face for face, which
+  // turns the pane substitution of this record off.
+  int32_t backglassstart = 0, backglasscount = 0;
+  int32_t broken = -1;               // broken glass face, -1 none
+  int32_t columns[kArenaMaxColumns] = {};  // named point indices (records 0-3)
+  int32_t columncount = 0;
+};
+
+// The arena state block, stored in replays, saved games and highlights.
+struct ArenaStateBlock {
+  int32_t lampon;          // 0 or 1
+  int32_t lampside;        // 0 lights the +z end, 1 the -z end
+  int32_t lampstart;       // timer tick
+  int32_t lampzero;        // always 0
+  uint8_t doors[8];        // 0 closed, 1 open
+  int32_t flashrate;       // 0-65535
+  int32_t shakeside;       // 0-3
+  int32_t shakecolumn;     // the hit column
+  int32_t shakefirst, shakelast;
+  int32_t shakestrength;
+  int32_t shakestart;
+  int32_t shakerunning;
+  float shardpoint[3];     // the impact point
+  int32_t shardrecord;     // record of the broken pane, -1 none
+  int32_t shardface;       // its face, -1 none
+  int32_t shardmode;       // 4: the puck broke it, else a player
+  int32_t shardheight;     // whole part of the impact's y
+  int32_t shardstart;
+  int32_t shardrunning;
+  uint8_t unused[20];
+};
+static_assert(sizeof(ArenaStateBlock) == 112);
+static_assert(offsetof(ArenaStateBlock, doors) == 16);
+static_assert(offsetof(ArenaStateBlock, flashrate) == 24);
+static_assert(offsetof(ArenaStateBlock, shardpoint) == 56);
+static_assert(offsetof(ArenaStateBlock, shardrunning) == 88);
+
+struct ArenaNet {
+  OriHeader* object = nullptr;
+  OriInstance* instance[2] = {};   // nets 0 and 1
+  int32_t parts[6] = {-1, -1, -1, -1, -1, -1};  // LPOST RPOST XPOST CNTRPOST MESH TOP
+  int32_t lpost = -1, rpost = -1;  // named points
+};
+
+struct ArenaData {
+  int32_t type = 0, value = 0;
+  int32_t teamvalue[2] = {};
+  int32_t rinkflag = 0;            // cleared for arena types 7, 11 and 18
+  OriHeader* boardsobject = nullptr;
+  OriInstance* boards = nullptr;
+  uint8_t* boardshapes = nullptr;  // "BRDS_%02d.FSH"
+  uint32_t boardrgb = 0;           // from "!pal" at the first pixel of "SWCH"
+  uint8_t* lampshapes[4] = {};     // GLOF GLON PLOF PLON
+  ArenaNet lonet, hinet;
+  float netpos[2][3] = {};
+  int16_t netangle[2] = {};
+  int32_t netsshown = 0;
+  int32_t netobjects[4] = {-1, -1, -1, -1};
+  // Board planes and their whole parts.
+  float minx = -2040, maxx = 2040, minz = -4800, maxz = 4800;
+  // Named points (-1 missing).
+  int32_t rlite[2] = {-1, -1}, glite[2] = {-1, -1};
+  int32_t goal[2] = {-1, -1};
+  int32_t doorpoint[kArenaDoorRows] = {-1, -1, -1, -1, -1, -1};
+  int32_t benchx = -1, benchdiv = -1, benchz[2] = {-1, -1};
+  int32_t benchseat[2][kArenaBenchSeats] = {};
+  int32_t benchseats[2] = {};
+  int32_t penboxt[2] = {-1, -1}, penboxz[2] = {-1, -1};
+  int32_t boxseat[2][kArenaBoxSeats] = {};
+  int32_t boxseats[2] = {};
+  float glassb00 = 168, glassgt004y = 408, glassgt004z = 1440, glassgt007z = 3840, glassgt302y = 672;
+  // Parts of the board model.
+  int32_t exits[3] = {-1, -1, -1};  // p_exit0 p_exit1 z_exit
+  int32_t penparts[5] = {-1, -1, -1, -1, -1};  // penboxz0 penboxz1 penboxt0 penboxt1 penback
+  int32_t benchparts[4] = {-1, -1, -1, -1};    // benchz0 benchz1 benchdiv benchbck
+  // Materials of the board model.
+  int32_t glassmat = -1, glassbkmat = -1, glasslinemat = -1, topmat = -1, flatmat = -1;
+  int32_t redmat = -1, bluemat = -1, brln = -1, bbln = -1, creasemat = -1;
+  int32_t doormorph[8] = {-1, -1, -1, -1, -1, -1, -1, -1};
+  ArenaSection sections[kArenaRecords];
+  std::array<int32_t, 4096> facelist{};
+  int32_t facelistused = 0;
+  uint8_t* redtable = nullptr;     // antialiasing tables ("AALIAS")
+  uint8_t* bluetable = nullptr;
+  int32_t lightmode = 0;
+  bool rink = false;               // the rink loaded on the boards
+  bool loaded = false;
+};
+extern ArenaData arena;
+extern ArenaStateBlock arenastate;
+
+// Remap tables of the software path (256 entries each).
+enum ArenaRemap : int32_t {
+  ARENA_DESATURATED, ARENA_BRIGHT, ARENA_LIGHT, ARENA_DARK, ARENA_DIM, ARENA_ARENAREMAP, ARENA_SHADOW, ARENA_REMAPS
+};
+extern uint8_t arenaremaps[ARENA_REMAPS][256];
+
+// Builds the board-and-glass records from the loaded board model.
+void ARENABuildSections();
+// The world position of a named point of the board model.
+bool arenapoint(int32_t named, float* out);
+// Re-applies the doors and the glass from the state block after a restore.
+int32_t ARENARestored();
+// Stops the glass shake and the shards and puts the columns at rest.
+void arenaglassstop();
+// Back to no arena (the arena reset and ARENAFree).
+void arenaglassreset_state();
+// Sets door n's morph from the state block (weight 1 closed, 0 open).
+void ARENAApplyDoor(int32_t n);
+// A colour (0xRRGGBB) as the window or the back end takes it.
+uint32_t ARENAPixelOf(uint32_t rgb);
+// Without a board model: the flat stand-in colours join the "render" range.
+void ARENAStandInColours();
+// The puck sprite without the in-net test (a net draws the puck it holds).
+void ARENAPuckDrawInNet();
+// Writes the fallback and marker colours (RGB triples); their count.
+int32_t ARENAFallbackColours(uint8_t* rgb);

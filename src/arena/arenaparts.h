@@ -1,0 +1,88 @@
+// The arena's own operations beyond arena.h and sceneparts.h: the nets as
+// scene objects, the team values that pick the flags, the ice shade, the
+// goal lamp, the crowd's flash rate, the puck sprite's redraw and the glass
+// effects' per-frame state. Bodies in src/arena/arenaload.cpp (loading,
+// doors, nets, seats), arenasections.cpp (board-and-glass records),
+// arenapalettes.cpp (remap tables), arenaglass.cpp (glass shake and shards,
+// goal lamp, per-frame update), arenapuck.cpp (the puck sprite) and
+// arenadraw.cpp (the draw passes).
+#pragma once
+
+#include <cstdint>
+
+// Stores the team value of side 0 or 1 (26-45 pick a flag picture); any
+// other side is ignored. Set before ARENALoad.
+void ARENASetTeamValue(int32_t side, int32_t value);
+// 0 for arena types 7, 11 and 18, else 1 (read by the rink).
+int32_t ARENARinkFlag();
+// Enters the nets as scene objects (in software "netback" and "netfrnt" per
+// goal, with a back end one "net"); the user data is the goal number. Both
+// are idempotent; ARENAFree hides them and clears the flag.
+void ARENANetsShow();
+void ARENANetsHide();
+// Passes to the rink's ice shading.
+void ARENASetIceShade(int32_t a, int32_t b);
+// Scene callbacks of the nets (user: pointer to the goal number).
+int32_t ARENANetDepth(void* user);
+void ARENANetDraw(void* user);
+int32_t ARENANetBackDepth(void* user);
+void ARENANetBackDraw(void* user);
+int32_t ARENANetFrontDepth(void* user);
+void ARENANetFrontDraw(void* user);
+// 1 when the last net depth call chose the high-detail net for this goal.
+int32_t ARENANetHighDetail(int32_t goal);
+
+// The goal lamp of a side's end (side 0 lights the +z end); out 600 ticks
+// after it was lit (ARENAFrameUpdate) or at once.
+void ARENAGoalLightOn(int32_t side, int32_t tick);
+void ARENAGoalLightOff();
+// 1 while the lamp of that end is lit.
+int32_t ARENAGoalLightLit(int32_t side);
+// The chance per flashing crowd face and frame, in 1/65536.
+void ARENASetFlashRate(int32_t rate);
+// Forces the puck sprite to be redrawn in the next frame.
+void ARENAFlareRefresh();
+
+// The glass shake as it stands: running flag, side (0 the -x board, 1 the
+// -z end, 2 the +x board, 3 the +z end), hit, first and last column.
+struct ArenaShake {
+  int32_t running, side, column, first, last, strength;
+};
+ArenaShake ARENAShakeState();
+// The rest plane and the current plane of column i of a side.
+float ARENAColumnRest(int32_t side, int32_t i);
+float ARENAColumnNow(int32_t side, int32_t i);
+// Board height where the glass test looks at (x, z).
+float ARENABoardHeight(float x, float z);
+// The shards as they stand: count of triangles, running flag, and the
+// moved corners of triangle n (9 floats), null outside 0..count-1.
+int32_t ARENAShardCount();
+int32_t ARENAShardsRunning();
+const float* ARENAShardCorners(int32_t n);
+
+// The arena's state back to no arena (the arena's reset calls it).
+void ARENAModelsResetState();
+
+// The presentation's copy of the net holding the puck (0 the +z net at
+// "goal0", 1 the -z net at "goal1"; -1 none): that net draws the puck.
+extern int32_t puckinnet;
+// The sprite view (0-17) for a tracking offset u in camera space.
+int32_t ARENAPuckVariant(const float* u);
+// What the last puck draw did: kind 0 nothing, 1 the quad, 2 the streak;
+// the variant and the polygon's screen points.
+struct ArenaPuckDrawn {
+  int32_t kind = 0;
+  int32_t variant = -1;
+  int32_t count = 0;
+  int32_t points[12] = {};
+};
+const ArenaPuckDrawn& ARENAPuckLastDrawn();
+bool ARENAFlareIsOn();
+void ARENAPuckResetState();
+// Builds the seven remap tables (desaturated, bright, light, dark, dim,
+// arena, shadow; 256 entries each) over a palette of 256 RGB triples: the
+// ice's entries flagged in iceflags (null: none), the shadow factor in
+// 16.16, the nearest entries through the inverse map when given, else by
+// search.
+void ARENABuildRemaps(const uint8_t* palette, const uint8_t* iceflags, int32_t shadowfactor, const uint8_t* inverse,
+                      uint8_t out[][256]);

@@ -1,0 +1,610 @@
+// The arena round the ice: the generated board model and its named points
+// agree with the puck physics, every arena number loads, the records and
+// columns, the nets as scene objects (also in a second match), the doors
+// through a replay restore, hostile state blocks, the seats, the goal lamp,
+// the glass shake and shards, the remap tables, the puck sprite's choices,
+// the nets' detail and the order of the arena's passes by camera position.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "arena/arena_internal.h"
+#include "arena/arena_testseam.h"
+#include "arena/arenaparts.h"
+#include "arena/camera_shots.h"
+#include "arena/doors.h"
+#include "arena/replay.h"
+#include "arena/rink.h"
+#include "arena_archive.h"
+#include "cmn/maths.h"
+#include "graphics/object.h"
+#include "graphics/texpage.h"
+#include "graphics/view.h"
+#include "match/puckphysics.h"
+#include "mkdata/arena_models_writer.h"
+#include "scene_fixture.h"
+
+namespace scenetest {
+namespace {
+
+class Arena : public SceneTest {
+ protected:
+  void TearDown() override {
+    ARENAResetState();
+    TXPReset(nullptr);
+    SceneTest::TearDown();
+  }
+  // A software scene with the arena archive; the replay registry open so
+  // that the arena registers its block.
+  void setup(int32_t arenatype = 12) {
+    arenatest::installarena(dir_.path());
+    if (HasFatalFailure()) return;
+    RPInit();
+    int32_t block[RM_PARAMWORDS];
+    std::memcpy(block, RMSceneTemplate(), sizeof block);
+    block[RMP_ARENA] = arenatype;
+    RMInit3DScene(block);
+    RMOpenMainView();
+    scndrawframes = 1;
+    for (int32_t n = 0; n < kPlayerModels; ++n) PMSetPosition(PMModel(n), 0.0f, 0.0f, 0.0f);
+    RMSetPuckPos(0.0f, 0.0f, 0.0f, 0.0f, 20.0f, 0.0f);
+  }
+  static int32_t objectsnamed(const char* name) {
+    int32_t n = 0;
+    for (int32_t i = 0; i < scene.count; ++i) n += std::strncmp(scene.objects[i].name, name, 8) == 0;
+    return n;
+  }
+  static float namedy(const char* name) {
+    float p[3] = {};
+    EXPECT_TRUE(arenapoint(orifindnamedpoint(arena.boardsobject, name), p)) << name;
+    return p[1];
+  }
+  // The sum of a face's corners (the same pane gives the same sum).
+  static std::vector<float> facesum(int32_t face) {
+    std::vector<float> sum(3, 0.0f);
+    const OriFace* f = origetface(arena.boardsobject, face);
+    for (int32_t k = 0; k < facevertexcount(f->flags); ++k)
+      for (int c = 0; c < 3; ++c) sum[c] += corner(face, k)[c];
+    return sum;
+  }
+  // The least x of a face's corners.
+  static float minx(int32_t face) {
+    const OriFace* f = origetface(arena.boardsobject, face);
+    float m = corner(face, 0)[0];
+    for (int32_t k = 1; k < facevertexcount(f->flags); ++k) m = std::min(m, corner(face, k)[0]);
+    return m;
+  }
+  // The instance's corner k of a face.
+  static const float* corner(int32_t face, int32_t k) {
+    const OriFace* f = origetface(arena.boardsobject, face);
+    return arena.boards->worldpoints + 3 * orifacevertices(arena.boardsobject, f)[k];
+  }
+};
+
+// ---- content ------------------------------------------------------------------------
+
+TEST_F(Arena, TheBoardPlanesAndGlassTestPointsAreThePucksBoundary) {
+  setup();
+  ASSERT_TRUE(arena.loaded);
+  EXPECT_EQ(arena.minx, -2040.0f);
+  EXPECT_EQ(arena.maxx, 2040.0f);
+  EXPECT_EQ(arena.minz, -4800.0f);
+  EXPECT_EQ(arena.maxz, 4800.0f);
+  EXPECT_EQ(namedy("b00"), 168.0f);
+  EXPECT_EQ(namedy("gt004"), 408.0f);
+  EXPECT_EQ(namedy("gt302"), 672.0f);
+  EXPECT_EQ(arena.glassgt004z, 1440.0f);
+  EXPECT_EQ(arena.glassgt007z, 3840.0f);
+  // The arena's glass test and the physics agree everywhere off the centre
+  // line, bench stretch and corners included.
+  for (float x = -2040.0f; x <= 2040.0f; x += 120.0f) {
+    if (x == 0.0f) continue;
+    for (float z = -4800.0f; z <= 4800.0f; z += 160.0f)
+      EXPECT_EQ(ARENABoardHeight(x, z), static_cast<float>(PKBoundaryHeight(x, z))) << x << " " << z;
+  }
+}
+
+TEST_F(Arena, EveryArenaNumberLoadsItsBoardsAndLamps) {
+  arenatest::installarena(dir_.path());
+  RPInit();
+  for (int32_t type = 0; type < 29; ++type) {
+    SCOPED_TRACE(type);
+    ASSERT_EQ(ARENALoad(type, 0), 1);
+    EXPECT_TRUE(arena.loaded);
+    EXPECT_NE(arena.boardshapes, nullptr);
+    for (const uint8_t* lamp : arena.lampshapes) EXPECT_NE(lamp, nullptr);
+    EXPECT_NE(arena.boardrgb, 0u);
+    EXPECT_EQ(ARENARinkFlag(), type == 7 || type == 11 || type == 18 ? 0 : 1);
+    ARENAFree();
+  }
+}
+
+TEST_F(Arena, RecordsSplitTheirFacesAndBoardsCarryTheirColumns) {
+  setup();
+  // The four boards, the corner sections and the door rows all have board
+  // faces; glass only where the physics has glass above the boards.
+  for (int32_t r = 0; r < kArenaRecords; ++r) {
+    SCOPED_TRACE(r);
+    EXPECT_GT(arena.sections[r].boardcount, 0);
+    EXPECT_GT(arena.sections[r].topcount, 0);
+    EXPECT_LE(arena.sections[r].topcount, kArenaMaxTopEdges);
+    EXPECT_EQ(arena.sections[r].broken, -1);
+  }
+  EXPECT_EQ(arena.sections[0].glasscount, 6);   // column to column; none on the bench stretch
+  EXPECT_EQ(arena.sections[30].glasscount, 0);  // bench doors: no glass
+  EXPECT_EQ(arena.sections[28].glasscount, 1);  // box doors: glass to 408
+  EXPECT_EQ(arena.sections[0].linecount, 3);
+  // The back twins hold the same panes in the same order.
+  for (int32_t r = 0; r < kArenaRecords; ++r) {
+    const ArenaSection& s = arena.sections[r];
+    ASSERT_EQ(s.backglasscount, s.glasscount) << r;
+    for (int32_t k = 0; k < s.glasscount; ++k) {
+      const int32_t front = arena.facelist[static_cast<size_t>(s.glassstart + k)];
+      const int32_t back = arena.facelist[static_cast<size_t>(s.backglassstart + k)];
+      EXPECT_NE(front, back);
+      EXPECT_EQ(facesum(front), facesum(back)) << r << " " << k;
+    }
+  }
+  // Board 0: columns 800 apart either side of the bench stretch; board 2:
+  // twenty; the ends five each.
+  ASSERT_EQ(arena.sections[0].columncount, 8);
+  const float zs[8] = {-3840, -3040, -2240, -1440, 1440, 2240, 3040, 3840};
+  for (int32_t i = 0; i < 8; ++i) EXPECT_EQ(ARENAColumnRest(0, i), -2040.0f) << i;
+  for (int32_t i = 0; i < 8; ++i) {
+    float p[3];
+    ASSERT_TRUE(arenapoint(arena.sections[0].columns[i], p));
+    EXPECT_EQ(p[2], zs[i]);
+  }
+  EXPECT_EQ(arena.sections[1].columncount, 5);
+  EXPECT_EQ(arena.sections[2].columncount, 20);
+  EXPECT_EQ(arena.sections[3].columncount, 5);
+  EXPECT_EQ(ARENAColumnRest(3, 0), 4800.0f);
+}
+
+TEST_F(Arena, BackGlassThatDoesNotMatchTurnsThePaneSubstitutionOff) {
+  setup();
+  ASSERT_GT(arena.sections[5].backglasscount, 0);
+  // One back pane of record 5 loses its glass material: the back part no
+  // longer matches the front glass face for face.
+  const ArenaSection& s = arena.sections[5];
+  OriFace* f = origetface(arena.boardsobject, arena.facelist[static_cast<size_t>(s.backglassstart)]);
+  f->flags = (f->flags & ~(0xFFu << 16)) | (static_cast<uint32_t>(arena.flatmat) << 16);
+  ARENABuildSections();
+  EXPECT_EQ(arena.sections[5].backglasscount, 0);
+  EXPECT_EQ(arena.sections[5].glasscount, 1);
+  EXPECT_EQ(arena.sections[6].backglasscount, arena.sections[6].glasscount);
+}
+
+// ---- nets -------------------------------------------------------------------------
+
+TEST_F(Arena, NetsComeFirstAndAreShownOnce) {
+  setup();
+  EXPECT_EQ(objectsnamed("netback"), 2);
+  EXPECT_EQ(objectsnamed("netfrnt"), 2);
+  // The nets were entered before the players and the puck, whose 14 ids
+  // follow one another.
+  EXPECT_EQ(std::strncmp(scene.objects[0].name, "netback", 8), 0);
+  for (int32_t i = 4; i < 4 + 14; ++i) EXPECT_EQ(scene.objects[i].id, scene.objects[4].id + (i - 4));
+  ARENANetsShow();
+  EXPECT_EQ(objectsnamed("netback"), 2);
+  ARENANetsHide();
+  ARENANetsHide();
+  EXPECT_EQ(objectsnamed("netback") + objectsnamed("netfrnt"), 0);
+  ARENANetsShow();
+  EXPECT_EQ(objectsnamed("netfrnt"), 2);
+  // Net 0 stands at "goal0" (+z) facing the rink, net 1 at "goal1".
+  EXPECT_EQ(ARENANetPlaced(0).z, 4272.0f);
+  EXPECT_EQ(ARENANetPlaced(1).z, -4272.0f);
+  EXPECT_EQ(ARENANetPlaced(1).angle, static_cast<int16_t>(-0x8000));
+}
+
+TEST_F(Arena, ASecondMatchHasItsNets) {
+  setup();
+  RMShutdown3DScene();
+  EXPECT_EQ(objectsnamed("netback"), 0);
+  setup();
+  EXPECT_EQ(objectsnamed("netback"), 2);
+  EXPECT_EQ(objectsnamed("netfrnt"), 2);
+}
+
+struct NetCase {
+  const char* name;
+  float distance;
+  int32_t high;
+};
+class NetDetail : public Arena, public ::testing::WithParamInterface<NetCase> {};
+
+TEST_P(NetDetail, TheNearNetIsDrawnInHighDetail) {
+  setup();
+  const float pos[3] = {0.0f, 300.0f, 4272.0f - GetParam().distance};
+  setcamerapos(pos);
+  intptr_t goal = 0;
+  ARENANetBackDepth(&goal);
+  EXPECT_EQ(ARENANetHighDetail(0), GetParam().high);
+}
+INSTANTIATE_TEST_SUITE_P(Arena, NetDetail,
+                         ::testing::Values(NetCase{"at2999", 2999.0f, 1}, NetCase{"at3000", 3000.0f, 0},
+                                           NetCase{"close", 400.0f, 1}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// ---- doors, seats and the state block -------------------------------------------------------
+
+TEST_F(Arena, AnOpenDoorComesBackAfterASeek) {
+  setup();
+  const ArenaSection& row = arena.sections[kArenaFirstDoorRow + 3];
+  const int32_t face = arena.facelist[static_cast<size_t>(row.boardstart)];
+  // Closed after loading: the leaf lies in the board line.
+  EXPECT_EQ(minx(face), -2040.0f);
+  ARENASetDoor(3, 1);
+  EXPECT_EQ(ARENADoorOpen(3), 1);
+  EXPECT_EQ(minx(face), -2136.0f);  // swung out into the bench
+  const std::vector<uint8_t> image = RPSnapshotState();
+  ARENASetDoor(3, 0);
+  EXPECT_EQ(minx(face), -2040.0f);
+  ASSERT_EQ(RPRestoreState(image), 1);
+  EXPECT_EQ(ARENADoorOpen(3), 1);
+  EXPECT_EQ(minx(face), -2136.0f);
+}
+
+TEST_F(Arena, AHostileStateBlockEndsEffectsInsteadOfIndexing) {
+  setup();
+  ARENAGlassImpact(2040.0f, 300.0f, 2500.0f, 2.5f, 100);
+  ASSERT_EQ(ARENAShakeState().running, 1);
+  std::vector<uint8_t> image = RPSnapshotState();
+  ASSERT_GE(image.size(), sizeof(ArenaStateBlock));
+  ArenaStateBlock bad;
+  std::memcpy(&bad, image.data(), sizeof bad);  // the arena's block is registered first
+  bad.doors[2] = 200;
+  bad.lampon = 1;
+  bad.lampside = 7;
+  bad.shakeside = 9;
+  bad.shardrunning = 1;
+  bad.shardpoint[0] = std::nanf("");
+  bad.flashrate = -5;
+  std::memcpy(image.data(), &bad, sizeof bad);
+  ASSERT_EQ(RPRestoreState(image), 1);
+  EXPECT_EQ(ARENADoorOpen(2), 0);
+  EXPECT_EQ(ARENAGoalLightLit(0) + ARENAGoalLightLit(1), 0);
+  EXPECT_EQ(ARENAShakeState().running, 0);
+  EXPECT_EQ(ARENAShardsRunning(), 0);
+  EXPECT_EQ(ARENAShardCount(), 0);
+  EXPECT_EQ(arenastate.flashrate, 0);
+  // A good block with shards running rebuilds them at its point.
+  ARENAGlassHit(2040.0f, 300.0f, -2500.0f, 0.0f);
+  ASSERT_EQ(ARENAShardCount(), 108);
+  const std::vector<uint8_t> good = RPSnapshotState();
+  ARENAGlassReset();
+  ASSERT_EQ(RPRestoreState(good), 1);
+  EXPECT_EQ(ARENAShardCount(), 108);
+  EXPECT_EQ(arena.sections[arenastate.shardrecord].broken, arenastate.shardface);
+}
+
+TEST_F(Arena, BoxSeatsStandBehindTheBoardsAndMissingOnesAreOutOfSight) {
+  setup();
+  for (int side = 0; side < 2; ++side) {
+    for (int item = 0; item < 3; ++item) {
+      const ArenaPoint p = ARENAItemPos(side, item);
+      EXPECT_GT(p.x, 2040.0f);
+      EXPECT_LE(p.x, 2540.0f);
+      EXPECT_EQ(p.z < 0, side == 0);
+    }
+    EXPECT_LT(std::abs(ARENAItemPos(side, 2).z), std::abs(ARENAItemPos(side, 0).z));
+  }
+  EXPECT_EQ(arena.benchseats[0], 7);
+  EXPECT_EQ(arena.benchseats[1], 7);
+  // A model that names fewer seats: the rest are out of sight.
+  arena.boxseats[1] = 1;
+  EXPECT_EQ(ARENAItemPos(1, 2).z, kArenaFarPoint.z);
+  EXPECT_EQ(ARENAItemPos(2, 0).z, kArenaFarPoint.z);
+}
+
+// ---- goal lamp ----------------------------------------------------------------------------
+
+struct LampCase {
+  const char* name;
+  int32_t tick;
+  int32_t lit;
+};
+class GoalLamp : public Arena, public ::testing::WithParamInterface<LampCase> {};
+
+TEST_P(GoalLamp, GoesOutSixHundredTicksAfterItWasLit) {
+  setup();
+  ARENAGoalLightOn(1, 1000);
+  ARENAFrameUpdate(GetParam().tick);
+  EXPECT_EQ(ARENAGoalLightLit(1), GetParam().lit);
+  EXPECT_EQ(ARENAGoalLightLit(0), 0);
+}
+INSTANTIATE_TEST_SUITE_P(Arena, GoalLamp,
+                         ::testing::Values(LampCase{"lit1000", 1000, 1}, LampCase{"on1600", 1600, 1},
+                                           LampCase{"off1601", 1601, 0}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// ---- glass --------------------------------------------------------------------------------
+
+struct ImpactCase {
+  const char* name;
+  float x, z, speed;
+  int32_t shakes, side;
+};
+class GlassImpact : public Arena, public ::testing::WithParamInterface<ImpactCase> {};
+
+TEST_P(GlassImpact, CountsOnlyWhereThereIsGlass) {
+  setup();
+  const ImpactCase& c = GetParam();
+  ARENAGlassImpact(c.x, 300.0f, c.z, c.speed, 50);
+  const ArenaShake s = ARENAShakeState();
+  EXPECT_EQ(s.running, c.shakes);
+  if (c.shakes) {
+    EXPECT_EQ(s.side, c.side);
+  }
+}
+INSTANTIATE_TEST_SUITE_P(
+    Arena, GlassImpact,
+    ::testing::Values(ImpactCase{"boxesz300", 2040.0f, 300.0f, 1.7f, 0, 0},
+                      ImpactCase{"boxesz500", 2040.0f, 500.0f, 1.7f, 1, 2},
+                      ImpactCase{"benchstretch", -2040.0f, 1000.0f, 2.5f, 0, 0},
+                      ImpactCase{"pastbenches", -2040.0f, 2000.0f, 2.5f, 1, 0},
+                      ImpactCase{"endglass", 300.0f, -4800.0f, 1.7f, 1, 1},
+                      ImpactCase{"nospeed", 2040.0f, 2000.0f, 0.0f, 0, 0}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(Arena, ShakeColumnsStayInTheirGroupAndFollowTheSwing) {
+  setup();
+  // Board 0's column 7 (z 3840, the nearest to z 3500) is a group of its
+  // own; column 6 reaches back to 4 but not across.
+  ARENAGlassImpact(-2040.0f, 300.0f, 3500.0f, 2.5f, 0);
+  ArenaShake s = ARENAShakeState();
+  EXPECT_EQ(s.side, 0);
+  EXPECT_EQ(s.column, 7);
+  EXPECT_EQ(s.first, 7);
+  EXPECT_EQ(s.last, 7);
+  ARENAGlassImpact(-2040.0f, 300.0f, 3040.0f, 2.5f, 0);
+  s = ARENAShakeState();
+  EXPECT_EQ(s.column, 6);
+  EXPECT_EQ(s.first, 4);
+  EXPECT_EQ(s.last, 6);
+  EXPECT_EQ(s.strength, 2);
+  // Board 2 splits after column 9; the +x board's columns move outward.
+  ARENAGlassImpact(2040.0f, 300.0f, -480.0f, 1.7f, 1000);
+  s = ARENAShakeState();
+  EXPECT_EQ(s.side, 2);
+  EXPECT_EQ(s.column, 9);
+  EXPECT_EQ(s.first, 7);
+  EXPECT_EQ(s.last, 9);
+  EXPECT_EQ(s.strength, 1);
+  // a = 8: d = 1 - 0.08; the hit column w = 0.92 x 20 x sin(16000).
+  ARENAFrameUpdate(1008);
+  const float w = 0.92f * 20.0f * (static_cast<float>(fixsin(16000)) / 65536.0f);
+  EXPECT_NEAR(ARENAColumnNow(2, 9), 2040.0f + w, 1e-3f);
+  EXPECT_NEAR(ARENAColumnNow(2, 9) - 2040.0f, 18.3875f, 1e-3f);  // sin(87.9 degrees) = 0.99932
+  EXPECT_EQ(ARENAColumnNow(2, 6), ARENAColumnRest(2, 6));
+  // 101 ticks on, d < 0: at rest, stopped.
+  ARENAFrameUpdate(1101);
+  EXPECT_EQ(ARENAShakeState().running, 0);
+  EXPECT_EQ(ARENAColumnNow(2, 9), 2040.0f);
+}
+
+struct ShardCase {
+  const char* name;
+  float mode;
+  int32_t count;
+};
+class Shards : public Arena, public ::testing::WithParamInterface<ShardCase> {};
+
+TEST_P(Shards, ThePaneBreaksIntoShardsThatFallToTheIce) {
+  setup();
+  seedrandom(11);
+  ARENAGlassHit(2040.0f, 300.0f, -2500.0f, GetParam().mode);
+  ASSERT_EQ(ARENAShardsRunning(), 1);
+  EXPECT_EQ(ARENAShardCount(), GetParam().count);
+  const int32_t face = arenastate.shardface;
+  EXPECT_EQ(arena.sections[arenastate.shardrecord].broken, face);
+  EXPECT_EQ(arenastate.shardrecord, 2);
+  EXPECT_EQ(arenastate.shardheight, 300);
+  std::vector<float> first(ARENAShardCorners(0), ARENAShardCorners(0) + 9);
+  for (int32_t t = 1; t <= 200; t += 7) {
+    ARENAFrameUpdate(arenastate.shardstart + t);
+    for (int32_t n = 0; n < ARENAShardCount(); ++n)
+      for (int32_t k = 0; k < 3; ++k) ASSERT_GE(ARENAShardCorners(n)[3 * k + 1], 0.0f);
+  }
+  // By then every falling corner lies on the ice and the effect is over;
+  // with the puck's break the four whole panes stay where they were.
+  EXPECT_EQ(ARENAShardsRunning(), 0);
+  const bool whole = GetParam().mode == 4.0f;
+  EXPECT_EQ(std::vector<float>(ARENAShardCorners(0), ARENAShardCorners(0) + 9) == first, whole);
+  ARENAGlassReset();
+  EXPECT_EQ(ARENAShardCount(), 0);
+  EXPECT_EQ(arena.sections[2].broken, -1);
+}
+INSTANTIATE_TEST_SUITE_P(Arena, Shards,
+                         ::testing::Values(ShardCase{"player", 0.0f, 108}, ShardCase{"puck", 4.0f, 58}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// ---- remap tables ---------------------------------------------------------------------------
+
+TEST(ArenaRemaps, HandComputedEntriesOnASmallPalette) {
+  uint8_t palette[768] = {};
+  auto set = [&](int32_t i, uint8_t r, uint8_t g, uint8_t b) {
+    palette[3 * i] = r;
+    palette[3 * i + 1] = g;
+    palette[3 * i + 2] = b;
+  };
+  set(0, 100, 50, 20);
+  set(1, 200, 100, 40);
+  set(2, 60, 30, 12);
+  set(3, 90, 45, 18);
+  set(4, 255, 255, 255);
+  set(5, 128, 128, 128);
+  set(232, 200, 100, 40);
+  set(239, 200, 100, 40);
+  uint8_t ice[256] = {};
+  ice[0] = ice[1] = 1;
+  uint8_t t[ARENA_REMAPS][256];
+  ARENABuildRemaps(palette, ice, 38010, nullptr, t);
+  EXPECT_EQ(t[ARENA_BRIGHT][0], 1);  // x 2.0
+  EXPECT_EQ(t[ARENA_DARK][0], 2);    // x 0.6: 60.5, 30.5, 12.5 rounded to nearest
+  EXPECT_EQ(t[ARENA_DIM][0], 3);     // x 0.9
+  EXPECT_EQ(t[ARENA_SHADOW][1], 0);  // x 0.58
+  EXPECT_EQ(t[ARENA_DESATURATED][0], 5);
+  EXPECT_EQ(t[ARENA_DESATURATED][4], 4);
+  // The ice's shades all take entry 239's colour x f; 240-255 stay.
+  for (int32_t i = 232; i < 240; ++i) EXPECT_EQ(t[ARENA_DARK][i], 0) << i;
+  for (int32_t i = 240; i < 256; ++i)
+    for (const auto* table : t) EXPECT_EQ(table[i], i);
+  // The arena table darkens only the ice's entries, and not the one that
+  // entry 232 darkened lands on.
+  EXPECT_EQ(t[ARENA_ARENAREMAP][0], 3);
+  EXPECT_EQ(t[ARENA_ARENAREMAP][1], 1);
+  EXPECT_EQ(t[ARENA_ARENAREMAP][2], 2);
+}
+
+// ---- the puck sprite ------------------------------------------------------------------------
+
+struct VariantCase {
+  const char* name;
+  float u[3];
+  int32_t variant;
+};
+class PuckVariant : public ::testing::TestWithParam<VariantCase> {};
+
+TEST_P(PuckVariant, FromTheOffsetInCameraSpace) { EXPECT_EQ(ARENAPuckVariant(GetParam().u), GetParam().variant); }
+INSTANTIATE_TEST_SUITE_P(Arena, PuckVariant,
+                         ::testing::Values(VariantCase{"along", {0, 0, 1}, 4}, VariantCase{"against", {0, 0, -1}, 13},
+                                           VariantCase{"across", {1, 0, 0}, 8}, VariantCase{"upahead", {0, 1, 0.0001f}, 9},
+                                           VariantCase{"halfway", {1, 0, 1}, 2}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+struct TrackCase {
+  const char* name;
+  float step;      // along x from the last tracking position
+  int32_t kind;    // 1 quad, 2 streak
+};
+class PuckTrack : public Arena, public ::testing::WithParamInterface<TrackCase> {};
+
+TEST_P(PuckTrack, AFarMoveThatJumpsOnScreenIsAStreak) {
+  setup();
+  setviewfov(0.45f, 640, 480);
+  const float pos[3] = {0.0f, 300.0f, -2000.0f};
+  const float ahead[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
+  setcamerapos(pos);
+  setcameramatrix(ahead);
+  const float at[3] = {-300.0f, 0.0f, 0.0f}, off[3] = {0.0f, 0.0f, 20.0f};
+  ARENASetPuckTrack(at, off);
+  ARENAPuckDepth(nullptr);
+  ARENAPuckDraw(nullptr);
+  ASSERT_EQ(ARENAPuckLastDrawn().kind, 1);
+  const float next[3] = {-300.0f + GetParam().step, 0.0f, 0.0f};
+  ARENASetPuckTrack(next, off);
+  ARENAPuckDepth(nullptr);
+  ARENAPuckDraw(nullptr);
+  EXPECT_EQ(ARENAPuckLastDrawn().kind, GetParam().kind);
+  EXPECT_EQ(ARENAPuckLastDrawn().count, GetParam().kind == 1 ? 4 : 6);
+}
+INSTANTIATE_TEST_SUITE_P(Arena, PuckTrack,
+                         ::testing::Values(TrackCase{"units599", 599.0f, 1}, TrackCase{"units600", 600.0f, 2}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(Arena, AnOffsetWithNoScreenDirectionDrawsTheQuadUnturned) {
+  setup();
+  const float pos[3] = {0.0f, 300.0f, -2000.0f};
+  const float ahead[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
+  setcamerapos(pos);
+  setcameramatrix(ahead);
+  // The offset points straight away from the camera through the puck: its
+  // tip projects close to the puck's own point.
+  const float at[3] = {0.0f, 300.0f, 0.0f}, off[3] = {0.0f, 0.0f, 0.0f};
+  ARENASetPuckTrack(at, off);
+  ARENAPuckDepth(nullptr);
+  ARENAPuckDraw(nullptr);
+  const ArenaPuckDrawn& d = ARENAPuckLastDrawn();
+  ASSERT_EQ(d.kind, 1);
+  // Unturned: the first edge is level, the second upright.
+  EXPECT_EQ(d.points[1], d.points[3]);
+  EXPECT_EQ(d.points[2], d.points[4]);
+  EXPECT_LT(d.points[0], d.points[2]);
+}
+
+// ---- the passes by camera position ------------------------------------------------------------
+
+struct PassCase {
+  const char* name;
+  const char* shot;
+  std::vector<std::string> order;
+};
+class ArenaPasses : public Arena, public ::testing::WithParamInterface<PassCase> {};
+
+// The arena's calls of a frame, the players' draws folded into one entry.
+std::vector<std::string> arenaorder(const std::vector<std::string>& t) {
+  std::vector<std::string> out;
+  for (const std::string& s : t) {
+    std::string e;
+    if (s.rfind("ARENALamp ", 0) == 0) e = s.substr(10);
+    else if (s == "ARENADrawPenaltySide") e = "boxes";
+    else if (s == "ARENADrawBenchSide") e = "benches";
+    else if (s == "ARENADrawInnerSections") e = "inner";
+    else if (s == "ARENADrawOuterSections") e = "outer";
+    else if (s.rfind("PMDraw", 0) == 0 && s.rfind("PMDrawShadow", 0) != 0 && s.rfind("PMDrawName", 0) != 0 &&
+             s.rfind("PMDrawOff", 0) != 0)
+      e = "players";
+    if (e.empty() || (!out.empty() && out.back() == e && e == "players")) continue;
+    out.push_back(e);
+  }
+  return out;
+}
+
+TEST_P(ArenaPasses, LampsSidesAndSectionsFallBeforeOrAfterThePlayers) {
+  setup();
+  ASSERT_EQ(CAMSetShot(0, CAMFindShot(GetParam().shot)), 1);
+  for (int32_t n = 0; n < kPlayerModels; ++n) PMSetPosition(PMModel(n), 0.0f, 0.0f, 200.0f);
+  cleartrace();
+  SCNDrawFrame(100);
+  EXPECT_EQ(arenaorder(trace()), GetParam().order);
+}
+INSTANTIATE_TEST_SUITE_P(
+    Arena, ArenaPasses,
+    ::testing::Values(
+        PassCase{"inside",
+                 "rafters",
+                 {"rlite1", "glite1", "glite0", "rlite0", "boxes", "benches", "inner", "players", "outer"}},
+        PassCase{"behindplusend",
+                 "behind-plus-net",
+                 {"glite0", "rlite0", "boxes", "benches", "inner", "players", "outer", "rlite1", "glite1"}},
+        PassCase{"behindminusend",
+                 "behind-minus-net",
+                 {"rlite1", "glite1", "boxes", "benches", "inner", "players", "outer", "glite0", "rlite0"}},
+        PassCase{"outsideminusx",
+                 "bench-low",
+                 {"rlite1", "glite1", "glite0", "rlite0", "boxes", "inner", "players", "outer", "benches"}},
+        PassCase{"outsideplusx",
+                 "glass-plus-x",
+                 {"glite1", "rlite1", "rlite0", "glite0", "benches", "inner", "players", "outer", "boxes"}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// ---- content ------------------------------------------------------------------------------
+
+TEST(ArenaContent, DoorsOpenOutwardAndTheNetsMouthFacesLocalMinusZ) {
+  const mkdata::OriModel m = mkdata::arena_board_model();
+  int32_t doors = 0;
+  for (const auto& morph : m.morphs) {
+    ++doors;
+    ASSERT_EQ(morph.points.size(), morph.deltas.size());
+  }
+  EXPECT_EQ(doors, 8);
+  int32_t sides = 0, bsides = 0;
+  for (const auto& p : m.parts) {
+    sides += p.name.rfind("side", 0) == 0;
+    bsides += p.name.rfind("bside", 0) == 0;
+  }
+  EXPECT_EQ(sides, mkdata::kArenaSections);
+  EXPECT_EQ(bsides, mkdata::kArenaSections);
+  const mkdata::OriModel net = mkdata::arena_net_model(true);
+  // The mesh lies behind the mouth (local +z).
+  for (const auto& pt : net.points) EXPECT_GE(pt[2], -6);
+}
+
+}  // namespace
+}  // namespace scenetest

@@ -1,0 +1,433 @@
+#include "mkdata/arena_models_writer.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <numbers>
+
+#include "mkdata/arena_writer.h"
+
+namespace mkdata {
+
+namespace {
+
+constexpr uint8_t kType8 = 0x7B;
+constexpr uint8_t kPaletteRGB8 = 0x24;
+constexpr uint8_t kClutARGB = 0x2A;
+constexpr int32_t kFlat = 10;  // draw type of flat faces
+
+using P3 = std::array<int32_t, 3>;
+
+int32_t point(OriModel& m, const P3& p) {
+  m.points.push_back(p);
+  return static_cast<int32_t>(m.points.size()) - 1;
+}
+
+int32_t material(OriModel& m, const std::string& name, uint32_t colour) {
+  for (size_t i = 0; i < m.materials.size(); ++i)
+    if (m.materials[i].name == name) return static_cast<int32_t>(i);
+  m.materials.push_back({name, "", colour, false, {}});
+  return static_cast<int32_t>(m.materials.size()) - 1;
+}
+
+// Appends a face over the given corners, seen from the side the vector
+// `toward` points to: the file keeps the winding whose right-hand normal
+// points away from the viewer. Returns the face index.
+int32_t face(OriModel& m, const std::vector<P3>& corners, const std::array<double, 3>& toward, int32_t mat) {
+  double n[3] = {0, 0, 0};
+  for (size_t i = 0; i < corners.size(); ++i) {
+    const P3& a = corners[i];
+    const P3& b = corners[(i + 1) % corners.size()];
+    n[0] += static_cast<double>(a[1] - b[1]) * static_cast<double>(a[2] + b[2]);
+    n[1] += static_cast<double>(a[2] - b[2]) * static_cast<double>(a[0] + b[0]);
+    n[2] += static_cast<double>(a[0] - b[0]) * static_cast<double>(a[1] + b[1]);
+  }
+  std::vector<int32_t> v;
+  for (const P3& c : corners) v.push_back(point(m, c));
+  if (n[0] * toward[0] + n[1] * toward[1] + n[2] * toward[2] > 0) std::reverse(v.begin(), v.end());
+  OriModelFace f;
+  f.vertices = std::move(v);
+  f.material = mat;
+  f.drawtype = kFlat;
+  m.faces.push_back(f);
+  return static_cast<int32_t>(m.faces.size()) - 1;
+}
+
+// A vertical wall from (x0, z0) to (x1, z1) between heights y0 and y1, its
+// first two corners the top edge.
+std::vector<P3> wall(int32_t x0, int32_t z0, int32_t x1, int32_t z1, int32_t y0, int32_t y1) {
+  return {{x0, y1, z0}, {x1, y1, z1}, {x1, y0, z1}, {x0, y0, z0}};
+}
+
+// The side of a wall the rink sees: toward the line x = 0, z = 0 nearest.
+std::array<double, 3> inward(int32_t x0, int32_t z0, int32_t x1, int32_t z1) {
+  const double mx = (x0 + x1) / 2.0, mz = (z0 + z1) / 2.0;
+  const double dx = x1 - x0, dz = z1 - z0;
+  std::array<double, 3> n = {-dz, 0, dx};
+  if (n[0] * -mx + n[2] * -mz < 0) n = {dz, 0, -dx};
+  return n;
+}
+
+// Glass top where the boards stand at (x, z): the physics' boundary.
+int32_t glasstop(int32_t x, int32_t z) {
+  if (std::abs(z) >= kRinkCornerZ) return kEndGlassTop;
+  if (x < 0 && std::abs(z) < kBenchStretchZ) return kBoardHeight;
+  return kSideGlassTop;
+}
+
+struct Builder {
+  OriModel m;
+  std::vector<OriModelPart> sides{static_cast<size_t>(kArenaSections)};
+  std::vector<OriModelPart> bsides{static_cast<size_t>(kArenaSections)};
+  int32_t board = 0, glass = 0, glassbk = 0, top = 0, brdback = 0, red = 0, blue = 0;
+
+  // One stretch of boards of section s: its board face, the top edge, and
+  // glass up to `glasstop` when that is above the boards. The twin in
+  // "bside" is the same stretch seen from behind.
+  void stretch(int32_t s, int32_t x0, int32_t z0, int32_t x1, int32_t z1, int32_t gtop,
+               std::vector<int32_t>* movable = nullptr) {
+    const auto in = inward(x0, z0, x1, z1);
+    const std::array<double, 3> out = {-in[0], -in[1], -in[2]};
+    auto& side = sides[static_cast<size_t>(s)].indices;
+    auto& bside = bsides[static_cast<size_t>(s)].indices;
+    const size_t firstpoint = m.points.size();
+    side.push_back(face(m, wall(x0, z0, x1, z1, 0, kBoardHeight), in, board));
+    bside.push_back(face(m, wall(x0, z0, x1, z1, 0, kBoardHeight), out, brdback));
+    // The cap: the inner top edge first, the outer edge 12 behind it.
+    const double len = std::hypot(in[0], in[2]);
+    const auto ox = static_cast<int32_t>(std::lround(-in[0] / len * 12)),
+               oz = static_cast<int32_t>(std::lround(-in[2] / len * 12));
+    side.push_back(face(m, {{x0, kBoardHeight, z0}, {x1, kBoardHeight, z1}, {x1 + ox, kBoardHeight, z1 + oz},
+                            {x0 + ox, kBoardHeight, z0 + oz}},
+                        {0, 1, 0}, top));
+    if (gtop > kBoardHeight) {
+      side.push_back(face(m, wall(x0, z0, x1, z1, kBoardHeight, gtop), in, glass));
+      bside.push_back(face(m, wall(x0, z0, x1, z1, kBoardHeight, gtop), out, glassbk));
+    }
+    if (movable)
+      for (size_t p = firstpoint; p < m.points.size(); ++p) movable->push_back(static_cast<int32_t>(p));
+  }
+
+  // A line painted on a side board at z (the red or blue line), 12 wide.
+  void paintedline(int32_t s, int32_t x, int32_t z, int32_t mat) {
+    const auto in = inward(x, z - 12, x, z + 12);
+    const std::array<double, 3> near = {in[0] > 0 ? 1.0 : -1.0, 0, 0};
+    sides[static_cast<size_t>(s)].indices.push_back(
+        face(m, {{x + static_cast<int32_t>(near[0]), kBoardHeight, z - 12}, {x + static_cast<int32_t>(near[0]), kBoardHeight, z + 12},
+                 {x + static_cast<int32_t>(near[0]), 0, z + 12}, {x + static_cast<int32_t>(near[0]), 0, z - 12}},
+             near, mat));
+  }
+
+  // A door leaf of section s hinged at (hx, hz), reaching (cx, cz) when
+  // closed and (ox, oz) when open. It is built closed (so that its faces
+  // look at the rink), then the file keeps it open: the morph "door%02d"
+  // at weight 1 closes it.
+  void door(int32_t n, int32_t s, int32_t hx, int32_t hz, int32_t cx, int32_t cz, int32_t ox, int32_t oz,
+            int32_t gtop) {
+    std::vector<int32_t> pts;
+    stretch(s, hx, hz, cx, cz, gtop, &pts);
+    const double len = std::hypot(cx - hx, cz - hz);
+    const double uc[2] = {(cx - hx) / len, (cz - hz) / len}, uo[2] = {(ox - hx) / len, (oz - hz) / len};
+    OriModelMorph morph;
+    morph.name = doorname(n);
+    for (int32_t p : pts) {
+      P3& at = m.points[static_cast<size_t>(p)];
+      const double dx = at[0] - hx, dz = at[2] - hz;
+      const double a = dx * uc[0] + dz * uc[1], b = -dx * uc[1] + dz * uc[0];
+      const P3 open = {static_cast<int32_t>(std::lround(hx + a * uo[0] - b * uo[1])), at[1],
+                       static_cast<int32_t>(std::lround(hz + a * uo[1] + b * uo[0]))};
+      morph.points.push_back(p);
+      morph.deltas.push_back({at[0] - open[0], 0, at[2] - open[2]});
+      at = open;
+    }
+    m.morphs.push_back(morph);
+    if (n < 6) named(doorname(n), {(hx + cx) / 2, 0, (hz + cz) / 2});
+  }
+
+  static std::string doorname(int32_t n) {
+    char name[8];
+    std::snprintf(name, sizeof name, "door%02d", n);
+    return name;
+  }
+
+  void named(const std::string& name, const P3& p) { m.namedpoints.push_back({name, point(m, p)}); }
+
+  OriModelPart& part(const std::string& name) {
+    m.parts.push_back({name, {}, false, 0, 0});
+    return m.parts.back();
+  }
+
+  // A free-standing wall as a part of its own.
+  void partwall(const std::string& name, int32_t x0, int32_t z0, int32_t x1, int32_t z1, int32_t h,
+                const std::array<double, 3>& toward) {
+    const int32_t f = face(m, wall(x0, z0, x1, z1, 0, h), toward, board);
+    part(name).indices.push_back(f);
+  }
+};
+
+constexpr int32_t kX = kRinkHalfWidthX, kZ = kRinkHalfLengthZ;
+
+// Board 0's glass columns: four on each side of the bench stretch, 800
+// apart. Board 2's: ten on each side of the penalty boxes.
+std::vector<int32_t> columnsz(int32_t board) {
+  std::vector<int32_t> z;
+  if (board == 0) {
+    for (int32_t k = 0; k < 4; ++k) z.push_back(-kRinkCornerZ + 800 * k);
+    for (int32_t k = 0; k < 4; ++k) z.push_back(kBenchStretchZ + 800 * k);
+  } else {
+    const int32_t span = kRinkCornerZ - kBoxStretchZ;
+    for (int32_t k = 0; k < 10; ++k) z.push_back(-kRinkCornerZ + (span * k + 4) / 9);
+    for (int32_t k = 0; k < 10; ++k) z.push_back(kBoxStretchZ + (span * k + 4) / 9);
+  }
+  return z;
+}
+
+}  // namespace
+
+OriModel arena_board_model() {
+  Builder b;
+  b.m = rink_lines_model();
+  OriModel& m = b.m;
+  b.board = material(m, "flatboards", 0xFFF2F2EE);
+  b.glass = material(m, "glass", 0xFFB4C8D2);
+  b.glassbk = material(m, "glassbk", 0xFFB4C8D2);
+  material(m, "glassline", 0xFF8C9AA0);
+  b.top = material(m, "topboards", 0xFFD0D4D8);
+  b.brdback = material(m, "BRDBACK", 0xFF505860);
+  material(m, "BBCK", 0xFF505860);
+  b.red = material(m, "BRLN", 0xFFC81E28);
+  b.blue = material(m, "BBLN", 0xFF1E3CC8);
+  const int32_t fatred = material(m, "fat_red_lines", 0xFFC81E28);
+  const int32_t fatblue = material(m, "fat_blue_lines", 0xFF1E3CC8);
+
+  // Boards and glass in panes from one glass column to the next, so that
+  // each pane lies by its columns.
+  auto run = [&b](int32_t s, int32_t x, const std::vector<int32_t>& zs, int32_t gtop) {
+    for (size_t k = 0; k + 1 < zs.size(); ++k) b.stretch(s, x, zs[k], x, zs[k + 1], gtop);
+  };
+  auto runx = [&b](int32_t s, int32_t z, const std::vector<int32_t>& xs, int32_t gtop) {
+    for (size_t k = 0; k + 1 < xs.size(); ++k) b.stretch(s, xs[k], z, xs[k + 1], z, gtop);
+  };
+  const std::vector<int32_t> col0 = columnsz(0), col2 = columnsz(2);
+  // Record 0, the -x side board: glass beyond the bench stretch, the bench
+  // doors (rows 2-5, records 30-33) in its gaps.
+  run(0, -kX, {col0.begin(), col0.begin() + 4}, kSideGlassTop);
+  b.stretch(0, -kX, -1344, -kX, -192, kBoardHeight);
+  b.stretch(0, -kX, -96, -kX, 96, kBoardHeight);
+  b.stretch(0, -kX, 192, -kX, 1344, kBoardHeight);
+  run(0, -kX, {col0.begin() + 4, col0.end()}, kSideGlassTop);
+  // Record 2, the +x side board: the box doors (rows 0 and 1, records 28
+  // and 29) by the divider at z = 0.
+  run(2, kX, {col2.begin(), col2.begin() + 10}, kSideGlassTop);
+  b.stretch(2, kX, -kBoxStretchZ, kX, -120, kSideGlassTop);
+  b.stretch(2, kX, -24, kX, 24, kSideGlassTop);
+  b.stretch(2, kX, 120, kX, kBoxStretchZ, kSideGlassTop);
+  run(2, kX, {col2.begin() + 10, col2.end()}, kSideGlassTop);
+  for (int32_t s : {0, 2}) {
+    const int32_t x = s == 0 ? -kX : kX;
+    b.paintedline(s, x, 0, fatred);
+    b.paintedline(s, x, -kRinkBlueLineZ, fatblue);
+    b.paintedline(s, x, kRinkBlueLineZ, fatblue);
+  }
+  // Records 1 and 3, the ends; the resurfacer gate (doors 6 and 7) in the
+  // -z end.
+  runx(1, -kZ, {-kRinkCornerX, -540, -480}, kEndGlassTop);
+  runx(1, -kZ, {0, 540, kRinkCornerX}, kEndGlassTop);
+  b.door(6, 1, -480, -kZ, -240, -kZ, -480, -kZ - 240, kEndGlassTop);
+  b.door(7, 1, 0, -kZ, -240, -kZ, 0, -kZ - 240, kEndGlassTop);
+  runx(3, kZ, {-kRinkCornerX, -540, 0, 540, kRinkCornerX}, kEndGlassTop);
+  // Records 4-27: the four corners, six stretches each.
+  const int32_t cx[4] = {kRinkCornerX, kRinkCornerX, -kRinkCornerX, -kRinkCornerX};
+  const int32_t cz[4] = {kRinkCornerZ, -kRinkCornerZ, -kRinkCornerZ, kRinkCornerZ};
+  for (int32_t c = 0; c < 4; ++c) {
+    for (int32_t i = 0; i < kCornerSegments; ++i) {
+      auto at = [&](int32_t k, int32_t* x, int32_t* z) {
+        const double a = (c + static_cast<double>(k) / kCornerSegments) * std::numbers::pi / 2;
+        *x = static_cast<int32_t>(std::lround(cx[c] + kRinkCornerRadius * std::sin(a)));
+        *z = static_cast<int32_t>(std::lround(cz[c] + kRinkCornerRadius * std::cos(a)));
+      };
+      int32_t x0, z0, x1, z1;
+      at(i, &x0, &z0);
+      at(i + 1, &x1, &z1);
+      b.stretch(4 + c * kCornerSegments + i, x0, z0, x1, z1, kEndGlassTop);
+    }
+  }
+  // Door rows: 0 and 1 the penalty-box doors (hinged at the divider), 2-5
+  // the bench doors.
+  b.door(0, 28, kX, -24, kX, -120, kX + 96, -24, kSideGlassTop);
+  b.door(1, 29, kX, 24, kX, 120, kX + 96, 24, kSideGlassTop);
+  b.door(2, 30, -kX, -1440, -kX, -1344, -kX - 96, -1440, kBoardHeight);
+  b.door(3, 31, -kX, -96, -kX, -192, -kX - 96, -96, kBoardHeight);
+  b.door(4, 32, -kX, 96, -kX, 192, -kX - 96, 96, kBoardHeight);
+  b.door(5, 33, -kX, 1440, -kX, 1344, -kX - 96, 1440, kBoardHeight);
+  for (int32_t s = 0; s < kArenaSections; ++s) {
+    b.sides[static_cast<size_t>(s)].name = "side" + std::to_string(s);
+    b.bsides[static_cast<size_t>(s)].name = "bside" + std::to_string(s);
+    // The back faces are listed last first: the loader pairs them with the
+    // glass of "side" by position, not by order.
+    std::reverse(b.bsides[static_cast<size_t>(s)].indices.begin(), b.bsides[static_cast<size_t>(s)].indices.end());
+    m.parts.push_back(b.sides[static_cast<size_t>(s)]);
+    m.parts.push_back(b.bsides[static_cast<size_t>(s)]);
+  }
+  (void)b.red;
+  (void)b.blue;
+
+  // Benches on -x, home (0) toward -z; penalty boxes on +x, home toward -z.
+  const int32_t back = kBehindBoards;
+  b.partwall("benchz0", -kX - back, -kBenchStretchZ, -kX, -kBenchStretchZ, kSideGlassTop, {0, 0, 1});
+  b.partwall("benchz1", -kX - back, kBenchStretchZ, -kX, kBenchStretchZ, kSideGlassTop, {0, 0, -1});
+  b.partwall("benchdiv", -kX - back, 0, -kX, 0, kSideGlassTop, {0, 0, 1});
+  b.partwall("benchbck", -kX - back, -kBenchStretchZ, -kX - back, kBenchStretchZ, kSideGlassTop, {1, 0, 0});
+  b.partwall("penboxz0", kX, -kBoxStretchZ, kX + back, -kBoxStretchZ, kSideGlassTop, {0, 0, 1});
+  b.partwall("penboxz1", kX, kBoxStretchZ, kX + back, kBoxStretchZ, kSideGlassTop, {0, 0, -1});
+  b.partwall("penboxt0", kX, -24, kX + back, -24, kSideGlassTop, {0, 0, -1});
+  b.partwall("penboxt1", kX, 24, kX + back, 24, kSideGlassTop, {0, 0, 1});
+  b.partwall("penback", kX + back, -kBoxStretchZ, kX + back, kBoxStretchZ, kSideGlassTop, {-1, 0, 0});
+  b.partwall("p_exit0", -kX - back, -720, -kX - back - 240, -720, 240, {0, 0, 1});
+  b.partwall("p_exit1", -kX - back, 720, -kX - back - 240, 720, 240, {0, 0, -1});
+  b.partwall("z_exit", -240, -kZ - 240, 240, -kZ - 240, 240, {0, 0, 1});
+  b.named("benchx", {-kX - back, 0, 0});
+  b.named("benchdiv", {-kX - back, 0, 0});
+  b.named("benchz0", {-kX - back, 0, -kBenchStretchZ});
+  b.named("benchz1", {-kX - back, 0, kBenchStretchZ});
+  b.named("penboxt0", {kX + back, 0, -24});
+  b.named("penboxt1", {kX + back, 0, 24});
+  b.named("penboxz0", {kX + back, 0, -kBoxStretchZ});
+  b.named("penboxz1", {kX + back, 0, kBoxStretchZ});
+  // Seven bench seats a side, seat 0 nearest the end; three box seats a
+  // side, seat 2 nearest the door.
+  for (int32_t side = 0; side < 2; ++side) {
+    const int32_t sign = side == 0 ? -1 : 1;
+    for (int32_t k = 0; k < 7; ++k)
+      b.named("pbench" + std::to_string(side) + std::to_string(k), {-kX - 240, 0, sign * (1296 - 192 * k)});
+    for (int32_t k = 0; k < 3; ++k)
+      b.named("penbox" + std::to_string(side) + std::to_string(k), {kX + 240, 0, sign * (408 - 96 * k)});
+  }
+  // The board planes, the lamps, the goals, the glass test values.
+  b.named("minx", {-kX, 0, 0});
+  b.named("maxx", {kX, 0, 0});
+  b.named("minz", {0, 0, -kZ});
+  b.named("maxz", {0, 0, kZ});
+  b.named("rlite0", {0, 900, -kZ - 120});
+  b.named("glite0", {360, 900, -kZ - 120});
+  b.named("rlite1", {0, 900, kZ + 120});
+  b.named("glite1", {-360, 900, kZ + 120});
+  b.named("goal0", {0, 0, kRinkGoalLineZ});
+  b.named("goal1", {0, 0, -kRinkGoalLineZ});
+  b.named("b00", {-kX, kBoardHeight, 0});
+  // Glass columns at the top of the glass: gt0nn on board 0, gt1nn on the
+  // -z end, gt2nn on board 2, gt3nn on the +z end.
+  for (int32_t board = 0; board < 4; ++board) {
+    char name[8];
+    if (board == 0 || board == 2) {
+      const std::vector<int32_t> zs = columnsz(board);
+      for (size_t k = 0; k < zs.size(); ++k) {
+        std::snprintf(name, sizeof name, "gt%d%02d", board, static_cast<int>(k));
+        const int32_t x = board == 0 ? -kX : kX;
+        b.named(name, {x, glasstop(x, zs[k]) == kEndGlassTop ? kSideGlassTop : glasstop(x, zs[k]), zs[k]});
+      }
+    } else {
+      for (int32_t k = 0; k < 5; ++k) {
+        std::snprintf(name, sizeof name, "gt%d%02d", board, k);
+        b.named(name, {-kRinkCornerX + 540 * k, kEndGlassTop, board == 1 ? -kZ : kZ});
+      }
+    }
+  }
+  return m;
+}
+
+OriModel arena_net_model(bool high) {
+  OriModel m;
+  const int32_t post = material(m, "post", 0xFFD21E1E);
+  const int32_t mesh = material(m, "mesh", 0xFFF0F0F0);
+  const int32_t w = 144, h = 192, d = 96, t = high ? 6 : 3;
+  auto bar = [&](const std::string& name, const std::vector<std::vector<P3>>& quads,
+                 const std::vector<std::array<double, 3>>& toward, int32_t mat) {
+    OriModelPart p{name, {}, false, 0, 0};
+    for (size_t i = 0; i < quads.size(); ++i) p.indices.push_back(face(m, quads[i], toward[i], mat));
+    m.parts.push_back(p);
+  };
+  // Posts: a front and a side face each (high detail also the back).
+  for (int32_t s : {-1, 1}) {
+    const int32_t x = s * w;
+    std::vector<std::vector<P3>> q = {{{x - t, h, -t}, {x + t, h, -t}, {x + t, 0, -t}, {x - t, 0, -t}},
+                                      {{x + s * t, h, -t}, {x + s * t, h, t}, {x + s * t, 0, t}, {x + s * t, 0, -t}}};
+    std::vector<std::array<double, 3>> to = {{0, 0, -1}, {static_cast<double>(s), 0, 0}};
+    if (high) {
+      q.push_back({{x - t, h, t}, {x + t, h, t}, {x + t, 0, t}, {x - t, 0, t}});
+      to.push_back({0, 0, 1});
+    }
+    bar(s < 0 ? "LPOST" : "RPOST", q, to, post);
+  }
+  bar("XPOST", {{{-w, h + t, -t}, {w, h + t, -t}, {w, h - t, -t}, {-w, h - t, -t}}}, {{0, 0, -1}}, post);
+  bar("CNTRPOST", {{{-w, 2 * t, d}, {w, 2 * t, d}, {w, 0, d}, {-w, 0, d}}}, {{0, 0, -1}}, post);
+  bar("MESH",
+      {{{-w, h, 0}, {-w, h, d}, {-w, 0, d}, {-w, 0, 0}},
+       {{w, h, 0}, {w, h, d}, {w, 0, d}, {w, 0, 0}},
+       {{-w, h, d}, {w, h, d}, {w, 0, d}, {-w, 0, d}}},
+      {{1, 0, 0}, {-1, 0, 0}, {0, 0, -1}}, mesh);
+  bar("TOP", {{{-w, h, 0}, {w, h, 0}, {w, h, d}, {-w, h, d}}}, {{0, -1, 0}}, mesh);
+  m.namedpoints.push_back({"LPOST", point(m, {-w, 0, 0})});
+  m.namedpoints.push_back({"RPOST", point(m, {w, 0, 0})});
+  return m;
+}
+
+std::vector<MkShape> arena_board_shapes(int32_t arena) {
+  // 0 the boards, 1 lamp casing, 2 lamp off, 3 goal lamp on, 4 penalty
+  // lamp on; the boards tinted a little per arena.
+  const uint32_t boards = 0xF2F2EE - static_cast<uint32_t>(arena % 5) * 0x040404;
+  const std::vector<uint32_t> colours = {boards, 0x202428, 0x5A5A5A, 0xFF2810, 0xF0B020};
+  std::vector<uint32_t> own(256, 0xFF000000u);
+  for (size_t i = 0; i < colours.size(); ++i) own[i] = 0xFF000000u | colours[i];
+  own[255] = 0;
+  std::vector<MkShape> shapes;
+  MkShape pal;
+  pal.tag = "!pal";
+  pal.type = kPaletteRGB8;
+  pal.width = static_cast<int32_t>(colours.size());
+  pal.height = 1;
+  pal.centrex = static_cast<int16_t>(colours.size());
+  for (uint32_t c : colours) {
+    pal.rows.push_back(static_cast<uint8_t>(c >> 16));
+    pal.rows.push_back(static_cast<uint8_t>(c >> 8));
+    pal.rows.push_back(static_cast<uint8_t>(c));
+  }
+  shapes.push_back(pal);
+  auto picture = [&](const std::string& tag, int32_t w, int32_t h, int32_t posx, auto pixel) {
+    MkShape s;
+    s.tag = tag;
+    s.type = kType8;
+    s.width = w;
+    s.height = h;
+    s.posx = posx;
+    s.centrex = static_cast<int16_t>(w / 2);
+    s.centrey = static_cast<int16_t>(h);
+    s.rows = mk_shape_rows(kType8, w, h, pixel);
+    s.palette.type = kClutARGB;
+    s.palette.colours = own;
+    shapes.push_back(s);
+  };
+  picture("SWCH", 4, 4, 0, [](int32_t, int32_t) { return 0u; });
+  // A lamp: a casing round a light of 10 x 8.
+  auto lamp = [](uint32_t light) {
+    return [light](int32_t x, int32_t y) -> uint32_t { return x == 0 || x == 11 || y == 0 || y == 9 ? 1u : light; };
+  };
+  picture("GLOF", 12, 10, 4, lamp(2));
+  picture("GLON", 12, 10, 16, lamp(3));
+  picture("PLOF", 12, 10, 28, lamp(2));
+  picture("PLON", 12, 10, 40, lamp(4));
+  return shapes;
+}
+
+bool arena_models_archive_entries(std::vector<ArchiveEntry>* out, std::string*) {
+  out->push_back({"lonet.ori", ori_image(arena_net_model(false))});
+  out->push_back({"hinet.ori", ori_image(arena_net_model(true))});
+  for (int32_t arena = 0; arena < kRinkArenas; ++arena) {
+    char name[32];
+    std::snprintf(name, sizeof name, "BRDS_%02d.FSH", arena);
+    out->push_back({name, mk_shape_file(arena_board_shapes(arena))});
+  }
+  return true;
+}
+
+}  // namespace mkdata

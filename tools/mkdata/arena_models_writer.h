@@ -1,0 +1,43 @@
+// The arena's models in "ARENA.VIV": the board model "BRDS_00" (the rink's
+// floor lines of arena_writer.h plus the boards, the glass, the door rows,
+// the benches, the penalty boxes, the exits and every named point the arena
+// reads), the goal nets "lonet" and "hinet", and per arena number the board
+// textures "BRDS_%02d.FSH" (palette, the board swatch, the lamps).
+//
+// The boards stand 168 high round the rink outline; the glass reaches 408
+// along the sides and 672 behind the ends (|z| >= 3840), and there is none
+// along the benches (x < 0, |z| < 1440): the same heights the puck physics
+// uses for the boundary.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "mkdata/archive_writer.h"
+#include "mkdata/ori_writer.h"
+#include "mkdata/shape_writer.h"
+
+namespace mkdata {
+
+inline constexpr int32_t kBoardHeight = 168;
+inline constexpr int32_t kSideGlassTop = 408;
+inline constexpr int32_t kEndGlassTop = 672;
+inline constexpr int32_t kBenchStretchZ = 1440;  // no glass on -x where |z| < this
+inline constexpr int32_t kBoxStretchZ = 480;     // the penalty boxes on +x where |z| < this
+inline constexpr int32_t kBehindBoards = 480;    // depth of the benches and boxes
+inline constexpr int32_t kArenaSections = 34;    // records 0-27 sections, 28-33 door rows
+inline constexpr int32_t kCornerSegments = 6;
+
+// The board model: the rink's floor lines with the boards round them.
+OriModel arena_board_model();
+// A goal net, the mouth toward local -z; high detail has thicker posts.
+OriModel arena_net_model(bool high);
+// The board textures of an arena: "!pal", "SWCH", "GLOF", "GLON", "PLOF",
+// "PLON".
+std::vector<MkShape> arena_board_shapes(int32_t arena);
+// Every entry of the arena's models (the nets and the board textures of
+// arenas 0-28; "BRDS_00.ori" itself is written with the rink's entries).
+bool arena_models_archive_entries(std::vector<ArchiveEntry>* out, std::string* error);
+
+}  // namespace mkdata
