@@ -7,6 +7,8 @@
 #include "arena/arena_testseam.h"
 #include "arena/doors.h"
 #include "arena/framedraw.h"
+#include "arena/pmodel.h"
+#include "arena/rsprite.h"
 #include "arena/rink.h"
 #include "arena/scene.h"
 #include "arena/sceneparts.h"
@@ -67,6 +69,8 @@ void ARENAResetState() {
   freeskeleton(playerskeleton);
   playerskeleton = nullptr;
   removemodels();
+  PMResetState();
+  RSResetState();
   sitterpose.clear();
   netplaced[0] = netplaced[1] = ArenaPlaced{};
 }
@@ -106,7 +110,6 @@ void PMSetGloveState(PlayerModel* model, int hand, int state) {
                      std::to_string(hand) + " " + std::to_string(state));
 }
 
-void PMSetMarkerColour(PlayerModel*, int, int) {}
 void PMClearModelWords() { arenalog.push_back("PMClearModelWords"); }
 
 void ARENAFlareOn() { arenalog.push_back("ARENAFlareOn"); }
@@ -138,8 +141,11 @@ void InitPlayers(int32_t count, int32_t uniform0, int32_t uniform1) {
   removemodels();
   for (int n = 0; n < kNumAnimated; ++n) {
     models[n].skeleton = playerskeleton;
+    PMDefaultModel(&models[n], n);
     playermodels[n] = &models[n];
   }
+  RSInit();
+  PMResetMarkers();
   sceneup = true;
 }
 
@@ -147,6 +153,8 @@ void PMFree() {
   CallTrace("PMFree");
   sceneup = false;
   removemodels();
+  PMResetState();
+  RSFree();
   freeskeleton(playerskeleton);
   playerskeleton = nullptr;
 }

@@ -360,7 +360,6 @@ void PMDraw(void* user) {
   CallTrace("PMDraw", n);
   marker(m->position[0], m->position[1] + 48.0f, m->position[2], 28.0f, modelcolour(n));
 }
-void PMSetLODDistances() { CallTrace("PMSetLODDistances"); }
 // On the rink a round shadow on the ice under the marker: in software
 // solid in the shadow colour, with a back end translucent (half alpha,
 // which as a pixel value is negative).
