@@ -5,9 +5,14 @@
 #include <cmath>
 
 #include "arena/pmodel.h"
+#include "arena/scene.h"
 #include "arena/sceneparts.h"
 #include "cmn/random.h"
+#include "cmn/timer.h"
 #include "graphics/backend.h"
+#include "graphics/dispmgr.h"
+#include "graphics/fonts.h"
+#include "graphics/palmanager.h"
 #include "graphics/view.h"
 #include "match/calltrace.h"
 
@@ -113,4 +118,23 @@ void PMHeadTarget(const PlayerModel* model, float headheight, const float* point
   out[0] = model->position[0];
   out[1] = model->position[1] + headheight * s;
   out[2] = model->position[2];
+}
+
+// Software: the name in the built-in font, centred 10 pixels below the
+// model's projected position, black over a grey copy one pixel right and
+// up. The plate's model is dropped once its time is over.
+void PMDrawNamePlate() {
+  CallTrace("PMDrawNamePlate");
+  if (!GraphicDetails[GD_NAMES] || palettemanager.level <= 0x7FFF) return;
+  const PlayerModel* m = PMNamePlateUpdate(getticks());
+  if (m == nullptr || m->name[0] == '\0' || active3d != nullptr) return;
+  float cam[3];
+  int32_t s[2];
+  if (!RMPointInFront(m->position, cam, s) || cam[2] < 50.0f) return;
+  setfont(builtinfont());
+  const int32_t x = s[0] - textwidth256(m->name) / 2, y = s[1] + 10;
+  settextcolour(dmpaletteindex(0x808080u), 0);
+  printat(m->name, x + 1, y - 1);
+  settextcolour(dmpaletteindex(0x000000u), 0);
+  printat(m->name, x, y);
 }

@@ -5,6 +5,9 @@
 #include "arena/present.h"
 
 #include "arena/hud.h"
+#include "arena/pmodel.h"
+
+#include <cstring>
 
 #include <array>
 
@@ -68,6 +71,10 @@ void PMRemoveBogie(int handle) {
   bogies[handle] = false;
   record("PMRemoveBogie " + n(handle));
 }
-void PMSetPlayerLook(PlayerModel*, const PMPlayerLook& look) {
+void PMSetPlayerLook(PlayerModel* model, const PMPlayerLook& look) {
   record("PMSetPlayerLook " + n(look.kind) + " " + n(look.number));
+  // The name and number are real: the name plate shows them.
+  char name[sizeof look.name + 1] = {};
+  std::memcpy(name, look.name, sizeof look.name);
+  PMSetNameNumber(model, name, look.number);
 }
