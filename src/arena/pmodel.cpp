@@ -6,8 +6,10 @@
 #include <cmath>
 #include <cstring>
 
+#include "arena/scene.h"
 #include "cmn/timer.h"
 #include "graphics/palette.h"
+#include "graphics/palmanager.h"
 #include "match/calltrace.h"
 
 namespace {
@@ -21,9 +23,14 @@ MarkerState markers;
 
 bool finite3(const float* p) { return std::isfinite(p[0]) && std::isfinite(p[1]) && std::isfinite(p[2]); }
 
-// The slot's colour into the palette entry 240 + slot.
+// The slot's colour into the palette entry 240 + slot, and into the scene's
+// "marks" range so that a palette rebuilt from the ranges keeps it.
 void paintslot(int32_t slot, bool on) {
   setpalette(PM_MARKERPALETTE + slot, 1, kPMMarkerColours[slot][on ? 0 : 1]);
+  if (scene.marksrange < 0) return;
+  uint8_t rgb[3 * PM_MARKERSLOTS];
+  for (int32_t s = 0; s < PM_MARKERSLOTS; ++s) std::memcpy(rgb + 3 * s, kPMMarkerColours[s][markers.on[s] ? 0 : 1], 3);
+  PASetRangeColours(scene.marksrange, rgb);
 }
 
 // Latin-1 small letters to capitals (0xDF and 0xFF have none), then the

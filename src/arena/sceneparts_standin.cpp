@@ -17,6 +17,7 @@
 #include "arena/arena.h"
 #include "arena/icemachine.h"
 #include "arena/particles.h"
+#include "arena/pmodel.h"
 #include "arena/present.h"
 #include "arena/rink.h"
 #include "arena/scene.h"
@@ -366,7 +367,14 @@ void PMDraw(void* user) {
 void PMDrawShadow(PlayerModel* model) {
   CallTrace("PMDrawShadow", PMModelIndex(model));
   if (arena.rink) {
-    const uint32_t pixel = active3d != nullptr ? 0x80000000u | kShadow : pixelof(kShadow);
+    uint32_t pixel = active3d != nullptr ? 0x80000000u | kShadow : pixelof(kShadow);
+    // A controlled player's ring in his slot's colour; an indicator without
+    // a slot in white.
+    const int32_t slot = model->indicatorslot;
+    if (slot >= 0 && slot < PM_MARKERSLOTS)
+      pixel = active3d != nullptr ? PMMarkerColour3D(slot) : static_cast<uint32_t>(PM_MARKERPALETTE + slot);
+    else if (model->indicatoron)
+      pixel = active3d != nullptr ? PMMarkerColour3D(-1) : pixelof(0xFFFFFF);
     RINKDrawLargeShadow(model->position, static_cast<int32_t>(pixel));
     return;
   }

@@ -12,9 +12,11 @@
 
 #include "arena/arena.h"
 #include "arena/pmodel.h"
+#include "arena/scene.h"
 #include "cmn/timer.h"
 #include "graphics/backend.h"
 #include "graphics/palette.h"
+#include "graphics/palmanager.h"
 #include "graphics/view.h"
 
 namespace {
@@ -257,6 +259,27 @@ TEST_F(PMMarkers, SlotThreeOnTwiceChangesThePaletteOnceAndOffRestores) {
   EXPECT_EQ(entry(3), (std::vector<uint8_t>{189, 174, 55}));
   EXPECT_EQ(PMMarkerColour3D(3), 0xA0BDAE37u);
   EXPECT_EQ(PMMarkerOn(3), 0);
+}
+
+TEST_F(PMMarkers, TheScenesMarksRangeFollowsTheSlots) {
+  PAInit();
+  const int32_t saved = scene.marksrange;
+  scene.marksrange = PADefineRange("marks", 240, 251);
+  ASSERT_GE(scene.marksrange, 0);
+  PlayerModel m{};
+  PMSetMarkerColour(&m, 5, 1);
+  uint8_t rgb[768] = {};
+  PAGetRangeRGB(scene.marksrange, rgb);
+  EXPECT_EQ(rgb[3 * 245 + 0], 255);  // slot 5 on: 255, 0, 255
+  EXPECT_EQ(rgb[3 * 245 + 1], 0);
+  EXPECT_EQ(rgb[3 * 245 + 2], 255);
+  EXPECT_EQ(rgb[3 * 244 + 0], 200);  // slot 4 off: 200, 103, 0
+  EXPECT_EQ(rgb[3 * 244 + 1], 103);
+  PMResetMarkers();
+  PAGetRangeRGB(scene.marksrange, rgb);
+  EXPECT_EQ(rgb[3 * 245 + 0], 128);  // off: 128, 0, 128
+  scene.marksrange = saved;
+  PAInit();
 }
 
 TEST_F(PMMarkers, NoSlotIsNeverAnIndex) {
