@@ -108,6 +108,7 @@ void PMSetGloveState(PlayerModel* model, int hand, int state) {
   // installed.
   arenalog.push_back("PMSetGloveState " + std::to_string(reinterpret_cast<uintptr_t>(model)) + " " +
                      std::to_string(hand) + " " + std::to_string(state));
+  PMApplyGloveState(model, hand, state);
 }
 
 void PMClearModelWords() { arenalog.push_back("PMClearModelWords"); }

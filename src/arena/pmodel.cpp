@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "arena/scene.h"
+#include "arena/sceneparts.h"
 #include "cmn/timer.h"
 #include "graphics/palette.h"
 #include "graphics/palmanager.h"
@@ -224,6 +225,43 @@ int32_t PMNamePlateTick() { return markers.nameplatetick; }
 PlayerModel* PMNamePlateUpdate(int32_t now) {
   if (markers.nameplate != nullptr && now - markers.nameplatetick >= PM_NAMEPLATETICKS) markers.nameplate = nullptr;
   return markers.nameplate;
+}
+
+void PMApplyFaceExpression(PlayerModel* model, int32_t expression) {
+  if (model == nullptr || expression < 0 || expression > 3) return;
+  if (model->expression != expression) model->facedirty = 1;
+  model->expression = static_cast<uint8_t>(expression);
+}
+
+void PMApplyFaceDetail(PlayerModel* model, int32_t on) {
+  if (model == nullptr) return;
+  const uint8_t v = on != 0 ? 1 : 0;
+  if (model->facedetail != v) model->facedirty = 1;
+  model->facedetail = v;
+}
+
+void PMApplyEyesClosed(PlayerModel* model, int32_t on) {
+  if (model == nullptr) return;
+  const uint8_t v = on != 0 ? 1 : 0;
+  if (model->eyesclosed != v) model->facedirty = 1;
+  model->eyesclosed = v;
+}
+
+void PMApplyGloveState(PlayerModel* model, int32_t hand, int32_t state) {
+  if (model == nullptr || hand < 0 || hand > 1) return;
+  model->hands[hand] = state != 0 ? 1 : 0;
+}
+
+void PMApplyLink(PlayerModel* a, PlayerModel* b) {
+  const int32_t ia = PMModelIndex(a), ib = PMModelIndex(b);
+  if (ia < 0 || ib < 0 || ia == ib) return;
+  a->linked = static_cast<uint8_t>(ib);
+  b->linked = static_cast<uint8_t>(ia);
+}
+
+void PMApplyUnlinkAll() {
+  for (int32_t n = 0; n <= PM_REFEREE; ++n)
+    if (PlayerModel* m = PMModel(n)) m->linked = PM_NOLINK;
 }
 
 void PMResetState() {

@@ -117,6 +117,19 @@ int32_t PMNamePlateTick();
 // the model when its plate still shows.
 PlayerModel* PMNamePlateUpdate(int32_t now);
 
+// The face selectors: each stores its value (expression 0-3, others 0 or
+// 1; an expression outside 0-3 is ignored) and marks the face for
+// rebuilding when it changed.
+void PMApplyFaceExpression(PlayerModel* model, int32_t expression);
+void PMApplyFaceDetail(PlayerModel* model, int32_t on);
+void PMApplyEyesClosed(PlayerModel* model, int32_t on);
+// Gloves of a hand (0 left, 1 right) off (1) or on (0).
+void PMApplyGloveState(PlayerModel* model, int32_t hand, int32_t state);
+// Grapplers: each model's partner is the other (both must be scene models
+// 0-12); unlinking clears the partner of every scene model.
+void PMApplyLink(PlayerModel* a, PlayerModel* b);
+void PMApplyUnlinkAll();
+
 // Back to the state before any match: markers off, no name plate.
 void PMResetState();
 

@@ -49,13 +49,28 @@ void RPVSeekFromEnd(int32_t units) {
 }
 void RPVHalfSpeed() { record("RPVHalfSpeed"); }
 int32_t RPVTimeLeft() { return replaytimeleft; }
-void PMSetEyesClosed(PlayerModel*, int closed) { record("PMSetEyesClosed " + n(closed)); }
-void PMSetFaceExpression(PlayerModel*, int expression) { record("PMSetFaceExpression " + n(expression)); }
-void PMSetFaceDetail(PlayerModel*, int on) { record("PMSetFaceDetail " + n(on)); }
+void PMSetEyesClosed(PlayerModel* model, int closed) {
+  record("PMSetEyesClosed " + n(closed));
+  PMApplyEyesClosed(model, closed);
+}
+void PMSetFaceExpression(PlayerModel* model, int expression) {
+  record("PMSetFaceExpression " + n(expression));
+  PMApplyFaceExpression(model, expression);
+}
+void PMSetFaceDetail(PlayerModel* model, int on) {
+  record("PMSetFaceDetail " + n(on));
+  PMApplyFaceDetail(model, on);
+}
 void PMSetStanceFlag(PlayerModel*) { record("PMSetStanceFlag"); }
 void PMClearStanceFlag(PlayerModel*) { record("PMClearStanceFlag"); }
-void PMLinkPair(PlayerModel*, PlayerModel*) { record("PMLinkPair"); }
-void PMUnlinkAll(PlayerModel*) { record("PMUnlinkAll"); }
+void PMLinkPair(PlayerModel* model, PlayerModel* partner) {
+  record("PMLinkPair");
+  PMApplyLink(model, partner);
+}
+void PMUnlinkAll(PlayerModel*) {
+  record("PMUnlinkAll");
+  PMApplyUnlinkAll();
+}
 int PMAddBogie(int side, float x, float z) {
   for (int h = 0; h < static_cast<int>(bogies.size()); ++h) {
     if (bogies[h]) continue;

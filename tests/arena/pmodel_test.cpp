@@ -13,6 +13,7 @@
 #include "arena/arena.h"
 #include "arena/pmodel.h"
 #include "arena/scene.h"
+#include "arena/sceneparts.h"
 #include "cmn/timer.h"
 #include "graphics/backend.h"
 #include "graphics/palette.h"
@@ -217,6 +218,65 @@ TEST(PMNumbers, TheRefereeGetsNoNameOrNumber) {
   EXPECT_EQ(referee.number, 0);
   EXPECT_STREQ(skater.name, "ELAN");
   EXPECT_EQ(skater.number, 4);
+}
+
+// ---- face selectors, gloves and grapplers ------------------------------------------
+
+TEST(PMSelectors, AChangedFaceSelectorMarksTheFaceForRebuilding) {
+  PlayerModel m{};
+  m.facedirty = 0;
+  PMApplyFaceExpression(&m, 0);
+  PMApplyFaceDetail(&m, 0);
+  PMApplyEyesClosed(&m, 0);
+  EXPECT_EQ(m.facedirty, 0);  // nothing changed
+  PMApplyFaceExpression(&m, 3);
+  EXPECT_EQ(m.expression, 3);
+  EXPECT_EQ(m.facedirty, 1);
+  m.facedirty = 0;
+  PMApplyFaceExpression(&m, 4);  // out of range: ignored
+  PMApplyFaceExpression(&m, -1);
+  EXPECT_EQ(m.expression, 3);
+  EXPECT_EQ(m.facedirty, 0);
+  PMApplyEyesClosed(&m, 7);
+  EXPECT_EQ(m.eyesclosed, 1);
+  EXPECT_EQ(m.facedirty, 1);
+  m.facedirty = 0;
+  PMApplyFaceDetail(&m, 1);
+  EXPECT_EQ(m.facedetail, 1);
+  EXPECT_EQ(m.facedirty, 1);
+}
+
+TEST(PMSelectors, GlovesByHand) {
+  PlayerModel m{};
+  PMApplyGloveState(&m, 0, 1);
+  PMApplyGloveState(&m, 1, 5);
+  EXPECT_EQ(m.hands[0], 1);
+  EXPECT_EQ(m.hands[1], 1);
+  PMApplyGloveState(&m, 2, 0);  // no third hand
+  PMApplyGloveState(&m, -1, 0);
+  EXPECT_EQ(m.hands[0], 1);
+  PMApplyGloveState(&m, 0, 0);
+  EXPECT_EQ(m.hands[0], 0);
+}
+
+TEST(PMSelectors, GrapplersAreLinkedBothWaysAndUnlinkedTogether) {
+  PlayerModel* a = PMModel(3);
+  PlayerModel* b = PMModel(8);
+  PlayerModel* referee = PMModel(PM_REFEREE);
+  ASSERT_NE(a, nullptr);
+  PMApplyUnlinkAll();
+  PMApplyLink(a, b);
+  EXPECT_EQ(a->linked, 8);
+  EXPECT_EQ(b->linked, 3);
+  PMApplyLink(referee, referee);  // not with himself
+  EXPECT_EQ(referee->linked, PM_NOLINK);
+  PlayerModel stranger{};
+  PMApplyLink(referee, &stranger);  // only scene models
+  EXPECT_EQ(referee->linked, PM_NOLINK);
+  EXPECT_EQ(stranger.linked, PM_NOLINK);
+  PMApplyUnlinkAll();
+  EXPECT_EQ(a->linked, PM_NOLINK);
+  EXPECT_EQ(b->linked, PM_NOLINK);
 }
 
 // ---- controller indicators ------------------------------------------------------
