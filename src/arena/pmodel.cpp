@@ -10,7 +10,6 @@
 #include "arena/sceneparts.h"
 #include "cmn/timer.h"
 #include "graphics/palette.h"
-#include "graphics/palmanager.h"
 #include "match/calltrace.h"
 
 namespace {
@@ -24,14 +23,11 @@ MarkerState markers;
 
 bool finite3(const float* p) { return std::isfinite(p[0]) && std::isfinite(p[1]) && std::isfinite(p[2]); }
 
-// The slot's colour into the palette entry 240 + slot, and into the scene's
-// "marks" range so that a palette rebuilt from the ranges keeps it.
+// The slot's colour into the palette entry 240 + slot. The scene's "marks"
+// range is left alone: the inverse colour map and the line tables would
+// match other colours onto its entries, which then change with the slots.
 void paintslot(int32_t slot, bool on) {
   setpalette(PM_MARKERPALETTE + slot, 1, kPMMarkerColours[slot][on ? 0 : 1]);
-  if (scene.marksrange < 0) return;
-  uint8_t rgb[3 * PM_MARKERSLOTS];
-  for (int32_t s = 0; s < PM_MARKERSLOTS; ++s) std::memcpy(rgb + 3 * s, kPMMarkerColours[s][markers.on[s] ? 0 : 1], 3);
-  PASetRangeColours(scene.marksrange, rgb);
 }
 
 // Latin-1 small letters to capitals (0xDF and 0xFF have none), then the
@@ -212,6 +208,12 @@ void PMResetMarkers() {
 }
 
 int32_t PMMarkerOn(int32_t slot) { return slot >= 0 && slot < PM_MARKERSLOTS && markers.on[slot] ? 1 : 0; }
+
+uint32_t PMMarkerRGB(int32_t slot) {
+  if (slot < 0 || slot >= PM_MARKERSLOTS) return 0xFFFFFFu;
+  const uint8_t* c = kPMMarkerColours[slot][markers.on[slot] ? 0 : 1];
+  return static_cast<uint32_t>(c[0]) << 16 | static_cast<uint32_t>(c[1]) << 8 | c[2];
+}
 
 uint32_t PMMarkerColour3D(int32_t slot) {
   if (slot < 0 || slot >= PM_MARKERSLOTS) return 0xA0FFFFFFu;  // an indicator without a slot: white

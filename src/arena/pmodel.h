@@ -108,6 +108,8 @@ void PMSetMarkerColour(PlayerModel* model, int slot, int on);
 void PMResetMarkers();
 // 1 while the slot is on.
 int32_t PMMarkerOn(int32_t slot);
+// The slot's colour (0xRRGGBB), its on or off colour; white for no slot.
+uint32_t PMMarkerRGB(int32_t slot);
 // The slot's back-end colour (alpha 0xA0), its on or off colour.
 uint32_t PMMarkerColour3D(int32_t slot);
 // The model whose name plate shows (none) and the tick it was set.

@@ -368,13 +368,13 @@ void PMDrawShadow(PlayerModel* model) {
   CallTrace("PMDrawShadow", PMModelIndex(model));
   if (arena.rink) {
     uint32_t pixel = active3d != nullptr ? 0x80000000u | kShadow : pixelof(kShadow);
-    // A controlled player's ring in his slot's colour; an indicator without
-    // a slot in white.
+    // A controlled player's ring in his slot's colour, an indicator without
+    // a slot in white; in software the palette's nearest colour.
     const int32_t slot = model->indicatorslot;
-    if (slot >= 0 && slot < PM_MARKERSLOTS)
-      pixel = active3d != nullptr ? PMMarkerColour3D(slot) : static_cast<uint32_t>(PM_MARKERPALETTE + slot);
-    else if (model->indicatoron)
-      pixel = active3d != nullptr ? PMMarkerColour3D(-1) : pixelof(0xFFFFFF);
+    if ((slot >= 0 && slot < PM_MARKERSLOTS) || model->indicatoron) {
+      const int32_t s = slot >= 0 && slot < PM_MARKERSLOTS ? slot : -1;
+      pixel = active3d != nullptr ? PMMarkerColour3D(s) : pixelof(PMMarkerRGB(s));
+    }
     RINKDrawLargeShadow(model->position, static_cast<int32_t>(pixel));
     return;
   }

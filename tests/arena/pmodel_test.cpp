@@ -321,25 +321,16 @@ TEST_F(PMMarkers, SlotThreeOnTwiceChangesThePaletteOnceAndOffRestores) {
   EXPECT_EQ(PMMarkerOn(3), 0);
 }
 
-TEST_F(PMMarkers, TheScenesMarksRangeFollowsTheSlots) {
-  PAInit();
-  const int32_t saved = scene.marksrange;
-  scene.marksrange = PADefineRange("marks", 240, 251);
-  ASSERT_GE(scene.marksrange, 0);
+TEST_F(PMMarkers, TheSlotsColourFollowsItsState) {
   PlayerModel m{};
+  EXPECT_EQ(PMMarkerRGB(5), 0x800080u);
   PMSetMarkerColour(&m, 5, 1);
-  uint8_t rgb[768] = {};
-  PAGetRangeRGB(scene.marksrange, rgb);
-  EXPECT_EQ(rgb[3 * 245 + 0], 255);  // slot 5 on: 255, 0, 255
-  EXPECT_EQ(rgb[3 * 245 + 1], 0);
-  EXPECT_EQ(rgb[3 * 245 + 2], 255);
-  EXPECT_EQ(rgb[3 * 244 + 0], 200);  // slot 4 off: 200, 103, 0
-  EXPECT_EQ(rgb[3 * 244 + 1], 103);
+  EXPECT_EQ(PMMarkerRGB(5), 0xFF00FFu);
+  EXPECT_EQ(PMMarkerRGB(4), 0xC86700u);
   PMResetMarkers();
-  PAGetRangeRGB(scene.marksrange, rgb);
-  EXPECT_EQ(rgb[3 * 245 + 0], 128);  // off: 128, 0, 128
-  scene.marksrange = saved;
-  PAInit();
+  EXPECT_EQ(PMMarkerRGB(5), 0x800080u);
+  EXPECT_EQ(PMMarkerRGB(-1), 0xFFFFFFu);
+  EXPECT_EQ(PMMarkerRGB(12), 0xFFFFFFu);
 }
 
 TEST_F(PMMarkers, NoSlotIsNeverAnIndex) {
