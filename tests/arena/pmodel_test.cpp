@@ -189,6 +189,8 @@ INSTANTIATE_TEST_SUITE_P(
                       NameCase{"small_e_acute_first", "\xE9ric Varn", "ERIC VARN"},
                       NameCase{"capital_accents", "\xC0\xC9\xCE\xD6\xDC", "AEIOU"},
                       NameCase{"small_accents", "\xE5\xEB\xEF\xF2\xF9", "AEIOU"},
+                      NameCase{"range_ends", "\xC5\xC8\xCC\xD2\xD9\xE0\xEF\xF6\xFC", "AEIOUAIOU"},
+                      NameCase{"neighbours_kept", "\xC6\xC7\xD7\xDD\xDF", "\xC6\xC7\xD7\xDD\xDF"},
                       NameCase{"other_latin1_upper_cased", "\xE7\xF1", "\xC7\xD1"},
                       NameCase{"division_sign_kept", "a\xF7" "b", "A\xF7" "B"},
                       NameCase{"twenty_one_cut_to_nineteen", "abcdefghijklmnopqrstu", "ABCDEFGHIJKLMNOPQRS"},

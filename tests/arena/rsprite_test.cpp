@@ -172,6 +172,18 @@ TEST_F(RSpriteTest, AModelOf128By128IsReducedToHalf) {
   EXPECT_EQ(RSLookup(2, 0, 0, 1000.0f), slot);
 }
 
+TEST_F(RSpriteTest, ExactlyTheWholeSpaceIsNotReduced) {
+  const int32_t slot = RSAlloc(2, 0, 0);
+  float points[4] = {0.0f, 0.0f, 63.0f, 63.0f};  // 64 x 64
+  const float anchor[2] = {0.0f, 0.0f};
+  ASSERT_EQ(RSBeginRender(slot, anchor, 320.0f, 2, points), 1);
+  EXPECT_EQ(shapewidth(RSGetSlot(slot)->picture), 64);
+  EXPECT_EQ(shapeheight(RSGetSlot(slot)->picture), 64);
+  EXPECT_FLOAT_EQ(RSGetSlot(slot)->maxscale, 1.25f);
+  EXPECT_FLOAT_EQ(points[2], 63.0f);
+  RSEndRender();
+}
+
 TEST_F(RSpriteTest, AThinBoxStillGivesAPictureOfOneColumn) {
   const int32_t slot = RSAlloc(2, 0, 0);
   float points[4] = {50.0f, 0.0f, 50.0f, 4999.0f};  // 1 x 5000
