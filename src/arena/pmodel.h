@@ -135,6 +135,36 @@ void PMApplyUnlinkAll();
 // Back to the state before any match: markers off, no name plate.
 void PMResetState();
 
+// ---- bodies (pmbody.cpp) ---------------------------------------------------------
+
+struct Skeleton;
+inline constexpr int32_t PM_BODYKINDS = 2;  // skater, goalie
+enum PMBodyKind : int32_t { PMK_SKATER, PMK_GOALIE, PMK_REFEREE, PMK_SITTER };
+// Loads the bodies "skater" and "goalie" from the current archive and binds
+// them to the skeleton, which the bodies pose model by model from then on;
+// returns how many loaded. A missing body leaves its models undrawn.
+int32_t PMLoadCommon(Skeleton* skeleton);
+// The colours of uniform `number` for a side (0 home, 1 away, 2 referee)
+// from the current archive's "unicolr.dat"; a missing table or number
+// gives the side's default uniform (1 home, 2 away, 0 referee).
+void PMLoadUniform(int32_t side, int32_t number);
+// A side's body (0) or trim (1) colour, 0xRRGGBB.
+uint32_t PMUniformRGB(int32_t side, int32_t which);
+// Uniform `number`'s two colours from a table image; 0 when the image is
+// not a table or lacks the number.
+int32_t PMUniformColours(const uint8_t* table, int32_t size, int32_t number, uint32_t* out);
+// Gives scene model `model` its side and kind (skater, goalie, referee,
+// sitter) and an instance of the matching body.
+void PMSetBody(PlayerModel* model, int32_t side, int32_t kind);
+int32_t PMHasBody(const PlayerModel* model);
+// Poses the model's body for the view being drawn (skeleton points from
+// its pose, its heading and position) and projects it; 0 without a body.
+int32_t PMBodyTransform(PlayerModel* model);
+int32_t PMBodyDepth(const PlayerModel* model);
+// Draws the posed body in its side's colours.
+void PMBodyDraw(PlayerModel* model);
+void PMFreeBodies();
+
 // ---- level of detail and paint order (pmdraw.cpp) ------------------------------
 
 inline constexpr int32_t PM_LODCOUNT = 11;

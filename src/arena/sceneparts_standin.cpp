@@ -349,16 +349,23 @@ void PMSetFace(PlayerModel* model, int32_t face) {
 }
 void PMResetMaterials() { CallTrace("PMResetMaterials"); }
 
+// A model with a body is posed and drawn as that body; without one (no
+// player data) a marker stands in.
 int32_t PMTransform(void* user) {
-  const auto* m = static_cast<const PlayerModel*>(user);
+  auto* m = static_cast<PlayerModel*>(user);
+  if (PMBodyTransform(m)) return PMBodyDepth(m);
   float cam[3];
   RMPointInFront(m->position, cam, nullptr);
   return static_cast<int32_t>(cam[2]);
 }
 void PMDraw(void* user) {
-  const auto* m = static_cast<const PlayerModel*>(user);
+  auto* m = static_cast<PlayerModel*>(user);
   const int32_t n = PMModelIndex(m);
   CallTrace("PMDraw", n);
+  if (PMHasBody(m)) {
+    PMBodyDraw(m);
+    return;
+  }
   marker(m->position[0], m->position[1] + 48.0f, m->position[2], 28.0f, modelcolour(n));
 }
 // On the rink a round shadow on the ice under the marker: in software
