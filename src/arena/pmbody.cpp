@@ -153,6 +153,18 @@ int32_t PMBodyDepth(const PlayerModel* model) {
   return n >= 0 && bodystate.instances[n] != nullptr ? bodystate.instances[n]->depth : 0;
 }
 
+int32_t PMBodyPointCount(const PlayerModel* model) {
+  const int32_t n = PMModelIndex(model);
+  return n >= 0 && bodystate.instances[n] != nullptr ? bodystate.instances[n]->pointcount : 0;
+}
+
+const float* PMBodyViewPoint(const PlayerModel* model, int32_t i) {
+  const int32_t n = PMModelIndex(model);
+  const OriInstance* inst = n >= 0 ? bodystate.instances[n] : nullptr;
+  if (inst == nullptr || inst->viewpoints == nullptr || i < 0 || i >= inst->pointcount) return nullptr;
+  return inst->viewpoints + 3 * i;
+}
+
 void PMBodyDraw(PlayerModel* model) {
   const int32_t n = PMModelIndex(model);
   OriInstance* inst = n >= 0 ? bodystate.instances[n] : nullptr;

@@ -161,6 +161,10 @@ int32_t PMHasBody(const PlayerModel* model);
 // its pose, its heading and position) and projects it; 0 without a body.
 int32_t PMBodyTransform(PlayerModel* model);
 int32_t PMBodyDepth(const PlayerModel* model);
+// The posed body's point count and point i in the camera's frame (null
+// without a body or for i out of range).
+int32_t PMBodyPointCount(const PlayerModel* model);
+const float* PMBodyViewPoint(const PlayerModel* model, int32_t i);
 // Draws the posed body in its side's colours.
 void PMBodyDraw(PlayerModel* model);
 void PMFreeBodies();
