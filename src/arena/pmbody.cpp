@@ -56,19 +56,17 @@ int32_t PMUniformColours(const uint8_t* table, int32_t size, int32_t number, uin
 
 int32_t PMLoadCommon(Skeleton* skeleton) {
   PMFreeBodies();
-  if (skeleton == nullptr) return 0;
+  // A skeleton with more points than the posed buffer holds, or more root
+  // points than a model's pose carries, cannot be posed: no bodies.
+  if (skeleton == nullptr || skeleton->points * 3 > static_cast<int32_t>(std::size(bodystate.posed)) ||
+      skeleton->rootpoints * 3 > kModelPoseValues)
+    return 0;
   bodystate.skeleton = skeleton;
   static constexpr const char* kNames[PM_BODYKINDS] = {"skater", "goalie"};
   int32_t loaded = 0;
   for (int32_t k = 0; k < PM_BODYKINDS; ++k) {
     OriHeader* body = oriload(kNames[k], MEM_VMM);
-    // A body the skeleton's point buffer cannot pose is refused.
-    if (body != nullptr && skeleton->points * 3 > static_cast<int32_t>(std::size(bodystate.posed))) {
-      oripurge(body);
-      body = nullptr;
-    }
     if (body == nullptr) continue;
-    skelfrominstancea(body, skeleton);
     bodystate.bodies[k] = body;
     ++loaded;
   }
@@ -112,7 +110,13 @@ void PMSetBody(PlayerModel* model, int32_t side, int32_t kind) {
   freeinstance(n);
   OriHeader* body = bodystate.bodies[kind == PMK_GOALIE ? 1 : 0];
   if (body == nullptr) return;
-  bodystate.instances[n] = orinewinstance(body, MEM_VMM, active3d != nullptr ? ORI_HARDLIST : ORI_SOFTLIST);
+  // Each instance keeps its own copy of the body's points and binds that
+  // copy, so the loaded file is never converted (a cached file handed back
+  // on the next load is never converted twice).
+  OriInstance* inst = orinewinstance(body, MEM_VMM, ORI_OWNWORLD | (active3d != nullptr ? ORI_HARDLIST : ORI_SOFTLIST));
+  if (inst == nullptr) return;
+  skelfrominstance(body, bodystate.skeleton, inst->worldpoints);
+  bodystate.instances[n] = inst;
 }
 
 int32_t PMHasBody(const PlayerModel* model) {

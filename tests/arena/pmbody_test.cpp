@@ -97,6 +97,10 @@ TEST_F(PlayerBodyTest, TheRestPosePutsEveryPointWhereTheFileHasIt) {
   mkdata::OriModel model;
   std::string error;
   ASSERT_TRUE(mkdata::player_body(def, 1, &model, &error)) << error;
+  // Loaded, freed and loaded again (a second match): the bodies bind afresh.
+  ASSERT_EQ(PMLoadCommon(skel), 2);
+  restmodel(5, 0, PMK_GOALIE);
+  PMFreeBodies();
   ASSERT_EQ(PMLoadCommon(skel), 2);
   PlayerModel* m = restmodel(5, 0, PMK_GOALIE);
   ASSERT_EQ(PMHasBody(m), 1);
