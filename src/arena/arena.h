@@ -55,6 +55,23 @@ struct PlayerModel {
   float x = 0.0f, y = 0.0f, z = 0.0f;  // display position
   int16_t heading = 0;                 // display heading
   float position[3] = {};              // x, y, z as the scene object reads them
+  // What replays and saved files keep of a model besides position, heading
+  // and scale (arena/pmodel.h packs them into its 55-byte record).
+  int32_t number = 0;                  // shirt number
+  char name[20] = {};                  // upper case, plain capitals, terminated
+  uint8_t lefthanded = 0;
+  uint8_t hands[2] = {};               // gloves off (fists) when hands[0] is set
+  uint8_t visor = 0;
+  uint8_t goalie = 0;
+  uint8_t side = 0;                    // uniform slot: 0 home, 1 away, 2 referee
+  uint8_t facedetail = 0, expression = 0, eyesclosed = 0;
+  uint8_t linked = 255;                // the grappling partner, 255 none
+  // Controller indicator (slot 0-11, -1 none) and kind flags.
+  int32_t indicatorslot = -1;
+  int32_t indicatoron = 0;
+  int32_t referee = 0, sitter = 0, cup = 0;
+  int32_t facedirty = 1;
+  int32_t nextblink = 0;
 };
 // The scene's 13 player models (objects 0-12); RMInit3DScene installs them
 // in the match's playermodels and the shut-down takes them out.

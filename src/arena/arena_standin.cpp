@@ -7,10 +7,13 @@
 #include "arena/arena_testseam.h"
 #include "arena/doors.h"
 #include "arena/framedraw.h"
+#include "arena/pmodel.h"
+#include "arena/rsprite.h"
 #include "arena/rink.h"
 #include "arena/scene.h"
 #include "arena/sceneparts.h"
 
+#include <algorithm>
 #include <cstdint>
 
 #include "cmn/archive.h"
@@ -54,9 +57,12 @@ void ARENAResetState() {
   RINKResetState();
   CAMResetState();
   sceneup = false;
+  PMFreeBodies();
   freeskeleton(playerskeleton);
   playerskeleton = nullptr;
   removemodels();
+  PMResetState();
+  RSResetState();
   sitterpose.clear();
 }
 
@@ -82,9 +88,9 @@ void PMSetGloveState(PlayerModel* model, int hand, int state) {
   // installed.
   arenalog.push_back("PMSetGloveState " + std::to_string(reinterpret_cast<uintptr_t>(model)) + " " +
                      std::to_string(hand) + " " + std::to_string(state));
+  PMApplyGloveState(model, hand, state);
 }
 
-void PMSetMarkerColour(PlayerModel*, int, int) {}
 void PMClearModelWords() { arenalog.push_back("PMClearModelWords"); }
 
 void PMLoadCup(PlayerModel* model) {
@@ -95,24 +101,45 @@ void PMLoadCup(PlayerModel* model) {
 
 void InitPlayers(int32_t count, int32_t uniform0, int32_t uniform1) {
   CallTrace("InitPlayers " + number(count) + " " + number(uniform0) + " " + number(uniform1));
-  // The models' skeleton; the models themselves are not built yet.
+  // The models' skeleton, the bodies bound to it and the uniforms' colours.
+  PMFreeBodies();
   freeskeleton(playerskeleton);
   playerskeleton = nullptr;
-  if (RFSetBigByNameChecked("PLYRCOMN.VIV")) playerskeleton = loadskeleton("player", MEM_VMM);
-  setbigfile(nullptr);
-  // The 13 player models, sharing the skeleton, go into the match's table.
   removemodels();
+  if (RFSetBigByNameChecked("PLYRCOMN.VIV")) {
+    playerskeleton = loadskeleton("player", MEM_VMM);
+    PMLoadCommon(playerskeleton);
+    PMLoadUniform(0, uniform0);
+    PMLoadUniform(1, uniform1);
+    PMLoadUniform(2, 0);
+  }
+  setbigfile(nullptr);
+  // The 13 player models, sharing the skeleton, go into the match's table,
+  // standing in the skeleton's rest pose: 0-4 home skaters, 5 the home
+  // goalie, 6-10 and 11 the away side's, 12 the referee.
   for (int n = 0; n < kNumAnimated; ++n) {
     models[n].skeleton = playerskeleton;
+    PMDefaultModel(&models[n], n);
+    if (playerskeleton != nullptr) {
+      const int32_t values = std::min(3 * playerskeleton->points, kModelPoseValues);
+      std::copy(playerskeleton->currentpoints, playerskeleton->currentpoints + values, models[n].pose);
+    }
+    const int32_t kind = n == 12 ? PMK_REFEREE : (n % 6 == 5 ? PMK_GOALIE : PMK_SKATER);
+    PMSetBody(&models[n], n == 12 ? 2 : n / 6, kind);
     playermodels[n] = &models[n];
   }
+  RSInit();
+  PMResetMarkers();
   sceneup = true;
 }
 
 void PMFree() {
   CallTrace("PMFree");
   sceneup = false;
+  PMFreeBodies();
   removemodels();
+  PMResetState();
+  RSFree();
   freeskeleton(playerskeleton);
   playerskeleton = nullptr;
 }

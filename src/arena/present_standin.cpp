@@ -5,6 +5,9 @@
 #include "arena/present.h"
 
 #include "arena/hud.h"
+#include "arena/pmodel.h"
+
+#include <cstring>
 
 #include <array>
 
@@ -46,13 +49,28 @@ void RPVSeekFromEnd(int32_t units) {
 }
 void RPVHalfSpeed() { record("RPVHalfSpeed"); }
 int32_t RPVTimeLeft() { return replaytimeleft; }
-void PMSetEyesClosed(PlayerModel*, int closed) { record("PMSetEyesClosed " + n(closed)); }
-void PMSetFaceExpression(PlayerModel*, int expression) { record("PMSetFaceExpression " + n(expression)); }
-void PMSetFaceDetail(PlayerModel*, int on) { record("PMSetFaceDetail " + n(on)); }
+void PMSetEyesClosed(PlayerModel* model, int closed) {
+  record("PMSetEyesClosed " + n(closed));
+  PMApplyEyesClosed(model, closed);
+}
+void PMSetFaceExpression(PlayerModel* model, int expression) {
+  record("PMSetFaceExpression " + n(expression));
+  PMApplyFaceExpression(model, expression);
+}
+void PMSetFaceDetail(PlayerModel* model, int on) {
+  record("PMSetFaceDetail " + n(on));
+  PMApplyFaceDetail(model, on);
+}
 void PMSetStanceFlag(PlayerModel*) { record("PMSetStanceFlag"); }
 void PMClearStanceFlag(PlayerModel*) { record("PMClearStanceFlag"); }
-void PMLinkPair(PlayerModel*, PlayerModel*) { record("PMLinkPair"); }
-void PMUnlinkAll(PlayerModel*) { record("PMUnlinkAll"); }
+void PMLinkPair(PlayerModel* model, PlayerModel* partner) {
+  record("PMLinkPair");
+  PMApplyLink(model, partner);
+}
+void PMUnlinkAll(PlayerModel*) {
+  record("PMUnlinkAll");
+  PMApplyUnlinkAll();
+}
 int PMAddBogie(int side, float x, float z) {
   for (int h = 0; h < static_cast<int>(bogies.size()); ++h) {
     if (bogies[h]) continue;
@@ -68,6 +86,10 @@ void PMRemoveBogie(int handle) {
   bogies[handle] = false;
   record("PMRemoveBogie " + n(handle));
 }
-void PMSetPlayerLook(PlayerModel*, const PMPlayerLook& look) {
+void PMSetPlayerLook(PlayerModel* model, const PMPlayerLook& look) {
   record("PMSetPlayerLook " + n(look.kind) + " " + n(look.number));
+  // The name and number are real: the name plate shows them.
+  char name[sizeof look.name + 1] = {};
+  std::memcpy(name, look.name, sizeof look.name);
+  PMSetNameNumber(model, name, look.number);
 }

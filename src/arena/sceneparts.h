@@ -6,8 +6,11 @@
 // This header is permanent. Until those modules are built their bodies are
 // stand-ins (sceneparts_standin.cpp, camera_standin.cpp for the target
 // indicator and, for the player models, arena_standin.cpp): each call is put
-// on the call trace (match/calltrace.h) when it is on; the player models and
-// the puck draw a flat marker so that frames show the play. The cameras are
+// on the call trace (match/calltrace.h) when it is on; the puck draws a flat
+// marker so that frames show the play. The player models are posed bodies
+// in their uniform's colours (arena/pmodel.h, pmbody.cpp), or a marker when
+// no body could be loaded; their own state, detail distances, rings and
+// name plate are real, as is the render-to-sprite cache (arena/rsprite.h). The cameras are
 // real (cameras.h) and trace their slot calls too; a view may be pinned to a
 // named shot (camera_shots.h).
 #pragma once

@@ -13,6 +13,7 @@
 #include "arena/arenaparts.h"
 #include "arena/icemachine.h"
 #include "arena/particles.h"
+#include "arena/pmodel.h"
 #include "arena/present.h"
 #include "arena/rink.h"
 #include "arena/scene.h"
@@ -89,30 +90,42 @@ void PMSetFace(PlayerModel* model, int32_t face) {
 }
 void PMResetMaterials() { CallTrace("PMResetMaterials"); }
 
+// A model with a body is posed and drawn as that body; without one (no
+// player data) a marker stands in.
 int32_t PMTransform(void* user) {
-  const auto* m = static_cast<const PlayerModel*>(user);
+  auto* m = static_cast<PlayerModel*>(user);
+  if (PMBodyTransform(m)) return PMBodyDepth(m);
   float cam[3];
   RMPointInFront(m->position, cam, nullptr);
   return static_cast<int32_t>(cam[2]);
 }
 void PMDraw(void* user) {
-  const auto* m = static_cast<const PlayerModel*>(user);
+  auto* m = static_cast<PlayerModel*>(user);
   const int32_t n = PMModelIndex(m);
   CallTrace("PMDraw", n);
+  if (PMHasBody(m)) {
+    PMBodyDraw(m);
+    return;
+  }
   marker(m->position[0], m->position[1] + 48.0f, m->position[2], 28.0f, modelcolour(n));
 }
-void PMSetLODDistances() { CallTrace("PMSetLODDistances"); }
 // On the rink a round shadow on the ice under the marker: in software
 // solid in the shadow colour, with a back end translucent (half alpha,
 // which as a pixel value is negative).
 void PMDrawShadow(PlayerModel* model) {
   CallTrace("PMDrawShadow", PMModelIndex(model));
   if (rink.loaded) {
-    const uint32_t pixel = active3d != nullptr ? 0x80000000u | kShadow : pixelof(kShadow);
+    uint32_t pixel = active3d != nullptr ? 0x80000000u | kShadow : pixelof(kShadow);
+    // A controlled player's ring in his slot's colour, an indicator without
+    // a slot in white; in software the palette's nearest colour.
+    const int32_t slot = model->indicatorslot;
+    if ((slot >= 0 && slot < PM_MARKERSLOTS) || model->indicatoron) {
+      const int32_t s = slot >= 0 && slot < PM_MARKERSLOTS ? slot : -1;
+      pixel = active3d != nullptr ? PMMarkerColour3D(s) : pixelof(PMMarkerRGB(s));
+    }
     RINKDrawLargeShadow(model->position, static_cast<int32_t>(pixel));
     return;
   }
   marker(model->position[0], 0.0f, model->position[2], 24.0f, kShadow);
 }
-void PMDrawNamePlate() { CallTrace("PMDrawNamePlate"); }
 void PMDrawOffscreenArrow(PlayerModel* model) { CallTrace("PMDrawOffscreenArrow", PMModelIndex(model)); }

@@ -1,4 +1,5 @@
 #include "mkdata/anim_writer.h"
+#include "mkdata/player_writer.h"
 
 #include <algorithm>
 #include <cmath>
@@ -418,6 +419,11 @@ bool make_anim_set(const fs::path& content, AnimSet& out, std::string& error) {
     return false;
   }
   out.skeleton = skeleton_image(skeleton);
+  // Uniform colours come from the league's teams; a content tree without
+  // a league (animation-only test trees) gives every uniform grey and white.
+  LeagueSources league;
+  if (fs::exists(content / "league" / "teams.txt") && !readLeagueSources(content, &league, &error)) return false;
+  if (!player_archive_entries(skeleton, league.teams, &out.bodies, &error)) return false;
 
   EntryBuilder builder(rig, poses);
   for (int32_t category = 0; category < kAnimCategories; ++category) {
@@ -461,9 +467,10 @@ bool write_anims(const MkContext& ctx) {
   for (auto& [name, bytes] : set.banks) banks.push_back({name, std::move(bytes)});
   const fs::path gamedata = mk_dir_path(ctx, RFDIR_GAMEDATA);
   std::string why;
+  std::vector<ArchiveEntry> common{ArchiveEntry{"player.4db", set.skeleton}};
+  for (auto& body : set.bodies) common.push_back(std::move(body));
   if (!write_archive((gamedata / "ANIMS.VIV").string(), ArchiveForm::form2, banks, &why) ||
-      !write_archive((gamedata / "PLYRCOMN.VIV").string(), ArchiveForm::form2, {{ArchiveEntry{"player.4db", set.skeleton}}},
-                     &why)) {
+      !write_archive((gamedata / "PLYRCOMN.VIV").string(), ArchiveForm::form2, common, &why)) {
     std::fprintf(stderr, "zebor-mkdata: animations: %s\n", why.c_str());
     return false;
   }

@@ -11,6 +11,8 @@
 // every run.
 #pragma once
 
+#include "mkdata/archive_writer.h"
+
 #include <cstdint>
 #include <filesystem>
 #include <string>
@@ -34,6 +36,7 @@ struct BuiltEntry {
 struct AnimSet {
   std::vector<std::pair<std::string, std::vector<uint8_t>>> banks;  // "skate.4da", ... in category order
   std::vector<uint8_t> skeleton;                                    // player.4db
+  std::vector<ArchiveEntry> bodies;                                 // the player bodies bound to it
 };
 
 // Builds every bank and the skeleton from the content directory (its

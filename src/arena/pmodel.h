@@ -1,0 +1,218 @@
+// PM*: player models.
+//   pmodel.cpp  the stored 55-byte model record and its checks on restore,
+//               model defaults, names and numbers, controller indicator
+//               colours and the name plate's model, the penalty-box sitter
+//               slots and their checks on restore
+//   pmdraw.cpp  level-of-detail distances and choices, the paint order of
+//               a model's parts on the software path, the camera's aim point
+//   rsprite.h   the render-to-sprite cache (RS*)
+// The scene's model table, positions and the stand-ins of the drawing live
+// behind arena/arena.h and arena/sceneparts.h.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "arena/arena.h"
+
+inline constexpr int32_t PM_MODELS = 15;        // 12 players, the referee, two sitters
+inline constexpr int32_t PM_REFEREE = 12;
+inline constexpr int32_t PM_NAMECHARS = 19;     // a name keeps its terminator in 20 bytes
+inline constexpr int32_t PM_MARKERSLOTS = 12;
+inline constexpr int32_t PM_MARKERPALETTE = 240;  // first palette entry of the indicator colours
+inline constexpr int32_t PM_NAMEPLATETICKS = 100;
+inline constexpr uint8_t PM_NOLINK = 255;
+
+// What replays and saved files keep of a model, in this order and width,
+// little-endian.
+#pragma pack(push, 1)
+struct PMModelRecord {
+  float position[3];
+  int32_t heading;  // 16-bit angle
+  int32_t number;
+  char name[20];
+  float bodyscale;
+  uint8_t lefthanded;
+  uint8_t hands[2];
+  uint8_t visor;
+  uint8_t goalie;
+  uint8_t stickinhands;
+  uint8_t side;
+  uint8_t facedetail, expression, eyesclosed;
+  uint8_t linked;
+};
+#pragma pack(pop)
+static_assert(sizeof(PMModelRecord) == 55);
+static_assert(offsetof(PMModelRecord, heading) == 12);
+static_assert(offsetof(PMModelRecord, number) == 16);
+static_assert(offsetof(PMModelRecord, name) == 20);
+static_assert(offsetof(PMModelRecord, bodyscale) == 40);
+static_assert(offsetof(PMModelRecord, lefthanded) == 44);
+static_assert(offsetof(PMModelRecord, visor) == 47);
+static_assert(offsetof(PMModelRecord, side) == 50);
+static_assert(offsetof(PMModelRecord, facedetail) == 51);
+static_assert(offsetof(PMModelRecord, linked) == 54);
+
+// A penalty-box sitter slot as stored (six of them, 96 bytes).
+#pragma pack(push, 1)
+struct PMSitterSlot {
+  int16_t objectid;  // scene object of the sitter
+  uint8_t free;      // 1 when the slot is unused
+  uint8_t model;     // 13 home sitter, 14 away sitter
+  float seat[3];
+};
+#pragma pack(pop)
+static_assert(sizeof(PMSitterSlot) == 16);
+static_assert(offsetof(PMSitterSlot, model) == 3);
+static_assert(offsetof(PMSitterSlot, seat) == 4);
+inline constexpr int32_t PM_SITTERSLOTS = 6;
+static_assert(sizeof(PMSitterSlot) * PM_SITTERSLOTS == 96);
+
+// Model n (0-14) as a match start leaves it: no indicator, no partner, the
+// stick in hands, visor on odd models, face morphs off and to be rebuilt,
+// its start position and side, goalie for models 5 and 11, referee for 12,
+// sitter for 13 and 14 (heading a quarter turn); pose and skeleton are kept.
+void PMDefaultModel(PlayerModel* model, int32_t n);
+
+// The stored record of a model.
+void PMPackRecord(const PlayerModel* model, PMModelRecord* out);
+// Takes a stored record back into model n. A record from a file is not
+// trusted: a side above 2, a partner other than 0-12 or 255, a name
+// without its terminator or a position or scale that is not finite resets
+// the model to its defaults instead (0 returned); 1 when taken.
+int32_t PMUnpackRecord(const PMModelRecord* record, PlayerModel* model, int32_t n);
+// A restored sitter table: a used slot whose model is not 13 or 14, or
+// whose seat is not finite, is freed. Returns the number of slots freed.
+int32_t PMCheckSitterSlots(PMSitterSlot* slots);
+
+// A database name (Latin-1) as the model shows it: at most PM_NAMECHARS
+// characters, upper case, accented vowels as plain capitals; out holds 20
+// bytes and is always terminated.
+void PMNormaliseName(const char* latin1, char* out);
+// The number's digits as the shirt shows them: one digit below 10, else
+// the tens and the units. Returns the count; negative numbers show 0.
+int32_t PMNumberDigits(int32_t number, int32_t* digits);
+// Stores the model's number and shown name; the referee gets neither.
+void PMSetNameNumber(PlayerModel* model, const char* name, int32_t number);
+
+// Indicator colours of the 12 controller slots, on and off (r, g, b).
+extern const uint8_t kPMMarkerColours[PM_MARKERSLOTS][2][3];
+// The model's controller slot and whether it is lit (the puck carrier).
+// A slot outside 0-11 means no slot: the model keeps the plain shadow and
+// nothing else changes. The slot's palette entry (240 + slot) and back-end
+// colour change only when its state changes, and only turning a slot on
+// makes the model the name plate's for the next 100 ticks; the frame loop
+// calls this every frame.
+void PMSetMarkerColour(PlayerModel* model, int slot, int on);
+// Every slot off, its off colour in the palette and for the back end.
+void PMResetMarkers();
+// 1 while the slot is on.
+int32_t PMMarkerOn(int32_t slot);
+// The slot's colour (0xRRGGBB), its on or off colour; white for no slot.
+uint32_t PMMarkerRGB(int32_t slot);
+// The slot's back-end colour (alpha 0xA0), its on or off colour.
+uint32_t PMMarkerColour3D(int32_t slot);
+// The model whose name plate shows (none) and the tick it was set.
+PlayerModel* PMNamePlateModel();
+int32_t PMNamePlateTick();
+// Clears the name plate's model once its 100 ticks have passed at now;
+// the model when its plate still shows.
+PlayerModel* PMNamePlateUpdate(int32_t now);
+
+// The face selectors: each stores its value (expression 0-3, others 0 or
+// 1; an expression outside 0-3 is ignored) and marks the face for
+// rebuilding when it changed.
+void PMApplyFaceExpression(PlayerModel* model, int32_t expression);
+void PMApplyFaceDetail(PlayerModel* model, int32_t on);
+void PMApplyEyesClosed(PlayerModel* model, int32_t on);
+// Gloves of a hand (0 left, 1 right) off (1) or on (0).
+void PMApplyGloveState(PlayerModel* model, int32_t hand, int32_t state);
+// Grapplers: each model's partner is the other (both must be scene models
+// 0-12); unlinking clears the partner of every scene model.
+void PMApplyLink(PlayerModel* a, PlayerModel* b);
+void PMApplyUnlinkAll();
+
+// Back to the state before any match: markers off, no name plate.
+void PMResetState();
+
+// ---- bodies (pmbody.cpp) ---------------------------------------------------------
+
+struct Skeleton;
+inline constexpr int32_t PM_BODYKINDS = 2;  // skater, goalie
+enum PMBodyKind : int32_t { PMK_SKATER, PMK_GOALIE, PMK_REFEREE, PMK_SITTER };
+// Loads the bodies "skater" and "goalie" from the current archive and binds
+// them to the skeleton, which the bodies pose model by model from then on;
+// returns how many loaded. A missing body leaves its models undrawn.
+int32_t PMLoadCommon(Skeleton* skeleton);
+// The colours of uniform `number` for a side (0 home, 1 away, 2 referee)
+// from the current archive's "unicolr.dat"; a missing table or number
+// gives the side's default uniform (1 home, 2 away, 0 referee).
+void PMLoadUniform(int32_t side, int32_t number);
+// A side's body (0) or trim (1) colour, 0xRRGGBB.
+uint32_t PMUniformRGB(int32_t side, int32_t which);
+// Uniform `number`'s two colours from a table image; 0 when the image is
+// not a table or lacks the number.
+int32_t PMUniformColours(const uint8_t* table, int32_t size, int32_t number, uint32_t* out);
+// Gives scene model `model` its side and kind (skater, goalie, referee,
+// sitter) and an instance of the matching body.
+void PMSetBody(PlayerModel* model, int32_t side, int32_t kind);
+int32_t PMHasBody(const PlayerModel* model);
+// Poses the model's body for the view being drawn (skeleton points from
+// its pose, its heading and position) and projects it; 0 without a body.
+int32_t PMBodyTransform(PlayerModel* model);
+int32_t PMBodyDepth(const PlayerModel* model);
+// The posed body's point count and point i in the camera's frame (null
+// without a body or for i out of range).
+int32_t PMBodyPointCount(const PlayerModel* model);
+const float* PMBodyViewPoint(const PlayerModel* model, int32_t i);
+// Draws the posed body in its side's colours.
+void PMBodyDraw(PlayerModel* model);
+void PMFreeBodies();
+
+// ---- level of detail and paint order (pmdraw.cpp) ------------------------------
+
+inline constexpr int32_t PM_LODCOUNT = 11;
+// Base distances, multiplied by the detail scale.
+extern const float kPMLODBase[PM_LODCOUNT];
+// The detail multiplier the game may set (1.0).
+extern float pmdetailmultiplier;
+// Recomputes the 11 distances from the view's projection scale: base x
+// scale x 0.002 x multiplier, and x 0.33 more when "Player Detail" is off.
+void PMSetLODDistances();
+float PMLODDistance(int32_t index);
+// The body version for a view depth: 0 far (beyond distance 6), 1 middle
+// (beyond distance 10), 2 near.
+int32_t PMBodyLevel(float depth);
+
+// The parts the software path paints, in the order they are listed.
+enum PMPart : int32_t {
+  PMP_LLARM, PMP_LUARM, PMP_RLARM, PMP_RUARM, PMP_LSHIN, PMP_LTHIGH, PMP_RSHIN, PMP_RTHIGH,
+  PMP_HEAD, PMP_TORSO, PMP_RHAND, PMP_LHAND, PMP_STICK, PMP_RFOOT, PMP_LFOOT, PMP_COUNT
+};
+// View depths of the joints the parts hang on.
+struct PMJointDepths {
+  float lwrist, lelbow, rwrist, relbow, lknee, lhip, rknee, rhip, head, back, stikbutt, stikheel, rankle, lankle;
+};
+// One entry of the paint list: its key (even for the model, odd for its
+// partner) and the part.
+struct PMPartEntry {
+  int32_t key;
+  int32_t part;
+};
+// Camera quadrant of a model from the camera's angle of it and its heading
+// (16-bit angles).
+int32_t PMQuadrant(int32_t cameraangle, int32_t heading);
+// Part bias by goalie (1) or skater (0), quadrant and part slot (0-13).
+int32_t PMPartBias(int32_t goalie, int32_t quadrant, int32_t slot);
+// Appends the model's parts to out (room for PMP_COUNT entries) with keys
+// base + 2 x (rounded joint depth + bias); returns the count. The stick
+// comes only when held, the feet only for skaters that are not sitters.
+int32_t PMBuildPartList(const PMJointDepths& depths, int32_t goalie, int32_t sitter, int32_t stick,
+                        int32_t lefthanded, int32_t quadrant, int32_t base, PMPartEntry* out);
+// Sorts the list by key, largest (farthest) first.
+void PMSortParts(int32_t n, PMPartEntry* parts);
+
+// The camera's aim point at a model whose head stands headheight above its
+// position: the height scaled by 1.0 within 500 of point, 0.5 beyond 2000
+// and linearly between, added to the model's position.
+void PMHeadTarget(const PlayerModel* model, float headheight, const float* point, float* out);
