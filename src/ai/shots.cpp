@@ -19,6 +19,7 @@
 #include "arena/arena.h"
 #include "arena/present.h"
 #include "match/calltrace.h"
+#include "match/cues.h"
 #include "match/puckphysics.h"
 #include "match/random.h"
 #include "sound/audio.h"
@@ -777,7 +778,9 @@ void ACTPassCallback(ANIMSTAT* state) {
   motionof(o).flags1 |= kMotion1IgnorePuck;
   const int8_t r = ACTShotRecord().receiver;
   GameObject* receiver = r >= 0 && r < 12 && r != static_cast<int8_t>(o->index) ? &gameobjects[r] : nullptr;
-  puck.objwork1 = receiver && hasrecords(receiver) ? ACTPassIntercept(o, receiver) : -1;
+  // The intercept time is the puck's arrival count: the receiver's
+  // objective counts it down and gives the pass up only once it has run out.
+  puck.arrival = receiver && hasrecords(receiver) ? ACTPassIntercept(o, receiver) : -1;
   const ObjSteering& pst = objsteering[kPuck];
   puck.speed = pst.aiwork20;
   int16_t dir = pst.headingtarget;
@@ -810,4 +813,5 @@ void ACTPassCallback(ANIMSTAT* state) {
   motionof(receiver).movementstate = 0;
   PAStop(receiver);
   CallTrace("EVPassSpeedCall", static_cast<int>(o->index));
+  EVPassSpeedCall(o, receiver);
 }
