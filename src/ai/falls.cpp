@@ -13,7 +13,6 @@
 #include "ai/skating.h"
 #include "arena/arena.h"
 #include "arena/present.h"
-#include "match/cues.h"
 #include "match/matchparts.h"
 #include "match/puckphysics.h"
 #include "match/random.h"
@@ -190,7 +189,6 @@ void FALLOverBoardsCallback(ANIMSTAT* state) {
         effect(o, 39);
         ARENAGlassHit(o->x, o->y, o->z, 4.0f);
         matchparts.RULWhistle(o, 3, 0);
-        EVSayPlayerName(o);
       }
     }
     if (state->eventword & 0x02) face(o, 2, 0, 1);

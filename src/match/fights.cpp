@@ -20,7 +20,6 @@
 #include "match/boards.h"
 #include "match/calltrace.h"
 #include "match/contact.h"
-#include "match/cues.h"
 #include "match/gameflow.h"
 #include "match/matchparts.h"
 #include "match/random.h"
@@ -292,7 +291,6 @@ void FIGHTStart(GameObject* a, GameObject* b, int who) {
     FIGHTDropGloves(p);
   }
   CallTrace("EVFightCue", a);
-  EVFightStartCall();
 }
 
 void FIGHTMoveChoice(GameObject* f) {
