@@ -78,7 +78,8 @@ static_assert(kMotion4RootDone + kMotion4FightGuard2 + kMotion4FightClinch + kMo
 // - the shot charge: MotionRecord::turnerror (nonzero while a shot is held);
 // - the heading accumulator and slide heading: MotionRecord::glideheading;
 // - the puck's possession kind: the puck's passstate; its time until the
-//   intercept: the puck's objwork1; the speed and heading its launch uses:
+//   intercept: the puck's arrival (the count the receiver reads); the speed
+//   and heading its launch uses:
 //   the puck's steering aiwork20 and headingtarget.
 static_assert(offsetof(GameObject, arrival) == 92 && offsetof(GameObject, countdown) == 96);
 static_assert(offsetof(MotionRecord, turnerror) == 34 && offsetof(MotionRecord, glideheading) == 42);

@@ -439,7 +439,7 @@ void AIFaceoffDrop() {
       ms.passreceiver = static_cast<int16_t>(receiver->index);
       ACTShotRecord().receiverspeed = 0;
       ACTShotRecord().receiverheading = 0;
-      puck.objwork1 = 30;
+      puck.arrival = 30;
     } else {
       ms.passreceiver = -1;
       speed = 15.0f;

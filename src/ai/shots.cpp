@@ -777,7 +777,9 @@ void ACTPassCallback(ANIMSTAT* state) {
   motionof(o).flags1 |= kMotion1IgnorePuck;
   const int8_t r = ACTShotRecord().receiver;
   GameObject* receiver = r >= 0 && r < 12 && r != static_cast<int8_t>(o->index) ? &gameobjects[r] : nullptr;
-  puck.objwork1 = receiver && hasrecords(receiver) ? ACTPassIntercept(o, receiver) : -1;
+  // The intercept time is the puck's arrival count: the receiver's
+  // objective counts it down and gives the pass up only once it has run out.
+  puck.arrival = receiver && hasrecords(receiver) ? ACTPassIntercept(o, receiver) : -1;
   const ObjSteering& pst = objsteering[kPuck];
   puck.speed = pst.aiwork20;
   int16_t dir = pst.headingtarget;

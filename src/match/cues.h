@@ -61,6 +61,7 @@ void EVSayPlayerName(GameObject* player);
 void EVShowLineBar(int side);
 void EVRequestSkip();
 void EVFaceoffReady();
+void EVPenaltyFlowFlag();
 void EVSetPlayCode(int code);
 void EVCrowdByPlay(GameObject* carrier);
 void EVPairEvent(GameObject* a, GameObject* b, int kind);

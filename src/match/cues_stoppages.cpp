@@ -304,6 +304,7 @@ void EVTagShow() { OVRequest(12); }
 void EVTagHide() { OVRequest(20); }
 void EVRequestSkip() { GFSkip(); }
 void EVFaceoffReady() { GFSetFaceoffReady(); }
+void EVPenaltyFlowFlag() { GFSetPresentationDone(); }
 
 // ---- periods and the game ----------------------------------------------------------
 

@@ -134,6 +134,8 @@ int GFClockShown();
 void GFSetFaceoffReady();
 // The user asks to skip the current presentation.
 void GFSkip();
+// A penalty was assessed: the penalty presentation has done its work.
+void GFSetPresentationDone();
 void GFFade(int toblack);
 int GFFadeDone();
 int GFPenaltyQueued();

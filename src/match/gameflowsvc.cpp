@@ -377,6 +377,7 @@ int GFPuckDropReady() { return RPInPlayback() ? 1 : gfvars.puckdropready; }
 int GFClockShown() { return gfvars.clockshown; }
 void GFSetFaceoffReady() { gfvars.faceoffready = 1; }
 void GFSkip() { gfvars.skip = 1; }
+void GFSetPresentationDone() { gfvars.presentationdone = 1; }
 
 void GFFade(int toblack) {
   ARENAFade(toblack ? 1 : 0, 16);

@@ -7,6 +7,7 @@
 #include "arena/arena.h"
 #include "arena/present.h"
 #include "match/calltrace.h"
+#include "match/cues.h"
 #include "match/gameflow.h"
 #include "match/gamestats.h"
 #include "match/matchparts.h"
@@ -359,7 +360,10 @@ void RULServeQueue() {
     // holds the referee while it is announced (the announcer's clip itself
     // comes with the statistics once it is served); a goalie's penalty
     // waiting a second time for a skater was logged on its first try.
-    if (e.severity != 0 && player && !(e.severity & kSevRetry)) EVLogPenalty(player, type, e.severity);
+    if (e.severity != 0 && player && !(e.severity & kSevRetry)) {
+      EVLogPenalty(player, type, e.severity);
+      EVPenaltyFlowFlag();
+    }
     if (e.severity == 0 || !player) {
       eraseentry(last);
       if (matchstate.penaltystoppage == 0 || type == kStopGoal) {

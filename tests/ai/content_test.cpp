@@ -327,6 +327,22 @@ TEST_F(Content, FallsHaveOneImpactAndStayDown) {
   }
 }
 
+// The hitter's body-contact animations give the referee one frame to judge
+// the hit on: its event word is exactly 10 (a word sharing other bits is not
+// judged), and it follows the contact.
+TEST_F(Content, BodyContactsCarryOneInfractionFrameAfterTheContact) {
+  for (int32_t id = 1029; id <= 1045; ++id) {
+    std::vector<int32_t> judged;
+    for (int32_t f = 0; f < frames(id); ++f) {
+      if (events(id, f) == 10) judged.push_back(f);
+    }
+    ASSERT_EQ(judged.size(), 1u) << id;
+    const std::vector<int32_t> contact = framesWith(id, 0x01);
+    ASSERT_EQ(contact.size(), 1u) << id;
+    EXPECT_EQ(judged[0], contact[0] + 1) << id;
+  }
+}
+
 TEST_F(Content, GetUpsCueWhereThePlayerMaySkateOff) {
   for (int32_t id : idsofkind({38})) {
     const std::vector<int32_t> cue = framesWith(id, 0x10);

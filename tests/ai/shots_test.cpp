@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "ai/actions.h"
+#include "ai/objectives.h"
 #include "ai/skating.h"
 #include "match/puckphysics.h"
 #include "match/random.h"
@@ -221,8 +222,30 @@ TEST_F(ShotsTest, PassReleaseAimsAtTheReceiver) {
   // chose.
   EXPECT_LT(std::abs(std::atan2(animfx::v(puck.vx), animfx::v(puck.vz))), 0.1f);
   EXPECT_NEAR(std::hypot(animfx::v(puck.vx), animfx::v(puck.vz)), objsteering[kPuck].aiwork20, 0.01f);
-  EXPECT_GE(animfx::v(puck.objwork1), 0);
+  // The time to the intercept is the count the receiver's objective reads.
+  EXPECT_EQ(animfx::v(puck.arrival), 12);
   EXPECT_EQ(r.objcodes[r.objindex & 7], 14);
+}
+
+// A pass to a receiver beyond 720 stays his while the puck is on its way,
+// even when the puck's count was left run out by an earlier play (-100).
+TEST_F(ShotsTest, AReceiverFarFromTheReleaseWaitsForThePass) {
+  GameObject& p = player(3);
+  GameObject& r = player(4);
+  place(p, 0, 0, 0);
+  place(r, 0, 1400, 0);
+  give(p);
+  gameobjects[kPuck].arrival = -100;
+  ACTShotRecord().receiver = 4;
+  matchstate.passreceiver = 4;
+  ACTStartPass(&p, &r);
+  AnimChainCell* cell = &animchaincells[3];
+  for (int i = 0; i < 40 && gameobjects[kPuck].carrier == 3; ++i) tick(cell);
+  ASSERT_EQ(animfx::v(gameobjects[kPuck].carrier), -1);
+  ASSERT_EQ(r.objcodes[r.objindex & 7], kObjPRec);
+  AIObjPRec(&r);
+  EXPECT_EQ(r.objcodes[r.objindex & 7], kObjPRec) << "the reception ended before the puck could arrive";
+  EXPECT_EQ(animfx::v(matchstate.passreceiver), 4);
 }
 
 TEST_F(ShotsTest, WraparoundOnlyCloseBehindTheNet) {

@@ -240,7 +240,10 @@ TEST_F(Stoppages, WhilePenaltiesAreServedAPlainCallIsDroppedAndThePenaltyServed)
   gameobjects[kPuck].carrier = 8;
   RULWhistle(player(3), 20, kSevMinor);    // a delayed minor ...
   RULWhistle(player(9), kStopOffside, 0);  // ... then an offside stops play
+  gfvars.presentationdone = 0;
   const int ticks = ticksuntil([] { return !served.empty(); });
+  // The assessed penalty tells the game flow its presentation is done.
+  EXPECT_EQ(gfvars.presentationdone, 1);
   // The minor is noticed a tick after the offside, which raises the hold
   // to 180 again.
   EXPECT_EQ(ticks, 183);
@@ -338,9 +341,11 @@ TEST_F(Stoppages, AnUnnoticedCallForAPlayerWhoLeftTheIceIsDiscarded) {
   matchstate.playflags = kPlayStopped | kPlayFaceoffPending;
   matchstate.refsignalhold = -1;
   player(3)->position = -1;
+  gfvars.presentationdone = 0;
   RULServeQueue();
   EXPECT_EQ(queued(), 0);
   EXPECT_TRUE(served.empty());
+  EXPECT_EQ(gfvars.presentationdone, 0) << "a discarded call is no penalty assessed";
 }
 
 // ---- the call filter -------------------------------------------------------------------

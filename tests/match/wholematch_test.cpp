@@ -189,11 +189,13 @@ int clockseconds(const Outcome& o) { return o.period < 3 ? 900 : 900 + 300 - o.s
 // units and two defence pairs.
 //
 // Not built yet (define ZEBOR_MATCH_STATISTICS_RANGES to build it): the
-// matches do not meet two of the ranges. Passes are completed about one
-// time in five (below 25 %), and no penalty is called at frequency 3 (nor
-// at 7 with fights on) in any of the seeds tried, so the penalty rate is 0.
-// Goals, shots, the shooting fraction and the overtime shares are within
-// their ranges.
+// matches do not meet every check. Only 2 of the 8 overtimes of these seeds
+// are decided by a goal (below 40 %). The three-unit check failed for seeds
+// 116 (away) and 119 (home), one side sending only units 0 and 2, in a run
+// just before the last change to the match, and has not been measured since.
+// Goals (1.6 a team game), shots (11.3), the shooting fraction (15 %), pass
+// completion (44 %), penalties (0.4) and the overtime share (40 %) are within
+// their ranges, and the counters agree with the score.
 TEST_F(WholeMatch, TwentySeedsWithinTheStatisticalRanges) {
   constexpr uint32_t kRules = 3 | (2u << 9);  // penalty frequency 3, automatic line changes
   double seconds = 0, goals = 0, shots = 0, passes = 0, completed = 0, penalties = 0;
@@ -254,7 +256,9 @@ TEST_F(WholeMatch, TwentySeedsWithinTheStatisticalRanges) {
   EXPECT_GE(penalties / teamperiods, 0.2) << summary;
   EXPECT_LE(penalties / teamperiods, 5.0) << summary;
   EXPECT_LE(overtimes * 10, kMatches * 6) << summary;
-  if (overtimes > 0) EXPECT_GE(overtimegoals * 10, overtimes * 4) << summary;
+  if (overtimes > 0) {
+    EXPECT_GE(overtimegoals * 10, overtimes * 4) << summary;
+  }
 }
 #endif
 
