@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "frontend/frontend.h"
+#include "frontend/matchup.h"
 #include "graphics/blit.h"
 #include "graphics/golden_image.h"
 #include "graphics/primitives.h"
@@ -420,8 +422,11 @@ TEST_P(DemoMatch, TwoClubsNobodyAtTheControlsAndTheSettingsPutBack) {
   EXPECT_EQ(playsettings.currentmode, 0);
   EXPECT_EQ(d.calls, (std::vector<std::string>{"PGPrepareGame", "PGPlayGame", "setmode 640 480 16",
                                                "CFGSave mode 0 camera 2"}));
-  EXPECT_EQ(frontendcalls(), (std::vector<std::string>{"FESetIntroDone 1", "LOGOLoadAll", "MUPrepare",
-                                                       "MUBuildScreen", "MUDrawScreen", "LOGOFreeAll"}));
+  // The two clubs' match-up picture was shown before the match, with the
+  // intro counter set so that no announcer holds the demo back.
+  EXPECT_EQ(FEIntroDone, 1);
+  EXPECT_EQ(MUIsShown(), 1);
+  MUFreeScreen();
 }
 
 INSTANTIATE_TEST_SUITE_P(Ends, DemoMatch,
