@@ -9,8 +9,7 @@
 //   ARENA*     the arena: this header, sceneparts.h, doors.h and arenaparts.h;
 //              arenaload.cpp (loading, doors, nets, seats), arenasections.cpp,
 //              arenapalettes.cpp, arenaglass.cpp (glass, lamp, per frame),
-//              arenapuck.cpp, arenadraw.cpp (the passes); arenalasttouch in
-//              arena_standin.cpp
+//              arenapuck.cpp (puckinnet), arenadraw.cpp (the passes)
 //   RM*        the 3-D scene manager: this header and scene.h; scene.cpp
 //   CAM*, CM*, CCD*  cameras, their smoothing and the camera cut files:
 //              cameras.h and sceneparts.h; camsmooth.cpp, cameras.cpp,
@@ -107,8 +106,10 @@ void ARENAGlassReset();
 // The trophy model carried by a player model (the ceremony's bearer).
 void PMLoadCup(PlayerModel* model);
 
-// The presentation's copy of the puck's last-touch value (-1 none).
-extern int32_t arenalasttouch;
+// The presentation's copy of the puck physics' net tracker: the net holding
+// the puck (0 the +z net at "goal0", 1 the -z net at "goal1"; -1 none). That
+// net draws the puck inside it.
+extern int32_t puckinnet;
 
 // ---- the 3-D scene ------------------------------------------------------------
 
@@ -130,7 +131,7 @@ void RMSetViewMode(int32_t mode);
 // Presentation words the match writes and the frame drawing reads: a player
 // knocked over the boards (the off-rink boxes are drawn), the scoreboard
 // shown, the arena background drawn, the roof drawn, the arena's shade
-// factor (16.16). (The net holding the puck is arenalasttouch above.)
+// factor (16.16). (The net holding the puck is puckinnet above.)
 extern int32_t SCNOverBoards;
 extern int32_t scoreboardshown;
 extern int32_t arenabackground;

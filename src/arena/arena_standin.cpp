@@ -24,8 +24,6 @@
 #include "match/objects.h"
 #include "shell/resfile.h"
 
-int32_t arenalasttouch = -1;
-
 namespace {
 
 std::vector<std::string> arenalog;
@@ -50,7 +48,6 @@ std::vector<std::string>& arenacalls() { return arenalog; }
 void ARENAResetState() {
   arenalog.clear();
   ARENADoorsResetState();
-  arenalasttouch = -1;
   RMResetState();
   SCNResetState();
   SCNPartsResetState();

@@ -63,9 +63,6 @@ const float* ARENAShardCorners(int32_t n);
 // The arena's state back to no arena (the arena's reset calls it).
 void ARENAModelsResetState();
 
-// The presentation's copy of the net holding the puck (0 the +z net at
-// "goal0", 1 the -z net at "goal1"; -1 none): that net draws the puck.
-extern int32_t puckinnet;
 // The sprite view (0-17) for a tracking offset u in camera space.
 int32_t ARENAPuckVariant(const float* u);
 // What the last puck draw did: kind 0 nothing, 1 the quad, 2 the streak;

@@ -335,7 +335,7 @@ void GLRunFrame() {
   const int carrier = gameobjects[kPuck].carrier;
   for (int n = 0; n < 12; ++n)
     PMSetMarkerColour(playermodels[n], gameobjects[n].controller, carrier == n ? 1 : 0);
-  arenalasttouch = matchstate.lasttouch;
+  puckinnet = matchstate.lasttouch;
   for (int n = 0; n < kNumAnimated; ++n)
     if (!(objmotion[n].flags2 & kMotionSkipPose)) ANApplyToModel(&animchaincells[n], playermodels[n]);
 

@@ -190,7 +190,7 @@ void LUInitObjects() {
 
   // The referee's last-touch trackers: the presentation's copy and the puck
   // physics' value.
-  arenalasttouch = -1;
+  puckinnet = -1;
   matchstate.lasttouch = -1;
 }
 

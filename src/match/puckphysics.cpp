@@ -156,7 +156,7 @@ int32_t pkforceglassbreak = 0;
 
 void PKSetNetTracker(int32_t value) {
   matchstate.lasttouch = value;
-  arenalasttouch = value;
+  puckinnet = value;
 }
 
 int16_t PKPassTracker(int which) {

@@ -19,7 +19,7 @@
 // The words this module keeps in the match state (stored with replays):
 // the net tracker (MatchState::lasttouch: -1 while the puck is not held in
 // a net, 1 for the net at -z, 0 for the net at +z), always written together
-// with the presentation's copy (arenalasttouch); the glass-broken flag (the
+// with the presentation's copy (puckinnet); the glass-broken flag (the
 // int32 at offset 55); the three pass trackers (the int16 words at 921 and
 // 924, and the one-timer request at 105), cleared together.
 #pragma once

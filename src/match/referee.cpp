@@ -61,7 +61,7 @@ void holdpuck(GameObject* referee) {
 }
 
 void clearlasttouch() {
-  arenalasttouch = -1;
+  puckinnet = -1;
   matchstate.lasttouch = -1;
 }
 

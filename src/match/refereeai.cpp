@@ -84,7 +84,7 @@ bool morepending() { return matchstate.penaltywork243 != 0; }
 GameObject& puck() { return gameobjects[kPuck]; }
 
 // The puck lies in a goal: behind a goal line between the posts.
-bool puckinnet(const GameObject& p) { return std::abs(p.ix) <= 192 && std::abs(p.iz) > 4272; }
+bool puckinsidenet(const GameObject& p) { return std::abs(p.ix) <= 192 && std::abs(p.iz) > 4272; }
 
 // The referee can reach the puck: within his reach in x and z, low enough.
 bool canreach(const GameObject& r, const GameObject& p) {
@@ -219,7 +219,7 @@ void AIObjRefPickup(GameObject* r) {
   }
   int32_t tx;
   int32_t tz;
-  if (puckinnet(p)) {
+  if (puckinsidenet(p)) {
     tx = p.ix;
     tz = p.iz < 0 ? -4224 : 4224;
   } else {

@@ -82,7 +82,7 @@ class MatchResetTest : public PlayTest {
     RMInit3DScene(nullptr);
     ANLLoadAll();
     CAMSetHeading(1.5f);
-    arenalasttouch = 4;
+    puckinnet = 4;
     RPStartRecording();
     RPForcePlayback(true);
     PAUSESetActive(true);
@@ -119,7 +119,7 @@ class MatchResetTest : public PlayTest {
     EXPECT_EQ(ANGetClock(), 0);
     EXPECT_FALSE(RMSceneUp());
     EXPECT_EQ(CAMGetHeading(), 0.0f);
-    EXPECT_EQ(arenalasttouch, -1);
+    EXPECT_EQ(puckinnet, -1);
     EXPECT_FALSE(RPIsRecording());
     EXPECT_FALSE(RPHasReplay());
     EXPECT_FALSE(RPInPlayback());

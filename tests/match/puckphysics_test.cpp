@@ -322,7 +322,7 @@ TEST_P(GoalMouth, CrossingsOfTheScoringPlane) {
   }
   EXPECT_EQ(puckcalls.postcalls, k.posts);
   EXPECT_EQ(v(matchstate.lasttouch), k.tracker);
-  EXPECT_EQ(arenalasttouch, k.tracker);
+  EXPECT_EQ(puckinnet, k.tracker);
   EXPECT_TRUE(finite(puck));
 }
 
@@ -386,7 +386,7 @@ TEST_F(PuckTest, PuckBackOutThroughTheMouthClearsTheTracker) {
   moved(puck, 0, 0, 4320, 0, 0, -60);
   EXPECT_EQ(PKGoalMouth(&puck, &gameobjects[kNetPlusZ]), 0);
   EXPECT_EQ(v(matchstate.lasttouch), -1);
-  EXPECT_EQ(arenalasttouch, -1);
+  EXPECT_EQ(puckinnet, -1);
 }
 
 TEST_F(PuckTest, GoalIntoTheMinusNetSetsTrackerOne) {
@@ -436,7 +436,7 @@ TEST_F(PuckTest, LivePlayClearsTheTrackerEveryTick) {
   moved(puck, 0, 0, 4380, 0, 0, 0);
   PKUpdate();
   EXPECT_EQ(v(matchstate.lasttouch), -1);
-  EXPECT_EQ(arenalasttouch, -1);
+  EXPECT_EQ(puckinnet, -1);
 }
 
 TEST_F(PuckTest, ShellRepelsFromOutsideWhileNoPuckIsHeld) {

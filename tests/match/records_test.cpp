@@ -248,7 +248,7 @@ TEST_F(Records, ObjectsStartFromTheTemplateTable) {
   };
   for (const auto& c : cases) gameobjects[c.object].startx = 5.0f;  // cleared by the init
   // Last touches to be forgotten.
-  arenalasttouch = 5;
+  puckinnet = 5;
   matchstate.lasttouch = 5;
   LUInitObjects();
   for (const auto& c : cases) {
@@ -286,7 +286,7 @@ TEST_F(Records, ObjectsStartFromTheTemplateTable) {
   EXPECT_EQ(v(gameobjects[kReferee].position), -1);
   const uint8_t ratings[16] = {5, 10, 10, 10, 10, 10, 10, 10, 2, 10, 10, 10, 0, 10, 0, 10};
   EXPECT_EQ(std::memcmp(gameobjects[kReferee].ratings, ratings, 16), 0);
-  EXPECT_EQ(arenalasttouch, -1);
+  EXPECT_EQ(puckinnet, -1);
   EXPECT_EQ(v(matchstate.lasttouch), -1);
 }
 

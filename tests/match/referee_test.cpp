@@ -120,12 +120,12 @@ TEST_F(Referee, NewPuckTurnsTowardsAQuarterTurn) {
     ref->facing = c.facing;
     objmotion[kReferee].turnpertick = 777;
     matchstate.lasttouch = 5;
-    arenalasttouch = 5;
+    puckinnet = 5;
     arenacalls().clear();
     ACTRefNewPuckAnim(ref);
     EXPECT_EQ(v(objmotion[kReferee].turnpertick), v(c.turn));
     EXPECT_EQ(v(matchstate.lasttouch), -1);
-    EXPECT_EQ(arenalasttouch, -1);
+    EXPECT_EQ(puckinnet, -1);
     EXPECT_EQ(arenacalls(), (std::vector<std::string>{"ARENAFlareOff"}));
   }
   EXPECT_EQ(animcalls().back(), play(3842, 0, 1, 0));
@@ -205,7 +205,7 @@ TEST_F(Referee, PickupHoldsThePuckAndGoesToTheFaceoff) {
 
 TEST_F(Referee, NewPuckEventHoldsThePuckAndClearsTheTrackers) {
   matchstate.lasttouch = 3;
-  arenalasttouch = 3;
+  puckinnet = 3;
   state.eventword = 4;  // not the take frame
   ACTRefNewPuckEvent(&state);
   EXPECT_EQ(v(matchstate.lasttouch), 3);
@@ -215,7 +215,7 @@ TEST_F(Referee, NewPuckEventHoldsThePuckAndClearsTheTrackers) {
   EXPECT_EQ(v(gameobjects[kPuck].y), 192.0f);
   EXPECT_EQ(v(ref->objcodes[0]), kObjRefGotoFaceoff);
   EXPECT_EQ(v(matchstate.lasttouch), -1);
-  EXPECT_EQ(arenalasttouch, -1);
+  EXPECT_EQ(puckinnet, -1);
 }
 
 TEST_F(Referee, MotionHooks) {
