@@ -79,7 +79,6 @@ struct ArenaNet {
 
 struct ArenaData {
   int32_t type = 0, value = 0;
-  int32_t teamvalue[2] = {};
   int32_t rinkflag = 0;            // cleared for arena types 7, 11 and 18
   OriHeader* boardsobject = nullptr;
   OriInstance* boards = nullptr;

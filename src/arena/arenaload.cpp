@@ -37,6 +37,10 @@ ArenaStateBlock arenastate{};
 
 namespace {
 
+// The sides' team values live apart from the loaded arena: the match-up
+// screen sets them before ARENALoad, which starts from an empty arena.
+int32_t teamvalues[2] = {};
+
 std::string num(int32_t v) { return std::to_string(v); }
 
 // Without a board model (no arena archive): the bench doors and the box
@@ -318,8 +322,10 @@ void ARENAFree() {
 }
 
 void ARENASetTeamValue(int32_t side, int32_t value) {
-  if (side == 0 || side == 1) arena.teamvalue[side] = value;
+  if (side == 0 || side == 1) teamvalues[side] = value;
 }
+
+int32_t ARENATeamValue(int32_t side) { return side == 0 || side == 1 ? teamvalues[side] : 0; }
 
 int32_t ARENARinkFlag() { return arena.rinkflag; }
 
@@ -404,6 +410,7 @@ void ARENASetIceShade(int32_t a, int32_t b) { RINKSetIceShade(a, b); }
 
 void ARENAModelsResetState() {
   freeall();
+  teamvalues[0] = teamvalues[1] = 0;
   arenastate = ArenaStateBlock{};
   arenastate.shardrecord = arenastate.shardface = -1;
 }

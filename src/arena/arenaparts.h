@@ -11,8 +11,11 @@
 #include <cstdint>
 
 // Stores the team value of side 0 or 1 (26-45 pick a flag picture); any
-// other side is ignored. Set before ARENALoad.
+// other side is ignored. Set before ARENALoad (the match-up screen sets
+// them), so loading and freeing the arena keep them.
 void ARENASetTeamValue(int32_t side, int32_t value);
+// The team value of side 0 or 1 (0 for any other side).
+int32_t ARENATeamValue(int32_t side);
 // 0 for arena types 7, 11 and 18, else 1 (read by the rink).
 int32_t ARENARinkFlag();
 // Enters the nets as scene objects (in software "netback" and "netfrnt" per

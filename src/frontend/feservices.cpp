@@ -1,6 +1,7 @@
 // The front end's table of outside services and the stand-ins in it.
 #include "frontend/feservices.h"
 
+#include "arena/arenaparts.h"
 #include "arena/intro.h"
 #include "frontend/screens.h"
 #include "sound/announcer.h"
@@ -8,13 +9,7 @@
 
 namespace {
 
-int32_t arenavalue[2] = {-1, -1};
 int32_t hiddenbuilds = 0;
-
-// Stand-in: the arena does not read team values yet; they are kept.
-void arenasetteamvalue(int32_t side, int32_t value) {
-  if (side == 0 || side == 1) arenavalue[side] = value;
-}
 
 // The movie player plays to the end; Escape skipping is the player's own.
 void movplayskippable(int32_t row, int32_t a, int32_t b, int32_t c, int32_t d) { MOVPlay(row, a, b, c, d); }
@@ -33,7 +28,7 @@ FEServiceTable FEDefaultServices() {
       .AUDStreamPlayNoVol = AUDStreamPlayNoVol,
       .AUDStreamSetVolume = AUDStreamSetVolume,
       .AUDStreamGetPos = AUDStreamGetPos,
-      .ARENASetTeamValue = arenasetteamvalue,
+      .ARENASetTeamValue = ARENASetTeamValue,
       .MOVPlaySkippable = movplayskippable,
       .CTBuildHiddenTeam = ctbuildhiddenteam,
       .FLResetLoaded = FLResetLoaded,
@@ -45,10 +40,8 @@ const FEServiceTable& FEServicesInUse() { return current; }
 
 void FESetServices(const FEServiceTable* table) { current = table != nullptr ? *table : FEDefaultServices(); }
 
-int32_t FEArenaTeamValue(int32_t side) { return side == 0 || side == 1 ? arenavalue[side] : -1; }
 int32_t FEHiddenTeamBuilds() { return hiddenbuilds; }
 
 void FEServicesResetState() {
-  arenavalue[0] = arenavalue[1] = -1;
   hiddenbuilds = 0;
 }

@@ -19,8 +19,7 @@ struct FEServiceTable {
   int32_t (*AUDStreamSetVolume)(int32_t percent, int32_t steps);
   int32_t (*AUDStreamGetPos)(int32_t* count, int32_t* position);
   // The arena presentation's team value of a side (0 home, 1 road), read
-  // when the match's arena is dressed. Stand-in until the arena takes it:
-  // the value is kept for FEArenaTeamValue.
+  // when the match's arena is dressed (arena/arenaparts.h).
   void (*ARENASetTeamValue)(int32_t side, int32_t value);
   // A movie of a row, skippable with Escape.
   void (*MOVPlaySkippable)(int32_t row, int32_t a, int32_t b, int32_t c, int32_t d);
@@ -39,8 +38,6 @@ const FEServiceTable& FEServicesInUse();
 void FESetServices(const FEServiceTable* table);
 FEServiceTable FEDefaultServices();
 
-// What the stand-ins were given: the arena team value of a side (-1 none
-// since the last reset) and the hidden team's build count.
-int32_t FEArenaTeamValue(int32_t side);
+// What the hidden team's stand-in was given: its build count.
 int32_t FEHiddenTeamBuilds();
 void FEServicesResetState();

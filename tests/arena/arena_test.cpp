@@ -123,6 +123,27 @@ TEST_F(Arena, EveryArenaNumberLoadsItsBoardsAndLamps) {
   }
 }
 
+// The match-up screen sets the team values before the match loads its
+// arena: loading and freeing keep them, the arena's reset clears them, and
+// only sides 0 and 1 exist.
+TEST_F(Arena, TeamValuesSetBeforeTheLoadSurviveIt) {
+  arenatest::installarena(dir_.path());
+  RPInit();
+  ARENASetTeamValue(0, 30);
+  ARENASetTeamValue(1, 45);
+  ARENASetTeamValue(2, 99);
+  ARENASetTeamValue(-1, 99);
+  ASSERT_EQ(ARENALoad(3, 0), 1);
+  EXPECT_EQ(ARENATeamValue(0), 30);
+  EXPECT_EQ(ARENATeamValue(1), 45);
+  ARENAFree();
+  EXPECT_EQ(ARENATeamValue(0), 30);
+  EXPECT_EQ(ARENATeamValue(2), 0);
+  ARENAModelsResetState();
+  EXPECT_EQ(ARENATeamValue(0), 0);
+  EXPECT_EQ(ARENATeamValue(1), 0);
+}
+
 TEST_F(Arena, RecordsSplitTheirFacesAndBoardsCarryTheirColumns) {
   setup();
   // The four boards, the corner sections and the door rows all have board

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 
+#include "arena/arenaparts.h"
 #include "cmn/timer.h"
 #include "frontend/fe_fixture.h"
 #include "frontend/logos.h"
@@ -111,6 +112,8 @@ class MatchUpTest : public FrontEndVisitTest {
 };
 
 TEST_F(MatchUpTest, PrepareCopiesTheRatingsOfBothTeams) {
+  ARENASetTeamValue(0, -1);
+  ARENASetTeamValue(1, -1);
   MUPrepare();
   const MUView v = MUViewState();
   EXPECT_FALSE(v.shown);
@@ -122,8 +125,8 @@ TEST_F(MatchUpTest, PrepareCopiesTheRatingsOfBothTeams) {
   EXPECT_EQ(0, std::memcmp(v.road.data(), teams[1].ratingDisplay, 8));
   DB_freeBlock(reinterpret_cast<void**>(&teams));
   // Two clubs: both arena values 0.
-  EXPECT_EQ(FEArenaTeamValue(0), 0);
-  EXPECT_EQ(FEArenaTeamValue(1), 0);
+  EXPECT_EQ(ARENATeamValue(0), 0);
+  EXPECT_EQ(ARENATeamValue(1), 0);
   MUFreeScreen();
 }
 
@@ -132,7 +135,7 @@ TEST_F(MatchUpTest, TeamNumbersOutsideTheTablesReadNothingOutside) {
   FEGameBlock().game.awayTeam = 49;
   MUPrepare();
   EXPECT_EQ(MUViewState().home, (std::array<uint8_t, 8>{}));
-  EXPECT_EQ(FEArenaTeamValue(0), 200);  // a national team's value is its number
+  EXPECT_EQ(ARENATeamValue(0), 200);  // a national team's value is its number
   MUBuildScreen();
   MUCancelFinal();
   FEIntroSpeechEnd();
