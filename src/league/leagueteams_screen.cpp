@@ -307,3 +307,5 @@ int32_t LCTSOpen(int32_t arg) { return FEScreenEnter(LCTSOpen, arg, "LCTS_SCR.LA
 
 int32_t LCTSShownHalf() { return screen.objects ? screen.half : -1; }
 GUIObject* LCTSObjects() { return screen.objects; }
+
+void LCTSResetScreen() { screen = Screen{}; }

@@ -20,3 +20,5 @@ int32_t LCTSBuildRows(int32_t half);
 // block of 13 the names, owner entries, password entries, release buttons.
 int32_t LCTSShownHalf();
 GUIObject* LCTSObjects();
+// Forgets the screen (tests, after the GUI is torn down under it).
+void LCTSResetScreen();

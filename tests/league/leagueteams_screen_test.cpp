@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <vector>
 
 #include "cmn/random.h"
 #include "frontend/fe_fixture.h"
@@ -20,6 +21,8 @@
 #include "league/leaguerecords.h"
 #include "league/leagueteams.h"
 #include "league/leagueteams_screen.h"
+#include "league/newseason_dialog.h"
+#include "frontend/screens.h"
 #include "league/season.h"
 #include "match/lineup.h"
 #include "platform/inputscript.h"
@@ -32,7 +35,8 @@ namespace {
 // Object numbers of the screen (leagueteams_screen.h).
 constexpr int kContinue = 2, kHalf = 3, kNames = 7, kOwners = 20, kPasswords = 33, kReleases = 46;
 
-class LeagueTeamsScreen : public fetest::FrontEndVisitTest {
+// The front end started as FEMain starts it, over the small data set.
+class LeagueScreenTest : public fetest::FrontEndVisitTest {
  protected:
   void SetUp() override {
     fetest::FrontEndVisitTest::SetUp();
@@ -42,30 +46,39 @@ class LeagueTeamsScreen : public fetest::FrontEndVisitTest {
     LINEUPInstallLeagueOps();
     SEASReset();
     LCStandinReset();
-    SEASState.rostersChoice = 0;
-    ASSERT_EQ(SEASCreateLeague(kLeagueSeason, 0, 0, "Screen"), kSEASCreated);
-    DB_currentLeagueName(&number_);
-    ASSERT_GE(number_, 2);
-  }
-  void TearDown() override {
-    FEShutdown();
-    SNReset();
-    SEASReset();
-    DB_freeLeague();
-    if (number_ >= 2) DB_deleteFile(nullptr, number_);
-    fetest::FrontEndVisitTest::TearDown();
-  }
-  void open() {
     // The title's ice texture moves by random steps: the same seed each run.
     seedrandom(1234);
     driver_.mouse(timerticks.load(), 600, 20);
-    // The backdrop's first picture is up before the screen is drawn.
+    // The backdrop's first picture is up before any screen is drawn.
     for (int i = 0; i < 600 && BackdropIdle() == 0; ++i) driver_.run(1);
     driver_.run(2);
-    AddProcessCallback(LCTSOpen, 0);
-    driver_.run(30);
-    ASSERT_NE(LCTSObjects(), nullptr);
   }
+  void TearDown() override {
+    FEShutdown();
+    LCTSResetScreen();
+    SEASResetSeasonDialog();
+    SNReset();
+    SEASReset();
+    DB_freeLeague();
+    for (int n : made_) DB_deleteFile(nullptr, n);
+    fetest::FrontEndVisitTest::TearDown();
+  }
+  // Remembers the current league file to delete it afterwards.
+  int keepCurrent() {
+    int number = -1;
+    DB_currentLeagueName(&number);
+    if (number >= 2) made_.push_back(number);
+    return number;
+  }
+  // On the headless front end a screen's first full redraw does not
+  // survive into the presented frame (only the title's own animation
+  // does); the frame compared is the one after the next full redraw.
+  std::vector<uint8_t> shot() {
+    GUIRedrawScreen();
+    driver_.run(2);
+    return plat::presented_frame_tga();
+  }
+  static bool shown(const GUIObject& o) { return (o.flags & GUI_VISIBLE) != 0; }
   // Characters typed into the entry's open editing level, then the level
   // closed as Enter closes it.
   void type(GUIObject& entry, const char* text) {
@@ -75,10 +88,25 @@ class LeagueTeamsScreen : public fetest::FrontEndVisitTest {
     GUISendEvent(copy, GUI_EV_PRESS);
     driver_.run(5);
   }
-  GUIObject& object(int i) { return LCTSObjects()[i]; }
-  static bool shown(const GUIObject& o) { return (o.flags & GUI_VISIBLE) != 0; }
 
-  int number_ = -1;
+  std::vector<int> made_;
+};
+
+class LeagueTeamsScreen : public LeagueScreenTest {
+ protected:
+  void SetUp() override {
+    LeagueScreenTest::SetUp();
+    if (HasFatalFailure()) return;
+    SEASState.rostersChoice = 0;
+    ASSERT_EQ(SEASCreateLeague(kLeagueSeason, 0, 0, "Screen"), kSEASCreated);
+    ASSERT_GE(keepCurrent(), 2);
+  }
+  void open() {
+    AddProcessCallback(LCTSOpen, 0);
+    driver_.run(30);
+    ASSERT_NE(LCTSObjects(), nullptr);
+  }
+  GUIObject& object(int i) { return LCTSObjects()[i]; }
 };
 
 TEST_F(LeagueTeamsScreen, ShowsTheEvenSlotsFirstWithComputerOwners) {
@@ -91,12 +119,7 @@ TEST_F(LeagueTeamsScreen, ShowsTheEvenSlotsFirstWithComputerOwners) {
     EXPECT_FALSE(shown(object(kReleases + row)));
     EXPECT_NE(object(kNames + row).items, nullptr);
   }
-  // On the headless front end the screen's first full redraw does not
-  // survive into the presented frame (only the title's own animation
-  // does); the frame compared is the one after the next full redraw.
-  GUIRedrawScreen();
-  driver_.run(2);
-  guitest::expectscriptgolden("lcts_season", plat::presented_frame_tga());
+  guitest::expectscriptgolden("lcts_season", shot());
 
   // The spinner shows the odd slots.
   GUISendEvent(&object(kHalf), GUI_EV_PRESS);
@@ -150,6 +173,86 @@ TEST_F(LeagueTeamsScreen, ContinueNeedsAHumanTeamThenOpensTheHub) {
   DB_freeLeague();
   ASSERT_EQ(DB_loadLeague(), DB_OK);
   EXPECT_STREQ(LHLoaded()->team[2].owner, "Ann");
+}
+
+// ---- the new season dialog over the game set-up screen ----------------------------
+
+constexpr int kDlgName = 1, kDlgGames = 2, kDlgSeries = 3, kDlgAccept = 5, kDlgCancel = 6;
+
+class NewSeasonDialog : public LeagueScreenTest {
+ protected:
+  void openDialog() {
+    AddProcessCallback(GSOpenExhibition, 0);
+    driver_.run(10);
+    base_ = GUIGetMenuDepth();
+    AddProcessCallback(SEASNewSeasonDialog, 0);
+    driver_.run(10);
+    ASSERT_NE(SEASSeasonDialogObjects(), nullptr);
+  }
+  GUIObject& item(int i) { return SEASSeasonDialogObjects()[i]; }
+  // The name typed into the dialog's entry.
+  void enterName(const char* name) {
+    GUISendEvent(&item(kDlgName), GUI_EV_PRESS);
+    type(item(kDlgName), name);
+  }
+  int base_ = 0;
+};
+
+TEST_F(NewSeasonDialog, AcceptCreatesTheSeasonAndOpensTheLeagueTeamsScreen) {
+  openDialog();
+  guitest::expectscriptgolden("newseason_dialog", shot());
+  enterName("Winter");
+  GUISendEvent(&item(kDlgGames), GUI_EV_PRESS);   // 25 games
+  GUISendEvent(&item(kDlgSeries), GUI_EV_PRESS);  // best of 5
+  GUISendEvent(&item(kDlgAccept), GUI_EV_PRESS);
+  driver_.run(30);
+  ASSERT_GE(keepCurrent(), 2);
+  EXPECT_EQ(SEASSeasonDialogObjects(), nullptr) << "the dialog is closed";
+  ASSERT_NE(LCTSObjects(), nullptr) << "the league teams screen is open";
+  EXPECT_EQ(FEMode(), kLeagueSeason);
+  int number = 0;
+  EXPECT_STREQ(DB_currentLeagueName(&number), "\"Winter\" Season");
+  const db::LeagueHeader& h = *LHLoaded();
+  EXPECT_EQ(h.games, 13 * 25);
+  EXPECT_EQ(h.seriesLength, 5);
+  guitest::expectscriptgolden("lcts_after_dialog", shot());
+}
+
+TEST_F(NewSeasonDialog, EmptyAndTakenNamesAreRefusedWithTheirMessages) {
+  ASSERT_EQ(SEASCreateLeague(kLeagueSeason, 0, 0, "Taken"), kSEASCreated);
+  ASSERT_GE(keepCurrent(), 2);
+  DB_setCurrentLeague(FEMODE_EXHIBITION, 0);
+  openDialog();
+
+  // Accept without a name: text 994.
+  GUISendEvent(&item(kDlgAccept), GUI_EV_PRESS);
+  driver_.run(3);
+  EXPECT_EQ(GUIGetMenuDepth(), base_ + 2) << "a message over the dialog";
+  GUIPopDialog(0);
+  driver_.run(3);
+
+  // A name of a season that exists: "%s %s" with text 993, entry emptied.
+  enterName("Taken");
+  EXPECT_EQ(GUIGetMenuDepth(), base_ + 2);
+  EXPECT_STREQ(SEASState.leagueName, "");
+  GUIPopDialog(0);
+  driver_.run(3);
+
+  // Nothing was made: the same leagues as before, the mode unchanged.
+  const int before = static_cast<int>(made_.size());
+  GUISendEvent(&item(kDlgAccept), GUI_EV_PRESS);
+  driver_.run(3);
+  GUIPopDialog(0);
+  driver_.run(3);
+  EXPECT_EQ(static_cast<int>(made_.size()), before);
+  EXPECT_EQ(FEMode(), FEMODE_EXHIBITION);
+
+  // Cancel closes the dialog and leaves the set-up screen as it was.
+  GUISendEvent(&item(kDlgCancel), GUI_EV_PRESS);
+  driver_.run(3);
+  EXPECT_EQ(SEASSeasonDialogObjects(), nullptr);
+  EXPECT_EQ(GUIGetMenuDepth(), base_);
+  EXPECT_EQ(LCTSObjects(), nullptr);
 }
 
 }  // namespace
