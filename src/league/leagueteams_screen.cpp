@@ -76,7 +76,15 @@ struct Screen {
 };
 Screen screen;
 
-void message(int32_t text) { MenuDialog(STRGet(0, text), 320, 240, MENUDIALOG_ACCEPT, nullptr, nullptr); }
+// A message is shown by a task of the next frame: a text entry's done
+// callback runs while the entry's editing level is being closed, and a box
+// pushed then would be taken down with that level.
+int32_t showMessage(int32_t text) {
+  RemoveProcessCallback(showMessage, text);
+  MenuDialog(STRGet(0, text), 320, 240, MENUDIALOG_ACCEPT, nullptr, nullptr);
+  return 0;
+}
+void message(int32_t text) { AddProcessCallback(showMessage, text); }
 
 db::LeagueHeader* header() { return LHLoaded(); }
 

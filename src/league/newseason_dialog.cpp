@@ -51,7 +51,19 @@ struct Dialog {
 };
 Dialog dialog;
 
-void message(const char* text) { MenuDialog(text, 320, 240, MENUDIALOG_ACCEPT, nullptr, nullptr); }
+// A message is shown by a task of the next frame: a text entry's done
+// callback runs while the entry's editing level is being closed, and a box
+// pushed then would be taken down with that level.
+char pendingMessage[160];
+int32_t showMessage(int32_t arg) {
+  RemoveProcessCallback(showMessage, arg);
+  MenuDialog(pendingMessage, 320, 240, MENUDIALOG_ACCEPT, nullptr, nullptr);
+  return 0;
+}
+void message(const char* text) {
+  std::snprintf(pendingMessage, sizeof pendingMessage, "%s", text);
+  AddProcessCallback(showMessage, 0);
+}
 
 void emptyName() {
   SEASState.leagueName[0] = '\0';

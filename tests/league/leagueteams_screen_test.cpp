@@ -6,11 +6,13 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "cmn/random.h"
 #include "frontend/fe_fixture.h"
 #include "gui/backdrop.h"
+#include "gui/drawitem.h"
 #include "gui/guimgr.h"
 #include "gui/ladder.h"
 #include "gui/menu.h"
@@ -79,6 +81,24 @@ class LeagueScreenTest : public fetest::FrontEndVisitTest {
     return plat::presented_frame_tga();
   }
   static bool shown(const GUIObject& o) { return (o.flags & GUI_VISIBLE) != 0; }
+  // The texts of the top dialog level (a message box's lines), joined.
+  static std::string topTexts() {
+    MainMenu* menu = GUIGetMenu();
+    const int depth = GUIGetMenuDepth();
+    if (!menu || depth < 2) return "";
+    std::string out;
+    const GUIObject& level = menu->levels[depth - 1];
+    for (int i = 0; i < level.childcount; ++i) {
+      const GUIObject& o = level.children[i];
+      for (int k = 0; k < o.itemcount; ++k) {
+        const GUIDrawItem& it = o.items[k];
+        if (it.text) out += std::string(out.empty() ? "" : "|") + it.text;
+        for (int c = 0; c < it.childcount; ++c)
+          if (it.children[c].text) out += std::string(out.empty() ? "" : "|") + it.children[c].text;
+      }
+    }
+    return out;
+  }
   // Characters typed into the entry's open editing level, then the level
   // closed as Enter closes it.
   void type(GUIObject& entry, const char* text) {
@@ -133,7 +153,18 @@ TEST_F(LeagueTeamsScreen, ContinueNeedsAHumanTeamThenOpensTheHub) {
   GUISendEvent(&object(kContinue), GUI_EV_CHOSEN);
   driver_.run(3);
   EXPECT_EQ(GUIGetMenuDepth(), depth + 1) << "the message of text 1034 is up";
+  EXPECT_NE(topTexts().find(STRGet(0, kTextNoHumanTeam)), std::string::npos) << topTexts();
   EXPECT_EQ(LCStandinOpenings(), 0);
+  GUIPopDialog(0);
+  driver_.run(3);
+
+  // Row 2 of half 0 is slot 4, paired for its next game: refused (1011).
+  LHLoaded()->team[4].flags = kLTPaired;
+  GUISendEvent(&object(kOwners + 2), GUI_EV_PRESS);
+  type(object(kOwners + 2), "Bob");
+  EXPECT_NE(topTexts().find(STRGet(0, kTextTeamPaired)), std::string::npos) << topTexts();
+  EXPECT_FALSE(LTHuman(LHLoaded()->team[4]));
+  EXPECT_STREQ(TextEntryText(&object(kOwners + 2)), STRGet(0, 50));
   GUIPopDialog(0);
   driver_.run(3);
 
@@ -228,12 +259,15 @@ TEST_F(NewSeasonDialog, EmptyAndTakenNamesAreRefusedWithTheirMessages) {
   GUISendEvent(&item(kDlgAccept), GUI_EV_PRESS);
   driver_.run(3);
   EXPECT_EQ(GUIGetMenuDepth(), base_ + 2) << "a message over the dialog";
+  EXPECT_NE(topTexts().find(STRGet(0, kTextNameEmpty)), std::string::npos) << topTexts();
   GUIPopDialog(0);
   driver_.run(3);
 
   // A name of a season that exists: "%s %s" with text 993, entry emptied.
   enterName("Taken");
   EXPECT_EQ(GUIGetMenuDepth(), base_ + 2);
+  EXPECT_NE(topTexts().find(std::string("\"Taken\" Season ") + STRGet(0, kTextNameTaken)), std::string::npos)
+      << topTexts();
   EXPECT_STREQ(SEASState.leagueName, "");
   GUIPopDialog(0);
   driver_.run(3);
