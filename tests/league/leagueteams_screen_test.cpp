@@ -3,15 +3,20 @@
 // its rows, the refusal to continue without a human team, an owner name
 // entered through the entry, the password kept off the screen, and the
 // way on to the league hub.
+#include "league/leagueteams_screen.h"
+
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "cmn/random.h"
 #include "frontend/fe_fixture.h"
+#include "frontend/screens.h"
 #include "gui/backdrop.h"
+#include "gui/dialog.h"
 #include "gui/drawitem.h"
 #include "gui/guimgr.h"
 #include "gui/ladder.h"
@@ -22,9 +27,7 @@
 #include "league/hub_testseam.h"
 #include "league/leaguerecords.h"
 #include "league/leagueteams.h"
-#include "league/leagueteams_screen.h"
 #include "league/newseason_dialog.h"
-#include "frontend/screens.h"
 #include "league/season.h"
 #include "match/lineup.h"
 #include "platform/inputscript.h"
@@ -204,6 +207,44 @@ TEST_F(LeagueTeamsScreen, ContinueNeedsAHumanTeamThenOpensTheHub) {
   DB_freeLeague();
   ASSERT_EQ(DB_loadLeague(), DB_OK);
   EXPECT_STREQ(LHLoaded()->team[2].owner, "Ann");
+}
+
+TEST_F(LeagueTeamsScreen, ReleaseAsksThenHandsTheTeamBackToTheComputer) {
+  ASSERT_EQ(LCTSOwnerEntered(0, "One"), 0);
+  ASSERT_EQ(LCTSOwnerEntered(2, "Two"), 0);
+  open();
+  ASSERT_TRUE(shown(object(kReleases + 1)));
+  const int depth = GUIGetMenuDepth();
+  GUISendEvent(&object(kReleases + 1), GUI_EV_PRESS);
+  driver_.run(2);
+  ASSERT_EQ(GUIGetMenuDepth(), depth + 1);
+  char question[160];
+  std::snprintf(question, sizeof question, STRGet(0, kTextReleaseQuestion),
+                g_dbCaches.rawTeams[LHLoaded()->slotTeam[2]].textName);
+  EXPECT_NE(topTexts().find(question), std::string::npos) << topTexts();
+  // The accept button of the question (identifier 1).
+  GUIObject* yes = nullptr;
+  GUIObject& level = GUIGetMenu()->levels[depth];
+  for (int i = 0; i < level.childcount; ++i)
+    if ((level.children[i].behaviour == MenuDialogButton || level.children[i].callback == MenuDialogButton) &&
+        level.children[i].identifier == 1)
+      yes = &level.children[i];
+  ASSERT_NE(yes, nullptr);
+  GUISendEvent(yes, GUI_EV_PRESS);
+  driver_.run(4);
+  EXPECT_EQ(GUIGetMenuDepth(), depth);
+  EXPECT_EQ(LHLoaded()->team[2].flags, 0);
+  EXPECT_STREQ(LHLoaded()->team[2].owner, STRGet(0, 50));
+  EXPECT_FALSE(shown(object(kReleases + 1)));
+  EXPECT_FALSE(shown(object(kPasswords + 1)));
+  EXPECT_STREQ(TextEntryText(&object(kOwners + 1)), STRGet(0, 50));
+  EXPECT_EQ(GUIGetFocus(), &object(kHalf));
+
+  // The last human team stays: text 827, nothing changes.
+  GUISendEvent(&object(kReleases + 0), GUI_EV_PRESS);
+  driver_.run(2);
+  EXPECT_NE(topTexts().find(STRGet(0, kTextLastHumanTeam)), std::string::npos) << topTexts();
+  EXPECT_TRUE(LTHuman(LHLoaded()->team[0]));
 }
 
 // ---- the new season dialog over the game set-up screen ----------------------------
