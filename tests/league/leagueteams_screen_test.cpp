@@ -32,6 +32,7 @@
 #include "match/lineup.h"
 #include "platform/inputscript.h"
 #include "shell/dbfile.h"
+#include "shell/dbio.h"
 #include "shell/leaguecache.h"
 #include "shell/strings.h"
 
@@ -328,6 +329,30 @@ TEST_F(NewSeasonDialog, EmptyAndTakenNamesAreRefusedWithTheirMessages) {
   EXPECT_EQ(SEASSeasonDialogObjects(), nullptr);
   EXPECT_EQ(GUIGetMenuDepth(), base_);
   EXPECT_EQ(LCTSObjects(), nullptr);
+}
+
+TEST_F(NewSeasonDialog, AFailedCreationShowsItsMessageAndKeepsTheDialog) {
+  openDialog();
+  const int mode = FEMode(), league = gSettings.current_league;
+  enterName("Broken");
+  dbio::failAfter(5);  // the disk fails early in the creation
+  GUISendEvent(&item(kDlgAccept), GUI_EV_PRESS);
+  dbio::failAfter(-1);
+  driver_.run(3);
+  EXPECT_NE(topTexts().find(STRGet(0, kTextCreateFailed)), std::string::npos) << topTexts();
+  EXPECT_EQ(FEMode(), mode);
+  EXPECT_EQ(gSettings.current_league, league);
+  EXPECT_EQ(LCTSObjects(), nullptr) << "the league teams screen did not open";
+  GUIPopDialog(0);
+  driver_.run(3);
+  EXPECT_NE(SEASSeasonDialogObjects(), nullptr) << "the dialog stays for another try";
+  const char* found = nullptr;
+  int number = 0;
+  for (int n = 2; n < 100; ++n) {
+    found = nullptr;
+    number = n;
+    EXPECT_NE(DB_findLeague(&found, &number), DB_OK) << "no league file was left behind: " << n;
+  }
 }
 
 }  // namespace
