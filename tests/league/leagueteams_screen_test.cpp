@@ -47,13 +47,14 @@ class LeagueScreenTest : public fetest::FrontEndVisitTest {
   void SetUp() override {
     fetest::FrontEndVisitTest::SetUp();
     if (HasFatalFailure()) return;
+    // The backdrop's pictures and the title's ice texture move by random
+    // steps: the same seed each run.
+    seedrandom(1234);
     FEInit();
     GUIAddInputFilter(MENUInputFilter);
     LINEUPInstallLeagueOps();
     SEASReset();
     LCStandinReset();
-    // The title's ice texture moves by random steps: the same seed each run.
-    seedrandom(1234);
     driver_.mouse(timerticks.load(), 600, 20);
     // The backdrop's first picture is up before any screen is drawn.
     for (int i = 0; i < 600 && BackdropIdle() == 0; ++i) driver_.run(1);
@@ -76,9 +77,11 @@ class LeagueScreenTest : public fetest::FrontEndVisitTest {
     if (number >= 2) made_.push_back(number);
     return number;
   }
-  // On the headless front end a screen's first full redraw does not
-  // survive into the presented frame (only the title's own animation
-  // does); the frame compared is the one after the next full redraw.
+  // A screen's first full redraw loses everything drawn after its title:
+  // the title's first draw runs its first fade step, which releases the
+  // back page and resets the clip the redraw is drawing with (gui/title.cpp).
+  // Until the toolkit mends that, the frame compared is the one after the
+  // next full redraw.
   std::vector<uint8_t> shot() {
     GUIRedrawScreen();
     driver_.run(2);
