@@ -13,6 +13,8 @@
 //   INJ                      injuries.h       the pre-season injuries
 //   AS                       allstars.h       the two all-star teams
 //   LCTS, NLScheduleOpponent leagueteams.h    the rules of the league teams screen
+//   LCTSOpen, LCTSBuildRows  leagueteams_screen.h  the league teams screen itself
+//   LCOpen                   hub.h            the league hub (a stand-in for now)
 #pragma once
 
 #include "league/allstars.h"
@@ -21,6 +23,8 @@
 #include "league/injuries.h"
 #include "league/leaguerecords.h"
 #include "league/leagueteams.h"
+#include "league/leagueteams_screen.h"
+#include "league/hub.h"
 #include "league/schedule.h"
 #include "league/season.h"
 #include "league/simulator.h"

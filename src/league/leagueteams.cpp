@@ -19,7 +19,7 @@ db::LeagueTeamEntry* entryOf(int slot) {
 // Copies at most size - 1 characters and terminates; the rest is zeroed.
 void copyField(char* dst, size_t size, const char* src) {
   std::memset(dst, 0, size);
-  if (src) std::strncpy(dst, src, size - 1);
+  if (src) std::memcpy(dst, src, strnlen(src, size - 1));
 }
 
 void setComputerOwner(db::LeagueTeamEntry& e) { copyField(e.owner, sizeof e.owner, STRGet(0, kTextNoOwner)); }
@@ -62,13 +62,21 @@ int LCTSOwnerEntered(int slot, const char* text) {
     setComputerOwner(*e);
     return kTextTeamPaired;
   }
-  copyField(e->owner, kLCTSOwnerChars + 1, text);
+  // The text may be the field itself (a screen editing it in place): copy
+  // it aside before the field is cleared.
+  char owner[kLCTSOwnerChars + 1];
+  copyField(owner, sizeof owner, text);
+  copyField(e->owner, sizeof owner, owner);
   e->flags |= kLTHuman;
   return 0;
 }
 
 void LCTSPasswordEntered(int slot, const char* text) {
-  if (db::LeagueTeamEntry* e = entryOf(slot)) copyField(e->password, kLCTSPasswordChars + 1, text);
+  db::LeagueTeamEntry* e = entryOf(slot);
+  if (!e) return;
+  char password[kLCTSPasswordChars + 1];
+  copyField(password, sizeof password, text);
+  copyField(e->password, sizeof password, password);
 }
 
 int LCTSReleaseAsked(int slot) {

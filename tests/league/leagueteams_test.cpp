@@ -142,3 +142,13 @@ TEST_F(LeagueTeams, ATeamWithoutANextGameUnpairsNobody) {
 }
 
 }  // namespace
+
+TEST_F(LeagueTeams, ATextEditedInThePlaceOfTheFieldsIsKept) {
+  // A screen may edit the header's own fields: the texts are the fields.
+  std::strcpy(entry(8).owner, "Inplace");
+  EXPECT_EQ(LCTSOwnerEntered(8, entry(8).owner), 0);
+  EXPECT_STREQ(entry(8).owner, "Inplace");
+  std::strcpy(entry(8).password, "pw12");
+  LCTSPasswordEntered(8, entry(8).password);
+  EXPECT_STREQ(entry(8).password, "pw12");
+}
