@@ -72,6 +72,8 @@ struct CSState {
   bool sendPending = false;  // network: the choices changed
   bool goalieSelectable[2] = {true, true};
   int32_t mode = 0;          // FEMode when the screen opened
+  // Sends the choices packet of the game block (network games); null: none.
+  void (*send)(const db::ConstructedGame& g) = nullptr;
 };
 
 // Slot helpers: side 0 home, 1 road; index within the side.
