@@ -155,3 +155,22 @@ int32_t CSStoreChoicesTo(const CSState& s, const db::ConstructedGame& g, db::Exh
 // device: the later moves to a free joystick, the keyboard, the mouse, or
 // loses its user). present: the joysticks present.
 void CSResolveDevicesIn(db::LeagueHeader& h, const bool present[kSYSJoysticks]);
+
+// ---- the screen (local variant; ctrlscreen.cpp) -------------------------------------------
+
+// The state of the open screen.
+CSState& CSScreenState();
+// Enter task: return index r (0 FEReturnScreen, 1 the shootout set-up, 2
+// the league next-game screen; the other screens of the index are not
+// built here and return to FEReturnScreen).
+int32_t CSOpen(int32_t r);
+// Exit task: kind 0 leave, 1 start a local game.
+int32_t CSClose(int32_t kind);
+// Writes the slots back to the exhibition settings or the league header.
+void CSStoreChoices();
+void CSPaint();
+// Before a league game: repairs the devices of the current game's league
+// entries with the joysticks present (league modes only).
+void CSResolveLeagueDevices();
+// 1 while the screen is open.
+int32_t CSIsOpen();
