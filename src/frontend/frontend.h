@@ -14,7 +14,12 @@
 //   LOGO*, TeamColourTable, FETeamColour   logos.cpp (logos.h)
 //   MU*    the match-up and loading picture: matchup.cpp (matchup.h)
 //   DATE*  dates.cpp
-//   FL*    load and save lists: frontend_standin.cpp (not built yet)
+//   FL*    the load list and the saved-game title table: loadlist.cpp
+//          (loadlist.h); the load pop-up itself is not built yet
+//   CS*    controller select: the slot rules ctrlselect.cpp, users,
+//          profiles and the network choices packet ctrldialogs.cpp, the
+//          local screen ctrlscreen.cpp (ctrlselect.h, ctrldialogs.h)
+//   CC*    controller configuration model: ctrlconfig.cpp (ctrlconfig.h)
 //   GS*, LPOpenNextGame, CRDOpen   screens not built yet: screens.h,
 //          screens_standin.cpp
 //   FEServices   the services of other subsystems the front end calls:
@@ -179,7 +184,7 @@ extern int32_t FENetUnlock;
 // the word in progress (-1 none) and its next letter.
 int32_t FEExitWordStep(int32_t* index, int32_t* position, int32_t key);
 
-// ---- load and save lists (not built yet) -------------------------------------------
+// ---- load and save lists (loadlist.h) ----------------------------------------------
 
 void FLScanSavedGames();
 

@@ -7,8 +7,9 @@
 // 250, 250, 140 x 28: the exit dialog); the others open the same stand-in
 // screen.
 //
-// The saved-game list (FL*) is not built either; its stand-ins live in
-// screens_standin.cpp too.
+// The saved-game list's state reset at the start of a visit (FLResetLoaded)
+// lives in loadlist.cpp; FLResetScan, which also forgets what the stand-ins
+// recorded, stays in screens_standin.cpp.
 #pragma once
 
 #include <cstdint>

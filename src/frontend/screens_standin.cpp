@@ -7,6 +7,7 @@
 
 #include "frontend/frontend.h"
 #include "frontend/frontend_testseam.h"
+#include "frontend/loadlist.h"
 #include "gui/buttons.h"
 #include "gui/guimgr.h"
 #include "gui/guiobj.h"
@@ -15,7 +16,6 @@
 namespace {
 
 std::vector<std::string> frontendlog;
-bool savedgamesscanned = false;
 std::vector<int32_t> openedscreens;
 
 // The stand-in screen: a start button and an exit button.
@@ -72,17 +72,9 @@ int32_t CRDOpen(int32_t arg) { return openstandin(CRDOpen, arg, FESCREEN_CREDITS
 std::vector<int32_t>& FEOpenedScreens() { return openedscreens; }
 std::vector<std::string>& frontendcalls() { return frontendlog; }
 
-void FLResetLoaded() {}
-
 void FLResetScan() {
   frontendlog.clear();
-  savedgamesscanned = false;
+  FLTitles() = FLTitleTable{};
   openedscreens.clear();
 }
 
-void FLScanSavedGames() {
-  frontendlog.push_back("FLScanSavedGames");
-  // The saved games are listed once per run.
-  if (savedgamesscanned) return;
-  savedgamesscanned = true;
-}
