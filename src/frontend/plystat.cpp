@@ -7,6 +7,7 @@
 
 #include "cmn/memory.h"
 #include "frontend/statexport.h"
+#include "frontend/teamstat.h"
 #include "gui/backdrop.h"
 #include "gui/buttons.h"
 #include "gui/cornerbtn.h"
@@ -195,7 +196,7 @@ void PSSwitchSeason(PSState* s, int32_t season) {
 
 // ---- the screen ---------------------------------------------------------------------
 
-FETask StatsScreenTable[5] = {PSOpen, PSOpen, PSOpen, PSOpen, nullptr};
+FETask StatsScreenTable[5] = {TMOpen, PSOpen, PSOpen, PSOpen, nullptr};
 
 namespace {
 
