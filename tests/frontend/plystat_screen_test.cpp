@@ -23,6 +23,7 @@
 #include "shell/leaguecache.h"
 #include "shell/strings.h"
 #include "frontend/statexport.h"
+#include "frontend/teamstat.h"
 
 namespace {
 
@@ -171,6 +172,23 @@ TEST_F(PlayerStatsScreen, ExportWritesTheShownTable) {
   for (size_t at = text.find("\r\n"); at != std::string::npos; at = text.find("\r\n", at + 2)) ++lines;
   EXPECT_EQ(lines, s->st.count + 1);
   EXPECT_EQ(text.rfind("\"", 0), 0u);
+}
+
+TEST_F(PlayerStatsScreen, ScreensLadderOpensTheTeamStatistics) {
+  open();
+  AddProcessCallback(PSClose, 0);
+  AddProcessCallback(StatsScreenTable[0], 0);
+  frame();
+  EXPECT_EQ(PSCurrent(), nullptr);
+  TMState* t = TMCurrent();
+  ASSERT_NE(t, nullptr);
+  EXPECT_EQ(t->st.count, 26);  // the exhibition's club teams
+  StatHeaderEvent(StatHeader(t->st.table, 8), GUI_EV_PRESS);
+  EXPECT_EQ(t->st.sortcolumn, 8);
+  EXPECT_NE(t->st.label->flags & GUI_VISIBLE, 0);
+  AddProcessCallback(TMClose, 0);
+  frame();
+  EXPECT_EQ(TMCurrent(), nullptr);
 }
 
 }  // namespace
