@@ -8,6 +8,7 @@
 #include "cmn/memory.h"
 #include "frontend/statexport.h"
 #include "frontend/teamstat.h"
+#include "frontend/userstat.h"
 #include "gui/backdrop.h"
 #include "gui/buttons.h"
 #include "gui/cornerbtn.h"
@@ -196,7 +197,7 @@ void PSSwitchSeason(PSState* s, int32_t season) {
 
 // ---- the screen ---------------------------------------------------------------------
 
-FETask StatsScreenTable[5] = {TMOpen, PSOpen, PSOpen, PSOpen, nullptr};
+FETask StatsScreenTable[5] = {TMOpen, PSOpen, PSOpen, USOpen, nullptr};
 
 namespace {
 

@@ -24,6 +24,7 @@
 #include "shell/strings.h"
 #include "frontend/statexport.h"
 #include "frontend/teamstat.h"
+#include "frontend/userstat.h"
 
 namespace {
 
@@ -189,6 +190,26 @@ TEST_F(PlayerStatsScreen, ScreensLadderOpensTheTeamStatistics) {
   AddProcessCallback(TMClose, 0);
   frame();
   EXPECT_EQ(TMCurrent(), nullptr);
+}
+
+TEST_F(PlayerStatsScreen, UserStatisticsScreenListsTheProfiles) {
+  AddProcessCallback(StatsScreenTable[3], 0);
+  frame();
+  USState* u = USCurrent();
+  ASSERT_NE(u, nullptr);
+  EXPECT_EQ(StatTotalRows(u->st.table), u->count);
+  EXPECT_EQ(u->st.tables.n, US_VIEWA_COLUMNS);
+  if (u->count > 0) {
+    StatHeaderEvent(StatHeader(u->st.table, 3), GUI_EV_PRESS);
+    EXPECT_EQ(u->st.sortcolumn, 3);
+    EXPECT_NE(u->st.label->flags & GUI_VISIBLE, 0);
+  }
+  const StatExportResult r = StatExportWrite(u->st.table, STAT_EXPORT_USERS, gSettings.game_directory);
+  EXPECT_EQ(r.outcome, STAT_EXPORT_WRITTEN);
+  EXPECT_STREQ(r.name, "STATS\\USER01.TXT");
+  AddProcessCallback(USClose, 0);
+  frame();
+  EXPECT_EQ(USCurrent(), nullptr);
 }
 
 }  // namespace
