@@ -9,6 +9,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <vector>
 
 #include "cmn/random.h"
 #include "fe_fixture.h"
@@ -46,6 +47,9 @@ class PlayerStatsScreen : public fetest::FrontEndVisitTest {
     std::snprintf(gSettings.game_directory, sizeof gSettings.game_directory, "%s/",
                   (tmp_.path() / "game").string().c_str());
     fs::create_directories(tmp_.path() / "game");
+    // The backdrop's first picture and its photos are drawn at random:
+    // every test starts from the same seed, whatever ran before it.
+    seedrandom(1234);
     FEInit();
     // The front end's start-up installs the menus' input filter once.
     GUIAddInputFilter(MENUInputFilter);
@@ -57,6 +61,12 @@ class PlayerStatsScreen : public fetest::FrontEndVisitTest {
       AddProcessCallback(PSClose, 0);
       frame();
     }
+    // The data set is shared by the whole run: its figures go back.
+    if (!original_.empty()) {
+      EXPECT_EQ(DB_writeChunk(db::kChunkSeasonStats, original_.data(), static_cast<uint32_t>(original_.size()),
+                              originalcount_),
+                0);
+    }
     FEShutdown();
     FrontEndVisitTest::TearDown();
   }
@@ -66,6 +76,8 @@ class PlayerStatsScreen : public fetest::FrontEndVisitTest {
     uint32_t size = 0, count = 0;
     auto* stats = static_cast<uint8_t*>(DB_readChunk(db::kChunkSeasonStats, &size, &count));
     ASSERT_NE(stats, nullptr);
+    original_.assign(stats, stats + size);
+    originalcount_ = count;
     const db::TeamRecord& team = g_dbCaches.teams[0];
     for (int32_t i = 0; i < db::kRosterSlots; ++i) {
       const uint32_t p = db::rosterPlayer(team.roster[i]);
@@ -80,6 +92,8 @@ class PlayerStatsScreen : public fetest::FrontEndVisitTest {
     ASSERT_EQ(DB_writeChunk(db::kChunkSeasonStats, stats, size, count), 0);
     DB_freeBlock(reinterpret_cast<void**>(&stats));
   }
+  std::vector<uint8_t> original_;
+  uint32_t originalcount_ = 0;
   static void frame() {
     servicesystemtasks(0);
     GUIDispatch();
