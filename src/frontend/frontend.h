@@ -17,6 +17,11 @@
 //   FL*    load and save lists: frontend_standin.cpp (not built yet)
 //   GS*, LPOpenNextGame, CRDOpen   screens not built yet: screens.h,
 //          screens_standin.cpp
+//   ST*    the statistics screens' shared column mechanism: statcols.h
+//   PS*, StatsScreenTable   player statistics: plystat.h (plystat*.cpp)
+//   TM*    team statistics and the standings rules: teamstat.h
+//   US*    user statistics: userstat.h
+//   StatTableExport   the statistics export file: statexport.h
 //   FEServices   the services of other subsystems the front end calls:
 //          feservices.h / feservices.cpp
 //
