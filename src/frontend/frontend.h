@@ -22,6 +22,11 @@
 //   CC*    controller configuration model: ctrlconfig.cpp (ctrlconfig.h)
 //   GS*, LPOpenNextGame, CRDOpen   screens not built yet: screens.h,
 //          screens_standin.cpp
+//   ST*    the statistics screens' shared column mechanism: statcols.h
+//   PS*, StatsScreenTable   player statistics: plystat.h (plystat*.cpp)
+//   TM*    team statistics and the standings rules: teamstat.h
+//   US*    user statistics: userstat.h
+//   StatTableExport   the statistics export file: statexport.h
 //   FEServices   the services of other subsystems the front end calls:
 //          feservices.h / feservices.cpp
 //
