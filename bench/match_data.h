@@ -11,8 +11,6 @@
 #include <vector>
 
 #include "mkdata/anim_writer.h"
-#include "mkdata/archive_writer.h"
-#include "mkdata/writers.h"
 
 namespace benchdata {
 
@@ -24,21 +22,8 @@ class MatchData {
     std::string tmpl = (std::filesystem::temp_directory_path() / "zebor-bench-XXXXXX").string();
     if (!::mkdtemp(tmpl.data())) return;
     dir_ = tmpl;
-    mkdata::AnimSet set;
     std::string why;
-    if (!mkdata::make_anim_set(mkdata::mk_content_dir(), set, why)) return;
-    std::vector<mkdata::ArchiveEntry> banks;
-    for (auto& [name, bytes] : set.banks) {
-      bankbytes_ += bytes.size();
-      banks.push_back({name, std::move(bytes)});
-    }
-    const std::filesystem::path gamedata = dir_ / "GAMEDATA";
-    std::error_code ec;
-    std::filesystem::create_directories(gamedata, ec);
-    if (!mkdata::write_archive((gamedata / "ANIMS.VIV").string(), mkdata::ArchiveForm::form2, banks) ||
-        !mkdata::write_archive((gamedata / "PLYRCOMN.VIV").string(), mkdata::ArchiveForm::form2,
-                               {{mkdata::ArchiveEntry{"player.4db", set.skeleton}}}))
-      return;
+    if (!mkdata::write_match_anims(gamedata(), why, &bankbytes_)) return;
     good_ = true;
   }
   ~MatchData() {

@@ -90,8 +90,11 @@ bool grow_pool_locked() {
 
 // One lock and condition for every event keeps wait-any simple; events are
 // few and signalled at most a few hundred times a second.
-std::mutex event_mu;
-std::condition_variable event_cv;
+// Never destroyed: the program ends (quit) while other threads still wait
+// on events, and destroying a condition variable with waiters blocks the
+// exit for ever.
+std::mutex& event_mu = *new std::mutex;
+std::condition_variable& event_cv = *new std::condition_variable;
 
 }  // namespace
 

@@ -1,10 +1,12 @@
 // The front-end visit: FEMain's frame loop, start-up, the first screen and
 // the tear-down; the exit flag, the mode and the screen bookkeeping words.
+#include <atomic>
 #include <ctime>
 
 #include "cmn/monomem.h"
 #include "cmn/random.h"
 #include "cmn/timer.h"
+#include "cmn/window.h"
 #include "frontend/feservices.h"
 #include "frontend/frontend.h"
 #include "frontend/logos.h"
@@ -16,6 +18,7 @@
 #include "gui/guiobj.h"
 #include "gui/guimgr.h"
 #include "gui/menu.h"
+#include "platform/window.h"
 #include "shell/config.h"
 #include "shell/dbfile.h"
 #include "shell/gamefonts.h"
@@ -49,6 +52,53 @@ GUIObject* fadeobject = nullptr;
 int32_t frontfile(int32_t language) { return STRFrontFile(language); }
 
 bool nosound() { return nosoundflag != 0; }
+
+// ---- closing the window -----------------------------------------------------
+// While the front end runs, closing the game's window leaves it the way the
+// exit dialog's quit does: the current main screen's exit task runs, then
+// the exit flag says quit, so that the game shuts down as usual and writes
+// its settings back. The close arrives on the window thread; the main
+// thread acts on it from its system tasks, between two frames.
+
+std::atomic<int32_t> closerequested{0};
+MsgHandler closebefore = nullptr;  // the close handler outside the front end
+
+int32_t closequittask(int32_t arg) {
+  RemoveProcessCallback(closequittask, arg);
+  FEExitToQuit();
+  return 0;
+}
+
+int32_t closetask(int32_t, int32_t) {
+  delsystemtask(closetask);
+  // Already leaving: a close on the way to a match is passed on (giveclose).
+  if (FEExitFlag != FE_STAY || closerequested.exchange(0) == 0) return 0;
+  if (FEScreenExit != nullptr) AddProcessCallback(FEScreenExit, 0);
+  AddProcessCallback(closequittask, 0);
+  return 0;
+}
+
+// The window thread's close handler: the window stays; the front end ends.
+int32_t onclose(DisplayRecord*, plat::WindowHandle, uint32_t, uint32_t, uint32_t, int32_t*) {
+  closerequested.store(1);
+  addsystemtask(closetask, 1, 0);
+  return 1;
+}
+
+void takeclose() {
+  closerequested.store(0);
+  closebefore = getmsghandler(plat::wm::close);
+  setmsghandler(plat::wm::close, onclose);
+}
+
+// Gives the close back. A close that came too late for this visit (the
+// front end was already leaving for a match) reaches the handler outside
+// the front end again, so it is not lost.
+void giveclose() {
+  setmsghandler(plat::wm::close, closebefore);
+  delsystemtask(closetask);
+  if (closerequested.exchange(0) != 0 && FEExitFlag == FE_PLAY) postwindowmsg(plat::wm::close, 0, 0, 0);
+}
 
 }  // namespace
 
@@ -129,6 +179,7 @@ int32_t FEMain() {
   FEInit();
   AddProcessCallback(FEStartup, 0);
   FEPlayMusic(1);
+  takeclose();
   while (FEExitFlag == FE_STAY) {
     servicesystemtasks(0);
     GUIDispatch();
@@ -138,6 +189,7 @@ int32_t FEMain() {
     const int32_t frame = timerticks.load();
     while (FEExitFlag == FE_STAY && timerticks.load() == frame && timerfrequency.load() > 0) timeridle();
   }
+  giveclose();
   FEShutdown();
   return FEExitFlag == FE_PLAY ? 1 : 0;
 }

@@ -66,7 +66,7 @@ void clearlevelkinddata(GUIObject& level) { level.kinddata = GUIKindData{}; }
 
 // ---- menus and focus -------------------------------------------------------------
 
-MainMenu* GUICreateMenu(GUIObject* objects, int32_t count) {
+MainMenu* MENUAllocate(GUIObject* objects, int32_t count) {
   void* block = allocblock("main menu", static_cast<int32_t>(sizeof(MainMenu)), memdefaultflags);
   if (block == nullptr) return nullptr;
   auto* menu = new (block) MainMenu{};
@@ -79,6 +79,12 @@ MainMenu* GUICreateMenu(GUIObject* objects, int32_t count) {
   base.flags = MENU_LEVEL_ACTIVE;
   base.children = objects;
   base.childcount = objects != nullptr ? count : 0;
+  return menu;
+}
+
+MainMenu* GUICreateMenu(GUIObject* objects, int32_t count) {
+  MainMenu* menu = MENUAllocate(objects, count);
+  if (menu == nullptr) return nullptr;
   layer().depth = 0;
   GUISetMenu(menu);
   GUIMarkOverlaps(menu->levels, 1);

@@ -30,6 +30,10 @@ struct MainMenu {
   GUIObject levels[MENU_LEVELS];
 };
 
+// A new menu in a "main menu" block: levels 0..4 numbered, groups, level 0
+// active and holding the array (none when objects is null). It is made
+// nobody's menu. Null when memory is short.
+MainMenu* MENUAllocate(GUIObject* objects, int32_t count);
 // A new menu whose level 0 holds the array; it becomes the layer's menu
 // with dialog depth 0 and overlaps marked. The previous menu is not freed.
 // Null when memory is short.

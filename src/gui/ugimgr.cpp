@@ -3,7 +3,6 @@
 // surfaces shown as display-manager overlays.
 #include <array>
 #include <mutex>
-#include <new>
 #include <vector>
 
 #include "arena/replay.h"
@@ -356,18 +355,9 @@ int32_t UGIMenuInput(uint32_t command) {
 // ---- menus and focus ------------------------------------------------------------
 
 MainMenu* UGICreateMenu(GUIObject* objects, int32_t count) {
-  void* block = allocblock("main menu", static_cast<int32_t>(sizeof(MainMenu)), memdefaultflags);
-  if (block == nullptr) return nullptr;
-  auto* menu = new (block) MainMenu{};
-  for (int32_t i = 0; i < MENU_LEVELS; ++i) {
-    menu->levels[i].identifier = i;
-    menu->levels[i].kind = GUI_KIND_GROUP;
-  }
+  MainMenu* menu = MENUAllocate(objects, count);
+  if (menu == nullptr) return nullptr;
   GUIObject& base = menu->levels[0];
-  base.state = GUI_STATE_NORMAL;
-  base.flags = MENU_LEVEL_ACTIVE;
-  base.children = objects;
-  base.childcount = objects != nullptr ? count : 0;
   for (int32_t i = 0; i < base.childcount; ++i) objects[i].parent = &base;
   ugi.home.depth = 0;
   return menu;

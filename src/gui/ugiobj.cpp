@@ -267,19 +267,28 @@ int32_t UGPPanelBg(GUIDrawItem* item, int32_t flags, int32_t width, int32_t heig
   return 0;
 }
 
-int32_t UGPShape(GUIDrawItem* item, int32_t flags, uint8_t* shape, int32_t fade, int32_t justify) {
-  if (UGPInit(item, GP_SHAPE, 1, flags) != 0) return 1;
-  item->shape = shape;
+namespace {
+
+// A picture item, a shape or a surface: the fade is kept (the game never
+// uses it), the picture placed by the justification.
+int32_t pictureitem(GUIDrawItem* item, int32_t type, int32_t flags, int32_t fade, int32_t justify) {
+  if (UGPInit(item, type, 1, flags) != 0) return 1;
   item->fade = static_cast<int16_t>(fade);
   item->justify = static_cast<int16_t>(justify);
   return 0;
 }
 
+}  // namespace
+
+int32_t UGPShape(GUIDrawItem* item, int32_t flags, uint8_t* shape, int32_t fade, int32_t justify) {
+  if (pictureitem(item, GP_SHAPE, flags, fade, justify) != 0) return 1;
+  item->shape = shape;
+  return 0;
+}
+
 int32_t UGPShape2(GUIDrawItem* item, int32_t flags, WIND* window, int32_t fade, int32_t justify) {
-  if (UGPInit(item, GP_SURFACE, 1, flags) != 0) return 1;
+  if (pictureitem(item, GP_SURFACE, flags, fade, justify) != 0) return 1;
   item->window = window;
-  item->fade = static_cast<int16_t>(fade);
-  item->justify = static_cast<int16_t>(justify);
   return 0;
 }
 

@@ -13,24 +13,15 @@
 #include "ai/animload.h"
 #include "bank_fixture.h"
 #include "cmn/maths.h"
+#include "fixtures/shared_data.h"
 #include "graphics/skeleton.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-// The data set of zebor-mkdata, written once per test program.
-const fs::path& dataset() {
-  static testutil::TempDir dir;
-  static const fs::path out = dir.path() / "data";
-  static bool written = false;
-  if (!written) {
-    const std::string cmd = std::string("\"") + ZEBOR_BINARY_DIR + "/zebor-mkdata\" \"" + out.string() + "\" >/dev/null";
-    EXPECT_EQ(std::system(cmd.c_str()), 0) << cmd;
-    written = true;
-  }
-  return out;
-}
+// The data set of zebor-mkdata, written once per build tree and shared.
+const fs::path& dataset() { return testutil::full_data_set(); }
 
 struct P3 {
   float x, y, z;

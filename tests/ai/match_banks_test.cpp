@@ -8,6 +8,7 @@
 #include <string>
 
 #include "bank_fixture.h"
+#include "fixtures/shared_data.h"
 #include "mkdata/anim_writer.h"
 #include "mkdata/archive_writer.h"
 
@@ -35,7 +36,6 @@ class MatchBanks : public ::testing::Test {
  protected:
   void SetUp() override {
     settings = "ZEBOR_SETTINGS=\"" + (tmp.path() / "settings.reg").string() + "\" ";
-    ASSERT_EQ(run(tool("zebor-mkdata") + " \"" + data().string() + "\"", tmp.path()).code, 0);
     ASSERT_EQ(run(settings + tool("zebor-mkdata") + " --install \"" + data().string() + "\" \"" + home().string() + "\"",
                   tmp.path())
                   .code,
@@ -43,7 +43,8 @@ class MatchBanks : public ::testing::Test {
   }
 
   static std::string tool(const char* name) { return std::string("\"") + ZEBOR_BINARY_DIR + "/" + name + "\""; }
-  fs::path data() const { return tmp.path() / "data"; }
+  // The data set is shared and only read: the tests change the installed copy.
+  static const fs::path& data() { return testutil::full_data_set(); }
   fs::path home() const { return tmp.path() / "home"; }
   fs::path anims() const { return home() / "cd" / "GAMEDATA" / "ANIMS.VIV"; }
   ToolRun match() { return run(settings + tool("zebor-match") + " --data \"" + home().string() + "\"", tmp.path()); }

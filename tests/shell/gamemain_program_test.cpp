@@ -6,11 +6,14 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <set>
 #include <string>
 
 #include "platform/settings.h"
 #include "platform/window.h"
 #include "shell/config.h"
+#include "fixtures/shared_data.h"
 #include "temp_dir.h"
 
 namespace {
@@ -28,8 +31,8 @@ class Program : public ::testing::Test {
     root_ = tmp_.path();
     fs::create_directories(root_ / "run");
     settings_ = root_ / "settings.reg";
-    ASSERT_EQ(run_tool("\"" + bin("zebor-mkdata") + "\" \"" + (root_ / "data").string() + "\"").code, 0);
-    ASSERT_EQ(run_tool("\"" + bin("zebor-mkdata") + "\" --install \"" + (root_ / "data").string() + "\" \"" +
+    // The data set is shared and only read; the tests change the installed copy.
+    ASSERT_EQ(run_tool("\"" + bin("zebor-mkdata") + "\" --install \"" + testutil::full_data_set().string() + "\" \"" +
                        (root_ / "home").string() + "\"")
                   .code,
               0);
@@ -73,15 +76,35 @@ class Program : public ::testing::Test {
   fs::path settings_;
 };
 
-// Headless, nobody types: the game starts and stays in the front end until
-// it is ended from outside (timeout's TERM, exit code 124). A start-up that
-// fails or crashes ends with another code. Leaving the front end and the
-// settings written back at the end are driven in-process (GameMainTest).
-TEST_F(Program, StartsAndWaitsInTheFrontEnd) {
+// The number of different colours in a 24-bit TGA picture (none when it is
+// not one).
+size_t tga_colours(const std::string& tga) {
+  std::set<std::string> colours;
+  if (tga.size() < 18 || tga[2] != 2 || static_cast<uint8_t>(tga[16]) != 24) return 0;
+  for (size_t at = 18; at + 3 <= tga.size(); at += 3) colours.insert(tga.substr(at, 3));
+  return colours.size();
+}
+
+// Headless on the stepped clock, the game starts and reaches the front end
+// (its picture is on the screen); closing the window then leaves the front
+// end the way its quit does: the program ends normally and writes its
+// settings back.
+TEST_F(Program, StartsReachesTheFrontEndQuitsAndSavesTheSettings) {
   ASSERT_TRUE(has_exhibition_database()) << "the data set has no exhibition database";
-  const Result r = run_tool("timeout -s TERM 60 \"" + bin("zebor") + "\"");
-  EXPECT_EQ(r.code, 124) << r.err;
+  // A value that reading the settings brings into range (no language 7):
+  // only the shut-down writes it back.
+  store("Language", 7);
+  // Two minutes of game time on the stepped clock (a few seconds of real
+  // time): the intro is over and the front end up long before.
+  const fs::path script = root_ / "close.txt";
+  std::ofstream(script) << "14400 shot frontend\n14401 end\n";
+  const Result r = run_tool("timeout -s TERM 300 \"" + bin("zebor") + "\" --script \"" + script.string() +
+                            "\" --shots \"" + root_.string() + "\"");
+  EXPECT_EQ(r.code, 0) << r.err;
   EXPECT_EQ(r.err.find("the front end is not built yet"), std::string::npos) << r.err;
+  EXPECT_GT(tga_colours(shelltest::read_text(root_ / "frontend.tga")), 16u) << "no front end on the screen";
+  EXPECT_EQ(stored("Language"), 0u);
+  EXPECT_EQ(stored("Version"), 3u);
 }
 
 TEST_F(Program, ReadOnlyExhibitionDatabaseFailsTheInstallationCheck) {

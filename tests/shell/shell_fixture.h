@@ -14,6 +14,7 @@
 #include "platform/files.h"
 #include "shell/config.h"
 #include "shell/resfile.h"
+#include "fixtures/shared_data.h"
 #include "temp_dir.h"
 
 namespace shelltest {
@@ -50,17 +51,8 @@ class GameDirs : public ::testing::Test {
   std::filesystem::path game_, cd_;
 };
 
-// The data set of zebor-mkdata, written once per test program.
-inline const std::filesystem::path& mkdata_output() {
-  static TempDir dir;
-  static bool written = false;
-  static std::filesystem::path out = dir.path() / "data";
-  if (!written) {
-    std::string cmd = std::string("\"") + ZEBOR_BINARY_DIR + "/zebor-mkdata\" \"" + out.string() + "\" >/dev/null";
-    EXPECT_EQ(std::system(cmd.c_str()), 0) << cmd;
-    written = true;
-  }
-  return out;
-}
+// The data set of zebor-mkdata, written once per build tree and shared by
+// the test processes; the tests only read it.
+inline const std::filesystem::path& mkdata_output() { return testutil::full_data_set(); }
 
 }  // namespace shelltest

@@ -215,7 +215,7 @@ TEST(SpeechContent, TwoRunsOfTheWriterWriteTheSameBytes) {
   const fs::path& first = smalldata();
   const testutil::TempDir tmp;
   const fs::path second = tmp.path() / "again";
-  ASSERT_TRUE(testutil::write_speech_set(second));
+  ASSERT_TRUE(testutil::write_data_set("--small --speech", second));
   // Each speech file of the first set, by its place in the set.
   std::map<std::string, fs::path> files;
   for (const fs::directory_entry& e : fs::recursive_directory_iterator(first)) {

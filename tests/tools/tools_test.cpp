@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "cmn/memory.h"
+#include "fixtures/shared_data.h"
 #include "fixtures/speech_data.h"
 #include "fixtures/temp_dir.h"
 #include "fixtures/virtual_display.h"
@@ -138,14 +139,14 @@ class Tools : public ::testing::Test {
 
 // ---- zebor-mkdata ---------------------------------------------------------------
 
+// Two runs write the same bytes: the shared set was written by an earlier
+// run of the same generator, this test's run writes beside it.
 TEST_F(Tools, MkdataIsDeterministicAndLaysOutBothParts) {
-  fs::path a = tmp.path() / "a", b = tmp.path() / "b";
+  fs::path a = tmp.path() / "a";
   RunResult ra = mkdata({a.string()});
   ASSERT_EQ(ra.code, 0) << ra.err;
-  RunResult rb = mkdata({b.string()});
-  ASSERT_EQ(rb.code, 0) << rb.err;
   std::map<std::string, std::string> sa = snapshot(a);
-  EXPECT_EQ(sa, snapshot(b));
+  EXPECT_EQ(sa, snapshot(testutil::full_data_set()));
 
   // Every data directory exists, in its part only.
   for (const mkdata::DataDir& d : mkdata::kDataDirs) {
@@ -179,18 +180,17 @@ TEST_F(Tools, MkdataRejectsBadArguments) {
 }
 
 // A copy of the generator far from the source and build trees, started from
-// there, writes the same data set as the one in the build directory: the
-// sources are found without looking around the program or the working
-// directory.
+// there, writes the same data set as the one in the build directory (the
+// shared set): the sources are found without looking around the program or
+// the working directory.
 TEST_F(Tools, MkdataRunsAwayFromTheSourceTree) {
   const fs::path bin = tmp.path() / "bin";
   fs::create_directories(bin);
   fs::copy_file(fs::path(ZEBOR_BINARY_DIR) / "zebor-mkdata", bin / "zebor-mkdata");
-  const fs::path away = tmp.path() / "away", here = tmp.path() / "here";
+  const fs::path away = tmp.path() / "away";
   RunResult r = run_tool("zebor-mkdata", {away.string()}, tmp.path(), settings(), {bin / "zebor-mkdata", bin, {}});
   ASSERT_EQ(r.code, 0) << r.err;
-  ASSERT_EQ(mkdata({here.string()}).code, 0);
-  EXPECT_EQ(snapshot(away), snapshot(here));
+  EXPECT_EQ(snapshot(away), snapshot(testutil::full_data_set()));
   EXPECT_TRUE(fs::is_regular_file(away / "game" / "DB" / "ZEBOR001.DBF"));
 }
 
@@ -267,8 +267,8 @@ class Install : public Tools {
   fs::path data = tmp.path() / "data";
   fs::path home = tmp.path() / "home";
   void SetUp() override {
-    RunResult r = mkdata({data.string()});
-    ASSERT_EQ(r.code, 0) << r.err;
+    // A copy of the shared set: the tests change the data set they install.
+    ASSERT_TRUE(testutil::copy_data_set(testutil::full_data_set(), data));
     // Stand-ins for files later writers produce.
     write_text(data / "game" / "DB" / "ZEBOR000.DBF", "fresh league");
     write_text(data / "game" / "USER" / "USER.LOG", "fresh log");
@@ -782,8 +782,8 @@ namespace {
 // The whole path of run.sh: generate the data set, install it, play a match
 // from the installed league database.
 TEST_F(Tools, MatchPlaysFromTheInstalledLeague) {
-  fs::path data = tmp.path() / "data", home = tmp.path() / "home";
-  ASSERT_EQ(mkdata({data.string()}).code, 0);
+  const fs::path& data = testutil::full_data_set();
+  const fs::path home = tmp.path() / "home";
   ASSERT_EQ(mkdata({"--install", data.string(), home.string()}).code, 0);
   RunResult r = match({"--data", home.string(), "--seed", "7"});
   ASSERT_EQ(r.code, 0) << r.err;

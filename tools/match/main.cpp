@@ -461,18 +461,8 @@ class GeneratedAnimations {
       return false;
     }
     dir_ = tmpl;
-    mkdata::AnimSet set;
-    if (!mkdata::make_anim_set(mkdata::mk_content_dir(), set, why)) return false;
-    std::vector<mkdata::ArchiveEntry> banks;
-    for (auto& [name, bytes] : set.banks) banks.push_back({name, std::move(bytes)});
     const std::filesystem::path gamedata = dir_ / "GAMEDATA";
-    std::error_code ec;
-    std::filesystem::create_directories(gamedata, ec);
-    if (!mkdata::write_archive((gamedata / "ANIMS.VIV").string(), mkdata::ArchiveForm::form2, banks, &why) ||
-        !mkdata::write_archive((gamedata / "PLYRCOMN.VIV").string(), mkdata::ArchiveForm::form2,
-                               {{mkdata::ArchiveEntry{"player.4db", set.skeleton}}}, &why)) {
-      return false;
-    }
+    if (!mkdata::write_match_anims(gamedata, why)) return false;
     std::vector<mkdata::ArchiveEntry> arena;
     if (!mkdata::rink_archive_entries(&arena, &why) || !mkdata::arena_models_archive_entries(&arena, &why) ||
         !mkdata::write_archive((gamedata / "ARENA.VIV").string(), mkdata::ArchiveForm::form1, arena, &why)) {
