@@ -452,7 +452,7 @@ int32_t buildmenu(const PauseLayout& plan, const PauseSituation& s) {
 }
 
 void dropmenu() {
-  if (menu.frame && UGIGetHomeMenu() && UGIGetHomeMenu()->levels == menu.frame) {
+  if (menu.frame && UGIGetHomeMenu() && UGIGetHomeMenu()->levels[0].children == menu.frame) {
     UGICloseHomeMenu();
   } else if (menu.frame) {
     UGIFreeObjects(menu.frame, 1);
