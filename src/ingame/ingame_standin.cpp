@@ -91,7 +91,6 @@ int GSTATOpenFromPause(intptr_t) {
 }
 
 int GSTATOpenAtPeriodEnd(intptr_t) {
-  calls.push_back("GSTATOpenAtPeriodEnd");
   UGIAddProcess(PAUSEOpen, 4);
   return 0;
 }
