@@ -82,7 +82,8 @@ int PAUSESendRequestsTask(intptr_t) {
   return 0;
 }
 
-// Screens opened from the pause menu that are not built yet: each comes
+// Screens opened from the pause menu that are not built yet (statistics,
+// line editor): each comes
 // straight back to the menu as the screen would when left.
 int GSTATOpenFromPause(intptr_t) {
   calls.push_back("GSTATOpenFromPause");
@@ -101,20 +102,5 @@ int EDOpenLines(intptr_t side) {
   return 0;
 }
 
-int PAUSECoachScreen(intptr_t side) {
-  calls.push_back("PAUSECoachScreen " + std::to_string(side));
-  UGIAddProcess(PAUSEOpen, 2);
-  return 0;
-}
 
-int PAUSEDetailsMenu(intptr_t) {
-  calls.push_back("PAUSEDetailsMenu");
-  UGIAddProcess(PAUSEOpen, 2);
-  return 0;
-}
 
-int PAUSERulesMenu(intptr_t) {
-  calls.push_back("PAUSERulesMenu");
-  UGIAddProcess(PAUSEOpen, 2);
-  return 0;
-}
