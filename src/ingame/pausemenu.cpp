@@ -91,7 +91,10 @@ GUIObject* obj(int32_t i) { return menu.objects ? &menu.objects[i] : nullptr; }
 
 // Nobody will ever leave a screen when no side has a local user, or when a
 // headless run's input script has nothing left to say.
+int attendedoverride = -1;  // tests: -1 decide, 0 nobody, 1 somebody
+
 bool nobodyatcontrols() {
+  if (attendedoverride >= 0) return attendedoverride == 0;
   int home = 0, away = 0;
   CTRLCountUsers(&home, &away);
   if (home == 0 && away == 0) return true;
@@ -462,13 +465,13 @@ void dropmenu() {
   menu.chooser = -1;
 }
 
-// The period-end pause resumes by itself when nobody is at the controls:
-// after the game's end it quits (a finished game), else it plays on.
-int periodendauto(intptr_t) {
-  UGIRemoveProcessFn(periodendauto);
+// A pause nobody can leave (no local user, or a headless run whose input
+// script is spent) resumes by itself once its first screen is built: after
+// the game's end it quits (a finished game), else play goes on.
+int unattendedresume(intptr_t) {
+  UGIRemoveProcessFn(unattendedresume);
   UGIRemoveProcessFn(PAUSEOpen);
   if (!pausestate.pauseactive) return 0;
-  pausestate.pauseactive = 1;
   PAUSEResume(over() || (matchstate.playflags & kPlayGameOver) ? 1 : 0);
   return 0;
 }
@@ -476,6 +479,8 @@ int periodendauto(intptr_t) {
 }  // namespace
 
 // ---- state -----------------------------------------------------------------------------
+
+void PAUSESetAttendedForTests(int attended) { attendedoverride = attended; }
 
 bool PAUSEIsActive() { return pausestate.pauseactive == 1 || pausestate.notinpausescreen == 0; }
 void PAUSESetActive(bool active) { pausestate.pauseactive = active ? 1 : 0; }
@@ -497,6 +502,7 @@ void PAUSEResetState() {
   previousnext = nullptr;
   // Menus are forgotten with the in-game GUI's own reset, not freed here.
   menu = Menu{};
+  attendedoverride = -1;
   pausestate = PauseState{};
   pauserequests = PauseRequestQueue{};
   PAUSESaveResetState();
@@ -587,6 +593,7 @@ int PAUSEOpenForm(intptr_t form) {
   UGISetHomeMenu(m, &menu.objects[1 + plan.focus]);
   UGIAddProcess(PAUSEEnableInputTask, 0);
   UGIRedrawHomeMenu();
+  if (nobodyatcontrols() && pausestate.linklost == 0) UGIAddProcess(unattendedresume, 0);
   return 0;
 }
 
@@ -767,7 +774,7 @@ int PAUSEPeriodEndTask(intptr_t argument) {
   // The limiter feeds the game while frozen: the control timer's halt does
   // not stop it.
   UGIAddProcess(GSTATOpenAtPeriodEnd, 0);
-  if (nobodyatcontrols()) UGIAddProcess(periodendauto, 0);
+  if (nobodyatcontrols()) UGIAddProcess(unattendedresume, 0);
   return 0;
 }
 

@@ -239,6 +239,7 @@ class PauseMenuTest : public ugitest::UgiTest {
     keptops = ctlops;
     ctlops = ControlTimerOps{teststart, testhalt, testnext};
     ctlstarts = ctlhalts = 0;
+    PAUSESetAttendedForTests(1);
   }
   void TearDown() override {
     ctlops = keptops;
@@ -353,6 +354,7 @@ TEST_F(PauseMenuTest, PeriodEndPauseTicksEmptyAndRestoresTheSource) {
 }
 
 TEST_F(PauseMenuTest, PeriodEndWithNobodyAtTheControlsEndsByItself) {
+  PAUSESetAttendedForTests(0);
   matchstate.playflags |= kPlayGameOver;
   UGIAddProcess(PAUSEPeriodEndTask, 0);
   frames(4);
@@ -360,6 +362,18 @@ TEST_F(PauseMenuTest, PeriodEndWithNobodyAtTheControlsEndsByItself) {
   EXPECT_EQ(block->game.source, 0);  // a finished game
   EXPECT_FALSE(PAUSEIsActive());
   EXPECT_EQ(ctlops.next, &testnext);
+}
+
+TEST_F(PauseMenuTest, AnUnattendedPauseMidGamePlaysOn) {
+  PAUSESetAttendedForTests(0);
+  UGIAddProcess(PAUSEOpen, 0);
+  frames(1);
+  EXPECT_TRUE(PAUSEMenuUp());
+  frames(2);
+  EXPECT_FALSE(PAUSEMenuUp());
+  EXPECT_FALSE(PAUSEIsActive());
+  EXPECT_EQ(matchstate.endstate, 0);
+  EXPECT_EQ(ctlstarts, 1);
 }
 
 TEST_F(PauseMenuTest, PendingLineChangeBitsClearedWhenNoPopupReopens) {
