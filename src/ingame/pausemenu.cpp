@@ -581,13 +581,16 @@ int PAUSEOpenForm(intptr_t form) {
   FONTSelect(2);
   const PauseSituation s = PAUSEReadSituation();
   const PauseLayout plan = PAUSEPlanItems(s);
+  // A menu that cannot be built must not leave the game paused for ever.
   if (buildmenu(plan, s) != 0 || !menu.frame) {
     dropmenu();
+    PAUSEResume(0);
     return 0;
   }
   MainMenu* m = UGICreateMenu(menu.frame, 1);
   if (!m) {
     dropmenu();
+    PAUSEResume(0);
     return 0;
   }
   UGISetHomeMenu(m, &menu.objects[1 + plan.focus]);
