@@ -14,11 +14,12 @@
 //              STEmitPenaltySummary, here); stattoken.cpp and the fact files
 //   Tests watch the stand-ins through ingame_testseam.h.
 //
-// This header is permanent. Until the in-game menus are built their bodies
-// are stand-ins (ingame_standin.cpp): calls are recorded for tests
-// (ingame/ingame_testseam.h), and the period-end screen, which in the game
-// waits for the players to leave the match, ends the match at once (end
-// state 2), so that a match runs to its end without anyone at the controls.
+// This header is permanent. The screens not built yet are stand-ins
+// (ingame_standin.cpp) that come straight back to the pause menu; the
+// pause menu's entry points leave a trace line for tests
+// (ingame/ingame_testseam.h). A pause nobody can leave (no local user, or
+// a headless run whose input script is spent) resumes by itself, and at
+// the game's end quits, so a match runs to its end unattended.
 #pragma once
 
 #include <cstdint>
