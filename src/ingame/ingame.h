@@ -3,19 +3,23 @@
 // shootout line-up screen.
 //
 // Where each prefix lives (files of src/ingame/):
-//   PAUSE*     the pause menu and its period-end screen: this header;
-//              stand-ins in ingame_standin.cpp
+//   PAUSE*     the pause menu and its period-end pause: this header and
+//              ingame/pause.h; pausemenu.cpp, pauseheader.cpp, pausesave.cpp
+//              (network forms and the screens not built yet: stand-ins in
+//              ingame_standin.cpp)
+//   GSTAT*, ED*  statistics screens and line editor: ingame_standin.cpp
 //   LCHG*      line-change and coach pop-ups: this header; ingame_standin.cpp
 //   SO*        the shootout line-up screen: this header; ingame_standin.cpp
 //   ST*        the stat-token engine: ingame/tokens.h (its penalty card,
 //              STEmitPenaltySummary, here); stattoken.cpp and the fact files
 //   Tests watch the stand-ins through ingame_testseam.h.
 //
-// This header is permanent. Until the in-game menus are built their bodies
-// are stand-ins (ingame_standin.cpp): calls are recorded for tests
-// (ingame/ingame_testseam.h), and the period-end screen, which in the game
-// waits for the players to leave the match, ends the match at once (end
-// state 2), so that a match runs to its end without anyone at the controls.
+// This header is permanent. The screens not built yet are stand-ins
+// (ingame_standin.cpp) that come straight back to the pause menu; the
+// pause menu's entry points leave a trace line for tests
+// (ingame/ingame_testseam.h). A pause nobody can leave (no local user, or
+// a headless run whose input script is spent) resumes by itself, and at
+// the game's end quits, so a match runs to its end unattended.
 #pragma once
 
 #include <cstdint>
@@ -26,6 +30,18 @@ bool PAUSEIsActive();
 int PAUSEOpen(intptr_t argument);
 int PAUSEPeriodEndTask(intptr_t argument);
 int PAUSENetRequestTask(intptr_t argument);
+int PAUSENetResumeTask(intptr_t argument);
+int PAUSESendRequestsTask(intptr_t argument);
+
+// Screens the pause menu opens (processes). Each queues PAUSEOpen with form
+// 2 (or 4 for the statistics screens) when it is left. Argument: the side
+// (0 home, 1 away) for the line editor and the coach screen.
+int GSTATOpenFromPause(intptr_t argument);
+int GSTATOpenAtPeriodEnd(intptr_t argument);
+int EDOpenLines(intptr_t side);
+int PAUSECoachScreen(intptr_t side);
+int PAUSEDetailsMenu(intptr_t argument);
+int PAUSERulesMenu(intptr_t argument);
 
 // Network play: the lost-link word the pause menu shows its lost-link
 // state by (1 when frames were lost, the last remote player left or the

@@ -1,16 +1,19 @@
 #include "ingame/ingame.h"
 #include "ingame/ingame_testseam.h"
 
-#include <atomic>
 
 #include "match/objects.h"
 
+#include "gui/ugi.h"
+#include "ingame/ingame_trace.h"
+#include "ingame/pause.h"
+
 namespace {
 std::vector<std::string> calls;
-bool pauseactive = false;
-std::atomic<int> lostlink{0};  // set from the network receive path
 bool waitbox = false;
 }  // namespace
+
+void INGAMETrace(const std::string& line) { calls.push_back(line); }
 
 uint8_t LCHGPendingPopups = 0;
 
@@ -18,17 +21,11 @@ std::vector<std::string>& ingamecalls() { return calls; }
 
 void INGAMEResetState() {
   calls.clear();
-  pauseactive = false;
-  lostlink = 0;
+  PAUSEResetState();
   waitbox = false;
   LCHGPendingPopups = 0;
 }
 
-bool PAUSEIsActive() { return pauseactive; }
-void PAUSESetActive(bool active) { pauseactive = active; }
-
-void PAUSESetLostLink(int lost) { lostlink = lost < 0 ? 0 : (lost > 2 ? 1 : lost); }
-int PAUSELostLink() { return lostlink; }
 
 void PAUSEShowWaitBox(int kind) {
   if (waitbox) return;
@@ -42,27 +39,6 @@ void PAUSEHideWaitBox() {
   calls.push_back("PAUSEHideWaitBox");
 }
 
-void PAUSEClearFlag() {
-  calls.push_back("PAUSEClearFlag");
-  pauseactive = false;
-}
-
-void PAUSEClose() {
-  calls.push_back("PAUSEClose");
-  pauseactive = false;
-}
-
-int PAUSEOpen(intptr_t argument) {
-  calls.push_back("PAUSEOpen " + std::to_string(argument));
-  return 0;
-}
-
-int PAUSEPeriodEndTask(intptr_t argument) {
-  calls.push_back("PAUSEPeriodEndTask " + std::to_string(argument));
-  // Nobody is there to leave the statistics screen: the match ends here.
-  matchstate.endstate = 2;
-  return 0;
-}
 
 int PAUSENetRequestTask(intptr_t argument) {
   calls.push_back("PAUSENetRequestTask " + std::to_string(argument));
@@ -92,4 +68,39 @@ int SOScreen(intptr_t argument) {
   calls.push_back("SOScreen " + std::to_string(argument));
   return 0;
 }
+
+
+// The network forms of the pause: the request is taken at once.
+int PAUSENetResumeTask(intptr_t argument) {
+  calls.push_back("PAUSENetResumeTask " + std::to_string(argument));
+  return 0;
+}
+
+int PAUSESendRequestsTask(intptr_t) {
+  calls.push_back("PAUSESendRequestsTask");
+  PAUSEClearRequests();
+  return 0;
+}
+
+// Screens opened from the pause menu that are not built yet (statistics,
+// line editor): each comes
+// straight back to the menu as the screen would when left.
+int GSTATOpenFromPause(intptr_t) {
+  calls.push_back("GSTATOpenFromPause");
+  UGIAddProcess(PAUSEOpen, 4);
+  return 0;
+}
+
+int GSTATOpenAtPeriodEnd(intptr_t) {
+  UGIAddProcess(PAUSEOpen, 4);
+  return 0;
+}
+
+int EDOpenLines(intptr_t side) {
+  calls.push_back("EDOpenLines " + std::to_string(side));
+  UGIAddProcess(PAUSEOpen, 2);
+  return 0;
+}
+
+
 

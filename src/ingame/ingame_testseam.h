@@ -9,3 +9,7 @@
 std::vector<std::string>& ingamecalls();
 // Sets what PAUSEIsActive returns.
 void PAUSESetActive(bool active);
+// Whether a pause counts as attended: 1 somebody will leave it, 0 nobody
+// (it resumes by itself), -1 decided from the users and the input script
+// (the default, and what INGAMEResetState puts back).
+void PAUSESetAttendedForTests(int attended);

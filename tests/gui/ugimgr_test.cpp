@@ -2,6 +2,8 @@
 // commands, focus moves of the two sides, panels as overlays.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <atomic>
 #include <condition_variable>
 #include <mutex>
@@ -273,10 +275,11 @@ TEST_F(UgiProcesses, ALostLinkReopensThePauseMenuOnceAfterTheReplay) {
   ingamecalls().clear();
   UGIRunProcesses();
   EXPECT_EQ(PAUSELostLink(), 2);
-  EXPECT_EQ(ingamecalls(), (std::vector<std::string>{"PAUSEClose", "PAUSEOpen 1"}));
+  // The pause menu's own opening then closes the line-change pop-ups.
+  EXPECT_EQ(ingamecalls(), (std::vector<std::string>{"PAUSEClose", "PAUSEOpen 1", "LCHGCloseBoth"}));
   EXPECT_FALSE(UGIHasProcess(noteA, 1));
   UGIRunProcesses();
-  EXPECT_EQ(ingamecalls().size(), 2u);
+  EXPECT_EQ(std::count(ingamecalls().begin(), ingamecalls().end(), "PAUSEOpen 1"), 1);
 }
 
 // ---- menus, focus and commands --------------------------------------------------
