@@ -15,7 +15,9 @@
 //   MU*    the match-up and loading picture: matchup.cpp (matchup.h)
 //   DATE*  dates.cpp
 //   FL*    load and save lists: frontend_standin.cpp (not built yet)
-//   GS*, LPOpenNextGame, CRDOpen   screens not built yet: screens.h,
+//   GS*    the game set-up screen: gamesetup.cpp (gamesetup.h; its enter
+//          tasks are declared in screens.h)
+//   LPOpenNextGame, CRDOpen   screens not built yet: screens.h,
 //          screens_standin.cpp
 //   FEServices   the services of other subsystems the front end calls:
 //          feservices.h / feservices.cpp
