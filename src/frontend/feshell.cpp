@@ -6,6 +6,7 @@
 #include "cmn/random.h"
 #include "cmn/timer.h"
 #include "frontend/feservices.h"
+#include "frontend/gamesetup.h"
 #include "frontend/frontend.h"
 #include "frontend/logos.h"
 #include "frontend/matchup.h"
@@ -176,6 +177,7 @@ void FEResetState() {
   ExhibSettings = db::ExhibSettings{};
   FEMusicResetState();
   FEExitDialogResetState();
+  GSResetState();
   MUResetState();
   FEServicesInUse().FLResetScan();
 }

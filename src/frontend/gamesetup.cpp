@@ -10,6 +10,7 @@
 #include "cmn/memory.h"
 #include "frontend/frontend_testseam.h"
 #include "frontend/logos.h"
+#include "frontend/rules.h"
 #include "frontend/screens.h"
 #include "graphics/blends.h"
 #include "graphics/shapes.h"
@@ -389,7 +390,7 @@ int32_t openvariant(FETask self, int32_t arg, uint8_t kind, int32_t mode, int32_
 GSTargetTable GSDefaultTargets() {
   GSTargetTable t{};
   t.TSOpen = GSNotBuilt;
-  t.RUOpen = GSNotBuilt;
+  t.RUOpen = RUOpen;
   t.OPTOpen = GSNotBuilt;
   t.CSOpen = GSNotBuilt;
   for (FETask& f : t.teamManagement) f = GSNotBuilt;
@@ -587,8 +588,10 @@ int32_t GSDefaultController(db::ExhibSettings* settings) {
 }
 
 void GSResetState() {
-  if (!gs.closed) freescreen();
+  // Forgets the screen without freeing: the memory it held may already be
+  // gone with the memory manager the tests start again.
   gs = SetupState{};
+  RUResetState();
   roadsmallx = 335;
   roadsmally = 103;
   targets = GSDefaultTargets();
