@@ -10,6 +10,7 @@
 #include "cmn/memory.h"
 #include "frontend/frontend_testseam.h"
 #include "frontend/logos.h"
+#include "frontend/options.h"
 #include "frontend/rules.h"
 #include "frontend/screens.h"
 #include "graphics/blends.h"
@@ -391,7 +392,7 @@ GSTargetTable GSDefaultTargets() {
   GSTargetTable t{};
   t.TSOpen = GSNotBuilt;
   t.RUOpen = RUOpen;
-  t.OPTOpen = GSNotBuilt;
+  t.OPTOpen = OPTOpen;
   t.CSOpen = GSNotBuilt;
   for (FETask& f : t.teamManagement) f = GSNotBuilt;
   for (FETask& f : t.statistics) f = GSNotBuilt;
@@ -592,6 +593,7 @@ void GSResetState() {
   // gone with the memory manager the tests start again.
   gs = SetupState{};
   RUResetState();
+  OPTResetState();
   roadsmallx = 335;
   roadsmally = 103;
   targets = GSDefaultTargets();

@@ -97,5 +97,6 @@ void GSValidTeams(const db::ExhibSettings& settings, int32_t* home, int32_t* roa
 // Puts the first user of the user log on home slot 0 with the keyboard when
 // no slot of either side holds a user; 1 when it did.
 int32_t GSDefaultController(db::ExhibSettings* settings);
-// Back to no screen and the default targets (also resets the rules pop-up).
+// Back to no screen and the default targets (also resets the rules and
+// options pop-ups).
 void GSResetState();
