@@ -17,6 +17,9 @@
 //   FL*    load and save lists: frontend_standin.cpp (not built yet)
 //   GS*    the game set-up screen: gamesetup.cpp (gamesetup.h; its enter
 //          tasks are declared in screens.h)
+//   OPT*, DET*   the options and details pop-ups: options.cpp (options.h)
+//   RU*    the rules pop-up: rules.cpp (rules.h)
+//   TS*    the team comparison screen: teamselect.cpp (teamselect.h)
 //   LPOpenNextGame, CRDOpen   screens not built yet: screens.h,
 //          screens_standin.cpp
 //   FEServices   the services of other subsystems the front end calls:

@@ -3,6 +3,7 @@
 // exhibition or shootout match.
 #include "frontend/gamesetup.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <utility>
@@ -13,6 +14,7 @@
 #include "frontend/options.h"
 #include "frontend/rules.h"
 #include "frontend/screens.h"
+#include "frontend/teamselect.h"
 #include "graphics/blends.h"
 #include "graphics/shapes.h"
 #include "graphics/windows.h"
@@ -326,7 +328,7 @@ bool buildobjects(bool exhibition) {
   LadderSetCurrent(&o[GS_OBJ_MODE], 0);
   failed |= LadderCreate(&o[GS_OBJ_SKILL], gs.skills.data(), gs.strings[kSkillTitle], 3, LAYItemX(7), LAYItemY(7),
                          2, 3, 1, 1, skillchosen);
-  LadderSetCurrent(&o[GS_OBJ_SKILL], static_cast<int32_t>((ExhibSettings.rules >> 25) & 7u) % 3);
+  LadderSetCurrent(&o[GS_OBJ_SKILL], std::min(static_cast<int32_t>((ExhibSettings.rules >> 25) & 7u), 2));
   failed |= ButtonCreate(&o[GS_OBJ_TEAMS], FEBTN_BUTTON, gs.strings[kTeams], LAYItemX(8), LAYItemY(8), 2, teamspressed);
   failed |= ButtonCreate(&o[GS_OBJ_RULES], FEBTN_BUTTON, gs.strings[kRules], LAYItemX(9), LAYItemY(9), 2, rulespressed);
   if (!exhibition) o[GS_OBJ_RULES].flags = static_cast<uint8_t>(o[GS_OBJ_RULES].flags & ~GUI_SELECTABLE);
@@ -390,7 +392,7 @@ int32_t openvariant(FETask self, int32_t arg, uint8_t kind, int32_t mode, int32_
 
 GSTargetTable GSDefaultTargets() {
   GSTargetTable t{};
-  t.TSOpen = GSNotBuilt;
+  t.TSOpen = TSOpen;
   t.RUOpen = RUOpen;
   t.OPTOpen = OPTOpen;
   t.CSOpen = GSNotBuilt;
@@ -594,6 +596,7 @@ void GSResetState() {
   gs = SetupState{};
   RUResetState();
   OPTResetState();
+  TSResetState();
   roadsmallx = 335;
   roadsmally = 103;
   targets = GSDefaultTargets();

@@ -98,5 +98,5 @@ void GSValidTeams(const db::ExhibSettings& settings, int32_t* home, int32_t* roa
 // no slot of either side holds a user; 1 when it did.
 int32_t GSDefaultController(db::ExhibSettings* settings);
 // Back to no screen and the default targets (also resets the rules and
-// options pop-ups).
+// options pop-ups and the team comparison screen).
 void GSResetState();
