@@ -185,7 +185,7 @@ TEST_F(GameSetupTest, LoadWithNothingToLoadShowsAMessageAndStays) {
 TEST_F(GameSetupTest, ATargetNotBuiltComesBackToTheScreen) {
   targets_ = GSDefaultTargets();
   start(FEMODE_EXHIBITION);
-  send(GS_OBJ_TEAMS, GUI_EV_PRESS);
+  corner(3, GUI_EV_CHOSEN);  // the controller screen is not built yet
   frames(4);
   EXPECT_TRUE(GSCurrentView().open);
   EXPECT_EQ(FESetupKind, 0);

@@ -9,6 +9,8 @@
 #include "cmn/timer.h"
 #include "frontend/fe_fixture.h"
 #include "frontend/gamesetup.h"
+#include "gui/backdrop.h"
+#include "gui/cornerbtn.h"
 #include "gui/guimgr.h"
 #include "gui/guiobj.h"
 #include "gui/ladder.h"
@@ -25,6 +27,10 @@ class SetupScreenTest : public FrontEndVisitTest {
     if (HasFatalFailure()) return;
     GSResetState();
     seedrandom(1);
+    // Shared animation and backdrop state starts afresh, so that an image
+    // does not depend on the tests run before it.
+    BackdropReset();
+    CornerReset();
     // The game's main starts the asynchronous reader; the small logos need it.
     ASSERT_GT(RFAsyncInit(16), 0);
   }
