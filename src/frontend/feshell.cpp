@@ -8,6 +8,7 @@
 #include "cmn/timer.h"
 #include "cmn/window.h"
 #include "frontend/feservices.h"
+#include "frontend/gamesetup.h"
 #include "frontend/frontend.h"
 #include "frontend/logos.h"
 #include "frontend/matchup.h"
@@ -228,6 +229,7 @@ void FEResetState() {
   ExhibSettings = db::ExhibSettings{};
   FEMusicResetState();
   FEExitDialogResetState();
+  GSResetState();
   MUResetState();
   FEServicesInUse().FLResetScan();
 }

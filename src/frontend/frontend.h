@@ -20,7 +20,12 @@
 //          profiles and the network choices packet ctrldialogs.cpp, the
 //          local screen ctrlscreen.cpp (ctrlselect.h, ctrldialogs.h)
 //   CC*    controller configuration model: ctrlconfig.cpp (ctrlconfig.h)
-//   GS*, LPOpenNextGame, CRDOpen   screens not built yet: screens.h,
+//   GS*    the game set-up screen: gamesetup.cpp (gamesetup.h; its enter
+//          tasks are declared in screens.h)
+//   OPT*, DET*   the options and details pop-ups: options.cpp (options.h)
+//   RU*    the rules pop-up: rules.cpp (rules.h)
+//   TS*    the team comparison screen: teamselect.cpp (teamselect.h)
+//   LPOpenNextGame, CRDOpen   screens not built yet: screens.h,
 //          screens_standin.cpp
 //   ST*    the statistics screens' shared column mechanism: statcols.h
 //   PS*, StatsScreenTable   player statistics: plystat.h (plystat*.cpp)

@@ -1,11 +1,10 @@
-// Screens the front end opens that are not built yet, behind their
-// permanent declarations: the game set-up screen (exhibition and shootout
-// variants), the league next-game screen and the credits screen. Their
-// bodies are stand-ins (screens_standin.cpp): the set-up stand-in is a
-// plain screen with a start button (box 250, 190, 140 x 28: the game is
-// built and played with the exhibition settings) and an exit button (box
-// 250, 250, 140 x 28: the exit dialog); the others open the same stand-in
-// screen.
+// The screens the front-end shell opens, behind their permanent
+// declarations: the game set-up screen (exhibition and shootout variants,
+// gamesetup.cpp), the league next-game screen and the credits screen. The
+// last two are not built yet; their bodies are stand-ins
+// (screens_standin.cpp): a plain screen with a start button (box 250, 190,
+// 140 x 28: the game is built and played with the exhibition settings) and
+// an exit button (box 250, 250, 140 x 28: the exit dialog).
 //
 // The saved-game list's state reset at the start of a visit (FLResetLoaded)
 // lives in loadlist.cpp; FLResetScan, which also forgets what the stand-ins

@@ -64,8 +64,6 @@ int32_t openstandin(FETask enter, int32_t arg, int32_t which, uint8_t kind) {
 
 }  // namespace
 
-int32_t GSOpenExhibition(int32_t arg) { return openstandin(GSOpenExhibition, arg, FESCREEN_EXHIBITION, 0); }
-int32_t GSOpenShootout(int32_t arg) { return openstandin(GSOpenShootout, arg, FESCREEN_SHOOTOUT, 6); }
 int32_t LPOpenNextGame(int32_t arg) { return openstandin(LPOpenNextGame, arg, FESCREEN_NEXTGAME, 255); }
 int32_t CRDOpen(int32_t arg) { return openstandin(CRDOpen, arg, FESCREEN_CREDITS, 255); }
 

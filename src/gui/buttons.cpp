@@ -36,6 +36,7 @@ constexpr SlotRun kRuns[] = {
     {20, "ANN1", 8, false}, {28, "ANH1", 8, false}, {36, "ASN1", 8, false}, {44, "ASH1", 8, false},
     {52, "AWN1", 8, false}, {60, "AWH1", 8, false}, {68, "AEN1", 8, false}, {76, "AEH1", 8, false},
     {84, "VKNB", 1, false}, {85, "VKNH", 1, false}, {86, "HKNB", 1, false}, {87, "HKNH", 1, false},
+    {88, "KEYB", 1, false}, {89, "MOUS", 1, false}, {90, "PADS", 1, false},
     {95, "FRNE", 1, false}, {96, "FRSE", 1, false}, {97, "FRSW", 1, false}, {98, "FRNW", 1, false},
     {99, "FRNN", 1, false}, {100, "FRSS", 1, false}, {101, "FRWW", 1, false}, {102, "FREE", 1, false},
     {105, "DB01", 4, false}, {109, "XXX1", 3, false}, {112, "CHK1", 3, false},

@@ -13,7 +13,7 @@ struct GUIObject;
 int32_t SEASNewSeasonDialog(int32_t arg);
 
 // Text shown when the league file could not be made.
-inline constexpr int32_t kTextCreateFailed = 995;
+inline constexpr int32_t kTextCreateFailed = 1203;
 
 // The open dialog's objects (tests), null when closed: frame, name entry,
 // games, series and rosters spinners, accept, cancel, title, four labels.

@@ -13,6 +13,7 @@
 #include "cmn/timer.h"
 #include "frontend/fe_fixture.h"
 #include "frontend/frontend_testseam.h"
+#include "frontend/gamesetup.h"
 #include "frontend/screens.h"
 #include "platform/window.h"
 
@@ -22,6 +23,8 @@ using fetest::FrontEndVisitTest;
 
 // Scripted pointer input handed to the headless window at given ticks from
 // a system task, so that it arrives while FEMain runs its own frame loop.
+// An x below 0 names a corner button of the set-up screen instead
+// (-1 - GSCornerIndex's argument), found where it is when the step is due.
 struct Step {
   int32_t tick;
   int32_t x, y;
@@ -37,7 +40,15 @@ int32_t inputtask(int32_t, int32_t) {
   const int32_t now = tickdiff(timerticks.load(), scriptstart);
   bool any = false;
   while (scriptat < script.size() && script[scriptat].tick <= now) {
-    const Step& s = script[scriptat++];
+    Step s = script[scriptat++];
+    if (s.x < 0) {
+      const GSView view = GSCurrentView();
+      EXPECT_TRUE(view.open);
+      if (!view.open) continue;
+      const GUIRect& r = view.objects[GSCornerIndex(-1 - s.x)].bounds;
+      s.x = (r.x0 + r.x1) / 2;
+      s.y = (r.y0 + r.y1) / 2;
+    }
     EXPECT_TRUE(plat::headless_mouse(s.x, s.y, s.buttons));
     any = true;
   }
@@ -62,6 +73,11 @@ void runscript(std::vector<Step> steps) {
 std::vector<Step> clickat(int32_t tick, int32_t x, int32_t y) {
   return {{tick, x, y, 0}, {tick + 4, x, y, plat::mk_lbutton}, {tick + 8, x, y, 0}};
 }
+
+// A click on a corner button of the set-up screen: 0 exit, 2 start. The
+// button reports the press once its animation is over.
+std::vector<Step> clickcorner(int32_t tick, int32_t which) { return clickat(tick, -1 - which, 0); }
+constexpr int32_t kExitCorner = 0, kStartCorner = 2;
 
 std::vector<Step> operator+(std::vector<Step> a, const std::vector<Step>& b) {
   a.insert(a.end(), b.begin(), b.end());
@@ -111,7 +127,7 @@ TEST_P(FirstScreenTest, OpensTheScreenOfTheMode) {
   gSettings.current_mode = c.mode;
   gSettings.current_league = c.league;
   savesettings();
-  runscript(clickat(20, 320, 264) + clickat(60, 318, 224));
+  runscript(clickcorner(20, kExitCorner) + clickat(160, 318, 224));
   EXPECT_EQ(FEMain(), 0);
   EXPECT_EQ(FEExitFlag, FE_QUIT);
   ASSERT_FALSE(FEOpenedScreens().empty());
@@ -138,7 +154,7 @@ TEST_F(VisitTest, TheStartButtonPlaysAndTheVisitLeavesNoBlockBehind) {
   savesettings();
   ASSERT_EQ(DB_init(), 0);
   const std::vector<std::string> before = blocknames();
-  runscript(clickat(20, 320, 204));
+  runscript(clickcorner(20, kStartCorner));
   EXPECT_EQ(FEMain(), 1);
   EXPECT_EQ(FEExitFlag, FE_PLAY);
   // Without sound the intro is over at once, and the match-up picture went
@@ -159,7 +175,7 @@ TEST_F(VisitTest, QuittingLeavesNoBlockBehindAndBuildsNoPicture) {
   savesettings();
   ASSERT_EQ(DB_init(), 0);
   const std::vector<std::string> before = blocknames();
-  runscript(clickat(20, 320, 264) + clickat(60, 318, 224));
+  runscript(clickcorner(20, kExitCorner) + clickat(160, 318, 224));
   EXPECT_EQ(FEMain(), 0);
   EXPECT_FALSE(MUViewState().surface);
   EXPECT_EQ(MUViewState().finaldraws, 0);
@@ -170,7 +186,8 @@ TEST_F(VisitTest, TheCloseButtonKeepsTheVisitGoing) {
   gSettings.current_mode = 2;
   savesettings();
   // Open the dialog, close it, open it again and quit.
-  runscript(clickat(20, 320, 264) + clickat(60, 240, 282) + clickat(100, 320, 264) + clickat(140, 318, 224));
+  runscript(clickcorner(20, kExitCorner) + clickat(160, 240, 282) + clickcorner(400, kExitCorner) +
+            clickat(560, 318, 224));
   EXPECT_EQ(FEMain(), 0);
   EXPECT_EQ(FEOpenedScreens(), std::vector<int32_t>{FESCREEN_SHOOTOUT});
 }
@@ -178,7 +195,8 @@ TEST_F(VisitTest, TheCloseButtonKeepsTheVisitGoing) {
 TEST_F(VisitTest, CreditsLeaveTheScreenForTheCreditsScreen) {
   gSettings.current_mode = 0;
   savesettings();
-  runscript(clickat(20, 320, 264) + clickat(60, 318, 254) + clickat(120, 320, 264) + clickat(160, 318, 224));
+  // The credits screen is still the plain stand-in with its exit button.
+  runscript(clickcorner(20, kExitCorner) + clickat(160, 318, 254) + clickat(260, 320, 264) + clickat(300, 318, 224));
   EXPECT_EQ(FEMain(), 0);
   EXPECT_EQ(FEOpenedScreens(), (std::vector<int32_t>{FESCREEN_EXHIBITION, FESCREEN_CREDITS}));
 }

@@ -46,7 +46,7 @@ INSTANTIATE_TEST_SUITE_P(Bank, SlotTag,
                                            TagCase{136, "CK05"}, TagCase{152, "ot05"}, TagCase{153, "IC01"},
                                            TagCase{163, "IC11"}, TagCase{171, "PK08"}, TagCase{172, "sw1b"},
                                            TagCase{175, "sw4b"}, TagCase{178, "BRS3"}, TagCase{183, "JO05"},
-                                           TagCase{188, "SX03"}, TagCase{0, ""}, TagCase{15, ""}, TagCase{88, ""},
+                                           TagCase{188, "SX03"}, TagCase{0, ""}, TagCase{15, ""}, TagCase{88, "KEYB"}, TagCase{90, "PADS"}, TagCase{91, ""},
                                            TagCase{104, ""}, TagCase{131, ""}, TagCase{147, ""}),
                          [](const auto& info) { return "slot" + std::to_string(info.param.slot); });
 
@@ -54,7 +54,7 @@ class Bank : public FrontEndTest {};
 
 TEST_F(Bank, EveryNamedSlotIsFilledAndTheGapsStayEmpty) {
   ASSERT_EQ(FEBtnLoaded(), 1);
-  const std::vector<int32_t> empty{15, 88, 89, 90, 91, 92, 93, 94, 103, 104, 129, 130, 131, 137, 138, 139, 145, 146, 147};
+  const std::vector<int32_t> empty{15, 91, 92, 93, 94, 103, 104, 129, 130, 131, 137, 138, 139, 145, 146, 147};
   for (int32_t n = FEBTN_FRAMES; n < FEBTN_SLOTS; ++n) {
     const bool gap = std::find(empty.begin(), empty.end(), n) != empty.end();
     EXPECT_EQ(slottag(n).empty(), gap) << "slot " << n;

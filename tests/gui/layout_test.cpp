@@ -143,6 +143,14 @@ TEST_F(LayoutTest, EveryLayoutFollowsTheConventions) {
       const Rect frame = item(1);
       for (int32_t i = 2; i <= kLayouts[l].items; ++i) {
         const Rect r = item(i);
+        // The rules pop-up's last three rows (controls 10-12, labels 24-26)
+        // start below the frame: they are rows of a scroll list and are
+        // shown only when scrolled up into it.
+        const bool scrolledrow = name == "RULE_SCR.LAY" && ((i >= 10 && i <= 12) || (i >= 24 && i <= 26));
+        if (scrolledrow) {
+          EXPECT_TRUE(r.x >= frame.x && r.x + r.w <= frame.x + frame.w) << name << " item " << i;
+          continue;
+        }
         EXPECT_TRUE(r.x >= frame.x && r.y >= frame.y && r.x + r.w <= frame.x + frame.w &&
                     r.y + r.h <= frame.y + frame.h)
             << name << " item " << i << " leaves the frame";

@@ -161,6 +161,10 @@ std::vector<MkShape> mk_menuio_shapes() {
     }));
   }
   for (const char* tag : {"CN01", "CN02", "CN03", "CN04", "CN05", "FR01", "FR02"}) out.push_back(icon(tag, 32, 32, 3, 0));
+  // The device icons of the set-up screen: keyboard, mouse, joystick.
+  out.push_back(icon("KEYB", 36, 24, 2, 64));
+  out.push_back(icon("MOUS", 36, 24, 3, 128));
+  out.push_back(icon("PADS", 36, 24, 4, 192));
   for (int32_t i = 1; i <= 9; ++i) out.push_back(icon(numbered("FC%02d", i), 48, 48, i, 192));
   for (int32_t i = 1; i <= 5; ++i) {
     out.push_back(icon(numbered("CK%02d", i), 48, 48, i, 128));
