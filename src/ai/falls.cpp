@@ -13,6 +13,8 @@
 #include "ai/skating.h"
 #include "arena/arena.h"
 #include "arena/present.h"
+#include "cmn/timer.h"
+#include "match/cues.h"
 #include "match/matchparts.h"
 #include "match/puckphysics.h"
 #include "match/random.h"
@@ -142,7 +144,8 @@ void FALLBoardsCallback(ANIMSTAT* state) {
     FALLThud(state->eventword, o);
     if (state->eventword & 0x04) {
       effect(o, GMRandom(2) ? 25 : 24);
-      ARENAGlassImpact(o->x, o->y, o->z, 2.5f, 0);
+      // The shake runs from this tick: the arena fades it by the ticks since.
+      ARENAGlassImpact(o->x, o->y, o->z, 2.5f, getticks());
       if (state->animid == 787) face(o, 3, 0, 0);
     }
     if (state->eventword & 0x02) face(o, 2, 0, 1);
@@ -189,6 +192,7 @@ void FALLOverBoardsCallback(ANIMSTAT* state) {
         effect(o, 39);
         ARENAGlassHit(o->x, o->y, o->z, 4.0f);
         matchparts.RULWhistle(o, 3, 0);
+        EVSayPlayerName(o);
       }
     }
     if (state->eventword & 0x02) face(o, 2, 0, 1);

@@ -19,6 +19,7 @@
 #include "arena/arena.h"
 #include "arena/present.h"
 #include "match/calltrace.h"
+#include "match/cues.h"
 #include "match/puckphysics.h"
 #include "match/random.h"
 #include "sound/audio.h"
@@ -812,4 +813,5 @@ void ACTPassCallback(ANIMSTAT* state) {
   motionof(receiver).movementstate = 0;
   PAStop(receiver);
   CallTrace("EVPassSpeedCall", static_cast<int>(o->index));
+  EVPassSpeedCall(o, receiver);
 }

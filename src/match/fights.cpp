@@ -21,6 +21,7 @@
 #include "match/boards.h"
 #include "match/calltrace.h"
 #include "match/contact.h"
+#include "match/cues.h"
 #include "match/gameflow.h"
 #include "match/matchparts.h"
 #include "match/random.h"
@@ -294,6 +295,7 @@ void FIGHTStart(GameObject* a, GameObject* b, int who) {
     FIGHTDropGloves(p);
   }
   CallTrace("EVFightCue", a);
+  EVFightStartCall();
 }
 
 void FIGHTMoveChoice(GameObject* f) {

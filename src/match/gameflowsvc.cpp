@@ -591,7 +591,13 @@ bool GFReadState(std::span<const uint8_t> in) {
                      &gfvars.penshotcamera, &gfvars.penshotwait, &gfvars.extraviewport})
     *w &= 0xFF;
   gfvars.stoppage = static_cast<int8_t>(gfvars.stoppage);
+  // The stored state has had its first step when it was saved: its
+  // deadlines are in the snapshot. Running that step again would set them
+  // afresh from the resume's clock (a stoppage wait would start its six
+  // seconds over), and the resumed match would no longer follow the one
+  // that was saved.
   gfwork.laststate = gfvars.state;
+  gfwork.steps = 1;
   return true;
 }
 

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "match/calltrace.h"
+#include "match/cues.h"
 #include "match/matchparts.h"
 #include "match/objects.h"
 #include "match/playgame.h"
@@ -413,8 +414,11 @@ int LINERequestChange(int side, int n) {
   if (n != t.unit) {
     t.unit = static_cast<int16_t>(n);
     if (n < 4) t.defpair = static_cast<int16_t>((pairof(t) + 1) % kPairCount);
+    // The cue says only the side: any object of the side names it.
+    EVLineChangeCue(&gameobjects[side * 6]);
   }
   matchparts.LUMakeLineChange(side);
+  EVShowLineBar(side);
   matchstate.linechangewin[4 + side] = static_cast<int16_t>(n);
   matchstate.linechangereq[side] = 0;
   return 1;

@@ -23,6 +23,7 @@
 #include "match/matchlines.h"
 #include "match/matchparts.h"
 #include "match/objects.h"
+#include "match/penalties.h"
 #include "match/playgame.h"
 #include "match/puckphysics.h"
 #include "match/setup.h"
@@ -43,6 +44,7 @@ void MatchReset() {
   GFResetState();
   LUResetState();
   LINEResetState();
+  RULResetState();
   EVCueResetState();
   EVResetState();
   GoalCueResetState();

@@ -223,6 +223,7 @@ db::DressedPlayer* dressedof(const GameObject& p) {
 
 void RULForceInjury(bool on) { forcedinjury = on; }
 bool RULInjuryForced() { return forcedinjury; }
+void RULResetState() { forcedinjury = false; }
 
 void RULInjuryCheck(GameObject* player, int impact) {
   if (!player || !isplayer(player->index) || judgmentsoff()) return;

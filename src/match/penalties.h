@@ -65,6 +65,9 @@ int RULInjuryState(const GameObject* player);
 // check injures its player whatever the option and the odds.
 void RULForceInjury(bool on);
 bool RULInjuryForced();
+// Back to the start of a match (the match-wide reset calls it): no injury
+// forced, so a word typed in one match cannot injure a player of the next.
+void RULResetState();
 // A body contact of that impact may injure the player (only with the
 // injuries option, unless forced): he leaves the ice with roster state
 // 0x8003 (0x8004 when his injury rating, the condition byte, is 75 or

@@ -12,6 +12,7 @@
 #include "ai/rootmotion.h"
 #include "arena/arena.h"
 #include "cmn/maths.h"
+#include "cmn/timer.h"
 #include "match/calltrace.h"
 #include "match/matchparts.h"
 #include "match/objects.h"
@@ -222,7 +223,8 @@ int PKBounce(GameObject* o, int32_t n) {
     T *= kGlassT;
     PKSetSpin(o);
     if (o->vy > 0.0f) o->vy *= 0.5f;
-    if (o->speed > kGlassImpactSpeed) ARENAGlassImpact(o->x, o->y, o->z, 1.7f, 0);
+    // The shake starts now: the arena fades it by the ticks since this one.
+    if (o->speed > kGlassImpactSpeed) ARENAGlassImpact(o->x, o->y, o->z, 1.7f, getticks());
   } else if (puck) {
     N *= kBoardN;
     T *= kBoardT;

@@ -10,6 +10,7 @@
 #include "ai/falls.h"
 #include "ai/skating.h"
 #include "arena/arena_testseam.h"
+#include "cmn/timer.h"
 #include "match/random.h"
 #include "fixtures/random_seed.h"
 #include "movement_fixture.h"
@@ -118,6 +119,23 @@ TEST_F(FallsTest, DownThenGetUpOrLie) {
     FALLDownCallback(&s);
     EXPECT_EQ(head(p), r ? 799 : 797);
   }
+}
+
+// A player thrown against the glass shakes it from the present tick (a
+// shake started at tick 0 would have died away before its first frame).
+TEST_F(FallsTest, BoardsCrashShakesTheGlassFromThisTick) {
+  GameObject& p = gameobjects[2];
+  place(p, 2000, 2500, 0);
+  const int32_t kept = timerticks.load();
+  timerticks.store(7321);
+  arenacalls().clear();
+  ANIMSTAT s = state(p, 787, 0x04);
+  FALLBoardsCallback(&s);
+  timerticks.store(kept);
+  ASSERT_EQ(countprefix(arenacalls(), "ARENAGlassImpact "), 1);
+  const auto it = std::find_if(arenacalls().begin(), arenacalls().end(),
+                               [](const std::string& c) { return c.rfind("ARENAGlassImpact ", 0) == 0; });
+  EXPECT_EQ(*it, "ARENAGlassImpact 2000 0 2500 25 7321");
 }
 
 struct OverCase {

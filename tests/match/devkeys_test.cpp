@@ -269,7 +269,6 @@ TEST_F(DeveloperKeySet, TogglesFlipAndFlipBack) {
   const int32_t level = debuglevel.load();
   debuglevel.store(0);
   playsettings.detail = 6;
-  RULForceInjury(false);  // not part of the match reset
   const std::vector<Case> cases = {
       {"debug level", 'k', [] { return debuglevel.load(); }},
       {"hard hits", '`', [] { return colhardhits; }},
@@ -410,7 +409,10 @@ TEST_F(DeveloperKeySet, TheMatchResetClearsTheDeveloperState) {
   press('j');
   press('z');
   press(KeyAltF(5));
+  press('i');
+  ASSERT_TRUE(RULInjuryForced());
   MatchResetAll();
+  EXPECT_FALSE(RULInjuryForced()) << "a forced injury must not carry over into the next match";
   EXPECT_EQ(KEYTestShotIndex(), 0);
   EXPECT_EQ(KEYDeveloperToggle('z'), 0);
   EXPECT_EQ(KEYDetailSwitches(), 0);

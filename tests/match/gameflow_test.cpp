@@ -417,6 +417,37 @@ TEST_F(Flow, TheSnapshotRoundTrips) {
   EXPECT_EQ(GFGetState(), 19);
 }
 
+// A game saved during a stoppage wait and resumed into a fresh flow keeps
+// the stored deadline: it moves on at the tick the saved match did.
+TEST_F(Flow, AResumedStoppageWaitKeepsItsStoredDeadline) {
+  fromliveplay(kStopGoalieCover);
+  stepuntil(5);
+  for (int i = 0; i < 30; ++i) step();
+  ASSERT_EQ(GFGetState(), 5);
+  const int32_t deadline = gfvars.stopdeadline;
+  std::vector<uint8_t> image(kFlowSnapshotBytes);
+  ASSERT_TRUE(GFWriteState(image));
+  int uninterrupted = 0;
+  while (GFGetState() == 5 && uninterrupted < 1000) {
+    step();
+    ++uninterrupted;
+  }
+  // Back to the saved moment in a flow as a new match leaves it.
+  ANAdvanceClock(-uninterrupted * kAnimUnitsPerTick);
+  GFResetState();
+  ASSERT_TRUE(GFReadState(image));
+  int resumed = 0;
+  while (GFGetState() == 5 && resumed < 1000) {
+    step();
+    ++resumed;
+    if (resumed == 1) {
+      EXPECT_EQ(gfvars.stopdeadline, deadline);
+    }
+  }
+  EXPECT_EQ(resumed, uninterrupted);
+  EXPECT_EQ(GFGetState(), 18);
+}
+
 TEST_F(Flow, ABadSnapshotIsRejectedAndTheFlowRestarts) {
   struct Case {
     const char* what;

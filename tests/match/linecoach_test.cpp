@@ -3,10 +3,12 @@
 // pair, its settings by score and clock, and who may pull a goalie when.
 #include "match/linecoach.h"
 
+#include "arena/hud.h"
 #include "match/calltrace.h"
 #include "match/playgame.h"
 #include "match/random.h"
 #include "shell/gameinfo.h"
+#include "sound/commentary_testseam.h"
 
 #include "match_fixture.h"
 
@@ -548,6 +550,22 @@ TEST_F(LineCoach, AHumanRequestChangesUnitAndMovesThePairOn) {
   EXPECT_EQ(v(home().defpair), 0);
   EXPECT_EQ(LINERequestChange(0, 4), 0);
   EXPECT_EQ(LINERequestChange(0, -1), 0);
+}
+
+// A request shows the side's line bar; a new unit is also announced (the
+// line-change call 40962 of live play, with the side), the same unit is not.
+TEST_F(LineCoach, ARequestShowsTheLineBarAndANewUnitIsAnnounced) {
+  OVResetState();
+  commentarycalls().clear();
+  EXPECT_EQ(LINERequestChange(1, 2), 1);
+  ASSERT_EQ(OVQueueCount(), 1);
+  EXPECT_EQ(OVQueueCode(0), 10);
+  ASSERT_EQ(commentarycalls().size(), 1u);
+  EXPECT_EQ(commentarycalls()[0].rfind("PBPEvent 21 40962 1 0 ", 0), 0u) << commentarycalls()[0];
+  commentarycalls().clear();
+  EXPECT_EQ(LINERequestChange(1, 2), 1);
+  EXPECT_TRUE(commentarycalls().empty());
+  EXPECT_EQ(OVQueueCount(), 2);
 }
 
 TEST_F(LineCoach, RequestsAtUnequalStrengthNameTheSpecialUnits) {

@@ -1,6 +1,7 @@
 // The puck against the boards, the glass and the goals.
 #include "ai/rootmotion.h"
 #include "cmn/memory.h"
+#include "cmn/timer.h"
 #include "cmn/threads.h"
 #include "arena/arena_testseam.h"
 #include "match/rules.h"
@@ -89,8 +90,12 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(PuckTest, FastGlassHitStartsAGlassImpact) {
   GameObject& puck = gameobjects[kPuck];
   moved(puck, 1850, 200, 0, 170, 0, 0);
+  // The shake starts at the present tick, so that it fades from there.
+  const int32_t kept = timerticks.load();
+  timerticks.store(4567);
   ASSERT_EQ(PKBounce(&puck, 0x4000), 1);
-  EXPECT_TRUE(arenacalled("ARENAGlassImpact 2020 200 0 17 "));
+  timerticks.store(kept);
+  EXPECT_TRUE(arenacalled("ARENAGlassImpact 2020 200 0 17 4567"));
 }
 
 TEST_F(PuckTest, PuckOverTheGlassWhileStoppedBlowsNoWhistle) {
