@@ -1,50 +1,37 @@
-// The animation data a headless match's set-up loads, generated once into a
-// scratch game directory for the match benchmarks.
+// The data a headless match's set-up loads, generated once into a scratch
+// game directory for the match benchmarks.
 #pragma once
 
 #include <stdlib.h>
 
 #include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <system_error>
-#include <vector>
 
-#include "mkdata/anim_writer.h"
-#include "mkdata/archive_writer.h"
-#include "mkdata/writers.h"
+#include "mkdata/match_data_writer.h"
 
 namespace benchdata {
 
-// The animation data the match set-up loads, generated once into a scratch
-// game directory.
+// The animation data the match set-up loads, and the parts drawn frames
+// show that are asked for (mkdata::kMatchData*), generated once into a
+// scratch game directory.
 class MatchData {
  public:
-  MatchData() {
+  explicit MatchData(uint32_t parts = 0) {
     std::string tmpl = (std::filesystem::temp_directory_path() / "zebor-bench-XXXXXX").string();
     if (!::mkdtemp(tmpl.data())) return;
     dir_ = tmpl;
-    mkdata::AnimSet set;
     std::string why;
-    if (!mkdata::make_anim_set(mkdata::mk_content_dir(), set, why)) return;
-    std::vector<mkdata::ArchiveEntry> banks;
-    for (auto& [name, bytes] : set.banks) {
-      bankbytes_ += bytes.size();
-      banks.push_back({name, std::move(bytes)});
-    }
-    const std::filesystem::path gamedata = dir_ / "GAMEDATA";
-    std::error_code ec;
-    std::filesystem::create_directories(gamedata, ec);
-    if (!mkdata::write_archive((gamedata / "ANIMS.VIV").string(), mkdata::ArchiveForm::form2, banks) ||
-        !mkdata::write_archive((gamedata / "PLYRCOMN.VIV").string(), mkdata::ArchiveForm::form2,
-                               {{mkdata::ArchiveEntry{"player.4db", set.skeleton}}}))
-      return;
-    good_ = true;
+    good_ = mkdata::write_match_data(gamedata(), parts, why, &bankbytes_);
   }
   ~MatchData() {
     std::error_code ec;
     if (!dir_.empty()) std::filesystem::remove_all(dir_, ec);
   }
+  MatchData(const MatchData&) = delete;
+  MatchData& operator=(const MatchData&) = delete;
   bool good() const { return good_; }
   const std::filesystem::path& dir() const { return dir_; }
   // Where "ANIMS.VIV" and "PLYRCOMN.VIV" lie (the file layer's root for
