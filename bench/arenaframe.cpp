@@ -46,17 +46,13 @@
 #include "match/match.h"
 #include "match/matchparts.h"
 #include "match/objects.h"
-#include "match/plaingame.h"
 #include "match/playgame.h"
 #include "match_data.h"
 #include "platform/backend.h"
-#include "platform/clock.h"
 #include "platform/display.h"
-#include "platform/files.h"
 #include "shell/config.h"
 #include "shell/gameinfo.h"
 #include "shell/gamemain.h"
-#include "shell/resfile.h"
 
 namespace {
 
@@ -209,27 +205,15 @@ void BM_ArenaFrame640x480(benchmark::State& state) {
     return;
   }
   memdefaultflags = MEM_VMM;
-  MatchResetAll();
-  std::snprintf(gSettings.game_directory, sizeof gSettings.game_directory, "%s/", data.dir().c_str());
-  gSettings.install_type = 0;
+  auto block = std::make_unique<db::GameInfo>();
+  benchdata::startplainmatch(data, *block, 2, 3, 0, kSeed);
+  // The detail switches the arena copies at its set-up.
   setdetails(which.details);
-  plat::files_reset();
-  RFSetupRoots();
-  plat::clock_init(plat::ClockMode::stepped);
-  timerticks.store(0);
-  inittimer(120);
   if (!openheadlessdisplay() || initrow() != 1) {
     state.SkipWithError("no headless display");
-    stoptimer();
-    plat::clock_shutdown();
+    benchdata::endplainmatch();
     return;
   }
-  auto block = std::make_unique<db::GameInfo>();
-  PGBuildPlainGame(*block, 2, 3, 0, kSeed);
-  pggame = block.get();
-  pgheadless = true;
-  playsettings.currentmode = block->game.mode;
-  PGPrepareGame();
   liveflow = matchparts.GFUpdate;
   matchparts.GFUpdate = flowthenstartframes;
   measure = Measure{&state, &which};
@@ -246,12 +230,9 @@ void BM_ArenaFrame640x480(benchmark::State& state) {
     state.counters["dm_present_ms"] = 1000.0 * measure.dmseconds / frames;
   }
   SCNSetFrameObserver(nullptr);
-  MatchResetAll();
   closemainwindow();
   resetdisplay();
-  winstoptimer();
-  stoptimer();
-  plat::clock_shutdown();
+  benchdata::endplainmatch();
 }
 BENCHMARK(BM_ArenaFrame640x480)
     ->DenseRange(0, static_cast<int64_t>(kCases.size()) - 1)
