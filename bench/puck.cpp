@@ -48,24 +48,10 @@ void BM_HeadlessMatchTicks(benchmark::State& state) {
   auto block = std::make_unique<db::GameInfo>();
   int64_t ticks = 0;
   for (auto _ : state) {
-    MatchResetAll();
-    std::snprintf(gSettings.game_directory, sizeof gSettings.game_directory, "%s/", data.dir().c_str());
-    gSettings.install_type = 0;
-    plat::files_reset();
-    RFSetupRoots();
-    plat::clock_init(plat::ClockMode::stepped);
-    timerticks.store(0);
-    inittimer(120);
-    PGBuildPlainGame(*block, 2, 3, 0, 12345);
-    pggame = block.get();
-    pgheadless = true;
-    PGPrepareGame();
+    benchdata::startplainmatch(data, *block, 2, 3, 0, 12345);
     PGPlayGame();
     ticks += glticks;
-    MatchResetAll();
-    winstoptimer();
-    stoptimer();
-    plat::clock_shutdown();
+    benchdata::endplainmatch();
   }
   state.counters["ticks_per_s"] = benchmark::Counter(static_cast<double>(ticks), benchmark::Counter::kIsRate);
 }

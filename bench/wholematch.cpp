@@ -46,26 +46,10 @@ void BM_WholeMatch(benchmark::State& state) {
   int64_t ticks = 0;
   uint32_t seed = 1;
   for (auto _ : state) {
-    MatchResetAll();
-    std::snprintf(gSettings.game_directory, sizeof gSettings.game_directory, "%s/", data.dir().c_str());
-    gSettings.install_type = 0;
-    plat::files_reset();
-    RFSetupRoots();
-    plat::clock_init(plat::ClockMode::stepped);
-    timerticks.store(0);
-    inittimer(120);
-    *block = db::GameInfo{};
-    PGBuildPlainGame(*block, 2, 3, rules, seed++);
-    pggame = block.get();
-    pgheadless = true;
-    playsettings.currentmode = block->game.mode;
-    PGPrepareGame();
+    benchdata::startplainmatch(data, *block, 2, 3, rules, seed++);
     PGPlayGame();
     ticks += glticks;
-    MatchResetAll();
-    winstoptimer();
-    stoptimer();
-    plat::clock_shutdown();
+    benchdata::endplainmatch();
   }
   state.counters["ticks_per_s"] = benchmark::Counter(static_cast<double>(ticks), benchmark::Counter::kIsRate);
 }

@@ -69,10 +69,7 @@
 #include "platform/clock.h"
 #include "platform/files.h"
 #include "platform/window.h"
-#include "mkdata/anim_writer.h"
-#include "mkdata/archive_writer.h"
-#include "mkdata/arena_models_writer.h"
-#include "mkdata/arena_writer.h"
+#include "mkdata/match_data_writer.h"
 #include "shell/config.h"
 #include "shell/dbfile.h"
 #include "shell/gameinfo.h"
@@ -461,14 +458,7 @@ class GeneratedAnimations {
       return false;
     }
     dir_ = tmpl;
-    const std::filesystem::path gamedata = dir_ / "GAMEDATA";
-    if (!mkdata::write_match_anims(gamedata, why)) return false;
-    std::vector<mkdata::ArchiveEntry> arena;
-    if (!mkdata::rink_archive_entries(&arena, &why) || !mkdata::arena_models_archive_entries(&arena, &why) ||
-        !mkdata::write_archive((gamedata / "ARENA.VIV").string(), mkdata::ArchiveForm::form1, arena, &why)) {
-      why = "the arena: " + why;
-      return false;
-    }
+    if (!mkdata::write_match_data(dir_ / "GAMEDATA", mkdata::kMatchDataArena, why)) return false;
     std::snprintf(gSettings.game_directory, sizeof gSettings.game_directory, "%s/", dir_.c_str());
     gSettings.install_type = 0;
     RFSetupRoots();

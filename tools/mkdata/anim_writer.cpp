@@ -477,23 +477,4 @@ bool write_anims(const MkContext& ctx) {
   return true;
 }
 
-bool write_match_anims(const fs::path& gamedata, std::string& why, size_t* bankbytes) {
-  AnimSet set;
-  if (!make_anim_set(mk_content_dir(), set, why)) return false;
-  std::vector<ArchiveEntry> banks;
-  size_t bytes = 0;
-  for (auto& [name, image] : set.banks) {
-    bytes += image.size();
-    banks.push_back({name, std::move(image)});
-  }
-  std::error_code ec;
-  fs::create_directories(gamedata, ec);
-  if (!write_archive((gamedata / "ANIMS.VIV").string(), ArchiveForm::form2, banks, &why) ||
-      !write_archive((gamedata / "PLYRCOMN.VIV").string(), ArchiveForm::form2,
-                     {{ArchiveEntry{"player.4db", set.skeleton}}}, &why))
-    return false;
-  if (bankbytes != nullptr) *bankbytes = bytes;
-  return true;
-}
-
 }  // namespace mkdata

@@ -43,13 +43,6 @@ struct AnimSet {
 // "anims" folder). False with a reason.
 bool make_anim_set(const std::filesystem::path& content, AnimSet& out, std::string& error);
 
-// Builds the set from the content directory and writes the banks
-// (ANIMS.VIV) and the player skeleton (PLYRCOMN.VIV) into the directory
-// gamedata, made when missing: the animation data a match loads, for the
-// tools and benchmarks that run one without an installed game. False with
-// a reason; bankbytes (when given) gets the banks' size in bytes.
-bool write_match_anims(const std::filesystem::path& gamedata, std::string& why, size_t* bankbytes = nullptr);
-
 // Encodes built entries into a bank image (entries in order).
 std::vector<uint8_t> encode_bank(const std::vector<BuiltEntry>& entries);
 
