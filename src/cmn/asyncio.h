@@ -78,3 +78,9 @@ int32_t asyncstatus(int32_t id);
 
 // The dispatch system task: hands finished requests to their callbacks.
 int32_t asyncdispatch(int32_t arg, int32_t late);
+
+// 1 while a request waits, is being read, or waits for its callback (the
+// dispatch task has not handed it on yet); 0 when the reader is idle or not
+// running. Loading screens and tests wait on it to know that every queued
+// load has arrived.
+int32_t asyncbusy();

@@ -87,6 +87,24 @@ TEST_F(Async, LoadsCompleteInRequestOrder) {
   }
 }
 
+// Busy from the request until its callback has been handed on: waiting,
+// being read, and read but not yet dispatched all count.
+TEST_F(Async, BusyUntilTheCallbackHasRun) {
+  EXPECT_EQ(asyncbusy(), 0);
+  hold_thread();
+  const int32_t id = asyncloadcb("DATA\\F0.BIN", MEM_VMM, record_completion);
+  ASSERT_NE(id, 0);
+  wait_held(1);
+  EXPECT_EQ(asyncbusy(), 1);  // being read
+  setdiskaccesshook(nullptr);
+  wait_idle();
+  EXPECT_EQ(asyncbusy(), 1);  // read, its callback not yet run
+  while (g_completed.empty()) asyncdispatch(0, 0);
+  EXPECT_EQ(asyncbusy(), 0);
+  closeasync();
+  EXPECT_EQ(asyncbusy(), 0);  // no reader
+}
+
 TEST_F(Async, AFullTableRefuses) {
   hold_thread();
   std::vector<uint8_t> buf(4000);

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <thread>
 
+#include "cmn/asyncio.h"
 #include "frontend/setup_fixture.h"
 #include "frontend/teamselect.h"
 #include "gui/ladder.h"
@@ -152,12 +154,17 @@ struct TeamShot {
 };
 class TeamGoldenTest : public TeamScreenTest, public ::testing::WithParamInterface<TeamShot> {};
 
-// Disabled: the captured frame was seen to differ between runs (the
-// backdrop's pictures arrive from the asynchronous reader); to be made
-// deterministic before it is enabled.
-TEST_P(TeamGoldenTest, DISABLED_TheScreenAsShown) {
+// The backdrop's pictures arrive from the asynchronous reader on its own
+// thread: the frames go on until every queued load has been handed to its
+// callback before any further frame, with the clock standing still, so the
+// picture never depends on how fast the reader was.
+TEST_P(TeamGoldenTest, TheScreenAsShown) {
   gSettings.language = GetParam().language;
   openteams(5, 20);
+  while (asyncbusy() != 0) {
+    std::this_thread::yield();
+    servicesystemtasks(0);
+  }
   frames(240);  // the backdrop's slide is over
   guitest::expectscriptgolden(GetParam().name, plat::presented_frame_tga());
 }
