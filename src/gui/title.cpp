@@ -129,15 +129,19 @@ void fadestep(GUIDrawItem* item) {
   item->scrolly = static_cast<int16_t>(item->scrolly + 1 + static_cast<int32_t>(random32() & 1));
   if (item->scrolly > 0) item->scrolly = static_cast<int16_t>(item->scrolly - th);
   const int32_t x0 = item->titlex, y0 = item->titley, w = surface->width, h = surface->height;
+  // The first step runs inside a screen's redraw, which goes on drawing
+  // into its own window and clip after the title: the step's page and clip
+  // are its own and the caller's come back afterwards.
+  WindowState saved;
+  savewindowstate(&saved);
   setbackpage();
   setcliprect(x0, y0, x0 + w, y0 + h);
   for (int32_t ty = y0 + item->scrolly; ty < y0 + h; ty += th) {
     for (int32_t tx = x0 + item->scrollx; tx < x0 + w; tx += tw) blitshapexy(texture, tx, ty);
   }
   putshapetrans(surface->pixelbase, x0, y0);
-  resetcliprect();
   zoneadd(x0, y0, w, h);
-  releasewindow();
+  restorewindowstate(&saved);
 }
 
 }  // namespace
