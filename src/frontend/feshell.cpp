@@ -105,6 +105,11 @@ void giveclose() {
 
 int32_t FEMode() { return gSettings.current_mode; }
 
+int32_t FEModeTitleText(int32_t mode) {
+  if (mode == 7) return 160;
+  return mode >= 2 && mode <= 6 ? 155 + mode : 155;
+}
+
 void FEExitToGame() { FEExitFlag = FE_PLAY; }
 void FEExitToQuit() { FEExitFlag = FE_QUIT; }
 

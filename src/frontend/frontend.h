@@ -62,6 +62,9 @@ inline constexpr int32_t FE_QUIT = 2;
 // shootout, 3..7 the league types (season, playoffs, tournament with medal
 // round, group league, tournament without medal round).
 int32_t FEMode();
+// The title text of a mode's statistics screens: 155 + mode for modes 2-6,
+// the tournament's 160 for mode 7 too, the exhibition's 155 for any other.
+int32_t FEModeTitleText(int32_t mode);
 inline constexpr int32_t FEMODE_EXHIBITION = 0;
 inline constexpr int32_t FEMODE_ATTRACT = 1;
 inline constexpr int32_t FEMODE_SHOOTOUT = 2;

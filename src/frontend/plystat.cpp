@@ -6,6 +6,7 @@
 #include <new>
 
 #include "cmn/memory.h"
+#include "frontend/frontend.h"
 #include "frontend/statexport.h"
 #include "frontend/teamstat.h"
 #include "frontend/userstat.h"
@@ -345,24 +346,6 @@ void freescreen() {
   g_screen = nullptr;
 }
 
-int32_t titletext(int32_t mode) {
-  switch (mode) {
-    case 2:
-      return 157;
-    case 3:
-      return 158;
-    case 4:
-      return 159;
-    case 5:
-    case 7:
-      return 160;
-    case 6:
-      return 161;
-    default:
-      return 155;
-  }
-}
-
 bool build(FEScreenBuild* out) {
   void* block = allocblock("PS screen1", static_cast<int32_t>(sizeof(Screen)), memdefaultflags);
   if (block == nullptr) return false;
@@ -395,7 +378,7 @@ bool build(FEScreenBuild* out) {
     return false;
   }
   GUIObject* o = sc->objects;
-  TitleCreate(&o[kTitle], STRGet(0, titletext(mode)), STRGet(0, 1004), 16, 12);
+  TitleCreate(&o[kTitle], STRGet(0, FEModeTitleText(mode)), STRGet(0, 1004), 16, 12);
   PSBuildTeamList(&s);
   fillteamnames(sc);
   int32_t count = kObjectCount;

@@ -161,24 +161,6 @@ void freescreen() {
   g_screen = nullptr;
 }
 
-int32_t titletext(int32_t mode) {
-  switch (mode) {
-    case 2:
-      return 157;
-    case 3:
-      return 158;
-    case 4:
-      return 159;
-    case 5:
-    case 7:
-      return 160;
-    case 6:
-      return 161;
-    default:
-      return 155;
-  }
-}
-
 bool build(FEScreenBuild* out) {
   void* block = allocblock("US screen1", static_cast<int32_t>(sizeof(Screen)), memdefaultflags);
   if (block == nullptr) return false;
@@ -199,7 +181,7 @@ bool build(FEScreenBuild* out) {
     return false;
   }
   GUIObject* o = sc->objects;
-  TitleCreate(&o[kTitle], STRGet(0, titletext(s.mode)), STRGet(0, 1005), 16, 12);
+  TitleCreate(&o[kTitle], STRGet(0, FEModeTitleText(s.mode)), STRGet(0, 1005), 16, 12);
   USSelectTables(&s);
   s.st.table = &o[kTable];
   s.st.label = &o[kLabel];

@@ -309,3 +309,15 @@ TEST(DateFormat, AMonthOutsideTheYearReadsNoNeighbouringText) {
 }
 
 }  // namespace
+
+namespace {
+
+// The statistics screens' title by mode: the tournament's text serves mode
+// 7 too, and modes outside the table read the exhibition's.
+TEST(ModeTitle, ModesOutsideTheTableReadTheExhibitionsText) {
+  const std::pair<int32_t, int32_t> cases[] = {{0, 155}, {1, 155}, {2, 157}, {3, 158}, {4, 159},
+                                               {5, 160}, {6, 161}, {7, 160}, {8, 155}, {-1, 155}};
+  for (const auto& [mode, text] : cases) EXPECT_EQ(FEModeTitleText(mode), text) << mode;
+}
+
+}  // namespace
