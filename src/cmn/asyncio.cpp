@@ -371,14 +371,23 @@ int32_t asyncdispatch(int32_t /*arg*/, int32_t /*late*/) {
   return 0;
 }
 
+int32_t asyncreading() {
+  AsyncReader* r = g_reader;
+  if (!r) return 0;
+  // The thread takes a request and marks it in progress under the pending
+  // queue's lock, so the two are looked at under it too.
+  queuelock(&r->pendingq);
+  const bool reading = queuecount(&r->pendingq) > 0 || r->inprogress.load() != nullptr;
+  queueunlock(&r->pendingq);
+  return reading ? 1 : 0;
+}
+
 int32_t asyncbusy() {
   AsyncReader* r = g_reader;
   if (!r) return 0;
   // The I/O thread moves a finished request onto the callback queue before
   // it clears inprogress, so reading inprogress first and the callback
   // queue second never misses a request in between.
-  queuelock(&r->pendingq);
-  const bool reading = queuecount(&r->pendingq) > 0 || r->inprogress.load() != nullptr;
-  queueunlock(&r->pendingq);
+  const bool reading = asyncreading() != 0;
   return reading || queuecount(&r->callbackq) > 0 ? 1 : 0;
 }

@@ -84,3 +84,8 @@ int32_t asyncdispatch(int32_t arg, int32_t late);
 // running. Loading screens and tests wait on it to know that every queued
 // load has arrived.
 int32_t asyncbusy();
+// 1 while a request waits or is being read; a finished request waiting for
+// its callback does not count. A test that waits on it before every frame
+// sees each load arrive at the first dispatch after it was queued, however
+// fast the reader thread ran.
+int32_t asyncreading();

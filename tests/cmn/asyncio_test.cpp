@@ -39,17 +39,8 @@ class Async : public GameTree {
   }
 
   // Waits until the I/O thread has nothing pending and nothing in progress.
-  // The thread takes a request and marks it in progress under the pending
-  // queue's lock, so the two are looked at under it too.
   static void wait_idle() {
-    AsyncReader* r = asyncreader();
-    for (;;) {
-      queuelock(&r->pendingq);
-      const bool idle = queuecount(&r->pendingq) == 0 && r->inprogress.load() == nullptr;
-      queueunlock(&r->pendingq);
-      if (idle) return;
-      std::this_thread::yield();
-    }
+    while (asyncreading() != 0) std::this_thread::yield();
   }
   // Holds the I/O thread at its first disk request until released.
   static void hold_thread() { setdiskaccesshook(holding_hook); }
@@ -88,7 +79,8 @@ TEST_F(Async, LoadsCompleteInRequestOrder) {
 }
 
 // Busy from the request until its callback has been handed on: waiting,
-// being read, and read but not yet dispatched all count.
+// being read, and read but not yet dispatched all count. Reading ends
+// when the reader has finished, before the callback runs.
 TEST_F(Async, BusyUntilTheCallbackHasRun) {
   EXPECT_EQ(asyncbusy(), 0);
   hold_thread();
@@ -96,13 +88,16 @@ TEST_F(Async, BusyUntilTheCallbackHasRun) {
   ASSERT_NE(id, 0);
   wait_held(1);
   EXPECT_EQ(asyncbusy(), 1);  // being read
+  EXPECT_EQ(asyncreading(), 1);
   setdiskaccesshook(nullptr);
   wait_idle();
   EXPECT_EQ(asyncbusy(), 1);  // read, its callback not yet run
+  EXPECT_EQ(asyncreading(), 0);
   while (g_completed.empty()) asyncdispatch(0, 0);
   EXPECT_EQ(asyncbusy(), 0);
   closeasync();
   EXPECT_EQ(asyncbusy(), 0);  // no reader
+  EXPECT_EQ(asyncreading(), 0);
 }
 
 TEST_F(Async, AFullTableRefuses) {

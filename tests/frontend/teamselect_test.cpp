@@ -3,9 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
-#include <thread>
 
-#include "cmn/asyncio.h"
 #include "frontend/setup_fixture.h"
 #include "frontend/teamselect.h"
 #include "gui/ladder.h"
@@ -154,17 +152,14 @@ struct TeamShot {
 };
 class TeamGoldenTest : public TeamScreenTest, public ::testing::WithParamInterface<TeamShot> {};
 
-// The backdrop's pictures arrive from the asynchronous reader on its own
-// thread: the frames go on until every queued load has been handed to its
-// callback before any further frame, with the clock standing still, so the
-// picture never depends on how fast the reader was.
+// The backdrop's pictures and photos arrive from the asynchronous reader on
+// its own thread: each frame lets the reader finish before the next one
+// (ScriptDriver::advance), so every load reaches its callback one frame
+// after it was asked for, and the picture never depends on how fast the
+// reader was.
 TEST_P(TeamGoldenTest, TheScreenAsShown) {
   gSettings.language = GetParam().language;
   openteams(5, 20);
-  while (asyncbusy() != 0) {
-    std::this_thread::yield();
-    servicesystemtasks(0);
-  }
   frames(240);  // the backdrop's slide is over
   guitest::expectscriptgolden(GetParam().name, plat::presented_frame_tga());
 }

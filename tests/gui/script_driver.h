@@ -21,8 +21,10 @@
 #include <iterator>
 #include <map>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "cmn/asyncio.h"
 #include "cmn/timer.h"
 #include "cmn/window.h"
 #include "platform/inputscript.h"
@@ -91,9 +93,13 @@ class ScriptDriver {
     return shots;
   }
 
+  // The clock moves on by TICKS; then the asynchronous reader is let finish
+  // what it was asked for, so each load reaches its callback at the first
+  // frame after it was queued, not when the reader thread happened to run.
   static void advance(int32_t ticks) {
     const int32_t target = timerticks.load() + ticks;
     while (tickdiff(target, timerticks.load()) > 0) timeridle();
+    while (asyncreading() != 0) std::this_thread::yield();
   }
 
  private:
