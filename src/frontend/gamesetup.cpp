@@ -11,10 +11,14 @@
 #include "cmn/memory.h"
 #include "frontend/frontend_testseam.h"
 #include "frontend/logos.h"
+#include "frontend/ctrlselect.h"
 #include "frontend/options.h"
+#include "frontend/plystat.h"
 #include "frontend/rules.h"
 #include "frontend/screens.h"
 #include "frontend/teamselect.h"
+#include "frontend/teamstat.h"
+#include "frontend/userstat.h"
 #include "graphics/blends.h"
 #include "graphics/shapes.h"
 #include "graphics/windows.h"
@@ -28,6 +32,7 @@
 #include "gui/ladder.h"
 #include "gui/layout.h"
 #include "gui/menu.h"
+#include "league/newseason_dialog.h"
 #include "shell/config.h"
 #include "shell/dbfile.h"
 #include "shell/gamemain.h"
@@ -395,10 +400,13 @@ GSTargetTable GSDefaultTargets() {
   t.TSOpen = TSOpen;
   t.RUOpen = RUOpen;
   t.OPTOpen = OPTOpen;
-  t.CSOpen = GSNotBuilt;
+  t.CSOpen = CSOpen;
   for (FETask& f : t.teamManagement) f = GSNotBuilt;
-  for (FETask& f : t.statistics) f = GSNotBuilt;
-  t.newSeason = GSNotBuilt;
+  t.statistics[0] = TMOpen;
+  t.statistics[1] = PSOpen;
+  t.statistics[2] = GSNotBuilt;  // the goalie masks
+  t.statistics[3] = USOpen;
+  t.newSeason = SEASNewSeasonDialog;
   t.newPlayoffs = GSNotBuilt;
   t.newGroupLeague = GSNotBuilt;
   t.connect = GSNotBuilt;

@@ -4,10 +4,9 @@
 // are declared in frontend/screens.h, where the front-end shell finds them.
 //
 // The screens the set-up screen leads to are reached through one table of
-// enter tasks (GSTargetTable). Several of them belong to other parts of
-// the program that are not in place yet; their entries hold GSNotBuilt,
-// which shows a message and comes back to the set-up screen, until the
-// real enter task is put in the table.
+// enter tasks (GSTargetTable); tests put their own tasks in it. The
+// entries of screens not in place yet hold GSNotBuilt, which shows a
+// message and comes back to the set-up screen.
 #pragma once
 
 #include <cstdint>

@@ -11,13 +11,18 @@
 #include "cmn/timer.h"
 #include "frontend/setup_fixture.h"
 #include "frontend/frontend_testseam.h"
+#include "frontend/ctrlselect.h"
 #include "frontend/gamesetup.h"
+#include "frontend/plystat.h"
 #include "frontend/screens.h"
+#include "frontend/teamstat.h"
+#include "frontend/userstat.h"
 #include "gui/guimgr.h"
 #include "gui/guiobj.h"
 #include "gui/ladder.h"
 #include "gui/menu.h"
 #include "gui/script_driver.h"
+#include "league/newseason_dialog.h"
 #include "platform/window.h"
 #include "shell/rfasync.h"
 
@@ -170,6 +175,48 @@ TEST_F(GameSetupTest, TheVariantsSwitchAndTheOpenOneStays) {
   EXPECT_EQ(FEOpenedScreens().back(), FESCREEN_EXHIBITION);
   EXPECT_EQ(FEMode(), FEMODE_EXHIBITION);
   EXPECT_TRUE(entered.empty());
+}
+
+// The default table leads to the screens that are in place: each control
+// leaves the set-up screen for its screen, whose exit task is then the
+// front end's.
+struct BuiltCase {
+  std::string name;
+  int32_t control;  // object index, or -1 - corner
+  int32_t row;      // ladder row, -1 for a button
+  FETask exit;
+};
+class BuiltTargetTest : public fetest::SetupScreenTest, public ::testing::WithParamInterface<BuiltCase> {};
+
+TEST_P(BuiltTargetTest, TheDefaultTableOpensTheBuiltScreen) {
+  const BuiltCase& c = GetParam();
+  start(FEMODE_EXHIBITION);
+  if (c.control < 0)
+    corner(-1 - c.control, GUI_EV_CHOSEN);
+  else
+    choose(c.control, c.row);
+  frames(6);
+  EXPECT_FALSE(GSCurrentView().open);
+  ASSERT_EQ(FEScreenExit, c.exit);
+  AddProcessCallback(c.exit, 0);  // leaves the screen, freeing what it holds
+  frames(2);
+}
+
+INSTANTIATE_TEST_SUITE_P(Defaults, BuiltTargetTest,
+                         ::testing::Values(BuiltCase{"Controllers", -1 - 3, -1, CSClose},
+                                           BuiltCase{"TeamStatistics", GS_OBJ_STATS, 0, TMClose},
+                                           BuiltCase{"PlayerStatistics", GS_OBJ_STATS, 1, PSClose},
+                                           BuiltCase{"UserStatistics", GS_OBJ_STATS, 3, USClose}),
+                         [](const ::testing::TestParamInfo<BuiltCase>& info) { return info.param.name; });
+
+using DefaultTargetTest = fetest::SetupScreenTest;
+
+TEST_F(DefaultTargetTest, NewSeasonOpensTheSeasonDialogOverTheSetUpScreen) {
+  start(FEMODE_EXHIBITION);
+  choose(GS_OBJ_MODE, 1);
+  frames(6);
+  EXPECT_NE(SEASSeasonDialogObjects(), nullptr);
+  SEASResetSeasonDialog();
 }
 
 TEST_F(GameSetupTest, LoadWithNothingToLoadShowsAMessageAndStays) {
