@@ -504,7 +504,9 @@ int32_t ClientListCreate(int32_t first) {
 
 ConnectNext ConnectGo() {
   if (connectstate.searching != 0) return CONNECT_NEXT_NONE;
-  CFGSave(gSettings);
+  // Saved only when the settings came from the store, so that a tool or a
+  // test that set them up by hand never writes over the player's file.
+  if (CFGFromStore()) CFGSave(gSettings);
   const int32_t flags = connectstate.flags;
   const int32_t transport = connectstate.transport;
   if (transport == 0) return CONNECT_NEXT_NONE;
