@@ -472,9 +472,16 @@ int32_t ClientListCreate(int32_t first) {
   if (hadselection) selected = found[oldrow];
   connectstate.searching = 1;
   int32_t count = 0;
-  const NetGameInfo* games = ipx_searchgames(&count, kind);
+  const NetGameInfo* searched = ipx_searchgames(&count, kind);
   connectstate.searching = 0;
-  count = games != nullptr ? std::clamp(count, 0, COMM_MAXGAMES) : 0;
+  count = searched != nullptr ? std::clamp(count, 0, COMM_MAXGAMES) : 0;
+  // The names come from the network: each is terminated in our copy before
+  // it is compared or shown.
+  static NetGameInfo games[COMM_MAXGAMES];
+  for (int32_t i = 0; i < count; ++i) {
+    games[i] = searched[i];
+    games[i].desc.name[sizeof games[i].desc.name - 1] = '\0';
+  }
   connectstate.selectedgame = -1;
   // The selected game keeps its row when it is found again (matched by its
   // whole entry); the others fill the remaining rows in order.
