@@ -74,10 +74,12 @@ struct Screen {
   int32_t modemcount = 0;
   ModemEntry* modems = nullptr;
   bool visited = false;
+  int32_t available = 0;  // protocol bits found by the probe
 };
 Screen screen;
 ConnectTargets targets;
 bool targetsset = false;
+ConnectProbeFunc probehook = nullptr;
 
 const char* text(int32_t id) {
   const char* s = STRGet(0, id);
@@ -256,7 +258,7 @@ void probe() {
       }
     }
   }
-  comm_probe();
+  screen.available = probehook != nullptr ? probehook() : (comm_probe(), comm_available());
   screen.modems = MODEMList(&screen.modemcount);
   if (screen.modems == nullptr) screen.modemcount = 0;
 }
@@ -273,7 +275,7 @@ bool build(FEScreenBuild* out) {
   int32_t failed = TitleCreate(&o[CONNECT_OBJ_TITLE], text(kTextTitle), text(titleid), 0x8000, 0);
   failed |= IconButtonIX(&o[CONNECT_OBJ_BACK], ConnectBackEvent);
   screen.present[CONNECT_OBJ_TITLE] = screen.present[CONNECT_OBJ_BACK] = true;
-  screen.laddercount = ConnectTransportLadder(comm_available(), screen.ladder);
+  screen.laddercount = ConnectTransportLadder(screen.available, screen.ladder);
   if (screen.laddercount == 0) {
     screen.count = 2;
     connectstate.transport = 0;
@@ -378,6 +380,8 @@ GUIObject* ConnectObjects(int32_t* count) {
   return screen.objects;
 }
 
+void ConnectSetProbe(ConnectProbeFunc probe) { probehook = probe; }
+
 int32_t ConnectCreateView() { return screen.createview; }
 
 void ConnectScreenResetState() {
@@ -414,7 +418,7 @@ int32_t ConnectLeave(int32_t arg) {
   stoprefresh();
   RemoveProcessCallback(ConnectListTask, 0);
   FEScreenLeave(ConnectLeave, arg, nullptr);
-  if (screen.objects != nullptr) GUIFreeObjects(screen.objects, CONNECT_OBJ_COUNT);
+  // Leaving the screen freed its objects with the menu.
   screen.objects = nullptr;
   screen.count = 0;
   return 0;

@@ -78,5 +78,9 @@ int32_t ConnectCreateView();
 // that rebuilds the list when the count changed.
 int32_t ConnectRefreshTask(int32_t arg, int32_t late);
 int32_t ConnectListTask(int32_t arg);
+// Tests: what the probe finds (protocol bits) in place of the machine's
+// transports; null restores the real probe.
+using ConnectProbeFunc = int32_t (*)();
+void ConnectSetProbe(ConnectProbeFunc probe);
 // Back to the state of a program that never showed the screen.
 void ConnectScreenResetState();
