@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdio>
 #include <cstring>
 
 #include "cmn/timer.h"
@@ -22,6 +23,7 @@
 #include "net/modemlist.h"
 #include "net/pool.h"
 #include "shell/config.h"
+#include "shell/dbfile.h"
 #include "shell/strings.h"
 
 namespace {
@@ -37,6 +39,7 @@ constexpr int32_t kTextSpeed1 = 658;
 constexpr int32_t kTextHost = 664;
 constexpr int32_t kTextJoin = 665;
 constexpr int32_t kTextOwnAddress = 1023;
+constexpr int32_t kTextPlayoffs = 489;
 constexpr int32_t kNameChars = 12;
 constexpr int32_t kRowHeight = 25;
 constexpr int32_t kRowsX = 190;
@@ -49,7 +52,7 @@ constexpr std::array<int32_t, CONNECT_OBJ_COUNT> panelof() {
   p[CONNECT_OBJ_MODEM] = p[CONNECT_OBJ_MODEMNAME] = p[CONNECT_OBJ_MODEMNUMBER] = COMM_MODEM;
   p[CONNECT_OBJ_MODEMPORT] = p[CONNECT_OBJ_MODEMROLE] = COMM_MODEM;
   p[CONNECT_OBJ_IPXCREATE] = p[CONNECT_OBJ_IPXNAME] = COMM_IPX;
-  for (int32_t i = CONNECT_OBJ_ROW0; i < CONNECT_OBJ_COUNT; ++i) p[static_cast<size_t>(i)] = COMM_IPX;
+  for (int32_t i = CONNECT_OBJ_ROW0; i < CONNECT_OBJ_ROW0 + CONNECT_OBJ_ROWS; ++i) p[static_cast<size_t>(i)] = COMM_IPX;
   p[CONNECT_OBJ_TCPOWN] = p[CONNECT_OBJ_TCPADDRESS] = p[CONNECT_OBJ_TCPROLE] = COMM_TCP;
   return p;
 }
@@ -75,6 +78,7 @@ struct Screen {
   ModemEntry* modems = nullptr;
   bool visited = false;
   int32_t available = 0;  // protocol bits found by the probe
+  char leaguename[96] = {};
 };
 Screen screen;
 ConnectTargets targets;
@@ -110,11 +114,12 @@ void showpanels() {
   ConnectFoundGames(&rows);
   for (int32_t i = CONNECT_OBJ_CABLEPORT; i < screen.count; ++i) {
     const auto slot = static_cast<size_t>(i);
-    bool shown = screen.present[slot] && kPanelOf[slot] == connectstate.transport;
+    bool shown = screen.present[slot] && (kPanelOf[slot] == 0 || kPanelOf[slot] == connectstate.transport);
     if (shown && connectstate.transport == COMM_IPX) {
       if (i == CONNECT_OBJ_IPXNAME) shown = screen.createview != 0;
-      if (i == CONNECT_OBJ_IPXCREATE || i >= CONNECT_OBJ_ROW0) shown = screen.createview == 0;
-      if (i >= CONNECT_OBJ_ROW0) shown = shown && i - CONNECT_OBJ_ROW0 < rows;
+      if (i == CONNECT_OBJ_IPXCREATE || (kPanelOf[slot] == COMM_IPX && i >= CONNECT_OBJ_ROW0))
+        shown = screen.createview == 0;
+      if (i >= CONNECT_OBJ_ROW0 && i < CONNECT_OBJ_ROW0 + CONNECT_OBJ_ROWS) shown = shown && i - CONNECT_OBJ_ROW0 < rows;
     }
     setshown(screen.objects[i], shown);
   }
@@ -355,6 +360,21 @@ bool build(FEScreenBuild* out) {
       failed |= TextConnect(&o[CONNECT_OBJ_TCPOWN], own, 330, 120);
       screen.present[CONNECT_OBJ_TCPOWN] = true;
     }
+    // The current league's name (with the playoffs text once they have
+    // started) on the commissioner and league client screens.
+    if ((flags & (CONNECT_LEAGUECLIENT | CONNECT_COMMISSIONER)) != 0) {
+      const char* league = DB_currentLeagueName(nullptr);
+      if (league != nullptr) {
+        const db::LeagueHeader* header = g_dbCaches.header;
+        if (header != nullptr && (header->flags & db::kLeagueFlagPlayoffs) != 0) {
+          std::snprintf(screen.leaguename, sizeof screen.leaguename, "%s (%s)", league, text(kTextPlayoffs));
+        } else {
+          std::snprintf(screen.leaguename, sizeof screen.leaguename, "%s", league);
+        }
+        failed |= TextCreateMiddle(&o[CONNECT_OBJ_LEAGUENAME], screen.leaguename, 320, 75, 600, 20);
+        screen.present[CONNECT_OBJ_LEAGUENAME] = true;
+      }
+    }
     screen.count = CONNECT_OBJ_COUNT;
   }
   if (failed != 0) {
@@ -405,8 +425,13 @@ int32_t ConnectEnter(int32_t flags) {
     connectstate.address[0] = '\0';
   }
   // For a league game only machines about to play the same game accept
-  // each other; the identification comes from the league (set by the
-  // next-game screen before it opens this screen).
+  // each other: the identification is the league's seed and the pending
+  // game's day and teams.
+  if ((flags & CONNECT_LEAGUEGAME) != 0 && g_dbCaches.header != nullptr) {
+    const db::LeagueHeader& h = *g_dbCaches.header;
+    comm_sethandshakeids(static_cast<uint16_t>(h.seed & 0xFFFF), h.currentGame.day, h.currentGame.home,
+                         h.currentGame.away);
+  }
   const int32_t result = FEScreenEnter(ConnectEnter, flags, "lanjoin.lay", build, ConnectLeave, nullptr);
   screen.visited = true;
   if (result == 0 && screen.laddercount > 0) ConnectChooseTransport(screen.ladder[0]);

@@ -67,7 +67,9 @@ enum ConnectObject : int32_t {
   CONNECT_OBJ_TCPROLE,
   CONNECT_OBJ_ROW0,  // the found-games rows follow
   CONNECT_OBJ_ROWS = 8,
-  CONNECT_OBJ_COUNT = CONNECT_OBJ_ROW0 + CONNECT_OBJ_ROWS,
+  // The current league's name on the commissioner and league client screens.
+  CONNECT_OBJ_LEAGUENAME = CONNECT_OBJ_ROW0 + CONNECT_OBJ_ROWS,
+  CONNECT_OBJ_COUNT,
 };
 // The screen's object array (null while the screen is not up) and the
 // number of objects in use.

@@ -18,6 +18,7 @@
 #include "platform/settings.h"
 #include "platform/tcp.h"
 #include "platform/udp.h"
+#include "shell/dbfile.h"
 
 namespace {
 
@@ -149,6 +150,24 @@ TEST_F(ConnectScreen, GoWithARefusedAddressStaysOnTheScreen) {
   EXPECT_EQ(messages, std::vector<int32_t>{922});
   EXPECT_NE(ConnectObjects(nullptr), nullptr);
   EXPECT_EQ(connectstate.transport, COMM_TCP) << "the transport stays chosen";
+}
+
+TEST_F(ConnectScreen, ALeagueGameIdentifiesItselfByLeagueSeedDayAndTeams) {
+  static db::LeagueHeader header{};
+  header.seed = 0x12345678;
+  header.currentGame.home = 7;
+  header.currentGame.away = 3;
+  header.currentGame.day = 0x9A0B;
+  g_dbCaches.header = &header;
+  const int32_t result = ConnectEnter(CONNECT_HEADTOHEAD | CONNECT_LEAGUEGAME);
+  g_dbCaches.header = nullptr;
+  ASSERT_EQ(result, 0);
+  uint8_t packet[COMM_HANDSHAKESIZE];
+  comm_buildhandshake(packet, COMM_KIND_LEAGUEGAME, 0);
+  const std::vector<uint8_t> got(packet, packet + COMM_HANDSHAKESIZE);
+  EXPECT_EQ(got, (std::vector<uint8_t>{64, 2, 0, 3, 7, 0x78, 0x56, 0x0B, 0x9A}))
+      << "away team, home team, low seed bits, day";
+  comm_sethandshakeids(0, 0, 0, 0);
 }
 
 }  // namespace
