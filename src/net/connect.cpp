@@ -58,7 +58,9 @@ int32_t rate() {
   return r > 0 ? r : 120;
 }
 
-const char* playername() { return gSettings.chat_name; }
+const char* playername() {
+  return gSettings.chat_name;
+}
 
 void defaultmessage(int32_t textid) {
   const char* text = STRGet(0, textid);
@@ -112,7 +114,9 @@ void pointfailed() {
   statusmessage();
 }
 
-bool isdigit(char c) { return c >= '0' && c <= '9'; }
+bool isdigit(char c) {
+  return c >= '0' && c <= '9';
+}
 
 }  // namespace
 
@@ -126,7 +130,9 @@ void ConnectResetState() {
   foundcount = 0;
 }
 
-void ConnectSetMessageHook(ConnectMessageFunc hook) { messagehook = hook; }
+void ConnectSetMessageHook(ConnectMessageFunc hook) {
+  messagehook = hook;
+}
 
 void ConnectMessage(int32_t textid) {
   if (messagehook != nullptr) {
@@ -159,13 +165,20 @@ bool ConnectAddressValid(const char* text) {
 
 int32_t ConnectStatusText(int32_t status) {
   switch (status) {
-    case COMM_STATUS_FULL: return kTextFull;
-    case COMM_STATUS_PHASE0: return kTextPhase0;
-    case COMM_STATUS_PHASE0 + 1: return kTextPhase1;
-    case COMM_STATUS_PHASE0 + 2: return kTextPhase2;
-    case COMM_STATUS_IDS: return kTextIds;
-    case COMM_STATUS_SAMEROLE: return kTextSameRole;
-    default: return 0;
+    case COMM_STATUS_FULL:
+      return kTextFull;
+    case COMM_STATUS_PHASE0:
+      return kTextPhase0;
+    case COMM_STATUS_PHASE0 + 1:
+      return kTextPhase1;
+    case COMM_STATUS_PHASE0 + 2:
+      return kTextPhase2;
+    case COMM_STATUS_IDS:
+      return kTextIds;
+    case COMM_STATUS_SAMEROLE:
+      return kTextSameRole;
+    default:
+      return 0;
   }
 }
 
@@ -223,7 +236,9 @@ int32_t ConnectNamePacket(const char* name, uint8_t* out, int32_t capacity) {
 
 // ---- callbacks --------------------------------------------------------------------------
 
-int32_t ConnectAbortTest(NetLink*) { return keydown(kEscScan) != 0 ? 1 : 0; }
+int32_t ConnectAbortTest(NetLink*) {
+  return keydown(kEscScan) != 0 ? 1 : 0;
+}
 
 void ConnectLinkClosed(NetLink* link) {
   if (comm_handshakedone() == 0) {
@@ -273,7 +288,9 @@ void ConnectInstallCallbacks(int32_t withaccept) {
                          withaccept != 0 ? ConnectAccept : nullptr);
 }
 
-int32_t ConnectAnswerPending() { return answerphase.load(); }
+int32_t ConnectAnswerPending() {
+  return answerphase.load();
+}
 
 int32_t ConnectAnswerTask(int32_t, int32_t) {
   const int32_t phase = answerphase.load();
@@ -447,10 +464,17 @@ int32_t ConnectTCP(int32_t host, int32_t kind) {
 int32_t ConnectReconnect() {
   int32_t result = 1;
   switch (connectstate.lasttransport) {
-    case COMM_CABLE: result = ConnectSerial(connectstate.lasthost, connectstate.lastkind); break;
-    case COMM_MODEM: result = ConnectModem(connectstate.lasthost, connectstate.lastkind); break;
-    case COMM_TCP: result = ConnectTCP(connectstate.lasthost, connectstate.lastkind); break;
-    default: return 1;
+    case COMM_CABLE:
+      result = ConnectSerial(connectstate.lasthost, connectstate.lastkind);
+      break;
+    case COMM_MODEM:
+      result = ConnectModem(connectstate.lasthost, connectstate.lastkind);
+      break;
+    case COMM_TCP:
+      result = ConnectTCP(connectstate.lasthost, connectstate.lastkind);
+      break;
+    default:
+      return 1;
   }
   if (result == 0) NQCallOpen(comm_currentconn());
   return result;
@@ -520,9 +544,12 @@ ConnectNext ConnectGo() {
   const bool pointtopoint = transport != COMM_IPX;
   auto connect = [&](int32_t host, int32_t kind) {
     switch (transport) {
-      case COMM_CABLE: return ConnectSerial(host, kind);
-      case COMM_MODEM: return ConnectModem(host, kind);
-      default: return ConnectTCP(host, kind);
+      case COMM_CABLE:
+        return ConnectSerial(host, kind);
+      case COMM_MODEM:
+        return ConnectModem(host, kind);
+      default:
+        return ConnectTCP(host, kind);
     }
   };
   if ((flags & CONNECT_COMMISSIONER) != 0) {

@@ -66,12 +66,12 @@ extern ConnectState connectstate;
 
 // The screen that follows a successful Go.
 enum ConnectNext : int32_t {
-  CONNECT_NEXT_NONE = 0,         // failure or nothing done: stay
-  CONNECT_NEXT_COMMISSIONER,     // the commissioner screen
-  CONNECT_NEXT_CLIENTJOIN,       // the league client's join menu
-  CONNECT_NEXT_CLIENTLINK,       // the league client's link menu (flag 0x10)
-  CONNECT_NEXT_LOBBYHOST,        // FEMultiHost
-  CONNECT_NEXT_LOBBYJOIN,        // FEMultiJoin
+  CONNECT_NEXT_NONE = 0,      // failure or nothing done: stay
+  CONNECT_NEXT_COMMISSIONER,  // the commissioner screen
+  CONNECT_NEXT_CLIENTJOIN,    // the league client's join menu
+  CONNECT_NEXT_CLIENTLINK,    // the league client's link menu (flag 0x10)
+  CONNECT_NEXT_LOBBYHOST,     // FEMultiHost
+  CONNECT_NEXT_LOBBYJOIN,     // FEMultiJoin
 };
 
 // Back to the state before the first visit (tests, the match-wide reset).

@@ -52,7 +52,8 @@ constexpr std::array<int32_t, CONNECT_OBJ_COUNT> panelof() {
   p[CONNECT_OBJ_MODEM] = p[CONNECT_OBJ_MODEMNAME] = p[CONNECT_OBJ_MODEMNUMBER] = COMM_MODEM;
   p[CONNECT_OBJ_MODEMPORT] = p[CONNECT_OBJ_MODEMROLE] = COMM_MODEM;
   p[CONNECT_OBJ_IPXCREATE] = p[CONNECT_OBJ_IPXNAME] = COMM_IPX;
-  for (int32_t i = CONNECT_OBJ_ROW0; i < CONNECT_OBJ_ROW0 + CONNECT_OBJ_ROWS; ++i) p[static_cast<size_t>(i)] = COMM_IPX;
+  for (int32_t i = CONNECT_OBJ_ROW0; i < CONNECT_OBJ_ROW0 + CONNECT_OBJ_ROWS; ++i)
+    p[static_cast<size_t>(i)] = COMM_IPX;
   p[CONNECT_OBJ_TCPOWN] = p[CONNECT_OBJ_TCPADDRESS] = p[CONNECT_OBJ_TCPROLE] = COMM_TCP;
   return p;
 }
@@ -95,8 +96,12 @@ int32_t rate() {
   return r > 0 ? r : 120;
 }
 
-bool headtohead() { return (connectstate.flags & CONNECT_HEADTOHEAD) != 0; }
-bool commissioner() { return (connectstate.flags & CONNECT_COMMISSIONER) != 0; }
+bool headtohead() {
+  return (connectstate.flags & CONNECT_HEADTOHEAD) != 0;
+}
+bool commissioner() {
+  return (connectstate.flags & CONNECT_COMMISSIONER) != 0;
+}
 
 void setshown(GUIObject& o, bool shown) {
   if (shown) {
@@ -119,7 +124,8 @@ void showpanels() {
       if (i == CONNECT_OBJ_IPXNAME) shown = screen.createview != 0;
       if (i == CONNECT_OBJ_IPXCREATE || (kPanelOf[slot] == COMM_IPX && i >= CONNECT_OBJ_ROW0))
         shown = screen.createview == 0;
-      if (i >= CONNECT_OBJ_ROW0 && i < CONNECT_OBJ_ROW0 + CONNECT_OBJ_ROWS) shown = shown && i - CONNECT_OBJ_ROW0 < rows;
+      if (i >= CONNECT_OBJ_ROW0 && i < CONNECT_OBJ_ROW0 + CONNECT_OBJ_ROWS)
+        shown = shown && i - CONNECT_OBJ_ROW0 < rows;
     }
     setshown(screen.objects[i], shown);
   }
@@ -147,7 +153,9 @@ void showrows() {
   showpanels();
 }
 
-void stoprefresh() { delsystemtask(ConnectRefreshTask); }
+void stoprefresh() {
+  delsystemtask(ConnectRefreshTask);
+}
 
 void startrefresh() {
   if (connectstate.transport != COMM_IPX || screen.createview != 0 || commissioner()) return;
@@ -196,7 +204,9 @@ int32_t modempressed(GUIObject*, int32_t event) {
   showpanels();
   return 0;
 }
-int32_t entrydone(GUIObject*, int32_t) { return 0; }
+int32_t entrydone(GUIObject*, int32_t) {
+  return 0;
+}
 
 int32_t createpressed(GUIObject*, int32_t event) {
   if (event != GUI_EV_PRESS) return 0;
@@ -232,12 +242,23 @@ ConnectTask target(ConnectNext next) {
   const ConnectTargets& t = targets;
   ConnectTask task = nullptr;
   switch (next) {
-    case CONNECT_NEXT_LOBBYHOST: task = t.lobbyhost; break;
-    case CONNECT_NEXT_LOBBYJOIN: task = t.lobbyjoin; break;
-    case CONNECT_NEXT_COMMISSIONER: task = t.commissioner; break;
-    case CONNECT_NEXT_CLIENTJOIN: task = t.clientjoin; break;
-    case CONNECT_NEXT_CLIENTLINK: task = t.clientlink; break;
-    default: break;
+    case CONNECT_NEXT_LOBBYHOST:
+      task = t.lobbyhost;
+      break;
+    case CONNECT_NEXT_LOBBYJOIN:
+      task = t.lobbyjoin;
+      break;
+    case CONNECT_NEXT_COMMISSIONER:
+      task = t.commissioner;
+      break;
+    case CONNECT_NEXT_CLIENTJOIN:
+      task = t.clientjoin;
+      break;
+    case CONNECT_NEXT_CLIENTLINK:
+      task = t.clientlink;
+      break;
+    default:
+      break;
   }
   return task != nullptr ? task : notbuilt;
 }
@@ -275,7 +296,7 @@ bool build(FEScreenBuild* out) {
   std::fill(std::begin(screen.present), std::end(screen.present), false);
   const int32_t flags = connectstate.flags;
   const int32_t titleid = (flags & (CONNECT_LEAGUECLIENT | CONNECT_COMMISSIONER)) != 0 ? kTextLeague
-                          : (flags & CONNECT_LEAGUEGAME) != 0                         ? kTextLeagueGame
+                          : (flags & CONNECT_LEAGUEGAME) != 0                          ? kTextLeagueGame
                                                                                        : kTextHeadToHead;
   int32_t failed = TitleCreate(&o[CONNECT_OBJ_TITLE], text(kTextTitle), text(titleid), 0x8000, 0);
   failed |= IconButtonIX(&o[CONNECT_OBJ_BACK], ConnectBackEvent);
@@ -286,9 +307,10 @@ bool build(FEScreenBuild* out) {
     connectstate.transport = 0;
   } else {
     static constexpr int32_t kLadderText[9] = {0, 655, 656, 0, 654, 0, 0, 0, 653};
-    for (int32_t i = 0; i < screen.laddercount; ++i) screen.ladderchoices[i] = text(kLadderText[screen.ladder[i]]);
-    failed |= LadderCreate(&o[CONNECT_OBJ_LADDER], screen.ladderchoices, text(kTextLadder), screen.laddercount, 42,
-                           89, 2, screen.laddercount, 1, 0, ladderchosen);
+    for (int32_t i = 0; i < screen.laddercount; ++i)
+      screen.ladderchoices[i] = text(kLadderText[screen.ladder[i]]);
+    failed |= LadderCreate(&o[CONNECT_OBJ_LADDER], screen.ladderchoices, text(kTextLadder),
+                           screen.laddercount, 42, 89, 2, screen.laddercount, 1, 0, ladderchosen);
     LadderSetCurrent(&o[CONNECT_OBJ_LADDER], 0);
     failed |= TextEntryCreate(&o[CONNECT_OBJ_NAME], gSettings.chat_name, kNameChars, 2, 187, 363,
                               TEXTENTRY_DIGITS | TEXTENTRY_LETTERS | TEXTENTRY_STOP, entrydone);
@@ -301,12 +323,13 @@ bool build(FEScreenBuild* out) {
       screen.comchoices[i] = text(kTextCom1 + connectstate.comports[i]);
     for (int32_t i = 0; i < CONNECT_SPEEDS; ++i) screen.speedchoices[i] = text(kTextSpeed1 + i);
     if (connectstate.comportcount > 0) {
-      failed |= SpinnerCreate(&o[CONNECT_OBJ_CABLEPORT], screen.comchoices, connectstate.comportcount, 330, 120, 1,
-                              cableportchosen);
+      failed |= SpinnerCreate(&o[CONNECT_OBJ_CABLEPORT], screen.comchoices, connectstate.comportcount, 330,
+                              120, 1, cableportchosen);
       SpinnerSetIndex(&o[CONNECT_OBJ_CABLEPORT], connectstate.comchoice);
       screen.present[CONNECT_OBJ_CABLEPORT] = true;
     }
-    failed |= SpinnerCreate(&o[CONNECT_OBJ_CABLESPEED], screen.speedchoices, CONNECT_SPEEDS, 330, 160, 1, speedchosen);
+    failed |= SpinnerCreate(&o[CONNECT_OBJ_CABLESPEED], screen.speedchoices, CONNECT_SPEEDS, 330, 160, 1,
+                            speedchosen);
     SpinnerSetIndex(&o[CONNECT_OBJ_CABLESPEED], connectstate.speedchoice);
     screen.present[CONNECT_OBJ_CABLESPEED] = true;
     for (int32_t slot : {CONNECT_OBJ_CABLEROLE, CONNECT_OBJ_MODEMROLE, CONNECT_OBJ_TCPROLE}) {
@@ -319,14 +342,15 @@ bool build(FEScreenBuild* out) {
     if (screen.modemcount > 0) {
       connectstate.modemchoice = std::clamp(connectstate.modemchoice, 0, screen.modemcount - 1);
       failed |= ButtonCreate(&o[CONNECT_OBJ_MODEM], FEBTN_BUTTON, text(654), 190, 200, 2, modempressed);
-      failed |= TextCreate(&o[CONNECT_OBJ_MODEMNAME], screen.modems[connectstate.modemchoice].model, 330, 200, 280,
-                           20);
+      failed |= TextCreate(&o[CONNECT_OBJ_MODEMNAME], screen.modems[connectstate.modemchoice].model, 330, 200,
+                           280, 20);
       screen.present[CONNECT_OBJ_MODEM] = screen.present[CONNECT_OBJ_MODEMNAME] = true;
       bool someunknown = false;
       for (int32_t i = 0; i < screen.modemcount; ++i) someunknown |= screen.modems[i].comport < 0;
       if (someunknown) {
         for (int32_t i = 0; i < 4; ++i) screen.modemcomchoices[i] = text(kTextCom1 + i);
-        failed |= SpinnerCreate(&o[CONNECT_OBJ_MODEMPORT], screen.modemcomchoices, 4, 330, 240, 1, modemportchosen);
+        failed |=
+            SpinnerCreate(&o[CONNECT_OBJ_MODEMPORT], screen.modemcomchoices, 4, 330, 240, 1, modemportchosen);
         SpinnerSetIndex(&o[CONNECT_OBJ_MODEMPORT], connectstate.modemcomport);
         screen.present[CONNECT_OBJ_MODEMPORT] = true;
       }
@@ -335,22 +359,23 @@ bool build(FEScreenBuild* out) {
       failed |= TextEntryCreate(&o[CONNECT_OBJ_MODEMNUMBER], connectstate.phone, CONNECT_TEXTLEN, 2, 330, 160,
                                 TEXTENTRY_DIGITS, entrydone);
       screen.present[CONNECT_OBJ_MODEMNUMBER] = true;
-      failed |= TextEntryCreate(&o[CONNECT_OBJ_TCPADDRESS], connectstate.address, CONNECT_TEXTLEN, 2, 330, 160,
-                                TEXTENTRY_DIGITS | TEXTENTRY_STOP, entrydone);
+      failed |= TextEntryCreate(&o[CONNECT_OBJ_TCPADDRESS], connectstate.address, CONNECT_TEXTLEN, 2, 330,
+                                160, TEXTENTRY_DIGITS | TEXTENTRY_STOP, entrydone);
       screen.present[CONNECT_OBJ_TCPADDRESS] = true;
     }
     // IPX: the join view's rows and create button, the create view's name.
     if (!commissioner()) {
       for (int32_t r = 0; r < CONNECT_OBJ_ROWS; ++r) {
         failed |= FrameTextButtonCreate(&o[CONNECT_OBJ_ROW0 + r], "", FEBTN_TEXT_NORMAL, FEBTN_TEXT_FOCUSED,
-                                   FEBTN_TEXT_PRESSED, FEBTN_BOX_FOCUSED, kRowsX, kRowsY + r * kRowHeight, 300,
-                                   kRowHeight, rowpressed);
+                                        FEBTN_TEXT_PRESSED, FEBTN_BOX_FOCUSED, kRowsX,
+                                        kRowsY + r * kRowHeight, 300, kRowHeight, rowpressed);
         screen.present[CONNECT_OBJ_ROW0 + r] = true;
       }
       if (headtohead()) {
-        failed |= ButtonCreate(&o[CONNECT_OBJ_IPXCREATE], FEBTN_BUTTON, text(kTextHost), 190, 360, 2, createpressed);
-        failed |= TextEntryCreate(&o[CONNECT_OBJ_IPXNAME], connectstate.gamename, CONNECT_GAMENAMELEN, 2, 190, 160,
-                                  TEXTENTRY_DIGITS | TEXTENTRY_LETTERS, entrydone);
+        failed |= ButtonCreate(&o[CONNECT_OBJ_IPXCREATE], FEBTN_BUTTON, text(kTextHost), 190, 360, 2,
+                               createpressed);
+        failed |= TextEntryCreate(&o[CONNECT_OBJ_IPXNAME], connectstate.gamename, CONNECT_GAMENAMELEN, 2, 190,
+                                  160, TEXTENTRY_DIGITS | TEXTENTRY_LETTERS, entrydone);
         screen.present[CONNECT_OBJ_IPXCREATE] = screen.present[CONNECT_OBJ_IPXNAME] = true;
       }
     }
@@ -400,9 +425,13 @@ GUIObject* ConnectObjects(int32_t* count) {
   return screen.objects;
 }
 
-void ConnectSetProbe(ConnectProbeFunc probe) { probehook = probe; }
+void ConnectSetProbe(ConnectProbeFunc probe) {
+  probehook = probe;
+}
 
-int32_t ConnectCreateView() { return screen.createview; }
+int32_t ConnectCreateView() {
+  return screen.createview;
+}
 
 void ConnectScreenResetState() {
   stoprefresh();

@@ -22,8 +22,8 @@ struct GUIObject;
 using ConnectTask = int32_t (*)(int32_t arg);
 
 struct ConnectTargets {
-  ConnectTask lobbyhost = nullptr;    // FEMultiHost
-  ConnectTask lobbyjoin = nullptr;    // FEMultiJoin
+  ConnectTask lobbyhost = nullptr;  // FEMultiHost
+  ConnectTask lobbyjoin = nullptr;  // FEMultiJoin
   ConnectTask commissioner = nullptr;
   ConnectTask clientjoin = nullptr;
   ConnectTask clientlink = nullptr;

@@ -25,7 +25,9 @@
 namespace {
 
 std::vector<int32_t> messages;
-void record(int32_t text) { messages.push_back(text); }
+void record(int32_t text) {
+  messages.push_back(text);
+}
 
 // ---- the address rule ----------------------------------------------------------------
 
@@ -34,7 +36,9 @@ struct AddressCase {
   const char* text;
   bool valid;
 };
-void PrintTo(const AddressCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const AddressCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class Address : public ::testing::TestWithParam<AddressCase> {};
 
@@ -44,24 +48,26 @@ TEST_P(Address, OnlyADottedQuadOfShortNumbersIsTaken) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, Address,
-    ::testing::Values(AddressCase{"plain", "192.168.0.7", true}, AddressCase{"single_digits", "1.2.3.4", true},
-                      AddressCase{"zeros", "0.0.0.0", true}, AddressCase{"two_dots", "1.2.3", false},
-                      AddressCase{"four_digit_group", "1.2.3.4444", false},
-                      AddressCase{"letters", "a.b.c.d", false}, AddressCase{"host_name", "host", false},
-                      AddressCase{"empty", "", false}, AddressCase{"empty_group", "1..3.4", false},
-                      AddressCase{"trailing_dot", "1.2.3.4.", false}, AddressCase{"leading_dot", ".1.2.3", false},
-                      AddressCase{"five_groups", "1.2.3.4.5", false}, AddressCase{"trailing_blank", "1.2.3.4 ", false},
-                      AddressCase{"sign", "1.2.3.-4", false}),
+    ::testing::Values(
+        AddressCase{"plain", "192.168.0.7", true}, AddressCase{"single_digits", "1.2.3.4", true},
+        AddressCase{"zeros", "0.0.0.0", true}, AddressCase{"two_dots", "1.2.3", false},
+        AddressCase{"four_digit_group", "1.2.3.4444", false}, AddressCase{"letters", "a.b.c.d", false},
+        AddressCase{"host_name", "host", false}, AddressCase{"empty", "", false},
+        AddressCase{"empty_group", "1..3.4", false}, AddressCase{"trailing_dot", "1.2.3.4.", false},
+        AddressCase{"leading_dot", ".1.2.3", false}, AddressCase{"five_groups", "1.2.3.4.5", false},
+        AddressCase{"trailing_blank", "1.2.3.4 ", false}, AddressCase{"sign", "1.2.3.-4", false}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST(Address, NullIsRefused) { EXPECT_FALSE(ConnectAddressValid(nullptr)); }
+TEST(Address, NullIsRefused) {
+  EXPECT_FALSE(ConnectAddressValid(nullptr));
+}
 
 // ---- status texts, ladder, kinds -------------------------------------------------------
 
 TEST(ConnectRules, EachStatusCodeShowsItsText) {
-  const std::vector<std::pair<int32_t, int32_t>> table = {{0, 0},    {1, 0},    {2, 0},    {3, 1027},
-                                                          {4, 0},    {5, 931},  {6, 932},  {7, 933},
-                                                          {8, 0},    {9, 976},  {10, 1006}, {11, 0}};
+  const std::vector<std::pair<int32_t, int32_t>> table = {{0, 0}, {1, 0},   {2, 0},     {3, 1027},
+                                                          {4, 0}, {5, 931}, {6, 932},   {7, 933},
+                                                          {8, 0}, {9, 976}, {10, 1006}, {11, 0}};
   for (const auto& [status, text] : table) EXPECT_EQ(ConnectStatusText(status), text) << "status " << status;
 }
 
@@ -103,7 +109,9 @@ struct NameCase {
   bool stored;
   std::string expect;  // the stored name when stored
 };
-void PrintTo(const NameCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const NameCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class NamePacket : public ::testing::TestWithParam<NameCase> {};
 

@@ -25,7 +25,9 @@ namespace {
 constexpr const char* kKey = "SOFTWARE\\Korvane\\ZEBOR";
 
 std::vector<int32_t> messages;
-void record(int32_t text) { messages.push_back(text); }
+void record(int32_t text) {
+  messages.push_back(text);
+}
 
 class ConnectScreen : public guitest::FrontEndTest {
  protected:
@@ -107,7 +109,8 @@ TEST_F(ConnectScreen, TcpIsOfferedForHeadToHeadAndOnlyTheChosenPanelShows) {
   EXPECT_TRUE(visible(CONNECT_OBJ_TCPADDRESS));
   EXPECT_TRUE(visible(CONNECT_OBJ_TCPROLE));
   EXPECT_TRUE(visible(CONNECT_OBJ_TCPOWN));
-  for (int32_t slot : {CONNECT_OBJ_CABLESPEED, CONNECT_OBJ_MODEMNUMBER, CONNECT_OBJ_IPXCREATE, CONNECT_OBJ_IPXNAME})
+  for (int32_t slot :
+       {CONNECT_OBJ_CABLESPEED, CONNECT_OBJ_MODEMNUMBER, CONNECT_OBJ_IPXCREATE, CONNECT_OBJ_IPXNAME})
     EXPECT_FALSE(visible(slot)) << slot;
 
   // IPX: the join view with its create button; the TCP panel hides.
