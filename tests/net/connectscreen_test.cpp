@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "frontend/frontend.h"
 #include "gui/gui_fixture.h"
 #include "gui/guimgr.h"
 #include "gui/ladder.h"
@@ -96,6 +97,7 @@ TEST_F(ConnectScreen, NoTransportShowsOnlyTitleAndBack) {
 }
 
 TEST_F(ConnectScreen, TcpIsOfferedForHeadToHeadAndOnlyTheChosenPanelShows) {
+  FENetUnlock = 0;  // TCP/IP is offered without the hidden word
   ASSERT_EQ(ConnectEnter(CONNECT_HEADTOHEAD), 0);
   ASSERT_NE(comm_available() & COMM_TCP, 0) << "loopback counts as a network here";
   int32_t count = 0;
