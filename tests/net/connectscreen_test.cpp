@@ -1,0 +1,178 @@
+// The connection screen over the headless GUI: which objects each machine
+// and purpose shows, and that changing the transport shows only its panel.
+#include "net/connectscreen.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "frontend/frontend.h"
+#include "gui/gui_fixture.h"
+#include "gui/guimgr.h"
+#include "gui/ladder.h"
+#include "net/comm.h"
+#include "net/ipx.h"
+#include "net/netregistry.h"
+#include "net/tcp.h"
+#include "platform/settings.h"
+#include "platform/tcp.h"
+#include "platform/udp.h"
+#include "shell/dbfile.h"
+
+namespace {
+
+constexpr const char* kKey = "SOFTWARE\\Korvane\\ZEBOR";
+
+std::vector<int32_t> messages;
+void record(int32_t text) {
+  messages.push_back(text);
+}
+
+class ConnectScreen : public guitest::FrontEndTest {
+ protected:
+  void SetUp() override {
+    guitest::FrontEndTest::SetUp();
+    if (HasFatalFailure()) return;
+    // No COM port answers: every port name points nowhere.
+    for (int32_t n = 1; n <= 4; ++n) {
+      char name[8];
+      std::snprintf(name, sizeof name, "COM%d", static_cast<int>(n));
+      plat::settings_set_string(plat::settings_default(), kKey, name, "/nonexistent/tty");
+    }
+    savedudp_ = plat::udp_config();
+    savedtcp_ = plat::tcp_config();
+    netregistryreset();
+    ipxprobereset();
+    tcpprobereset();
+    comm_reset();
+    ConnectResetState();
+    ConnectScreenResetState();
+    ConnectSetMessageHook(record);
+    messages.clear();
+  }
+  void TearDown() override {
+    int32_t count = 0;
+    if (ConnectObjects(&count) != nullptr) ConnectLeave(0);
+    ipx_shutdown();
+    ConnectSetProbe(nullptr);
+    ConnectScreenResetState();
+    ConnectResetState();
+    comm_reset();
+    netregistryreset();
+    ipxprobereset();
+    tcpprobereset();
+    plat::udp_set_config(savedudp_);
+    plat::tcp_set_config(savedtcp_);
+    guitest::FrontEndTest::TearDown();
+  }
+  void frames(int32_t n) {
+    for (int32_t i = 0; i < n; ++i) GUIDispatch();
+  }
+  static bool visible(int32_t slot) {
+    int32_t count = 0;
+    GUIObject* o = ConnectObjects(&count);
+    return o != nullptr && slot < count && (o[slot].flags & GUI_VISIBLE) != 0;
+  }
+  static std::vector<int32_t> shown() {
+    std::vector<int32_t> out;
+    int32_t count = 0;
+    GUIObject* o = ConnectObjects(&count);
+    for (int32_t i = 0; o != nullptr && i < count; ++i) {
+      if ((o[i].flags & GUI_VISIBLE) != 0) out.push_back(i);
+    }
+    return out;
+  }
+
+  plat::UdpConfig savedudp_;
+  plat::TcpConfig savedtcp_;
+};
+
+TEST_F(ConnectScreen, NoTransportShowsOnlyTitleAndBack) {
+  ConnectSetProbe([]() -> int32_t { return 0; });
+  ASSERT_EQ(ConnectEnter(CONNECT_HEADTOHEAD), 0);
+  EXPECT_EQ(shown(), (std::vector<int32_t>{CONNECT_OBJ_TITLE, CONNECT_OBJ_BACK}));
+  EXPECT_EQ(connectstate.transport, 0);
+}
+
+TEST_F(ConnectScreen, TcpIsOfferedForHeadToHeadAndOnlyTheChosenPanelShows) {
+  FENetUnlock = 0;  // TCP/IP is offered without the hidden word
+  ASSERT_EQ(ConnectEnter(CONNECT_HEADTOHEAD), 0);
+  ASSERT_NE(comm_available() & COMM_TCP, 0) << "loopback counts as a network here";
+  int32_t count = 0;
+  GUIObject* o = ConnectObjects(&count);
+  ASSERT_NE(o, nullptr);
+  // The ladder lists TCP before IPX; the first entry is chosen.
+  EXPECT_EQ(connectstate.transport, COMM_TCP);
+  EXPECT_TRUE(visible(CONNECT_OBJ_LADDER));
+  EXPECT_TRUE(visible(CONNECT_OBJ_NAME));
+  EXPECT_TRUE(visible(CONNECT_OBJ_ACCEPT));
+  EXPECT_TRUE(visible(CONNECT_OBJ_TCPADDRESS));
+  EXPECT_TRUE(visible(CONNECT_OBJ_TCPROLE));
+  EXPECT_TRUE(visible(CONNECT_OBJ_TCPOWN));
+  for (int32_t slot :
+       {CONNECT_OBJ_CABLESPEED, CONNECT_OBJ_MODEMNUMBER, CONNECT_OBJ_IPXCREATE, CONNECT_OBJ_IPXNAME})
+    EXPECT_FALSE(visible(slot)) << slot;
+
+  // IPX: the join view with its create button; the TCP panel hides.
+  ConnectChooseTransport(COMM_IPX);
+  EXPECT_TRUE(visible(CONNECT_OBJ_IPXCREATE));
+  EXPECT_FALSE(visible(CONNECT_OBJ_IPXNAME));
+  EXPECT_FALSE(visible(CONNECT_OBJ_TCPADDRESS));
+  EXPECT_FALSE(visible(CONNECT_OBJ_TCPROLE));
+  // The create view, and back to the join view with the back button.
+  o[CONNECT_OBJ_IPXCREATE].callback(&o[CONNECT_OBJ_IPXCREATE], GUI_EV_PRESS);
+  EXPECT_EQ(ConnectCreateView(), 1);
+  EXPECT_TRUE(visible(CONNECT_OBJ_IPXNAME));
+  EXPECT_FALSE(visible(CONNECT_OBJ_IPXCREATE));
+  ConnectBackEvent(&o[CONNECT_OBJ_BACK], GUI_EV_PRESS);
+  EXPECT_EQ(ConnectCreateView(), 0);
+  EXPECT_TRUE(visible(CONNECT_OBJ_IPXCREATE));
+  EXPECT_NE(ConnectObjects(nullptr), nullptr) << "the back button only left the create view";
+}
+
+TEST_F(ConnectScreen, LeagueClientHasNoRoleChoiceAndTheCommissionerNoAddress) {
+  ASSERT_EQ(ConnectEnter(CONNECT_LEAGUECLIENT), 0);
+  EXPECT_TRUE(visible(CONNECT_OBJ_TCPADDRESS));
+  EXPECT_FALSE(visible(CONNECT_OBJ_TCPROLE));
+  EXPECT_EQ(connectstate.host, 0);
+  ConnectLeave(0);
+  ASSERT_EQ(ConnectEnter(CONNECT_COMMISSIONER), 0);
+  EXPECT_FALSE(visible(CONNECT_OBJ_TCPADDRESS));
+  EXPECT_FALSE(visible(CONNECT_OBJ_TCPROLE));
+  EXPECT_EQ(connectstate.host, 1);
+}
+
+TEST_F(ConnectScreen, GoWithARefusedAddressStaysOnTheScreen) {
+  ASSERT_EQ(ConnectEnter(CONNECT_HEADTOHEAD), 0);
+  ASSERT_EQ(connectstate.transport, COMM_TCP);
+  std::snprintf(connectstate.address, sizeof connectstate.address, "%s", "1.2.3");
+  connectstate.host = 0;
+  GUIObject* o = ConnectObjects(nullptr);
+  ConnectGoEvent(&o[CONNECT_OBJ_ACCEPT], GUI_EV_CHOSEN);
+  frames(2);
+  EXPECT_EQ(messages, std::vector<int32_t>{922});
+  EXPECT_NE(ConnectObjects(nullptr), nullptr);
+  EXPECT_EQ(connectstate.transport, COMM_TCP) << "the transport stays chosen";
+}
+
+TEST_F(ConnectScreen, ALeagueGameIdentifiesItselfByLeagueSeedDayAndTeams) {
+  static db::LeagueHeader header{};
+  header.seed = 0x12345678;
+  header.currentGame.home = 7;
+  header.currentGame.away = 3;
+  header.currentGame.day = 0x9A0B;
+  g_dbCaches.header = &header;
+  const int32_t result = ConnectEnter(CONNECT_HEADTOHEAD | CONNECT_LEAGUEGAME);
+  g_dbCaches.header = nullptr;
+  ASSERT_EQ(result, 0);
+  uint8_t packet[COMM_HANDSHAKESIZE];
+  comm_buildhandshake(packet, COMM_KIND_LEAGUEGAME, 0);
+  const std::vector<uint8_t> got(packet, packet + COMM_HANDSHAKESIZE);
+  EXPECT_EQ(got, (std::vector<uint8_t>{64, 2, 0, 3, 7, 0x78, 0x56, 0x0B, 0x9A}))
+      << "away team, home team, low seed bits, day";
+  comm_sethandshakeids(0, 0, 0, 0);
+}
+
+}  // namespace
