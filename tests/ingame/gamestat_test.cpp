@@ -1,0 +1,385 @@
+// The game statistics screens: the ring the arrows walk from both
+// openings, leaving back to the pause menu, scrolling and its indicators,
+// the team statistics values, the three stars and the shootout lines.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "../gui/ugi_fixture.h"
+#include "gui/ugi_testseam.h"
+#include "ingame/gamestat.h"
+#include "ingame/ingame.h"
+#include "ingame/ingame_testseam.h"
+#include "ingame/pause.h"
+#include "ingame/tokens.h"
+#include "match/playgame.h"
+#include "shell/gameinfo.h"
+#include "shell/strings.h"
+
+namespace {
+
+std::string text(int n) {
+  const char* s = STRGet(0, n);
+  return s ? s : "";
+}
+
+// ---- the ring as a table ------------------------------------------------------------
+
+struct RingCase {
+  const char* name;
+  GStatPlace from;
+  bool periodend;
+  GStatPlace right, left;
+};
+
+const RingCase kRing[] = {
+    {"StarsAtPeriodEnd", {kGStatStars, 0}, true, {kGStatTeam, 0}, {kGStatPlayers, 2}},
+    {"TeamAtPeriodEnd", {kGStatTeam, 0}, true, {kGStatSummary, 0}, {kGStatStars, 0}},
+    {"TeamFromPause", {kGStatTeam, 0}, false, {kGStatSummary, 0}, {kGStatPlayers, 2}},
+    {"Summary", {kGStatSummary, 0}, false, {kGStatPlayers, 0}, {kGStatTeam, 0}},
+    {"Page0", {kGStatPlayers, 0}, false, {kGStatPlayers, 1}, {kGStatSummary, 0}},
+    {"Page1", {kGStatPlayers, 1}, true, {kGStatPlayers, 2}, {kGStatPlayers, 0}},
+    {"Page2AtPeriodEnd", {kGStatPlayers, 2}, true, {kGStatStars, 0}, {kGStatPlayers, 1}},
+    {"Page2FromPause", {kGStatPlayers, 2}, false, {kGStatTeam, 0}, {kGStatPlayers, 1}},
+    // A page beyond the three (a corrupted state word) is read as the last.
+    {"PageOutOfRange", {kGStatPlayers, 9}, false, {kGStatTeam, 0}, {kGStatPlayers, 1}},
+};
+
+class GStatRing : public ::testing::TestWithParam<RingCase> {};
+
+TEST_P(GStatRing, ArrowsLeadToTheNextScreen) {
+  const RingCase& c = GetParam();
+  EXPECT_EQ(GSTATRingNext(c.from, true, c.periodend), c.right);
+  EXPECT_EQ(GSTATRingNext(c.from, false, c.periodend), c.left);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, GStatRing, ::testing::ValuesIn(kRing),
+                         [](const ::testing::TestParamInfo<RingCase>& i) { return std::string(i.param.name); });
+
+// Walking right from either opening visits every screen once and comes back.
+TEST(GStatRingWalk, SixScreensAtPeriodEndFiveFromThePause) {
+  for (const bool periodend : {true, false}) {
+    GStatPlace start{periodend ? kGStatStars : kGStatTeam, 0};
+    GStatPlace at = start;
+    int steps = 0;
+    do {
+      at = GSTATRingNext(at, true, periodend);
+      ++steps;
+    } while (!(at == start) && steps < 10);
+    EXPECT_EQ(steps, periodend ? 6 : 5);
+    // Left undoes right everywhere.
+    at = start;
+    for (int i = 0; i < 6; ++i) {
+      const GStatPlace next = GSTATRingNext(at, true, periodend);
+      EXPECT_EQ(GSTATRingNext(next, false, periodend), at);
+      at = next;
+    }
+  }
+}
+
+// ---- team statistics values ------------------------------------------------------------
+
+TEST(GStatTeamValues, CountersGiveTheRowTexts) {
+  TeamGameStats s{};
+  s.goalsfor = 3;
+  s.shots = 24;
+  s.ppgoalsfor = 1;
+  s.ppopps = 4;
+  s.ppseconds = 245;
+  s.shgoalsfor = 2;
+  s.flightgoals = 1;
+  s.breakaways = 5;
+  s.slapshots = 6;
+  s.onetimers = 11;
+  s.onetimergoals = 7;
+  s.penshotgoals = 0;
+  s.penshots = 1;
+  s.faceoffswon = 17;
+  s.hits = 9;
+  s.penalties = 4;
+  s.pim = 10;
+  s.engoalsfor = 1;
+  s.passescompleted = 80;
+  s.passattempts = 123;
+  s.zoneseconds = 61;
+  const auto rows = GSTATTeamValues(s);
+  const std::vector<std::pair<int, std::string>> want = {
+      {262, "3"},   {64, "24"},     {379, "12.5"}, {380, "1 / 4"}, {381, "4:05"},  {383, "2"},
+      {384, "1 / 5"}, {557, "6 / 11"}, {558, "7"},   {388, "0 / 1"}, {389, "17"},   {556, "9"},
+      {45, "4"},    {85, "10"},     {433, "1"},    {293, "80 / 123"}, {392, "65.0"}, {559, "1:01"}};
+  ASSERT_EQ(want.size(), rows.size());
+  for (size_t i = 0; i < want.size(); ++i) {
+    EXPECT_EQ(rows[i].label, want[i].first) << "row " << i;
+    EXPECT_EQ(std::string(rows[i].value), want[i].second) << "row " << i;
+  }
+}
+
+TEST(GStatTeamValues, NoShotsAndNoPassesGiveZeroPercent) {
+  const auto rows = GSTATTeamValues(TeamGameStats{});
+  EXPECT_STREQ(rows[2].value, "0.0");
+  EXPECT_STREQ(rows[16].value, "0.0");
+  EXPECT_STREQ(rows[4].value, "0:00");
+}
+
+// Counters from a saved game may be anything: the longest pair and negative
+// values fit the row and keep one sign.
+TEST(GStatTeamValues, HostileCountersFitAndKeepOneSign) {
+  TeamGameStats s{};
+  s.ppgoalsfor = -32768;
+  s.ppopps = -32768;
+  s.ppseconds = -75;
+  s.goalsfor = -5;
+  s.shots = 2;
+  const auto rows = GSTATTeamValues(s);
+  EXPECT_STREQ(rows[3].value, "-32768 / -32768");
+  EXPECT_STREQ(rows[4].value, "-1:15");
+  EXPECT_STREQ(rows[2].value, "-250.0");
+  EXPECT_EQ(GSTATTenths(-5), "-0.5");
+  EXPECT_EQ(GSTATMinutes(3599), "59:59");
+}
+
+// ---- screens driven through the in-game GUI ------------------------------------------------
+
+class GStatScreens : public ugitest::UgiTest {
+ protected:
+  void SetUp() override {
+    UgiTest::SetUp();
+    block = std::make_unique<db::GameInfo>();
+    pggame = block.get();
+    gamestats = &block->stats;
+    playsettings.currentmode = 0;
+    pausestate.pauseactive = 1;
+    PAUSESetAttendedForTests(1);
+    for (int s = 0; s < 2; ++s) {
+      std::memcpy(block->game.side[s].code, s == 0 ? "HOM" : "AWA", 3);
+      std::memset(block->game.side[s].lines, 255, sizeof block->game.side[s].lines);
+      for (int i = 0; i < db::kDressed; ++i) {
+        db::DressedPlayer& p = block->game.side[s].player[i];
+        std::snprintf(p.firstName, sizeof p.firstName, "F%c%d", s == 0 ? 'H' : 'A', i);
+        std::snprintf(p.lastName, sizeof p.lastName, "LAST%c%d", s == 0 ? 'H' : 'A', i);
+      }
+    }
+    std::memset(block->stats.threestars, 255, 3);
+  }
+  void TearDown() override {
+    GSTATResetState();
+    gamestats = nullptr;
+    pggame = nullptr;
+    playsettings.currentmode = 0;
+    UgiTest::TearDown();
+  }
+  void frames(int n) {
+    for (int i = 0; i < n; ++i) UGIRunProcesses();
+  }
+  // A menu command to the home side, then two frames (close, build).
+  void command(uint32_t c) {
+    UGIMenuInput(c);
+    frames(2);
+  }
+  int32_t focusid() {
+    int32_t count = 0;
+    GUIObject* o = GSTATObjects(&count);
+    for (int32_t i = 0; i < count; ++i)
+      if (&o[i] == UGIGetHomeFocus()) return i;
+    return -1;
+  }
+  std::unique_ptr<db::GameInfo> block;
+};
+
+// The focus after an arrow: the arrow pressed (object after the navigation
+// panel: left nav + 1, middle + 2, right + 3).
+TEST_F(GStatScreens, PeriodEndRingWalksSixScreensWithTheArrowFocused) {
+  UGIAddProcess(GSTATOpenAtPeriodEnd, 0);
+  frames(2);
+  ASSERT_EQ(gstat.kind, kGStatStars);
+  EXPECT_EQ(gstat.periodend, 1);
+  EXPECT_EQ(focusid(), 4 + 2);  // fresh: the middle button
+  const int32_t kinds[6] = {kGStatTeam, kGStatSummary, kGStatPlayers, kGStatPlayers, kGStatPlayers, kGStatStars};
+  const int32_t pages[6] = {0, 0, 0, 1, 2, 2};
+  for (int i = 0; i < 6; ++i) {
+    UGIMenuInput(GUI_EV_RIGHT);  // to the right arrow
+    command(GUI_EV_PRESS);
+    ASSERT_EQ(gstat.kind, kinds[i]) << "step " << i;
+    if (kinds[i] == kGStatPlayers) {
+      EXPECT_EQ(gstat.page, pages[i]);
+    }
+    const int32_t nav = kinds[i] == kGStatStars || kinds[i] == kGStatTeam ? 4 : 1;
+    EXPECT_EQ(focusid(), nav + 3) << "step " << i;
+    UGIMenuInput(GUI_EV_LEFT);  // back to the middle button
+  }
+}
+
+TEST_F(GStatScreens, FromThePauseLeftFromTheTeamPageGoesToTheLastPlayerPage) {
+  UGIAddProcess(GSTATOpenFromPause, 0);
+  frames(2);
+  ASSERT_EQ(gstat.kind, kGStatTeam);
+  EXPECT_EQ(gstat.periodend, 0);
+  UGIMenuInput(GUI_EV_LEFT);
+  command(GUI_EV_PRESS);
+  EXPECT_EQ(gstat.kind, kGStatPlayers);
+  EXPECT_EQ(gstat.page, 2);
+  EXPECT_EQ(focusid(), 1 + 1);  // the left arrow
+  // Right from page 2 comes back to the team page: the stars are not in the ring.
+  UGIMenuInput(GUI_EV_RIGHT);
+  UGIMenuInput(GUI_EV_RIGHT);
+  command(GUI_EV_PRESS);
+  EXPECT_EQ(gstat.kind, kGStatTeam);
+}
+
+// Leaving from every screen: the middle button or cancel closes it, resets
+// goalie mode and the team shown, and reopens the pause menu in form 4.
+TEST_F(GStatScreens, LeavingFromEveryScreenReturnsToThePauseMenu) {
+  const UGIProcess screens[5] = {GSTATStarsScreen, GSTATTeamScreen, GSTATSummaryScreen, GSTATPlayersScreen,
+                                 GSTATShootoutScreen};
+  for (int i = 0; i < 5; ++i) {
+    for (const uint32_t how : {uint32_t{GUI_EV_PRESS}, uint32_t{GUI_EV_CANCEL}}) {
+      pausestate.pauseactive = 1;
+      UGIAddProcess(screens[i], 0);
+      frames(1);
+      ASSERT_EQ(gstat.kind, i + 1);
+      gstat.goaliemode = 1;
+      gstat.teamshown = 0;
+      UGIMenuInput(how);
+      EXPECT_EQ(gstat.goaliemode, 0);
+      EXPECT_EQ(gstat.teamshown, 1);
+      EXPECT_TRUE(UGIHasProcess(GSTATClose, 0)) << "screen " << i + 1;
+      EXPECT_TRUE(UGIHasProcess(PAUSEOpen, 4)) << "screen " << i + 1;
+      UGIRemoveProcess(PAUSEOpen, 4);  // the pause menu itself is tested on its own
+      frames(1);
+      EXPECT_EQ(gstat.kind, kGStatNone) << "screen " << i + 1;
+      EXPECT_EQ(UGIGetHomeMenu(), nullptr) << "screen " << i + 1;
+    }
+  }
+}
+
+TEST_F(GStatScreens, ShootoutModeOpensOnlyTheShootoutScreen) {
+  playsettings.currentmode = 2;
+  for (const UGIProcess open : {GSTATOpenFromPause, GSTATOpenAtPeriodEnd}) {
+    pausestate.pauseactive = 1;
+    UGIAddProcess(open, 0);
+    frames(2);
+    EXPECT_EQ(gstat.kind, kGStatShootout);
+    GSTATClose(0);
+  }
+}
+
+// A pause that ended before the screen came up (nobody at the controls)
+// builds nothing.
+TEST_F(GStatScreens, NoScreenOnceThePauseHasEnded) {
+  UGIAddProcess(GSTATOpenFromPause, 0);
+  frames(1);
+  pausestate.pauseactive = 0;
+  frames(1);
+  EXPECT_EQ(gstat.kind, kGStatNone);
+  EXPECT_EQ(UGIGetHomeMenu(), nullptr);
+}
+
+TEST_F(GStatScreens, ScrollingMovesOneRowAndTheIndicatorsFollow) {
+  UGIAddProcess(GSTATOpenFromPause, 0);
+  frames(2);
+  ASSERT_EQ(gstat.kind, kGStatTeam);
+  EXPECT_EQ(gstat.positions, 9);
+  EXPECT_FALSE(GSTATIndicatorShown(0));
+  EXPECT_TRUE(GSTATIndicatorShown(1));
+  UGIMenuInput(GUI_EV_UP);  // at the first row: nothing moves
+  EXPECT_EQ(gstat.first, 0);
+  EXPECT_EQ(GSTATIndicatorColour(0), UGP_WHITE);
+  UGIMenuInput(GUI_EV_DOWN);
+  EXPECT_EQ(gstat.first, 1);
+  EXPECT_EQ(GSTATIndicatorColour(1), UGP_RED);
+  UGIMenuInput(10);  // down released
+  EXPECT_EQ(GSTATIndicatorColour(1), UGP_WHITE);
+  EXPECT_TRUE(GSTATIndicatorShown(0));
+  for (int i = 0; i < 20; ++i) UGIMenuInput(GUI_EV_DOWN);
+  EXPECT_EQ(gstat.first, 8);
+  UGIMenuInput(10);
+  EXPECT_FALSE(GSTATIndicatorShown(1));
+  // The focus never left the middle button.
+  EXPECT_EQ(focusid(), 4 + 2);
+}
+
+// ---- three stars --------------------------------------------------------------------------
+
+TEST_F(GStatScreens, StarsShowTheirCategoryLines) {
+  PlayerGameStats& goalie = block->stats.players[1][18];
+  goalie.shotsagainst = 20;  // a shutout: 40
+  PlayerGameStats& scorer = block->stats.players[0][3];
+  scorer.skater.goals = 3;  // 30, one category only
+  PlayerGameStats& both = block->stats.players[0][5];
+  both.skater.goals = 1;
+  both.skater.assists = 1;  // 10 + 3
+  STThreeStars();
+  const GStatStar first = GSTATStarLines(0);
+  EXPECT_STREQ(first.name, "F. LASTA18");
+  EXPECT_STREQ(first.team, "AWA");
+  EXPECT_EQ(std::string(first.line[0]), text(473) + " 0");
+  const GStatStar second = GSTATStarLines(1);
+  EXPECT_EQ(std::string(second.line[0]), text(475) + " 3");
+  EXPECT_STREQ(second.line[1], "");
+  const GStatStar third = GSTATStarLines(2);
+  EXPECT_EQ(std::string(third.line[0]), text(475) + " 1");
+  EXPECT_EQ(std::string(third.line[1]), text(476) + " 1");
+  // Outside league modes there are no points.
+  EXPECT_STREQ(third.points, "");
+}
+
+TEST_F(GStatScreens, ALeagueStarForTheThirdTimeShowsFifteen) {
+  playsettings.currentmode = 3;
+  block->stats.players[0][3].skater.goals = 1;
+  block->season[0][3].skater.season.stars = 2;
+  block->season[0][3].skater.playoffs.stars = 7;
+  STThreeStars();
+  EXPECT_EQ(std::string(GSTATStarLines(0).points), text(489) + "  5(15)");
+  block->game.gameKind = 2;  // a playoff round: the playoff count
+  EXPECT_EQ(std::string(GSTATStarLines(0).points), text(489) + "  5(40)");
+  // A count that wraps to 0 in 8 bits shows no points.
+  block->season[0][3].skater.playoffs.stars = 255;
+  EXPECT_STREQ(GSTATStarLines(0).points, "");
+}
+
+TEST_F(GStatScreens, StarBytesNamingNoPlayerGiveEmptyStars) {
+  const uint8_t hostile[3] = {0xFF, 0x1F, 0x52};  // none, home index 31, side 2
+  std::memcpy(block->stats.threestars, hostile, 3);
+  for (int n = 0; n < 3; ++n) {
+    const GStatStar s = GSTATStarLines(n);
+    EXPECT_FALSE(s.present) << n;
+    EXPECT_STREQ(s.name, "") << n;
+  }
+  EXPECT_FALSE(GSTATStarLines(3).present);
+  EXPECT_FALSE(GSTATStarLines(-1).present);
+}
+
+// ---- shootout lines ------------------------------------------------------------------------
+
+TEST_F(GStatScreens, ShootoutLinesFromTheLineSlots) {
+  db::TeamBlock& away = block->game.side[1];
+  away.lines[18] = 4;
+  away.lines[19] = 20;   // beyond the roster
+  away.lines[20] = 255;  // empty
+  away.lines[21] = 7;
+  away.lines[22] = 9;
+  away.lines[52] = 19;
+  block->stats.players[1][4].skater.goals = 2;
+  block->stats.players[1][19].shotsagainst = 5;
+  block->stats.players[1][19].goalsagainst = 2;
+  // A name that fills its field without a terminator stays within the line.
+  std::memset(away.player[9].lastName, 'W', sizeof away.player[9].lastName);
+  const GStatShootoutLines l = GSTATShootoutLines(1);
+  EXPECT_STREQ(l.shooter[0], "1. F.LASTA4");
+  EXPECT_EQ(l.goals[0], 2);
+  EXPECT_EQ(std::string(l.shooter[1]), std::string("2. ") + kGStatNoPlayer);
+  EXPECT_EQ(l.goals[1], 0);
+  EXPECT_EQ(std::string(l.shooter[2]), std::string("3. ") + kGStatNoPlayer);
+  EXPECT_STREQ(l.shooter[3], "4. F.LASTA7");
+  EXPECT_EQ(l.goals[3], 0);  // has not shot yet
+  EXPECT_EQ(std::string(l.shooter[4]), "5. F." + std::string(16, 'W'));
+  EXPECT_EQ(std::string(l.goalie), "F.LASTA19 - 3 " + text(278));
+  // The home goalie slot is empty and nobody faced a shot: 0 saves.
+  EXPECT_EQ(std::string(GSTATShootoutLines(0).goalie), std::string(kGStatNoPlayer) + " - 0 " + text(278));
+}
+
+}  // namespace
