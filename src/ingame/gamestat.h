@@ -11,9 +11,14 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "gui/ugi.h"
 #include "match/gamestats.h"
+
+namespace db {
+struct GameInfo;
+}
 
 enum GStatKind : int32_t {
   kGStatNone = 0,
@@ -112,6 +117,25 @@ struct GStatStar {
   char line[2][48] = {};  // the first two categories of the star's mask
 };
 GStatStar GSTATStarLines(int n);
+
+// Scoring summary rows. The time shown is the period's length minus the
+// stored time: the regulation length in periods 0-2 and in league playoff
+// overtime, else 300 seconds.
+inline constexpr int kGStatMaxPeriods = 16;  // periods listed at most
+struct GStatSummaryRow {
+  bool centred = false;  // a title row or an empty period's goal row
+  bool indent = false;   // the "no penalties" row
+  char text[160] = {};
+};
+struct GStatSummaryInput {
+  const db::GameInfo* game = nullptr;
+  bool league = false;    // FE modes 3-7: earlier goals are added
+  bool playoffs = false;  // the league is in its playoffs
+  int32_t regulation = 1200;
+};
+std::vector<GStatSummaryRow> GSTATSummaryRows(const GStatSummaryInput& input);
+// Scroll positions of a list of rows: 0 up to 10 rows, else rows - 9.
+int32_t GSTATSummaryPositions(int32_t rows);
 
 void GSTATResetState();
 

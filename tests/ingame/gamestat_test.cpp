@@ -207,7 +207,7 @@ TEST_F(GStatScreens, PeriodEndRingWalksSixScreensWithTheArrowFocused) {
     if (kinds[i] == kGStatPlayers) {
       EXPECT_EQ(gstat.page, pages[i]);
     }
-    const int32_t nav = kinds[i] == kGStatStars || kinds[i] == kGStatTeam ? 4 : 1;
+    const int32_t nav = kinds[i] == kGStatStars || kinds[i] == kGStatTeam ? 4 : kinds[i] == kGStatSummary ? 2 : 1;
     EXPECT_EQ(focusid(), nav + 3) << "step " << i;
     UGIMenuInput(GUI_EV_LEFT);  // back to the middle button
   }
@@ -380,6 +380,148 @@ TEST_F(GStatScreens, ShootoutLinesFromTheLineSlots) {
   EXPECT_EQ(std::string(l.goalie), "F.LASTA19 - 3 " + text(278));
   // The home goalie slot is empty and nobody faced a shot: 0 saves.
   EXPECT_EQ(std::string(GSTATShootoutLines(0).goalie), std::string(kGStatNoPlayer) + " - 0 " + text(278));
+}
+
+}  // namespace
+
+namespace {
+
+// ---- scoring summary ------------------------------------------------------------------------
+
+GameEvent goal(int period, int minute, int second, int side, int scorer, int a1, int a2, int flags) {
+  GameEvent e{};
+  e.period = static_cast<uint8_t>(period);
+  e.minutes = static_cast<uint8_t>(minute);
+  e.seconds = static_cast<uint8_t>(second);
+  e.kind = static_cast<uint8_t>(kEventGoal | flags);
+  e.who.side = static_cast<uint8_t>(side);
+  e.who.player = static_cast<uint8_t>(scorer);
+  e.assist1 = static_cast<uint8_t>(a1);
+  e.assist2 = static_cast<uint8_t>(a2);
+  return e;
+}
+
+GameEvent penalty(int period, int minute, int second, int side, int player, int first, int second2) {
+  GameEvent e{};
+  e.period = static_cast<uint8_t>(period);
+  e.minutes = static_cast<uint8_t>(minute);
+  e.seconds = static_cast<uint8_t>(second);
+  e.kind = kEventPenalty;
+  e.who.side = static_cast<uint8_t>(side);
+  e.who.player = static_cast<uint8_t>(player);
+  e.code = static_cast<uint8_t>(first);
+  e.pflags = static_cast<uint8_t>(second2);
+  return e;
+}
+
+class GStatSummary : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    block = std::make_unique<db::GameInfo>();
+    for (int s = 0; s < 2; ++s) {
+      std::memcpy(block->game.side[s].code, s == 0 ? "HOM" : "AWA", 3);
+      for (int i = 0; i < db::kDressed; ++i)
+        std::snprintf(block->game.side[s].player[i].lastName, 16, "L%c%d", s == 0 ? 'H' : 'A', i);
+    }
+  }
+  void log(std::initializer_list<GameEvent> events) {
+    int n = 0;
+    for (const GameEvent& e : events) block->stats.eventlog.events[n++] = e;
+    block->stats.eventlog.count = static_cast<int16_t>(n);
+  }
+  std::vector<std::string> rows(bool league = false, bool playoffs = false) {
+    GStatSummaryInput in;
+    in.game = block.get();
+    in.league = league;
+    in.playoffs = playoffs;
+    in.regulation = 1200;
+    std::vector<std::string> out;
+    for (const GStatSummaryRow& r : GSTATSummaryRows(in)) out.emplace_back(r.text);
+    return out;
+  }
+  static std::string title(int p) {
+    std::string t = text(121);
+    const size_t at = t.find("%s");
+    if (at != std::string::npos) t.replace(at, 2, text(144 + p));
+    return t;
+  }
+  static std::string nopenalties() { return text(45) + " - " + text(103); }
+  std::unique_ptr<db::GameInfo> block;
+};
+
+TEST_F(GStatSummary, GoalsAndPenaltiesByPeriod) {
+  log({goal(0, 4, 59, 0, 3, 5, 7, kGoalPowerPlay),
+       penalty(0, 10, 0, 1, 2, (1 << 5) | 4, 0),
+       penalty(0, 11, 0, 1, 2, 0, 5),  // infraction code 0: not listed
+       goal(0, 18, 30, 0, 3, 0x80, 0xFF, kGoalEmptyNet),
+       goal(2, 0, 5, 1, 4, 6, 0xFF, kGoalShortHanded | kGoalEmptyNet),
+       penalty(2, 3, 0, 0, 8, (2 << 5) | 1, 5)});
+  const std::vector<std::string> want = {
+      title(0),
+      " 1. HOM  LH3 1   (LH5, LH7)" + text(442) + " 15:01",
+      " 2. HOM  LH3 2  " + text(441) + " 1:30",
+      text(45) + " - ",
+      "LA2 AWA (" + text(3) + text(447) + ") 10:00",
+      title(1),
+      text(129),
+      nopenalties(),
+      title(2),
+      " 3. AWA  LA4 1   (LA6)" + text(445) + " 19:55",
+      text(45) + " - ",
+      "LH8 HOM (" + text(453) + ", " + text(4) + text(446) + ") 17:00",
+  };
+  EXPECT_EQ(rows(), want);
+}
+
+TEST_F(GStatSummary, AnEmptyLogShowsTheFirstPeriodWithoutGoals) {
+  EXPECT_EQ(rows(), (std::vector<std::string>{title(0), text(129), nopenalties()}));
+}
+
+// Overtime lasts 300 seconds, except in league playoffs where it is as long
+// as a regulation period; league games add the earlier goals.
+TEST_F(GStatSummary, OvertimeLengthAndLeagueGoals) {
+  log({goal(3, 4, 0, 0, 3, 0xFF, 0xFF, 0)});
+  block->season[0][3].skater.season.goals = 10;
+  block->season[0][3].skater.playoffs.goals = 4;
+  EXPECT_EQ(rows()[9], text(120));
+  EXPECT_EQ(rows()[10], " 1. HOM  LH3 1   1:00");
+  std::string ot = text(573);
+  const size_t at = ot.find("%d");
+  if (at != std::string::npos) ot.replace(at, 2, "1");
+  EXPECT_EQ(rows(true, true)[9], ot);
+  EXPECT_EQ(rows(true, true)[10], " 1. HOM  LH3 5   16:00");
+  EXPECT_EQ(rows(true, false)[10], " 1. HOM  LH3 11   1:00");
+}
+
+// Records from a saved game may name anything: they are skipped, never used
+// as indexes; the count is clamped and the periods are bounded.
+TEST_F(GStatSummary, HostileRecordsAreSkipped) {
+  log({goal(0, 1, 0, 2, 3, 0xFF, 0xFF, 0),     // side 2
+       goal(0, 1, 0, 0, 20, 0xFF, 0xFF, 0),    // scorer beyond the roster
+       goal(0, 1, 0, 1, 1, 25, 0xFF, 0),       // an assistant beyond it: none
+       penalty(0, 1, 0, 0, 31, 4, 0),          // player beyond the roster
+       goal(0, 25, 0, 0, 1, 0xFF, 0xFF, 0)});  // a time beyond the period: 0:00
+  std::vector<std::string> r = rows();
+  ASSERT_EQ(r.size(), 4u);
+  EXPECT_EQ(r[1], " 1. AWA  LA1 1   19:00");
+  EXPECT_EQ(r[2], " 2. HOM  LH1 1   0:00");
+  EXPECT_EQ(r[3], nopenalties());
+  // A count beyond the capacity reads the 256 records; a last period of 255
+  // lists at most the bounded number of periods.
+  block->stats.eventlog.count = 30000;
+  block->stats.eventlog.events[255] = goal(255, 0, 0, 0, 1, 0xFF, 0xFF, 0);
+  r = rows();
+  EXPECT_EQ(std::count(r.begin(), r.end(), nopenalties()) + std::count(r.begin(), r.end(), text(45) + " - "),
+            kGStatMaxPeriods);
+  block->stats.eventlog.count = -4;
+  EXPECT_EQ(rows().size(), 3u);
+}
+
+TEST(GStatSummaryPositions, TenRowsFitElseRowsMinusNine) {
+  EXPECT_EQ(GSTATSummaryPositions(3), 0);
+  EXPECT_EQ(GSTATSummaryPositions(10), 0);
+  EXPECT_EQ(GSTATSummaryPositions(11), 2);
+  EXPECT_EQ(GSTATSummaryPositions(25), 16);
 }
 
 }  // namespace
