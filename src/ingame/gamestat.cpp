@@ -46,6 +46,7 @@ struct Screen {
   int32_t nav = -1;                 // the navigation panel (indicator items 1 and 2)
   int32_t left = -1, middle = -1, right = -1;
   int32_t list = -1;                // the scroll list, -1 none
+  void (*refill)() = nullptr;       // a table that scrolls its own rows
 };
 Screen screen;
 
@@ -417,7 +418,8 @@ void walk(bool right) {
 }
 
 void scrolllist() {
-  if (GUIObject* list = screenobject(screen.list)) UGPScrollTo(list, gstat.first, 1);
+  if (screen.refill) screen.refill();
+  else if (GUIObject* list = screenobject(screen.list)) UGPScrollTo(list, gstat.first, 1);
 }
 
 int32_t navevent(GUIObject* o, int32_t code) {
@@ -587,4 +589,9 @@ void setlist(int32_t index, int32_t positions) {
   settleindicators();
 }
 void setmiddle(int32_t index) { screen.middle = index; }
+void setrefill(void (*refill)()) { screen.refill = refill; }
+int32_t event(GUIObject* object, int32_t code) { return navevent(object, code); }
+GUIObject* button(int which) {
+  return screenobject(which == 0 ? screen.left : which == 1 ? screen.middle : screen.right);
+}
 }  // namespace gstatframe

@@ -137,6 +137,26 @@ std::vector<GStatSummaryRow> GSTATSummaryRows(const GStatSummaryInput& input);
 // Scroll positions of a list of rows: 0 up to 10 rows, else rows - 9.
 int32_t GSTATSummaryPositions(int32_t rows);
 
+// Player statistics table: the value columns of a page (column 0, the
+// names, comes first and is not counted), the text of a cell and the order
+// of the rows. Ties on a value fall back to the names (last, then first,
+// byte by byte) and then to the roster index, so the order is the same on
+// every library.
+struct GStatColumn {
+  int32_t title = 0;
+  // The shown text and the value sorted by (descending).
+  void (*show)(const PlayerGameStats& p, char* out, size_t size) = nullptr;
+  int32_t (*sortvalue)(const PlayerGameStats& p) = nullptr;
+};
+inline constexpr int kGStatCellBytes = 24;
+// Page 0-2 of skaters or goalies; an out-of-range page reads as page 0.
+std::vector<GStatColumn> GSTATPlayerColumns(bool goalies, int page);
+// The cell of a roster index (0-19) in column 0..n (0 the name "%c.%s").
+std::string GSTATPlayerCell(const db::GameInfo& game, int side, bool goalies, int page, int column, int index);
+// Roster indexes in display order: 0-17 for skaters, 18-19 for goalies,
+// sorted by the column (0 names ascending, else values descending).
+std::vector<int> GSTATPlayerOrder(const db::GameInfo& game, int side, bool goalies, int page, int column);
+
 void GSTATResetState();
 
 // The shared pieces the screens' files build with (gamestat.cpp).
@@ -155,4 +175,11 @@ void show(int32_t built, intptr_t argument);
 void setlist(int32_t index, int32_t positions);
 // The button that leaves (the shootout screen's back button).
 void setmiddle(int32_t index);
+// Called after the screen's rows scrolled (the player table refills itself).
+void setrefill(void (*refill)());
+// The navigation buttons' handler: scrolling, cancel, release (other
+// buttons of the bar pass those codes on to it).
+int32_t event(GUIObject* object, int32_t code);
+// The objects of the navigation buttons (left, middle, right), null none.
+GUIObject* button(int which);
 }  // namespace gstatframe

@@ -201,15 +201,14 @@ TEST_F(GStatScreens, PeriodEndRingWalksSixScreensWithTheArrowFocused) {
   const int32_t kinds[6] = {kGStatTeam, kGStatSummary, kGStatPlayers, kGStatPlayers, kGStatPlayers, kGStatStars};
   const int32_t pages[6] = {0, 0, 0, 1, 2, 2};
   for (int i = 0; i < 6; ++i) {
-    UGIMenuInput(GUI_EV_RIGHT);  // to the right arrow
-    command(GUI_EV_PRESS);
+    UGIPress(gstatframe::button(2));  // the right arrow
+    frames(2);
     ASSERT_EQ(gstat.kind, kinds[i]) << "step " << i;
     if (kinds[i] == kGStatPlayers) {
       EXPECT_EQ(gstat.page, pages[i]);
     }
-    const int32_t nav = kinds[i] == kGStatStars || kinds[i] == kGStatTeam ? 4 : kinds[i] == kGStatSummary ? 2 : 1;
+    const int32_t nav = kinds[i] == kGStatStars || kinds[i] == kGStatTeam ? 4 : 2;
     EXPECT_EQ(focusid(), nav + 3) << "step " << i;
-    UGIMenuInput(GUI_EV_LEFT);  // back to the middle button
   }
 }
 
@@ -222,10 +221,10 @@ TEST_F(GStatScreens, FromThePauseLeftFromTheTeamPageGoesToTheLastPlayerPage) {
   command(GUI_EV_PRESS);
   EXPECT_EQ(gstat.kind, kGStatPlayers);
   EXPECT_EQ(gstat.page, 2);
-  EXPECT_EQ(focusid(), 1 + 1);  // the left arrow
+  EXPECT_EQ(focusid(), 2 + 1);  // the left arrow
   // Right from page 2 comes back to the team page: the stars are not in the ring.
-  UGIMenuInput(GUI_EV_RIGHT);
-  UGIMenuInput(GUI_EV_RIGHT);
+  for (int i = 0; i < 5; ++i) UGIMenuInput(GUI_EV_RIGHT);  // past sort, mode, team and back
+  EXPECT_EQ(UGIGetHomeFocus(), gstatframe::button(2));
   command(GUI_EV_PRESS);
   EXPECT_EQ(gstat.kind, kGStatTeam);
 }
@@ -300,6 +299,57 @@ TEST_F(GStatScreens, ScrollingMovesOneRowAndTheIndicatorsFollow) {
   EXPECT_FALSE(GSTATIndicatorShown(1));
   // The focus never left the middle button.
   EXPECT_EQ(focusid(), 4 + 2);
+}
+
+// The player page's buttons: sort cycles 0..4 and back; the team toggle
+// keeps the sort; goalie mode shows no indicators and does not scroll.
+TEST_F(GStatScreens, PlayerPageButtons) {
+  block->stats.players[0][6].skater.goals = 2;
+  block->stats.players[1][11].skater.goals = 4;
+  gstat.page = 0;
+  UGIAddProcess(GSTATPlayersScreen, 0);
+  frames(1);
+  ASSERT_EQ(gstat.kind, kGStatPlayers);
+  int32_t count = 0;
+  GUIObject* o = GSTATObjects(&count);
+  ASSERT_EQ(count, 10);
+  GUIObject* sort = &o[6];
+  GUIObject* mode = &o[7];
+  GUIObject* team = &o[8];
+  // The table's cells carry column + 256 x row.
+  GUIObject& table = o[9];
+  ASSERT_EQ(table.childcount, 11 * 5);
+  EXPECT_EQ(table.children[5 * 3 + 2].identifier, 2 + 256 * 3);
+  std::vector<int32_t> seen;
+  for (int i = 0; i < 5; ++i) {
+    UGIPress(sort);
+    seen.push_back(gstat.sortcolumn);
+  }
+  EXPECT_EQ(seen, (std::vector<int32_t>{1, 2, 3, 4, 0}));
+  UGIPress(sort);  // by goals
+  // Row 1's name cell shows the home top scorer; its goals cell is yellow.
+  EXPECT_STREQ(table.children[5 * 1 + 0].items[1].text, "F.LASTH6");
+  EXPECT_EQ(table.children[5 * 1 + 1].items[1].colour, UGP_YELLOW);
+  EXPECT_EQ(table.children[5 * 1 + 2].items[1].colour, UGP_WHITE);
+  UGIPress(team);
+  EXPECT_EQ(gstat.teamshown, 0);
+  EXPECT_EQ(gstat.sortcolumn, 1);
+  EXPECT_STREQ(o[9].children[5 * 1 + 0].items[1].text, "F.LASTA11");
+  // Scrolling moves the rows by one.
+  UGIMenuInput(GUI_EV_DOWN);
+  EXPECT_EQ(gstat.first, 1);
+  UGISetHomeMenu(UGIGetHomeMenu(), mode);
+  UGIPress(mode);
+  EXPECT_EQ(gstat.goaliemode, 1);
+  EXPECT_EQ(gstat.sortcolumn, 0);
+  EXPECT_EQ(gstat.first, 0);
+  EXPECT_EQ(o[9].childcount, 3 * 4);
+  EXPECT_FALSE(GSTATIndicatorShown(0));
+  EXPECT_FALSE(GSTATIndicatorShown(1));
+  UGIMenuInput(GUI_EV_DOWN);
+  EXPECT_EQ(gstat.first, 0);
+  // The rebuild gave the focus back to the button pressed.
+  EXPECT_EQ(UGIGetHomeFocus(), mode);
 }
 
 // ---- three stars --------------------------------------------------------------------------
@@ -522,6 +572,126 @@ TEST(GStatSummaryPositions, TenRowsFitElseRowsMinusNine) {
   EXPECT_EQ(GSTATSummaryPositions(10), 0);
   EXPECT_EQ(GSTATSummaryPositions(11), 2);
   EXPECT_EQ(GSTATSummaryPositions(25), 16);
+}
+
+}  // namespace
+
+namespace {
+
+// ---- player statistics table ------------------------------------------------------------
+
+class GStatPlayers : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    block = std::make_unique<db::GameInfo>();
+    // Names in reverse roster order, so name order differs from index order.
+    for (int i = 0; i < db::kDressed; ++i) {
+      db::DressedPlayer& p = block->game.side[0].player[i];
+      std::snprintf(p.firstName, sizeof p.firstName, "F%02d", i);
+      std::snprintf(p.lastName, sizeof p.lastName, "N%02d", 30 - i);
+    }
+  }
+  PlayerGameStats& stats(int i) { return block->stats.players[0][i]; }
+  std::vector<int> order(bool goalies, int page, int column) {
+    return GSTATPlayerOrder(*block, 0, goalies, page, column);
+  }
+  std::unique_ptr<db::GameInfo> block;
+};
+
+TEST_F(GStatPlayers, NamesSortAscendingAndEqualValuesFallBackToThem) {
+  const std::vector<int> byname = order(false, 0, 0);
+  ASSERT_EQ(byname.size(), 18u);
+  EXPECT_EQ(byname.front(), 17);  // N13
+  EXPECT_EQ(byname.back(), 0);    // N30
+  stats(2).skater.goals = 3;
+  stats(9).skater.goals = 1;
+  stats(4).skater.goals = 1;
+  const std::vector<int> bygoals = order(false, 0, 1);
+  EXPECT_EQ((std::vector<int>(bygoals.begin(), bygoals.begin() + 3)), (std::vector<int>{2, 9, 4}));
+}
+
+// Equal names fall back to the roster index, whatever the sort's library.
+TEST_F(GStatPlayers, EqualNamesKeepRosterOrder) {
+  for (int i = 0; i < 18; ++i) {
+    std::memcpy(block->game.side[0].player[i].lastName, "SAME", 5);
+    std::memcpy(block->game.side[0].player[i].firstName, "X", 2);
+  }
+  std::vector<int> want;
+  for (int i = 0; i < 18; ++i) want.push_back(i);
+  EXPECT_EQ(order(false, 1, 3), want);
+  EXPECT_EQ(order(false, 0, 0), want);
+}
+
+TEST_F(GStatPlayers, ShootingPercentSortsByWholePercent) {
+  stats(1).skater.goals = 1;  // 12.5
+  stats(1).packed = 8;
+  stats(5).skater.goals = 10;  // 12.3
+  stats(5).packed = 81;
+  stats(7).skater.goals = 1;  // 11.1
+  stats(7).packed = 9;
+  EXPECT_EQ(GSTATPlayerCell(*block, 0, false, 1, 4, 1), "12.5");
+  EXPECT_EQ(GSTATPlayerCell(*block, 0, false, 1, 4, 5), "12.3");
+  EXPECT_EQ(GSTATPlayerCell(*block, 0, false, 1, 4, 0), " 0.0");
+  const std::vector<int> o = order(false, 1, 4);
+  // 12 percent each: name order (N25 before N29), then 11 percent; no
+  // shots (-1) after every shooter.
+  EXPECT_EQ((std::vector<int>(o.begin(), o.begin() + 3)), (std::vector<int>{5, 1, 7}));
+}
+
+struct GoalieCase {
+  const char* name;
+  int page, column;
+  std::string cell18, cell19;
+  int first;
+};
+
+const GoalieCase kGoalieCases[] = {
+    // Goalie 18 faced 30 shots and let in 3 in 3600 s; goalie 19 never played.
+    {"SavePercent", 0, 3, "90.0", " 0.0", 18},
+    {"Saves", 0, 2, "27", " 0", 18},
+    {"GoalsAgainstAverage", 1, 2, "  3.00", "0.00", 18},
+    {"TimeOnIce", 2, 3, "60:00", "0:00", 18},
+};
+
+class GStatGoalies : public GStatPlayers, public ::testing::WithParamInterface<GoalieCase> {};
+
+TEST_P(GStatGoalies, CellsAndOrder) {
+  const GoalieCase& c = GetParam();
+  stats(18).shotsagainst = 30;
+  stats(18).goalsagainst = 3;
+  stats(18).seconds = 3600;
+  // N11 (19) before N12 (18) by name: a value must put 18 first.
+  EXPECT_EQ(GSTATPlayerCell(*block, 0, true, c.page, c.column, 18), c.cell18);
+  EXPECT_EQ(GSTATPlayerCell(*block, 0, true, c.page, c.column, 19), c.cell19);
+  EXPECT_EQ(order(true, c.page, c.column).front(), c.first);
+  EXPECT_EQ(order(true, c.page, 0).front(), 19);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, GStatGoalies, ::testing::ValuesIn(kGoalieCases),
+                         [](const ::testing::TestParamInfo<GoalieCase>& i) { return std::string(i.param.name); });
+
+// A goals-against average sorts high first: without time (-1) the goalie
+// comes after one with any value, even 0.00.
+TEST_F(GStatPlayers, NoTimeGoalieAfterAShutout) {
+  stats(18).seconds = 600;  // 0 goals against: 0.00
+  EXPECT_EQ(order(true, 1, 2), (std::vector<int>{18, 19}));
+}
+
+TEST(GStatPlayerColumns, PagesAndTitles) {
+  const int want[2][3][4] = {{{47, 48, 49, 50}, {260, 261, 53, 457}, {51, 569, 468, 0}},
+                             {{54, 470, 471, 0}, {46, 96, 469, 0}, {47, 48, 468, 0}}};
+  for (int g = 0; g < 2; ++g)
+    for (int p = 0; p < 3; ++p) {
+      const std::vector<GStatColumn> c = GSTATPlayerColumns(g == 1, p);
+      for (size_t k = 0; k < 4; ++k) {
+        if (want[g][p][k] == 0) {
+          EXPECT_EQ(c.size(), k);
+          break;
+        }
+        ASSERT_LT(k, c.size());
+        EXPECT_EQ(c[k].title, want[g][p][k]);
+      }
+    }
 }
 
 }  // namespace
