@@ -514,7 +514,6 @@ int GSTATOpenFromPause(intptr_t) {
 }
 
 int GSTATOpenAtPeriodEnd(intptr_t) {
-  INGAMETrace("GSTATOpenAtPeriodEnd");
   UGIRemoveProcess(GSTATOpenAtPeriodEnd, 0);
   gstat.periodend = 1;
   if (shootoutmode()) {
