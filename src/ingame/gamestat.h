@@ -1,10 +1,12 @@
 // The game statistics screens over the paused match: their shared state,
-// the ring the arrow buttons walk, the team statistics page and the
-// shootout screen. The entry points the pause menu calls
+// the ring the arrow buttons walk and the screens' contents. The entry points the pause menu calls
 // (GSTATOpenFromPause, GSTATOpenAtPeriodEnd) are declared in ingame/ingame.h.
 //
 //   gamestat.cpp       state, entry points, frame, title, navigation bar,
 //                      ring, scrolling, leaving, team statistics page
+//   threestars.cpp     the three stars
+//   scoresummary.cpp   the scoring summary
+//   playerstats.cpp    the player statistics pages
 //   shootoutstats.cpp  the shootout screen
 #pragma once
 
