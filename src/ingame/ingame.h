@@ -7,7 +7,10 @@
 //              ingame/pause.h; pausemenu.cpp, pauseheader.cpp, pausesave.cpp
 //              (network forms and the screens not built yet: stand-ins in
 //              ingame_standin.cpp)
-//   GSTAT*, ED*  statistics screens and line editor: ingame_standin.cpp
+//   GSTAT*     statistics screens: ingame/gamestat.h; gamestat.cpp,
+//              threestars.cpp, scoresummary.cpp, playerstats.cpp,
+//              shootoutstats.cpp
+//   ED*        line editor: ingame_standin.cpp
 //   LCHG*      line-change and coach pop-ups: this header; ingame_standin.cpp
 //   SO*        the shootout line-up screen: this header; ingame_standin.cpp
 //   ST*        the stat-token engine: ingame/tokens.h (its penalty card,

@@ -5,6 +5,7 @@
 #include "match/objects.h"
 
 #include "gui/ugi.h"
+#include "ingame/gamestat.h"
 #include "ingame/ingame_trace.h"
 #include "ingame/pause.h"
 
@@ -22,6 +23,7 @@ std::vector<std::string>& ingamecalls() { return calls; }
 void INGAMEResetState() {
   calls.clear();
   PAUSEResetState();
+  GSTATResetState();
   waitbox = false;
   LCHGPendingPopups = 0;
 }
@@ -82,20 +84,8 @@ int PAUSESendRequestsTask(intptr_t) {
   return 0;
 }
 
-// Screens opened from the pause menu that are not built yet (statistics,
-// line editor): each comes
-// straight back to the menu as the screen would when left.
-int GSTATOpenFromPause(intptr_t) {
-  calls.push_back("GSTATOpenFromPause");
-  UGIAddProcess(PAUSEOpen, 4);
-  return 0;
-}
-
-int GSTATOpenAtPeriodEnd(intptr_t) {
-  UGIAddProcess(PAUSEOpen, 4);
-  return 0;
-}
-
+// The line editor, not built yet: comes straight back to the pause menu as
+// the screen would when left.
 int EDOpenLines(intptr_t side) {
   calls.push_back("EDOpenLines " + std::to_string(side));
   UGIAddProcess(PAUSEOpen, 2);
