@@ -38,7 +38,9 @@ constexpr int32_t kTeamUser = 7;  // user field of the pop-ups' team commands
 constexpr int32_t kLineCommand = 5;
 constexpr int32_t kHomeDeadline = 1200, kAwayDeadline = 840;
 constexpr uint32_t kFocusBox = 0xFF0000AA;
-constexpr int32_t kEnergyFull = 4096, kEnergyBarWidth = 88;
+constexpr int32_t kBarEnergyFull = 4096, kEnergyBarWidth = 88;
+// The away side's cancel reaches its rows as its own menu command.
+constexpr int32_t kAwayCancel = 26;
 enum PopupKind { kLineChange = 0, kCoach = 1 };
 // Row items.
 enum RowItem { kRowBack, kRowBox, kRowText, kRowKey, kRowEnergy };
@@ -121,6 +123,7 @@ int32_t linerow(GUIObject* row, int32_t code) {
       choose(panel, row->identifier);
       return 1;
     case GUI_EV_CANCEL:
+    case kAwayCancel:
       choose(panel, panel->kinddata.word[kLCHGInitial]);
       return 1;
     default: {
@@ -133,9 +136,13 @@ int32_t linerow(GUIObject* row, int32_t code) {
 
 // Builds one row: back panel, box, text, key label and, for the line
 // change, the unit's energy bar.
-int32_t makerow(GUIObject* row, int32_t n, const char* text, const char* key, bool energybar, int32_t energy,
+int32_t makerow(GUIObject* panel, int32_t n, const char* text, const char* key, bool energybar, int32_t energy,
                 GUIHandler handler) {
-  if (UGPCreatePanel(row, kRowX, kRowY + kRowHeight * n, 0, 0, energybar ? 5 : 4) != 0) return 1;
+  GUIObject* row = &panel->children[n];
+  // The constructor clears the whole object: the parent link comes after.
+  const int32_t made = UGPCreatePanel(row, kRowX, kRowY + kRowHeight * n, 0, 0, energybar ? 5 : 4);
+  row->parent = panel;
+  if (made != 0) return 1;
   row->identifier = n;
   row->flags |= GUI_SELECTABLE;
   row->callback = handler;
@@ -204,9 +211,6 @@ GUIObject* makepanel(int side, int kind, const char* title, int32_t rows) {
   }
   panel->children = children;
   panel->childcount = rows;
-  for (int32_t n = 0; n < rows; ++n) {
-    children[n].parent = panel;
-  }
   return panel;
 }
 
@@ -326,7 +330,7 @@ bool openlinechange(int side) {
   for (int32_t n = 0; n < plan.rows; ++n) {
     const char* key = side == 0 ? kHomeKeys[n] : kAwayKeys[n];
     const int32_t energy = LINEUnitEnergy(teamingame[side], plan.firstunit + n);
-    r |= makerow(&panel->children[n], n, str(104 + n), key, true, energy, linerow);
+    r |= makerow(panel, n, str(104 + n), key, true, energy, linerow);
   }
   if (r != 0) {
     UGIFreeObjects(panel, 1);
@@ -401,6 +405,7 @@ int32_t coachrow(GUIObject* row, int32_t code) {
       choose(panel, row->identifier);
       return 1;
     case GUI_EV_CANCEL:
+    case kAwayCancel:
       choose(panel, -1);
       return 1;
     default: {
@@ -419,7 +424,7 @@ bool opencoach(int side) {
   int32_t r = 0;
   for (int32_t n = 0; n < 4; ++n) {
     const char* key = side == 0 ? kHomeDigits[n] : kAwayDigits[n];
-    r |= makerow(&panel->children[n], n, str(kCoachTexts[category][n]), key, false, 0, coachrow);
+    r |= makerow(panel, n, str(kCoachTexts[category][n]), key, false, 0, coachrow);
   }
   if (r != 0) {
     UGIFreeObjects(panel, 1);
@@ -456,7 +461,7 @@ LCHGRows LCHGPlanRows(int situation, int currentunit) {
 }
 
 int32_t LCHGEnergyWidth(int32_t energy) {
-  return std::clamp(energy, 0, kEnergyFull) * kEnergyBarWidth / kEnergyFull;
+  return std::clamp(energy, 0, kBarEnergyFull) * kEnergyBarWidth / kBarEnergyFull;
 }
 
 uint32_t LCHGEnergyColour(int32_t energy) {

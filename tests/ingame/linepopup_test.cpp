@@ -140,6 +140,7 @@ class LinePopupTest : public ugitest::UgiTest {
 
 struct SituationCase {
   const char* name;
+  friend void PrintTo(const SituationCase& c, std::ostream* os) { *os << c.name; }
   int side, homeonice, awayonice, carrier, unit;
   int situation, text, rows, firstunit, initial;
 };
@@ -250,6 +251,7 @@ TEST_F(LinePopupTest, AFullFourByteAbbreviationIsCutAtItsField) {
 
 struct LineCommandCase {
   const char* name;
+  friend void PrintTo(const LineCommandCase& c, std::ostream* os) { *os << c.name; }
   int side, homeonice, awayonice, unit;
   std::vector<int> ignored;  // commands that must leave the pop-up open
   std::vector<int> events;
@@ -306,6 +308,7 @@ INSTANTIATE_TEST_SUITE_P(Events, LinePopupCommand, ::testing::ValuesIn(kLineComm
 
 struct TimeoutCase {
   const char* name;
+  friend void PrintTo(const TimeoutCase& c, std::ostream* os) { *os << c.name; }
   int side;
   int32_t wait;
   int move;  // the down command of the side
@@ -439,6 +442,7 @@ TEST_F(LinePopupTest, WithBothOpenClosingOneKeepsTheHudStopped) {
 
 struct CoachCase {
   const char* name;
+  friend void PrintTo(const CoachCase& c, std::ostream* os) { *os << c.name; }
   int side;
   int carrier;          // sets the situation at equal strength
   std::vector<int> events;
@@ -559,7 +563,7 @@ TEST_F(LinePopupTest, HomeAndAwayPopupsMatchTheirGoldenImage) {
   }
   openline(0);
   opencoach(1);
-  send(2);   // home: down to the second power-play unit... wraps to the first
+  send(2);   // home: down to the second power-play unit
   send(21);  // away: next category
   WIND* picture = compose();
   setwindow(picture);
