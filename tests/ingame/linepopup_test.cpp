@@ -572,3 +572,29 @@ TEST_F(LinePopupTest, HomeAndAwayPopupsMatchTheirGoldenImage) {
 }
 
 }  // namespace
+
+namespace {
+
+// The pop-ups' own texts (situation and coach titles; the row and option
+// texts are shared with other screens) are given in every language.
+class LinePopupTexts : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(LinePopupTexts, EveryTitleIsGiven) {
+  const std::filesystem::path p =
+      std::filesystem::path(ZEBOR_SOURCE_DIR) / "content" / "strings" / (std::string("game-") + GetParam() + ".txt");
+  std::ifstream f(p, std::ios::binary);
+  std::stringstream ss;
+  ss << f.rdbuf();
+  mkdata::StringSource s;
+  std::string error;
+  ASSERT_TRUE(mkdata::parse_string_source(ss.str(), s, &error)) << error;
+  for (int n : {25, 26, 27, 28, 29, 30, 31, 32, 33, 34, 35, 36, 37, 38, 104, 105, 106, 107, 458, 459, 460, 461, 570,
+                571, 572, 584, 585}) {
+    ASSERT_TRUE(s.count(n)) << n;
+    EXPECT_FALSE(s.at(n).empty()) << n;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, LinePopupTexts, ::testing::Values("english", "finnish", "german", "swedish"));
+
+}  // namespace
