@@ -11,7 +11,8 @@
 //              threestars.cpp, scoresummary.cpp, playerstats.cpp,
 //              shootoutstats.cpp
 //   ED*        line editor: ingame_standin.cpp
-//   LCHG*      line-change and coach pop-ups: this header; ingame_standin.cpp
+//   LCHG*      line-change and coach pop-ups: this header and
+//              ingame/linepopup.h; linepopup.cpp
 //   SO*        the shootout line-up screen: this header; ingame_standin.cpp
 //   ST*        the stat-token engine: ingame/tokens.h (its penalty card,
 //              STEmitPenaltySummary, here); stattoken.cpp and the fact files

@@ -7,6 +7,7 @@
 #include "gui/ugi.h"
 #include "ingame/gamestat.h"
 #include "ingame/ingame_trace.h"
+#include "ingame/linepopup.h"
 #include "ingame/pause.h"
 
 namespace {
@@ -16,8 +17,6 @@ bool waitbox = false;
 
 void INGAMETrace(const std::string& line) { calls.push_back(line); }
 
-uint8_t LCHGPendingPopups = 0;
-
 std::vector<std::string>& ingamecalls() { return calls; }
 
 void INGAMEResetState() {
@@ -25,7 +24,7 @@ void INGAMEResetState() {
   PAUSEResetState();
   GSTATResetState();
   waitbox = false;
-  LCHGPendingPopups = 0;
+  LCHGResetState();
 }
 
 
@@ -44,23 +43,6 @@ void PAUSEHideWaitBox() {
 
 int PAUSENetRequestTask(intptr_t argument) {
   calls.push_back("PAUSENetRequestTask " + std::to_string(argument));
-  return 0;
-}
-
-void LCHGCloseHome() { calls.push_back("LCHGCloseHome"); }
-void LCHGCloseAway() { calls.push_back("LCHGCloseAway"); }
-void LCHGCloseBoth() { calls.push_back("LCHGCloseBoth"); }
-bool LCHGHomeOpen() { return false; }
-bool LCHGAwayOpen() { return false; }
-bool LCHGNonePending() { return (LCHGPendingPopups & 3) == 0; }
-
-int LCHGLineChangePopup(intptr_t argument) {
-  calls.push_back("LCHGLineChangePopup " + std::to_string(argument));
-  return 0;
-}
-
-int LCHGCoachPopup(intptr_t argument) {
-  calls.push_back("LCHGCoachPopup " + std::to_string(argument));
   return 0;
 }
 

@@ -92,7 +92,12 @@ bool fade(int toblack) {
   return true;
 }
 
-void closepopups() { LCHGCloseBoth(); }
+// The flow closes the pop-ups for good: a request still pending would get
+// no answer and must not hold a later wait.
+void closepopups() {
+  LCHGCloseBoth();
+  LCHGPendingPopups &= static_cast<uint8_t>(~3u);
+}
 
 void lightsplay() { ARENALights(0, 95); }
 
@@ -495,7 +500,7 @@ void statefaceoffpresentation() {
     }
   }
   const bool ready = gfvars.faceoffready || passed(gfvars.faceoffdeadline);
-  if (LCHGNonePending() && (!rulesbit(kRulesAnthems) || gfvars.skip || (ready && passed(gfvars.carddeadline))))
+  if (GFLineChangesAnswered() && (!rulesbit(kRulesAnthems) || gfvars.skip || (ready && passed(gfvars.carddeadline))))
     go(20);
 }
 

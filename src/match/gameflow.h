@@ -139,7 +139,13 @@ void GFSetPresentationDone();
 void GFFade(int toblack);
 int GFFadeDone();
 int GFPenaltyQueued();
+// Opens the automatic line-change pop-ups of the sides with a human player
+// once per stoppage (manual line changes only); 0 once their commands are
+// executed and the presentations are off, else 1.
 int GFLineChangePopups();
+// 1 when no line-change pop-up awaits its command: no pending bit, or no
+// human player on either side (the bits are then dropped).
+int GFLineChangesAnswered();
 void GFScoreRecord();
 // Camera path n (0-42) from its first step; with the cut-file switch on,
 // paths 0-12 play the camera cut set of the same number instead whenever

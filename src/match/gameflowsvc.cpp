@@ -19,6 +19,7 @@
 #include "graphics/shapes.h"
 #include "gui/ugi.h"
 #include "ingame/ingame.h"
+#include "ingame/linepopup.h"
 #include "ingame/tokens.h"
 #include "match/calltrace.h"
 #include "match/camerapaths.h"
@@ -252,6 +253,7 @@ void translucentcolours(int side, uint8_t* logo) {
 
 void freematchimages() {
   OVSetShapeFiles(nullptr, nullptr, nullptr);
+  LCHGSetLogoFiles(nullptr, nullptr);
   if (images.logo[1] != nullptr && images.logo[1] != images.logo[0]) freeblock(images.logo[1]);
   if (images.logo[0] != nullptr) freeblock(images.logo[0]);
   if (images.common != nullptr) freeblock(images.common);
@@ -277,6 +279,7 @@ void loadmatchimages() {
   PARemapBankOwnPal(0, images.logo[0], PAF_KEEP248);
   if (images.logo[1] != images.logo[0]) PARemapBankOwnPal(0, images.logo[1], PAF_KEEP248);
   OVSetShapeFiles(images.common, images.logo[0], images.logo[1]);
+  LCHGSetLogoFiles(images.logo[0], images.logo[1]);
   FONTInit();
 }
 
@@ -303,6 +306,7 @@ void GFResetState() {
   // freed.
   images = MatchImages{};
   OVSetShapeFiles(nullptr, nullptr, nullptr);
+  LCHGSetLogoFiles(nullptr, nullptr);
 }
 
 void GFInitGame(int loadrequest) {
@@ -393,18 +397,36 @@ int GFPenaltyQueued() {
   return 0;
 }
 
+namespace {
+// A human player on the side: a controller assigned to it.
+bool humanplayers(int side) {
+  if (!pggame) return false;
+  for (int16_t u : pggame->game.users[side])
+    if (u != 0) return true;
+  return false;
+}
+}  // namespace
+
+int GFLineChangesAnswered() {
+  // Nobody at either side's controls answers a line-change pop-up: a
+  // pending bit left set then must not hold the flow for ever.
+  if (!humanplayers(0) && !humanplayers(1)) LCHGPendingPopups &= static_cast<uint8_t>(~3u);
+  return LCHGNonePending() ? 1 : 0;
+}
+
 int GFLineChangePopups() {
   if (RulesLineChanges(rulesoptions) != 1 || PGGameMode() == kModeShootout) return 1;
   if (!gfwork.linepopups) {
     gfwork.linepopups = true;
+    // The request itself is pending: the pop-up's process only runs with
+    // the next frame's in-game processes, and the wait must not end before.
     for (int side = 0; side < 2; ++side) {
-      bool users = false;
-      if (pggame)
-        for (int16_t u : pggame->game.users[side]) users = users || u != 0;
-      if (users) UGIAddProcess(LCHGLineChangePopup, side == 0 ? 2 : 3);
+      if (!humanplayers(side)) continue;
+      LCHGPendingPopups |= static_cast<uint8_t>(1u << side);
+      UGIAddProcess(LCHGLineChangePopup, side == 0 ? 2 : 3);
     }
   }
-  if (LCHGNonePending() && !(rulesoptions & kRulesAnthems)) return 0;
+  if (GFLineChangesAnswered() && !(rulesoptions & kRulesAnthems)) return 0;
   return 1;
 }
 

@@ -827,13 +827,16 @@ TEST_F(FlowServices, ManualLineChangesOpenThePopupsOfSidesWithUsers) {
   PGPrepareGame();
   rulesoptions = 1u << 9;  // manual line changes
   pggame->game.users[0][2] = 5;
-  EXPECT_EQ(GFLineChangePopups(), 0);  // nothing pending, presentations off
+  EXPECT_EQ(GFLineChangePopups(), 1);  // home's request pending from now on
+  EXPECT_EQ(LCHGPendingPopups, 1);
   EXPECT_TRUE(UGIHasProcess(LCHGLineChangePopup, 2));
   EXPECT_FALSE(UGIHasProcess(LCHGLineChangePopup, 3));
   // Opened once until the flow clears its flag.
   UGIClearProcesses();
   GFLineChangePopups();
   EXPECT_EQ(UGIProcessCount(), 0);
+  LCHGPendingPopups = 0;  // answered
+  EXPECT_EQ(GFLineChangePopups(), 0);  // nothing pending, presentations off
   rulesoptions |= kRulesAnthems;
   EXPECT_EQ(GFLineChangePopups(), 1);
   // Automatic line changes, or the shootout: always 1.
