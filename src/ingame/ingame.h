@@ -38,7 +38,7 @@ int PAUSESendRequestsTask(intptr_t argument);
 // (0 home, 1 away) for the line editor and the coach screen.
 int GSTATOpenFromPause(intptr_t argument);
 int GSTATOpenAtPeriodEnd(intptr_t argument);
-int EDOpenLines(intptr_t side);
+int EDLinesScreen(intptr_t side);
 int PAUSECoachScreen(intptr_t side);
 int PAUSEDetailsMenu(intptr_t argument);
 int PAUSERulesMenu(intptr_t argument);

@@ -7,6 +7,8 @@
 #include "gui/ugi.h"
 #include "ingame/ingame_trace.h"
 #include "ingame/pause.h"
+#include "ingame/shootoutlineup.h"
+#include "ingame/editlines.h"
 
 namespace {
 std::vector<std::string> calls;
@@ -24,6 +26,8 @@ void INGAMEResetState() {
   PAUSEResetState();
   waitbox = false;
   LCHGPendingPopups = 0;
+  SOResetState();
+  EDResetState();
 }
 
 
@@ -62,12 +66,6 @@ int LCHGCoachPopup(intptr_t argument) {
   return 0;
 }
 
-int32_t SOGetState() { return 0; }
-
-int SOScreen(intptr_t argument) {
-  calls.push_back("SOScreen " + std::to_string(argument));
-  return 0;
-}
 
 
 // The network forms of the pause: the request is taken at once.
@@ -96,11 +94,6 @@ int GSTATOpenAtPeriodEnd(intptr_t) {
   return 0;
 }
 
-int EDOpenLines(intptr_t side) {
-  calls.push_back("EDOpenLines " + std::to_string(side));
-  UGIAddProcess(PAUSEOpen, 2);
-  return 0;
-}
 
 
 

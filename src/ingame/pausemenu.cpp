@@ -205,7 +205,7 @@ int32_t editside(GUIObject* o, int32_t code) {
     hideconfirm();
     return 1;
   }
-  if (code == GUI_EV_PRESS) leavefor(EDOpenLines, o->identifier);
+  if (code == GUI_EV_PRESS) leavefor(EDLinesScreen, o->identifier);
   return linefocus(o, code);
 }
 
@@ -241,8 +241,8 @@ int32_t edititem(GUIObject* o, int32_t code) {
   }
   o->items[3].text = str(pausetext::kEditLines);
   if (menu.home > 0 && menu.away > 0) openchooser(kPauseEditLines, editside, str(524), str(525), true, true, sideback);
-  else if (menu.home > 0) leavefor(EDOpenLines, 0);
-  else if (menu.away > 0) leavefor(EDOpenLines, 1);
+  else if (menu.home > 0) leavefor(EDLinesScreen, 0);
+  else if (menu.away > 0) leavefor(EDLinesScreen, 1);
   return 0;
 }
 
