@@ -72,6 +72,7 @@ struct EDState {
   int kind = 0;
   int attr[2] = {0, 0};  // skaters, goalies
   GUIObject* held = nullptr;
+  GUIObject* refocus = nullptr;  // the slot row the focus moves to after a kind change
   uint32_t legend = 0;
   GUIObject* frame = nullptr;
   GUIObject* objects = nullptr;
@@ -138,7 +139,7 @@ int32_t drawbar(int32_t x, int32_t y, GUIDrawItem* item) {
   if (!item) return 1;
   const int goalie = LUROWBarGoalie(item);
   const int value = LUROWAttribute(goalie, ed.attr[goalie], LUROWBarRecord(item));
-  LUROWDrawBar(x + item->x, y + item->y, item->width, item->height, value);
+  LUROWDrawBar(x, y, item->width, item->height, value);
   return 0;
 }
 
@@ -236,7 +237,7 @@ void fillslots() {
       continue;
     }
     row.flags |= GUI_VISIBLE | GUI_SELECTABLE;
-    LUROWFormatText(ed.names->slotpos[i], sizeof ed.names->slotpos[i], EDPlaceLabel(ed.kind, i));
+    LUROWFormatText(ed.names->slotpos[i], kPositionChars, EDPlaceLabel(ed.kind, i));
     const db::DressedPlayer* player = LUROWPlayer(ed.side, p[i]);
     if (player) {
       LUROWFormatNumber(ed.names->slotnumber[i], kRowNumberBytes, player->number);
@@ -302,6 +303,17 @@ void restoreroster() {
   list->kinddata.word[1] = kRosterPlayers;
 }
 
+int refocus(intptr_t) {
+  UGIRemoveProcess(refocus, 0);
+  GUIObject* target = ed.refocus;
+  ed.refocus = nullptr;
+  if (target && ed.frame && UGIGetHomeMenu()) {
+    UGISetHomeMenu(UGIGetHomeMenu(), target);
+    if (ed.objects) UGIDrawObjects(&ed.objects[kSlotRow0], kMaxPlaces);
+  }
+  return 0;
+}
+
 void changekind(int kind) {
   const int old = ed.kind;
   ed.kind = kind;
@@ -311,8 +323,12 @@ void changekind(int kind) {
   const int count = placecount(kind);
   if (focus && focus >= &ed.objects[kSlotRow0] && focus < &ed.objects[kSlotRow0 + kMaxPlaces] &&
       focus->identifier >= count) {
+    // The direction that changed the kind leaves the focus where it was
+    // when its handler returns, so the move to the new last row is made
+    // by a process run later in the same frame.
     focus = &ed.objects[kSlotRow0 + count - 1];
-    UGISetHomeMenu(UGIGetHomeMenu(), focus);
+    ed.refocus = focus;
+    UGIAddProcess(refocus, 0);
   }
   if (ed.frame) {
     UGIDrawObjects(&ed.objects[kBlank], 1 + kMaxPlaces);
@@ -592,6 +608,7 @@ int EDLinesScreen(intptr_t side) {
 }
 
 int EDLeave(intptr_t) {
+  ed.refocus = nullptr;
   restoreroster();
   UGICloseHomeMenu();
   ed.frame = nullptr;

@@ -17,6 +17,9 @@ inline constexpr int kRosterPlayers = 20;  // 0-17 skaters, 18 and 19 goalies
 inline constexpr int kRosterSkaters = 18;
 inline constexpr size_t kRowNameBytes = 20;
 inline constexpr size_t kRowNumberBytes = 4;
+// Position labels are cut to three characters in both columns (the column
+// is 46 pixels wide), even where the field holds more.
+inline constexpr size_t kPositionChars = 4;
 // The name shown for an empty place.
 inline constexpr const char* kEmptyPlaceName = "Screw up";
 

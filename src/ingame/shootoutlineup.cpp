@@ -113,7 +113,7 @@ int32_t drawbar(int32_t x, int32_t y, GUIDrawItem* item) {
   if (!item) return 1;
   const int goalie = LUROWBarGoalie(item);
   const int value = LUROWAttribute(goalie, goalie ? so.goaliecat : so.skatercat, LUROWBarRecord(item));
-  LUROWDrawBar(x + item->x, y + item->y, item->width, item->height, value);
+  LUROWDrawBar(x, y, item->width, item->height, value);
   return 0;
 }
 
@@ -329,7 +329,7 @@ void SOFillShooters() {
       std::snprintf(so.names->rowname[i], kRowNameBytes, "%s", kEmptyPlaceName);
       continue;
     }
-    LUROWFormatText(so.names->rowpos[i], sizeof so.names->rowpos[i], skaterpostext(LUROWPositionClass(*p)));
+    LUROWFormatText(so.names->rowpos[i], kPositionChars, skaterpostext(LUROWPositionClass(*p)));
     LUROWFormatNumber(so.names->rownumber[i], kRowNumberBytes, p->number);
     LUROWFormatName(so.names->rowname[i], kRowNameBytes, *p);
   }
@@ -337,7 +337,7 @@ void SOFillShooters() {
 
 void SOFillGoalie() {
   if (!so.objects || !so.names) return;
-  LUROWFormatText(so.names->rowpos[5], sizeof so.names->rowpos[5], 283);
+  LUROWFormatText(so.names->rowpos[5], kPositionChars, 283);
   const db::DressedPlayer* p = SOPlayer(so.side, SOGetGoalie(so.side));
   if (!p) {
     // An empty or damaged goalie place shows as an empty place.
