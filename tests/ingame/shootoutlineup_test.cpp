@@ -4,12 +4,15 @@
 // and the screen as drawn.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <vector>
 #include <string>
 
 #include "ingame/ingame.h"
 #include "ingame/lineuprows.h"
 #include "ingame/shootoutlineup.h"
+#include "match/objects.h"
 #include "lineup_fixture.h"
 #include "shell/strings.h"
 
@@ -221,6 +224,24 @@ TEST_F(ShootoutLineup, CancelOnAPlaceClosesTheScreen) {
   // The final close puts play back: both teams on the shooters' unit.
   EXPECT_EQ(SOGetState(), 0);
   EXPECT_EQ(UGIGetHomeMenu(), nullptr);
+}
+
+TEST_F(ShootoutLineup, PlayStartsWithTheChosenShootersAndGoalie) {
+  TeamInGameReset(reinterpret_cast<uint8_t*>(&block->game.side[0]), reinterpret_cast<uint8_t*>(&block->game.side[1]));
+  open(1, 0);
+  pick(0, 7);
+  commands({kDown, kDown, kDown, kDown, kDown});
+  ASSERT_EQ(UGIGetHomeFocus(), object(kGoalieRow));
+  commands({kPress, kDown, kPress, kDown, kPress});  // goalie 19, then done
+  frame();
+  ASSERT_EQ(SOGetState(), 0);
+  std::vector<int> onice;
+  for (int n = 0; n < 6; ++n) onice.push_back(gameobjects[n].rosterslot);
+  std::sort(onice.begin(), onice.end());
+  EXPECT_EQ(onice, (std::vector<int>{1, 2, 3, 4, 7, 19}));
+  EXPECT_EQ(teamingame[0].unit, 4);
+  EXPECT_EQ(teamingame[1].unit, 4);
+  MatchRecordsResetState();
 }
 
 TEST_F(ShootoutLineup, DrawnAsItsImageShows) {
