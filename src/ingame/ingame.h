@@ -7,9 +7,14 @@
 //              ingame/pause.h; pausemenu.cpp, pauseheader.cpp, pausesave.cpp
 //              (network forms and the screens not built yet: stand-ins in
 //              ingame_standin.cpp)
-//   GSTAT*, ED*  statistics screens and line editor: ingame_standin.cpp
+//   GSTAT*     statistics screens: ingame_standin.cpp
+//   ED*        the line editor: this header (EDLinesScreen), ingame/editlines.h;
+//              editlines.cpp
 //   LCHG*      line-change and coach pop-ups: this header; ingame_standin.cpp
-//   SO*        the shootout line-up screen: this header; ingame_standin.cpp
+//   SO*        the shootout line-up screen: this header (SOScreen,
+//              SOGetState), ingame/shootoutlineup.h; shootoutlineup.cpp
+//   LUROW*     what the two line-up screens share: ingame/lineuprows.h;
+//              lineuprows.cpp
 //   ST*        the stat-token engine: ingame/tokens.h (its penalty card,
 //              STEmitPenaltySummary, here); stattoken.cpp and the fact files
 //   Tests watch the stand-ins through ingame_testseam.h.

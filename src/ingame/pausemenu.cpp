@@ -101,6 +101,12 @@ bool nobodyatcontrols() {
   return plat::backend_current() == plat::Backend::headless && !plat::headless_script_pending();
 }
 
+}  // namespace
+
+bool PAUSENobodyAtControls() { return nobodyatcontrols(); }
+
+namespace {
+
 // ---- confirmation lines --------------------------------------------------------------
 
 GUIObject* line(int n) { return obj(menu.confirm + 1 + n); }  // 0 A, 1 B, 2 D

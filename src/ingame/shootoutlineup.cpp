@@ -618,6 +618,9 @@ int SOScreen(intptr_t argument) {
   UGISetHomeMenu(m, &objects[kDone]);
   UGIAddInput(UGIMenuInput);
   UGIRedrawHomeMenu();
+  // A screen nobody can answer (a headless run whose script is spent) is
+  // left as set up, so the match still runs to its end unattended.
+  if (PAUSENobodyAtControls()) UGIAddProcess(SOClose, 0);
   return 0;
 }
 
@@ -631,7 +634,9 @@ int SOClose(intptr_t) {
   freenames();
   UGIRemoveProcess(SOClose, 0);
   if (so.rebuild) {
-    SOScreen(1);
+    // Queued rather than called: a close the away showing queues for
+    // itself must not be the pair this call's return removes.
+    UGIAddProcess(SOScreen, 1);
     return 0;
   }
   resumeplay();

@@ -17,6 +17,7 @@
 #include "../graphics/golden_image.h"
 #include "../gui/ugi_fixture.h"
 #include "graphics/windows.h"
+#include "ingame/ingame_testseam.h"
 #include "match/control.h"
 #include "match/playgame.h"
 #include "match/tickinput.h"
@@ -41,6 +42,7 @@ class LineupTest : public ugitest::UgiTest {
     std::vector<uint8_t> image;
     ASSERT_TRUE(mkdata::build_string_file(src, image, &error)) << error;
     ASSERT_EQ(STRSetTable(0, image), 0);
+    PAUSESetAttendedForTests(1);  // somebody answers the screens
     block = std::make_unique<db::GameInfo>();
     pggame = block.get();
     for (int s = 0; s < 2; ++s) {

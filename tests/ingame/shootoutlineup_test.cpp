@@ -10,6 +10,7 @@
 #include <string>
 
 #include "ingame/ingame.h"
+#include "ingame/ingame_testseam.h"
 #include "ingame/lineuprows.h"
 #include "ingame/shootoutlineup.h"
 #include "match/objects.h"
@@ -91,7 +92,8 @@ TEST_F(ShootoutLineup, BothSidesAreShownHomeFirstThenAway) {
   EXPECT_EQ(SOCurrentView().rebuild, 1);
   std::strcpy(block->game.side[1].name, "AWAY");
   frame(kPress);  // done: the close is queued
-  frame();        // ... and runs, opening the away showing
+  frame();        // ... and runs, queueing the away showing
+  frame();
   ASSERT_EQ(SOGetState(), 1);
   EXPECT_EQ(SOCurrentView().side, 1);
   EXPECT_EQ(SOCurrentView().rebuild, 0);
@@ -242,6 +244,19 @@ TEST_F(ShootoutLineup, PlayStartsWithTheChosenShootersAndGoalie) {
   EXPECT_EQ(teamingame[0].unit, 4);
   EXPECT_EQ(teamingame[1].unit, 4);
   MatchRecordsResetState();
+}
+
+TEST_F(ShootoutLineup, AScreenNobodyCanAnswerLetsPlayStartAsSetUp) {
+  PAUSESetAttendedForTests(0);
+  open(1, 1);
+  EXPECT_EQ(SOGetState(), 1);
+  frame();  // home showing closed
+  frame();  // away showing opened
+  EXPECT_EQ(SOCurrentView().side, 1);
+  EXPECT_EQ(SOGetState(), 1);
+  frame();
+  EXPECT_EQ(SOGetState(), 0);
+  EXPECT_EQ(shooters(), (std::vector<int>{0, 1, 2, 3, 4}));
 }
 
 TEST_F(ShootoutLineup, DrawnAsItsImageShows) {
