@@ -10,10 +10,14 @@
 //   GSTAT*     statistics screens: ingame/gamestat.h; gamestat.cpp,
 //              threestars.cpp, scoresummary.cpp, playerstats.cpp,
 //              shootoutstats.cpp
-//   ED*        line editor: ingame_standin.cpp
+//   ED*        the line editor: this header (EDLinesScreen), ingame/editlines.h;
+//              editlines.cpp
 //   LCHG*      line-change and coach pop-ups: this header and
 //              ingame/linepopup.h; linepopup.cpp
-//   SO*        the shootout line-up screen: this header; ingame_standin.cpp
+//   SO*        the shootout line-up screen: this header (SOScreen,
+//              SOGetState), ingame/shootoutlineup.h; shootoutlineup.cpp
+//   LUROW*     what the two line-up screens share: ingame/lineuprows.h;
+//              lineuprows.cpp
 //   ST*        the stat-token engine: ingame/tokens.h (its penalty card,
 //              STEmitPenaltySummary, here); stattoken.cpp and the fact files
 //   Tests watch the stand-ins through ingame_testseam.h.
@@ -42,7 +46,7 @@ int PAUSESendRequestsTask(intptr_t argument);
 // (0 home, 1 away) for the line editor and the coach screen.
 int GSTATOpenFromPause(intptr_t argument);
 int GSTATOpenAtPeriodEnd(intptr_t argument);
-int EDOpenLines(intptr_t side);
+int EDLinesScreen(intptr_t side);
 int PAUSECoachScreen(intptr_t side);
 int PAUSEDetailsMenu(intptr_t argument);
 int PAUSERulesMenu(intptr_t argument);

@@ -1,14 +1,15 @@
 #include "ingame/ingame.h"
 #include "ingame/ingame_testseam.h"
 
-
 #include "match/objects.h"
 
 #include "gui/ugi.h"
+#include "ingame/editlines.h"
 #include "ingame/gamestat.h"
 #include "ingame/ingame_trace.h"
 #include "ingame/linepopup.h"
 #include "ingame/pause.h"
+#include "ingame/shootoutlineup.h"
 
 namespace {
 std::vector<std::string> calls;
@@ -25,8 +26,9 @@ void INGAMEResetState() {
   GSTATResetState();
   waitbox = false;
   LCHGResetState();
+  SOResetState();
+  EDResetState();
 }
-
 
 void PAUSEShowWaitBox(int kind) {
   if (waitbox) return;
@@ -40,19 +42,10 @@ void PAUSEHideWaitBox() {
   calls.push_back("PAUSEHideWaitBox");
 }
 
-
 int PAUSENetRequestTask(intptr_t argument) {
   calls.push_back("PAUSENetRequestTask " + std::to_string(argument));
   return 0;
 }
-
-int32_t SOGetState() { return 0; }
-
-int SOScreen(intptr_t argument) {
-  calls.push_back("SOScreen " + std::to_string(argument));
-  return 0;
-}
-
 
 // The network forms of the pause: the request is taken at once.
 int PAUSENetResumeTask(intptr_t argument) {
@@ -65,14 +58,4 @@ int PAUSESendRequestsTask(intptr_t) {
   PAUSEClearRequests();
   return 0;
 }
-
-// The line editor, not built yet: comes straight back to the pause menu as
-// the screen would when left.
-int EDOpenLines(intptr_t side) {
-  calls.push_back("EDOpenLines " + std::to_string(side));
-  UGIAddProcess(PAUSEOpen, 2);
-  return 0;
-}
-
-
 

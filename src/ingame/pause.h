@@ -135,6 +135,11 @@ std::vector<PauseRun> PAUSEStripeRuns(const uint8_t* row, int32_t width);
 // Team logo files (LOGO, STP1, STP2) and the common file (kvbg) the header
 // draws from; null: drawn without them.
 void PAUSESetShapeFiles(uint8_t* common, uint8_t* home, uint8_t* away);
+// True when nobody will answer a menu: no local user, or a headless run
+// whose input script is spent (tests decide with PAUSESetAttendedForTests).
+bool PAUSENobodyAtControls();
+// The "LOGO" shape of a side's logo file; null when the file is not loaded.
+uint8_t* PAUSETeamLogo(int side);
 
 // ---- saving (pausesave.cpp) ----
 // Fills the table from the user directory's saved games 100-199 once.

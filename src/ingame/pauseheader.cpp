@@ -89,6 +89,8 @@ int32_t PAUSEDrawStripe(int32_t x, int32_t y, GUIDrawItem* item) {
   return 0;
 }
 
+uint8_t* PAUSETeamLogo(int side) { return side == 0 || side == 1 ? find(shapefiles[1 + side], "LOGO") : nullptr; }
+
 int32_t PAUSEMakeStripeItem(GUIDrawItem* item, int32_t width, int32_t height, uint8_t* stripe) {
   if (UGPInit(item, GP_EMPTY, 1, 0) != 0) return 1;
   item->width = static_cast<int16_t>(width);

@@ -101,6 +101,12 @@ bool nobodyatcontrols() {
   return plat::backend_current() == plat::Backend::headless && !plat::headless_script_pending();
 }
 
+}  // namespace
+
+bool PAUSENobodyAtControls() { return nobodyatcontrols(); }
+
+namespace {
+
 // ---- confirmation lines --------------------------------------------------------------
 
 GUIObject* line(int n) { return obj(menu.confirm + 1 + n); }  // 0 A, 1 B, 2 D
@@ -205,7 +211,7 @@ int32_t editside(GUIObject* o, int32_t code) {
     hideconfirm();
     return 1;
   }
-  if (code == GUI_EV_PRESS) leavefor(EDOpenLines, o->identifier);
+  if (code == GUI_EV_PRESS) leavefor(EDLinesScreen, o->identifier);
   return linefocus(o, code);
 }
 
@@ -241,8 +247,8 @@ int32_t edititem(GUIObject* o, int32_t code) {
   }
   o->items[3].text = str(pausetext::kEditLines);
   if (menu.home > 0 && menu.away > 0) openchooser(kPauseEditLines, editside, str(524), str(525), true, true, sideback);
-  else if (menu.home > 0) leavefor(EDOpenLines, 0);
-  else if (menu.away > 0) leavefor(EDOpenLines, 1);
+  else if (menu.home > 0) leavefor(EDLinesScreen, 0);
+  else if (menu.away > 0) leavefor(EDLinesScreen, 1);
   return 0;
 }
 

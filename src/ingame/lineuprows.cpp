@@ -1,0 +1,102 @@
+// The shared rows of the line-up screens: bounded texts from roster
+// entries, attribute names and the attribute bar.
+#include "ingame/lineuprows.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
+#include "arena/hud.h"
+#include "graphics/palette.h"
+#include "graphics/primitives.h"
+#include "match/playgame.h"
+#include "shell/attributes.h"
+#include "shell/strings.h"
+
+namespace {
+
+// Texts naming the 19 getters of each kind, in the getters' own order. The
+// last three getters are leadership, potential and experience (texts 300,
+// 301, 302) for both kinds and on both screens.
+constexpr int kSkaterAttrText[kAttributes] = {284, 285, 286, 287, 288, 289, 290, 291, 292, 293,
+                                              294, 295, 296, 297, 298, 299, 300, 301, 302};
+constexpr int kGoalieAttrText[kAttributes] = {284, 285, 303, 287, 288, 304, 305, 306, 307, 293,
+                                              308, 309, 310, 296, 311, 298, 300, 301, 302};
+
+constexpr uint32_t kBarRed = 0xFFAA0000;
+
+}  // namespace
+
+db::TeamBlock* LUROWTeam(int side) {
+  if (!pggame || side < 0 || side > 1) return nullptr;
+  return &pggame->game.side[side];
+}
+
+db::DressedPlayer* LUROWPlayer(int side, int index) {
+  db::TeamBlock* team = LUROWTeam(side);
+  if (!team || index < 0 || index >= kRosterPlayers) return nullptr;
+  return &team->player[index];
+}
+
+void LUROWFormatName(char* out, size_t size, const db::DressedPlayer& player) {
+  if (!out || size == 0) return;
+  // The record's fields are fixed arrays that need not hold a terminator.
+  const size_t last = strnlen(player.lastName, sizeof player.lastName);
+  const char first = player.firstName[0] != '\0' ? player.firstName[0] : ' ';
+  std::snprintf(out, size, "%c.%.*s", first, static_cast<int>(last), player.lastName);
+}
+
+void LUROWFormatNumber(char* out, size_t size, int number) {
+  if (!out || size == 0) return;
+  std::snprintf(out, size, "%d", number);
+}
+
+void LUROWFormatText(char* out, size_t size, int textid) {
+  if (!out || size == 0) return;
+  const char* s = STRGet(0, textid);
+  std::snprintf(out, size, "%s", s ? s : "");
+}
+
+int LUROWPositionClass(const db::DressedPlayer& player) { return static_cast<int>(player.word1 & 7u); }
+
+bool LUROWUnavailable(const db::DressedPlayer& player) { return (player.injury & db::kInjuryInMatch) != 0; }
+
+int LUROWAttributeText(int goalie, int n) {
+  if (n < 0 || n >= kAttributes) return 0;
+  return goalie ? kGoalieAttrText[n] : kSkaterAttrText[n];
+}
+
+int LUROWAttribute(int goalie, int n, const db::AIRec* record) {
+  if (!record || n < 0 || n >= kAttributes) return 0;
+  return goalie ? AttrAccessors.goalieGet[n](record) : AttrAccessors.skaterGet[n](record);
+}
+
+int32_t LUROWBarFill(int32_t width, int32_t value) { return ((width - 8) * (value + 10) + 12) / 25; }
+
+int32_t LUROWMakeBar(GUIDrawItem* item, int32_t width, int32_t height, int goalie, GPDrawFn draw) {
+  if (UGPInit(item, GP_EMPTY, 1, 0) != 0) return 1;
+  item->width = static_cast<int16_t>(width);
+  item->height = static_cast<int16_t>(height);
+  item->decimals = static_cast<uint8_t>(goalie ? 1 : 0);
+  item->draw = draw;
+  return 0;
+}
+
+void LUROWSetBarRecord(GUIDrawItem* item, const db::AIRec* record) {
+  if (!item) return;
+  item->points = nullptr;
+  item->shape = const_cast<uint8_t*>(reinterpret_cast<const uint8_t*>(record));
+}
+
+const db::AIRec* LUROWBarRecord(const GUIDrawItem* item) {
+  return item ? reinterpret_cast<const db::AIRec*>(item->shape) : nullptr;
+}
+
+int LUROWBarGoalie(const GUIDrawItem* item) { return item && item->decimals != 0 ? 1 : 0; }
+
+void LUROWDrawBar(int32_t x, int32_t y, int32_t width, int32_t height, int32_t value) {
+  const int32_t f = std::clamp(LUROWBarFill(width, std::clamp(value, 0, 15)), 0, std::max(width - 8, 0));
+  OVPanelLight(x, y, width, height);
+  if (width - f - 8 > 0 && height > 8) fillrect(x + f + 4, y + 4, width - f - 8, height - 8, UGP_PANELFILL);
+  if (f > 0 && height > 8) fillrect(x + 4, y + 4, f, height - 8, rgbtopixel(kBarRed & 0xFFFFFF));
+}

@@ -1,0 +1,63 @@
+// What the two line-up screens (the line editor, editlines.cpp, and the
+// shootout line-up, shootoutlineup.cpp) share: reading a roster entry by a
+// byte that came from the game block, the bounded name and number texts of
+// a row, the attribute names and the attribute bar item.
+//
+// Line slots and shooter bytes arrive from saved games and network peers:
+// a byte of 20 or more is an empty place and never indexes the roster.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "gui/ugi.h"
+#include "shell/gameinfo.h"
+
+inline constexpr int kRosterPlayers = 20;  // 0-17 skaters, 18 and 19 goalies
+inline constexpr int kRosterSkaters = 18;
+inline constexpr size_t kRowNameBytes = 20;
+inline constexpr size_t kRowNumberBytes = 4;
+// Position labels are cut to three characters in both columns (the column
+// is 46 pixels wide), even where the field holds more.
+inline constexpr size_t kPositionChars = 4;
+// The name shown for an empty place.
+inline constexpr const char* kEmptyPlaceName = "Screw up";
+
+// The side's roster entry named by a stored byte; null for 20 or more, a
+// bad side or no game block.
+db::DressedPlayer* LUROWPlayer(int side, int index);
+// The side's team block; null for a bad side or no game block.
+db::TeamBlock* LUROWTeam(int side);
+
+// "%c.%s": the first name's first character, a point and the last name,
+// cut to fit the field (always terminated). The name fields of the record
+// need not be terminated.
+void LUROWFormatName(char* out, size_t size, const db::DressedPlayer& player);
+// The sweater number as "%d", cut to fit.
+void LUROWFormatNumber(char* out, size_t size, int number);
+// A text id's string cut into a field (an empty string when missing).
+void LUROWFormatText(char* out, size_t size, int textid);
+// The position class (low 3 bits of the position word).
+int LUROWPositionClass(const db::DressedPlayer& player);
+// True when the player cannot be chosen (status bit 6 or 7).
+bool LUROWUnavailable(const db::DressedPlayer& player);
+
+// The text id naming attribute getter n of skaters or goalies (both screens
+// name each getter with the same text).
+int LUROWAttributeText(int goalie, int n);
+// An attribute 0-15 of a rating record through the getters; 0 for a bad
+// index or no record.
+int LUROWAttribute(int goalie, int n, const db::AIRec* record);
+
+// Filled width of an attribute bar of width w for value v:
+// ((w - 8) x (v + 10) + 12) / 25.
+int32_t LUROWBarFill(int32_t width, int32_t value);
+// A bar item (type 0 with its own draw routine): width, height, the goalie
+// flag and the rating record it shows. The screen's draw routine reads the
+// attribute it shows and calls LUROWDrawBar.
+int32_t LUROWMakeBar(GUIDrawItem* item, int32_t width, int32_t height, int goalie, GPDrawFn draw);
+void LUROWSetBarRecord(GUIDrawItem* item, const db::AIRec* record);
+const db::AIRec* LUROWBarRecord(const GUIDrawItem* item);
+int LUROWBarGoalie(const GUIDrawItem* item);
+// A light bevelled panel, the fill f in dark red and the rest in 254.
+void LUROWDrawBar(int32_t x, int32_t y, int32_t width, int32_t height, int32_t value);
