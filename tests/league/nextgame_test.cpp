@@ -20,6 +20,7 @@
 #include "platform/files.h"
 #include "shell/config.h"
 #include "shell/dbfile.h"
+#include "shell/dbio.h"
 #include "shell/resfile.h"
 #include "shell/leaguecache.h"
 
@@ -309,6 +310,23 @@ TEST_F(NextGameTest, AGameSavedInProgressIsStoredAtItsOwnIndexWhenFinished) {
   EXPECT_FALSE(recordStored(2));
   EXPECT_EQ(LHSeasonSchedule(header())[1].homeGoals, 2);
   EXPECT_FALSE(LHGameSaved(header()));
+}
+
+TEST_F(NextGameTest, AFailedWriteStoresNothingAndKeepsTheGamePending) {
+  ASSERT_TRUE(makeDefault());
+  startGame(1);
+  auto block = playedBlock(1, kLPEndPlayed, 3, 3);
+  dbio::failAfter(0);
+  const LPStored result = LPStoreResult(*block);
+  dbio::failAfter(-1);
+  EXPECT_EQ(result, LPStored::Failed);
+  EXPECT_EQ(LPGamePending, 1) << "the result waits for the next try";
+  EXPECT_FALSE(recordStored(1));
+  EXPECT_TRUE(SGUnplayed(LHSeasonSchedule(header())[1]));
+  EXPECT_EQ(header().currentGameIndex, 1);
+  // The next try stores it.
+  EXPECT_EQ(LPStoreResult(*block), LPStored::Stored);
+  EXPECT_EQ(LHSeasonSchedule(header())[1].homeGoals, 3);
 }
 
 // ---------------------------------------------------------------- all-star game
