@@ -256,6 +256,24 @@ int LPResumeSavedGame() {
   return -1;
 }
 
+int32_t LPStoredMessage(LPStored stored) {
+  return stored == LPStored::Refused || stored == LPStored::Failed ? kLPTextWriteFailed : 0;
+}
+
+int LPBeginGame() {
+  LeagueHeader* h = LHLoaded();
+  if (!h) return -1;
+  if (!LPIsAllStar(h->currentGame)) {
+    SchedGame next{};
+    const int index = LPFindNextGame(h->userSlot, &next);
+    if (index < 0) return -1;
+    h->currentGame = next;
+    h->currentGameIndex = index;
+  }
+  LPGamePending = 1;
+  return 0;
+}
+
 int32_t LPPlayRefusal() {
   const LeagueHeader* h = LHLoaded();
   if (!h || h->userSlot == kNoSlot) return kLPTextNoGames;

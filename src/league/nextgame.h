@@ -84,6 +84,16 @@ int LPResumeSavedGame();
 // is its current game.
 bool LPResumedBlockFits(const db::GameInfo& game, const db::LeagueHeader& h, int leagueFile);
 
+// The message for what LPStoreResult did (1202 when nothing could be
+// stored), 0 when there is nothing to say.
+int32_t LPStoredMessage(LPStored stored);
+
+// The league's part of starting the user team's game (after LPPlayRefusal
+// said 0): the pending flag set and, unless it is the all-star game, the
+// current game and its index taken from the schedule. 0, or -1 when the
+// user team has no game.
+int LPBeginGame();
+
 // Whether the user team may play or simulate its next game here: 0, or the
 // message to show (789, 708, 709).
 int32_t LPPlayRefusal();

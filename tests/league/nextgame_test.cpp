@@ -262,6 +262,22 @@ INSTANTIATE_TEST_SUITE_P(
                       StoreCase{"Abandoned", kLPEndAbandoned, LPStored::Abandoned, false, false, true}),
     [](const auto& info) { return std::string(info.param.name); });
 
+TEST_F(NextGameTest, AGameBegunFromTheScreenIsStoredAtItsScheduleIndex) {
+  ASSERT_TRUE(makeSeason({meeting(2, 1, 35000), played(0, 3, 34990, 1, 2), meeting(3, 0, 35001)}));
+  header().currentGameIndex = 0;  // whatever the file held before
+  LPPrepareNextGame();
+  ASSERT_EQ(LPPlayRefusal(), 0);
+  ASSERT_EQ(LPBeginGame(), 0);
+  EXPECT_EQ(LPGamePending, 1);
+  EXPECT_EQ(header().currentGameIndex, 2);
+  auto block = playedBlock(2, kLPEndPlayed, 0, 1);
+  ASSERT_EQ(LPStoreResult(*block), LPStored::Stored);
+  EXPECT_EQ(LPStoredMessage(LPStored::Stored), 0);
+  EXPECT_TRUE(recordStored(2));
+  EXPECT_EQ(LHSeasonSchedule(header())[2].awayGoals, 1);
+  EXPECT_EQ(LPBeginGame(), -1) << "no game left";
+}
+
 TEST_F(NextGameTest, NothingIsStoredWithoutAPendingGame) {
   ASSERT_TRUE(makeDefault());
   header().currentGameIndex = 1;
@@ -284,6 +300,7 @@ TEST_P(StoreRefused, AnIndexThatDoesNotNameTheGameStoresNothing) {
   header().currentGameIndex = GetParam().index;
   const db::LeagueHeader before = header();
   EXPECT_EQ(LPStoreResult(*block), LPStored::Refused);
+  EXPECT_EQ(LPStoredMessage(LPStored::Refused), kLPTextWriteFailed);
   for (int i = 0; i < 3; ++i) EXPECT_FALSE(recordStored(i)) << i;
   for (size_t i = 0; i < 3; ++i)
     EXPECT_EQ(std::memcmp(&LHSeasonSchedule(header())[i], &LHSeasonSchedule(before)[i], sizeof(db::SchedGame)), 0);
