@@ -278,6 +278,21 @@ TEST_F(NextGameTest, AGameBegunFromTheScreenIsStoredAtItsScheduleIndex) {
   EXPECT_EQ(LPBeginGame(), -1) << "no game left";
 }
 
+TEST_F(NextGameTest, AClientCopyMarksBothTeamsPlayedForUpload) {
+  ASSERT_TRUE(makeDefault());
+  LHSetFlag(header(), kLHHeldHere, false);
+  header().team[0].gameState = 1;
+  startGame(1);
+  auto block = playedBlock(1, kLPEndPlayed, 2, 2);
+  ASSERT_EQ(LPStoreResult(*block), LPStored::Stored);
+  const db::LeagueHeader& h = header();
+  EXPECT_EQ(h.team[0].gameState, 2);
+  EXPECT_EQ(h.team[3].gameState, 2);
+  EXPECT_EQ(h.team[1].gameState, 0);
+  EXPECT_TRUE(LTPaired(h.team[0])) << "a client leaves the pairing to the league's holder";
+  EXPECT_EQ(SNGameProcessed(1, 0, h.processed), 1);
+}
+
 TEST_F(NextGameTest, NothingIsStoredWithoutAPendingGame) {
   ASSERT_TRUE(makeDefault());
   header().currentGameIndex = 1;
