@@ -103,6 +103,13 @@ int32_t LCSimRoundText(const LCSimRange& range, int position) {
   return kTextRoundNames + range.firstRound + std::clamp(position, 0, range.positions - 1);
 }
 
+uint16_t LCSimResultDay() {
+  const uint16_t day = SNLastResultDay();
+  if (day != 0) return day;
+  const std::span<db::SchedGame> playoffs = LHPlayoffSchedule();
+  return playoffs.empty() ? 0 : playoffs.front().day;
+}
+
 int LCSimAccept(const LCSimRange& range, int position) {
   const int p = std::clamp(position, 0, range.positions - 1);
   int result = DB_OK;

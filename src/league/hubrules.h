@@ -65,6 +65,9 @@ LCSimRange LCSimMenuRange();
 // date's day, or the text id of the round's name (761 + round + position).
 uint16_t LCSimTargetDay(const LCSimRange& range, int position);
 int32_t LCSimRoundText(const LCSimRange& range, int position);
+// The day the hub's date box shows after a simulation: the last result's,
+// or the first playoff record's when no game has a result.
+uint16_t LCSimResultDay();
 // Simulates as accepting the dialog at 'position' does. 0, or 2 when the
 // league could not be stored.
 int LCSimAccept(const LCSimRange& range, int position);

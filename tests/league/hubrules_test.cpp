@@ -134,6 +134,7 @@ TEST_F(HubLeague, DaysModeStopsAtTheChosenDay) {
   EXPECT_TRUE(SGUnplayed(s[2]));
   EXPECT_TRUE(SGUnplayed(s[3]));
   EXPECT_EQ(SNGameProcessed(1, 0, header().processed), 1);
+  EXPECT_EQ(LCSimResultDay(), 35002) << "the date box shows the last result";
 
   r = LCSimMenuRange();
   EXPECT_EQ(r.firstDay, 35005) << "the day of the first unplayed game";
