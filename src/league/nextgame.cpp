@@ -256,6 +256,27 @@ int LPResumeSavedGame() {
   return -1;
 }
 
+LPEntry LPEnter(const GameInfo& game, LPStored* stored) {
+  if (stored) *stored = LPStored::Nothing;
+  if (!LHLoaded()) return LPEntry::NoLeague;
+  SNClearHubMode();
+  const LPStored result = LPStoreResult(game);
+  if (stored) *stored = result;
+  if (result == LPStored::Saved) return LPEntry::Exhibition;
+  if (LPResumeSavedGame() == 1) return LPEntry::Resume;
+  LeagueHeader* h = LHLoaded();
+  if (!h) return LPEntry::NoLeague;
+  if (LHHeldHere(*h) && h->userSlot != kNoSlot) {
+    SNNextGame(h->userSlot, 1);
+    SNProcessResults();
+    SNSimPlayoffCPU();
+    h = LHLoaded();
+    if (h && LHPlayoffsStarted(*h)) SNNextGame(h->userSlot, 1);
+  }
+  LPPrepareNextGame();
+  return LPEntry::Show;
+}
+
 int32_t LPStoredMessage(LPStored stored) {
   return stored == LPStored::Refused || stored == LPStored::Failed ? kLPTextWriteFailed : 0;
 }

@@ -94,6 +94,19 @@ int32_t LPStoredMessage(LPStored stored);
 // user team has no game.
 int LPBeginGame();
 
+// What entering the next-game screen leads to.
+enum class LPEntry {
+  NoLeague,     // no league loaded: the exhibition set-up instead
+  Exhibition,   // the game was saved in progress: current mode 0, the exhibition set-up
+  Resume,       // the league's saved game is in the live block: play it now
+  Show,         // show the user team's next game (prepared)
+};
+// The league's part of entering the screen: the hub mode cleared, the
+// pending game's result stored (what was done in 'stored'), a saved game
+// resumed, the league moved on to the user team's next game, and that game
+// prepared.
+LPEntry LPEnter(const db::GameInfo& game, LPStored* stored);
+
 // Whether the user team may play or simulate its next game here: 0, or the
 // message to show (789, 708, 709).
 int32_t LPPlayRefusal();

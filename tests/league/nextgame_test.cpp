@@ -293,6 +293,38 @@ TEST_F(NextGameTest, AClientCopyMarksBothTeamsPlayedForUpload) {
   EXPECT_EQ(SNGameProcessed(1, 0, h.processed), 1);
 }
 
+TEST_F(NextGameTest, EnteringAfterASavedGameGoesToTheExhibitionThenOffersTheGameAgain) {
+  ASSERT_TRUE(makeDefault());
+  header().team[3].flags = 0;  // paired again by the entry
+  LPPrepareNextGame();
+  ASSERT_EQ(LPBeginGame(), 0);
+  auto block = playedBlock(1, kLPEndSaved, 1, 0);
+  LPStored stored{};
+  EXPECT_EQ(LPEnter(*block, &stored), LPEntry::Exhibition);
+  EXPECT_EQ(stored, LPStored::Saved);
+  EXPECT_TRUE(LHGameSaved(header()));
+  // The saved game cannot be read (none was written here): offered again.
+  EXPECT_EQ(LPEnter(*block, &stored), LPEntry::Show);
+  EXPECT_EQ(stored, LPStored::Nothing);
+  EXPECT_FALSE(LHGameSaved(header()));
+  EXPECT_EQ(LPNextGameState, kLPPlayable) << "both teams paired by the entry";
+  EXPECT_EQ(header().currentGame.day, 35001);
+}
+
+TEST_F(NextGameTest, EnteringAfterAPlayedGameShowsTheNextOne) {
+  ASSERT_TRUE(makeDefault());
+  LPPrepareNextGame();
+  ASSERT_EQ(LPBeginGame(), 0);
+  auto block = playedBlock(1, kLPEndPlayed, 1, 0);
+  LPStored stored{};
+  EXPECT_EQ(LPEnter(*block, &stored), LPEntry::Show);
+  EXPECT_EQ(stored, LPStored::Stored);
+  EXPECT_EQ(header().currentGame.day, 35002);
+  char text[80];
+  LPLastResultText(text, sizeof text);
+  EXPECT_NE(std::string(text).find(" 1  "), std::string::npos) << text;
+}
+
 TEST_F(NextGameTest, NothingIsStoredWithoutAPendingGame) {
   ASSERT_TRUE(makeDefault());
   header().currentGameIndex = 1;
