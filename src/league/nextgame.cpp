@@ -182,7 +182,10 @@ void LPPrepareNextGame() {
     return;
   }
   h->currentGame = next;
-  const bool paired = LTPaired(h->team[next.home]) && LTPaired(h->team[next.away]);
+  // A record naming a slot outside the league (a damaged file) never counts
+  // as ready.
+  const bool paired = slotInLeague(*h, next.home) && slotInLeague(*h, next.away) &&
+                      LTPaired(h->team[next.home]) && LTPaired(h->team[next.away]);
   LPNextGameState = paired ? kLPPlayable : kLPOpponentNotReady;
 }
 

@@ -199,6 +199,12 @@ INSTANTIATE_TEST_SUITE_P(
                       StateCase{"NoGameLeft", kLTPaired, false, kLPNoGame, kLPTextNoGames}),
     [](const auto& info) { return std::string(info.param.name); });
 
+TEST_F(NextGameTest, AnOpponentSlotOutsideTheLeagueIsNeverReady) {
+  ASSERT_TRUE(makeSeason({meeting(0, 200, 35000)}));
+  LPPrepareNextGame();
+  EXPECT_EQ(LPNextGameState, kLPOpponentNotReady);
+}
+
 TEST_F(NextGameTest, AClientWithoutTheGameCheckedOutIsRefused) {
   ASSERT_TRUE(makeDefault());
   LHSetFlag(header(), kLHHeldHere, false);
