@@ -259,14 +259,18 @@ int LPResumeSavedGame() {
   return -1;
 }
 
-LPEntry LPEnter(const GameInfo& game, LPStored* stored) {
+LPEntry LPEnter(const GameInfo& game, LPStored* stored, int32_t* message) {
   if (stored) *stored = LPStored::Nothing;
+  if (message) *message = 0;
   if (!LHLoaded()) return LPEntry::NoLeague;
   SNClearHubMode();
   const LPStored result = LPStoreResult(game);
   if (stored) *stored = result;
+  if (message) *message = LPStoredMessage(result);
   if (result == LPStored::Saved) return LPEntry::Exhibition;
-  if (LPResumeSavedGame() == 1) return LPEntry::Resume;
+  const int resumed = LPResumeSavedGame();
+  if (resumed == 1) return LPEntry::Resume;
+  if (resumed < 0 && message) *message = kLPTextBadResume;
   LeagueHeader* h = LHLoaded();
   if (!h) return LPEntry::NoLeague;
   if (LHHeldHere(*h) && h->userSlot != kNoSlot) {

@@ -104,8 +104,10 @@ enum class LPEntry {
 // The league's part of entering the screen: the hub mode cleared, the
 // pending game's result stored (what was done in 'stored'), a saved game
 // resumed, the league moved on to the user team's next game, and that game
-// prepared.
-LPEntry LPEnter(const db::GameInfo& game, LPStored* stored);
+// prepared. 'message' (when given) receives the message the screen shows:
+// 1202 for a result that could not be stored, 1231 for a saved game that
+// could not be resumed, else 0.
+LPEntry LPEnter(const db::GameInfo& game, LPStored* stored, int32_t* message = nullptr);
 
 // Whether the user team may play or simulate its next game here: 0, or the
 // message to show (789, 708, 709).

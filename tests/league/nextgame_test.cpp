@@ -310,8 +310,10 @@ TEST_F(NextGameTest, EnteringAfterASavedGameGoesToTheExhibitionThenOffersTheGame
   EXPECT_EQ(stored, LPStored::Saved);
   EXPECT_TRUE(LHGameSaved(header()));
   // The saved game cannot be read (none was written here): offered again.
-  EXPECT_EQ(LPEnter(*block, &stored), LPEntry::Show);
+  int32_t message = -1;
+  EXPECT_EQ(LPEnter(*block, &stored, &message), LPEntry::Show);
   EXPECT_EQ(stored, LPStored::Nothing);
+  EXPECT_EQ(message, kLPTextBadResume);
   EXPECT_FALSE(LHGameSaved(header()));
   EXPECT_EQ(LPNextGameState, kLPPlayable) << "both teams paired by the entry";
   EXPECT_EQ(header().currentGame.day, 35001);
@@ -323,8 +325,10 @@ TEST_F(NextGameTest, EnteringAfterAPlayedGameShowsTheNextOne) {
   ASSERT_EQ(LPBeginGame(), 0);
   auto block = playedBlock(1, kLPEndPlayed, 1, 0);
   LPStored stored{};
-  EXPECT_EQ(LPEnter(*block, &stored), LPEntry::Show);
+  int32_t message = -1;
+  EXPECT_EQ(LPEnter(*block, &stored, &message), LPEntry::Show);
   EXPECT_EQ(stored, LPStored::Stored);
+  EXPECT_EQ(message, 0);
   EXPECT_EQ(header().currentGame.day, 35002);
   char text[80];
   LPLastResultText(text, sizeof text);
