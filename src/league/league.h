@@ -15,6 +15,10 @@
 //   LCTS, NLScheduleOpponent leagueteams.h    the rules of the league teams screen
 //   LCTSOpen, LCTSBuildRows  leagueteams_screen.h  the league teams screen itself
 //   LCOpen                   hub.h            the league hub (a stand-in for now)
+//   LC (rules), LCTeamScreen hubrules.h       the hub's offers, the team to continue
+//                                             with, the simulate dialog's ranges
+//   LP                       nextgame.h       the next game, storing a played game,
+//                                             the all-star game, resuming, simulating
 #pragma once
 
 #include "league/allstars.h"
@@ -25,6 +29,8 @@
 #include "league/leagueteams.h"
 #include "league/leagueteams_screen.h"
 #include "league/hub.h"
+#include "league/hubrules.h"
+#include "league/nextgame.h"
 #include "league/schedule.h"
 #include "league/season.h"
 #include "league/simulator.h"
