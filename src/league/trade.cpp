@@ -469,3 +469,135 @@ uint16_t TPLastTradeNumber(const db::CareerStats* careers, uint32_t count) {
   }
   return best;
 }
+
+// ---------------------------------------------------------------------------
+// Screen rules.
+
+const int16_t kTPSkaterLabels[20] = {273, 179, 217, 218, 219, 220, 222, 223, 224, 753,
+                                     226, 227, 228, 230, 183, 231, 232, 233, 236, 235};
+const int16_t kTPGoalieLabels[20] = {272, 179, 217, 242, 219, 220, 243, 244, 245, 246,
+                                     226, 227, 247, 248, 230, 249, 231, 233, 236, 235};
+
+namespace {
+bool leagueMode(int feMode) { return feMode >= 3 && feMode <= 7; }
+}  // namespace
+
+int TPTeamList(int feMode, TPMode mode, const uint8_t* editableMask, uint8_t* out) {
+  int n = 0;
+  for (int t = 0; t <= 45; ++t) {
+    bool offered;
+    if (leagueMode(feMode))
+      offered = editableMask && editableMask[t];
+    else
+      offered = t <= 25 || (mode == TPMode::FreeAgents && t >= 28);
+    if (offered) out[n++] = static_cast<uint8_t>(t);
+  }
+  return n;
+}
+
+void TPSetSides(TPState& s, const uint8_t* list, int count) {
+  for (int side = 0; side < 2; ++side) {
+    TPClearTradeList(s, side);
+    s.side[side].state = kTPSideAbsent;
+    s.side[side].rowCount = 0;
+  }
+  resetClashes(s);
+  if (count <= 0) return;
+  s.side[0].state = count == 1 ? kTPSideFixed : kTPSideChoosable;
+  s.side[0].team = list[0];
+  if (s.mode == TPMode::FreeAgents) {
+    s.side[1].state = kTPSideFixed;
+    s.side[1].team = db::kPoolZero + FAPoolOfTeam(list[0]);
+  } else if (count >= 2) {
+    s.side[0].state = count == 2 ? kTPSideFixed : kTPSideChoosable;
+    s.side[1].state = s.side[0].state;
+    s.side[1].team = list[1];
+  }
+  for (int side = 0; side < 2; ++side)
+    if (sidePresent(s, side)) TPListRoster(s, side);
+}
+
+int TPStepTeam(const uint8_t* list, int count, int position, int direction, int other) {
+  if (count <= 0) return 0;
+  int p = position;
+  for (int tries = 0; tries < count; ++tries) {
+    p = ((p + direction) % count + count) % count;
+    if (list[p] != other) return p;
+  }
+  return position;
+}
+
+void TPChooseTeam(TPState& s, int side, int team) {
+  if (side < 0 || side > 1 || team < 0 || team >= db::kTeamRecords) return;
+  resetClashes(s);
+  TPSide& d = s.side[side];
+  if (d.tradeCount) TPClearTradeList(s, side);
+  d.team = team;
+  TPListRoster(s, side);
+  if (s.mode == TPMode::FreeAgents && side == 0) {
+    const int pool = db::kPoolZero + FAPoolOfTeam(team);
+    if (s.side[1].team != pool) {
+      TPClearTradeList(s, 1);
+      s.side[1].team = pool;
+      TPListRoster(s, 1);
+    }
+  }
+}
+
+bool TPSelectAttribute(TPState& s, int entry) {
+  if (entry == 0) {
+    s.goalieList = !s.goalieList;
+    entry = 1;
+  }
+  s.attributeEntry = std::clamp(entry, 1, 19);
+  return s.goalieList;
+}
+
+int TPAttributeValue(const TPState& s, uint32_t rosterWord) {
+  const bool goalie = isGoalie(rosterWord);
+  if (goalie != s.goalieList || !db::rosterUsed(rosterWord)) return 0;
+  const uint32_t player = db::rosterPlayer(rosterWord);
+  if (!s.ai || player >= s.aiCount) return 10;
+  const int k = std::clamp(s.attributeEntry, 1, 19) - 1;
+  const db::AIRec& r = s.ai[player];
+  return 10 + (goalie ? AttrAccessors.goalieGet[k](&r) : AttrAccessors.skaterGet[k](&r));
+}
+
+int TPOpenState(TPState& s, TPMode mode, int feMode, TeamRecord* live, TeamRecord* privateTable,
+                db::PoolRecord* pools) {
+  s = TPState{};
+  s.mode = mode;
+  s.league = leagueMode(feMode);
+  s.ai = g_dbCaches.aiRecs;
+  s.aiCount = s.ai ? db::kPlayerNumbers : 0;
+  if (!live) return DB_ERROR;
+  s.teams = live;
+  if (mode == TPMode::FreeAgents) {
+    if (!privateTable || !pools || !DB_readFreeAgents('0', &pools[0]) || !DB_readFreeAgents('1', &pools[1]))
+      return DB_ERROR;
+    s.teams = privateTable;
+    std::fill(privateTable, privateTable + db::kTeamRecords, TeamRecord{});
+    FARefreshTable(s, live, pools);
+  }
+  if (s.league) {
+    const db::LeagueHeader* h = g_dbCaches.header;
+    s.tradesAllowed = h && (h->flags & 0x20) != 0;
+    uint32_t size = 0, count = 0;
+    void* block = DB_readChunk(db::kChunkCareerStats, &size, &count);
+    if (!block || size < count * sizeof(db::CareerStats)) {
+      DB_freeBlock(&block);
+      return DB_ERROR;
+    }
+    s.careers = static_cast<db::CareerStats*>(block);
+    s.careerCount = count;
+    s.tradeCounter = TPLastTradeNumber(s.careers, count);
+  }
+  return DB_OK;
+}
+
+void TPCloseState(TPState& s) {
+  void* block = s.careers;
+  DB_freeBlock(&block);
+  s.careers = nullptr;
+  s.careerCount = 0;
+}

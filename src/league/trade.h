@@ -140,3 +140,46 @@ int TPDiscardChanges(db::TeamRecord* live);
 
 // The greatest last-trade number over the career records.
 uint16_t TPLastTradeNumber(const db::CareerStats* careers, uint32_t count);
+
+// ---------------------------------------------------------------------------
+// Screen rules that need no widgets.
+
+// The team ids the team ladders offer: in league modes (FEMode 3..7) every
+// team 0..45 whose editable mask entry is set; otherwise teams 0..25, and in
+// free-agent mode 28..45 as well. Returns the count written to 'out' (46).
+int TPTeamList(int feMode, TPMode mode, const uint8_t* editableMask, uint8_t* out);
+// Side states and first teams from the team list: trade mode none: both
+// absent; one: side 0 fixed, side 1 absent; two: both fixed; more: both
+// choosable (side 0 on the first team, side 1 on the second). Free-agent
+// mode: side 0 absent, fixed or choosable on the first team, side 1 the
+// team's pool, fixed.
+void TPSetSides(TPState& s, const uint8_t* list, int count);
+// The arrow step of a team ladder: the next team of the list in 'direction'
+// (+1 or -1), wrapping, skipping 'other' (the team the other side shows).
+// Returns the list position.
+int TPStepTeam(const uint8_t* list, int count, int position, int direction, int other);
+// A new team for a side: its trade list is emptied, the team stored and the
+// list rebuilt. In free-agent mode side 0's change moves side 1 to the
+// team's pool (its trade list emptied) when the pool differs.
+void TPChooseTeam(TPState& s, int side, int team);
+
+// Attribute bars: the ladder entry chosen (0 swaps the skater and goalie
+// label lists and selects entry 1). Returns true when the roster lists
+// should scroll to their goalies (goalie list shown), false to the top.
+bool TPSelectAttribute(TPState& s, int entry);
+// The bar value of a roster word for the current entry: the attribute plus
+// 10 for the kind whose list is shown, 0 for the other kind.
+int TPAttributeValue(const TPState& s, uint32_t rosterWord);
+// Text ids of the label lists (20 entries each).
+extern const int16_t kTPSkaterLabels[20];
+extern const int16_t kTPGoalieLabels[20];
+
+// Opening and closing the state of a screen. In league modes (FEMode 3..7)
+// the career chunk is loaded, the trade counter taken from it and the
+// trades-allowed flag from the league header. Free-agent mode reads both
+// pools into 'pools' and fills the private table 'privateTable' (50
+// records) from the live table and the pools. 0, or 2 when a read failed
+// (nothing is left allocated).
+int TPOpenState(TPState& s, TPMode mode, int feMode, db::TeamRecord* live, db::TeamRecord* privateTable,
+                db::PoolRecord* pools);
+void TPCloseState(TPState& s);

@@ -12,6 +12,7 @@
 #include "league/trade.h"
 #include "match/lineup.h"
 #include "shell/dbfile.h"
+#include "shell/attributes.h"
 #include "shell/dbio.h"
 
 namespace {
@@ -474,6 +475,129 @@ TEST(FreeAgentExecute, SignsAndReleasesThroughThePoolWithCareerValues) {
 }
 
 // ---------------------------------------------------------------------------
+// Screen rules.
+
+TEST(TradeScreenRules, TeamListByModeAndMask) {
+  std::array<uint8_t, 48> mask{};
+  mask[2] = mask[26] = mask[40] = mask[46] = 1;
+  uint8_t list[46];
+  ASSERT_EQ(TPTeamList(3, TPMode::Trade, mask.data(), list), 3);
+  EXPECT_EQ((std::vector<int>(list, list + 3)), (std::vector<int>{2, 26, 40})) << "46 is never offered";
+  EXPECT_EQ(TPTeamList(7, TPMode::FreeAgents, mask.data(), list), 3);
+  ASSERT_EQ(TPTeamList(1, TPMode::Trade, mask.data(), list), 26);
+  EXPECT_EQ(list[25], 25);
+  ASSERT_EQ(TPTeamList(2, TPMode::FreeAgents, nullptr, list), 44) << "exhibition: 26 and 27 left out";
+  EXPECT_EQ(list[25], 25);
+  EXPECT_EQ(list[26], 28);
+  EXPECT_EQ(list[43], 45);
+}
+
+struct SidesCase {
+  const char* name;
+  TPMode mode;
+  std::vector<uint8_t> list;
+  int state0, team0, state1, team1;
+};
+
+class TradeSides : public ::testing::TestWithParam<SidesCase> {};
+
+TEST_P(TradeSides, FollowTheNumberOfTeams) {
+  const SidesCase& c = GetParam();
+  std::vector<TeamRecord> teams(db::kTeamRecords);
+  for (int t = 0; t < 46; ++t) teams[t] = makeTeam(t, 20, 2);
+  TPState s;
+  s.mode = c.mode;
+  s.teams = teams.data();
+  TPSetSides(s, c.list.data(), static_cast<int>(c.list.size()));
+  EXPECT_EQ(s.side[0].state, c.state0);
+  EXPECT_EQ(s.side[1].state, c.state1);
+  if (c.state0 != kTPSideAbsent) {
+    EXPECT_EQ(s.side[0].team, c.team0);
+    EXPECT_EQ(s.side[0].rowCount, 22);
+  }
+  if (c.state1 != kTPSideAbsent) {
+    EXPECT_EQ(s.side[1].team, c.team1);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Counts, TradeSides,
+    ::testing::Values(SidesCase{"trade_none", TPMode::Trade, {}, kTPSideAbsent, 0, kTPSideAbsent, 0},
+                      SidesCase{"trade_one", TPMode::Trade, {7}, kTPSideFixed, 7, kTPSideAbsent, 0},
+                      SidesCase{"trade_two", TPMode::Trade, {7, 9}, kTPSideFixed, 7, kTPSideFixed, 9},
+                      SidesCase{"trade_more", TPMode::Trade, {7, 9, 11}, kTPSideChoosable, 7, kTPSideChoosable, 9},
+                      SidesCase{"agents_none", TPMode::FreeAgents, {}, kTPSideAbsent, 0, kTPSideAbsent, 0},
+                      SidesCase{"agents_one_national", TPMode::FreeAgents, {30}, kTPSideFixed, 30, kTPSideFixed, 49},
+                      SidesCase{"agents_more", TPMode::FreeAgents, {3, 30}, kTPSideChoosable, 3, kTPSideFixed, 48}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(TradeScreenRules, ArrowsSkipTheOtherSidesTeamAndWrap) {
+  const uint8_t list[4] = {2, 5, 9, 12};
+  EXPECT_EQ(TPStepTeam(list, 4, 0, +1, 5), 2);
+  EXPECT_EQ(TPStepTeam(list, 4, 0, +1, 9), 1);
+  EXPECT_EQ(TPStepTeam(list, 4, 3, +1, 2), 1) << "wraps past the end and skips";
+  EXPECT_EQ(TPStepTeam(list, 4, 1, -1, 2), 3) << "wraps past the start and skips";
+  EXPECT_EQ(TPStepTeam(list, 4, 2, -1, 12), 1);
+  const uint8_t two[2] = {4, 6};
+  EXPECT_EQ(TPStepTeam(two, 2, 0, +1, 6), 0) << "nowhere else to go";
+}
+
+TEST(TradeScreenRules, ChoosingATeamOfTheOtherPoolSwitchesThePool) {
+  std::vector<TeamRecord> teams(db::kTeamRecords);
+  teams[3] = makeTeam(3, 20, 2);
+  teams[4] = makeTeam(4, 21, 2);
+  teams[30] = makeTeam(30, 22, 2);
+  db::PoolRecord p0 = makePool(10, 1204), p1 = makePool(4, 1250);
+  std::memcpy(&teams[db::kPoolZero], &p0, sizeof p0);
+  std::memcpy(&teams[db::kPoolOne], &p1, sizeof p1);
+  TPState s;
+  s.mode = TPMode::FreeAgents;
+  s.teams = teams.data();
+  const uint8_t list[3] = {3, 4, 30};
+  TPSetSides(s, list, 3);
+  ASSERT_EQ(s.side[1].rowCount, 10);
+  ASSERT_EQ(TPTogglePlayer(s, 0, 0), 1);
+  ASSERT_EQ(TPTogglePlayer(s, 0, 1), 1);
+  TPChooseTeam(s, 0, 4);
+  EXPECT_EQ(s.side[0].tradeCount, 0);
+  EXPECT_EQ(s.side[0].rowCount, 23);
+  EXPECT_EQ(s.side[1].team, db::kPoolZero);
+  EXPECT_EQ(s.side[1].tradeCount, 1) << "same pool: its list stays";
+  TPChooseTeam(s, 0, 30);
+  EXPECT_EQ(s.side[1].team, db::kPoolOne);
+  EXPECT_EQ(s.side[1].tradeCount, 0);
+  EXPECT_EQ(s.side[1].rowCount, 4);
+  EXPECT_EQ(s.side[0].rowCount, 24);
+}
+
+TEST(TradeScreenRules, AttributeBarsShowTheListedKindOnly) {
+  std::vector<db::AIRec> ai(200);
+  db::AIRec& skater = ai[100];
+  db::AIRec& goalie = ai[101];
+  for (int k = 0; k < kAttributes; ++k) {
+    AttrAccessors.skaterSet[k](&skater, k % 16);
+    AttrAccessors.goalieSet[k](&goalie, 15 - k % 16);
+  }
+  TPState s;
+  s.ai = ai.data();
+  s.aiCount = 200;
+  const uint32_t sw = db::makeRosterWord(100, 4, 0, 0, 4), gw = db::makeRosterWord(101, 5, 0, 0, 1);
+  EXPECT_EQ(TPAttributeValue(s, sw), 10);
+  EXPECT_EQ(TPAttributeValue(s, gw), 0);
+  EXPECT_FALSE(TPSelectAttribute(s, 6));
+  EXPECT_EQ(TPAttributeValue(s, sw), 15);
+  EXPECT_TRUE(TPSelectAttribute(s, 0)) << "entry 0 swaps to the goalie list";
+  EXPECT_EQ(s.attributeEntry, 1);
+  EXPECT_EQ(TPAttributeValue(s, sw), 0);
+  EXPECT_EQ(TPAttributeValue(s, gw), 25);
+  TPSelectAttribute(s, 19);
+  EXPECT_EQ(TPAttributeValue(s, gw), 10 + 15 - 18 % 16);
+  EXPECT_FALSE(TPSelectAttribute(s, 0));
+  EXPECT_EQ(kTPSkaterLabels[9], 753);
+  EXPECT_EQ(kTPGoalieLabels[3], 242);
+}
+
+// ---------------------------------------------------------------------------
 // Saving, reloading and discarding a league's table.
 
 class TradeSave : public ::testing::Test {
@@ -548,6 +672,27 @@ TEST_F(TradeSave, SavedTradeReadsBackAfterReload) {
   EXPECT_EQ(std::memcmp(stored, careers.data(), size), 0);
   DB_freeBlock(&stored);
   EXPECT_EQ(TPLastTradeNumber(s.careers, careerCount), s.tradeCounter);
+}
+
+TEST_F(TradeSave, OpeningALeagueScreenTakesTheTradeCounterAndDeadline) {
+  TPState opened;
+  ASSERT_EQ(TPOpenState(opened, TPMode::Trade, 3, live, nullptr, nullptr), DB_OK);
+  EXPECT_EQ(opened.tradeCounter, s.tradeCounter);
+  EXPECT_EQ(opened.careerCount, careerCount);
+  EXPECT_TRUE(opened.tradesAllowed);
+  TPCloseState(opened);
+  g_dbCaches.header->flags &= static_cast<uint8_t>(~0x20);
+  std::vector<TeamRecord> priv(db::kTeamRecords);
+  db::PoolRecord pools[2];
+  ASSERT_EQ(TPOpenState(opened, TPMode::FreeAgents, 3, live, priv.data(), pools), DB_OK);
+  EXPECT_FALSE(opened.tradesAllowed);
+  EXPECT_EQ(opened.teams, priv.data());
+  EXPECT_EQ(std::memcmp(&priv[5], &live[5], sizeof(TeamRecord)), 0);
+  EXPECT_EQ(std::memcmp(&priv[db::kPoolOne], &pools[1], sizeof(TeamRecord)), 0);
+  TPCloseState(opened);
+  ASSERT_EQ(TPOpenState(opened, TPMode::Trade, 1, live, nullptr, nullptr), DB_OK);
+  EXPECT_EQ(opened.careers, nullptr) << "no careers outside leagues";
+  EXPECT_EQ(opened.tradeCounter, 0);
 }
 
 TEST_F(TradeSave, DiscardRestoresTheTable) {
