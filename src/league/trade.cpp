@@ -601,3 +601,18 @@ void TPCloseState(TPState& s) {
   s.careers = nullptr;
   s.careerCount = 0;
 }
+
+int TPResetRosters(TPState& s, TeamRecord* live, db::PoolRecord* pools) {
+  for (int side = 0; side < 2; ++side) TPClearTradeList(s, side);
+  resetClashes(s);
+  if (s.league || !live) return DB_ERROR;
+  if (DB_restoreAllStarTeams() != DB_OK) return DB_ERROR;
+  std::memset(s.changed, 0, sizeof s.changed);
+  if (s.mode == TPMode::FreeAgents) {
+    if (!pools || !DB_readFreeAgents('0', &pools[0]) || !DB_readFreeAgents('1', &pools[1])) return DB_ERROR;
+    FARefreshTable(s, live, pools);
+  }
+  for (int side = 0; side < 2; ++side)
+    if (sidePresent(s, side)) TPListRoster(s, side);
+  return DB_OK;
+}

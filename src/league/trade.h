@@ -174,6 +174,14 @@ int TPAttributeValue(const TPState& s, uint32_t rosterWord);
 extern const int16_t kTPSkaterLabels[20];
 extern const int16_t kTPGoalieLabels[20];
 
+// The reset button (exhibition modes only): empties both trade lists,
+// restores every team but the custom teams from the exhibition file on the
+// CD (written at once), clears the changed flags, in free-agent mode reads
+// both pools again, and rebuilds the lists. 0, or 2 when the restore failed
+// or a league is open (the screen then keeps its state apart from the
+// emptied trade lists).
+int TPResetRosters(TPState& s, db::TeamRecord* live, db::PoolRecord* pools);
+
 // Opening and closing the state of a screen. In league modes (FEMode 3..7)
 // the career chunk is loaded, the trade counter taken from it and the
 // trades-allowed flag from the league header. Free-agent mode reads both

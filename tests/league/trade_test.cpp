@@ -8,6 +8,7 @@
 #include <cstring>
 #include <vector>
 
+#include "league/creationfixture.h"
 #include "league/leaguefixture.h"
 #include "league/trade.h"
 #include "match/lineup.h"
@@ -715,3 +716,43 @@ TEST_F(TradeSave, FailedSaveStoresNothingAndKeepsTheChanges) {
 }
 
 }  // namespace
+
+// The reset button in an exhibition: the exhibition file's rosters come back
+// from the CD's copy and the moves made on the screen are gone.
+class TradeReset : public leaguetest::CreationTest {};
+
+TEST_F(TradeReset, RestoresTheRostersFromTheCDCopy) {
+  ASSERT_EQ(DB_setCurrentFile(nullptr, 1), DB_OK);
+  DB_freeLeague();
+  ASSERT_EQ(DB_loadLeague(), DB_OK);
+  TeamRecord* live = g_dbCaches.teams;
+  ASSERT_NE(live, nullptr);
+  const std::vector<TeamRecord> original(live, live + db::kTeamRecords);
+  TPState s;
+  ASSERT_EQ(TPOpenState(s, TPMode::Trade, 1, live, nullptr, nullptr), DB_OK);
+  const uint8_t list[3] = {0, 1, 2};
+  TPSetSides(s, list, 3);
+  ASSERT_EQ(TPTogglePlayer(s, 0, 0), 1);
+  ASSERT_EQ(TPCheckTrade(s), 0);
+  while (TPFindClashes(s) > 0 && TPOpenClash(s)) {
+    int n = 1;
+    while (!TPNumberFree(s, n)) ++n;
+    TPJerseyChoose(s, n);
+  }
+  TPExecuteTrade(s);
+  ASSERT_TRUE(TPHasChanges(s));
+  ASSERT_NE(std::memcmp(live, original.data(), 2 * sizeof(TeamRecord)), 0);
+  ASSERT_EQ(TPTogglePlayer(s, 0, 1), 1);
+
+  ASSERT_EQ(TPResetRosters(s, live, nullptr), DB_OK);
+  EXPECT_EQ(std::memcmp(live, original.data(), 46 * sizeof(TeamRecord)), 0);
+  EXPECT_FALSE(TPHasChanges(s));
+  EXPECT_EQ(s.side[1].tradeCount, 0);
+  int skaters = 0, goalies = 0;
+  TPCountRoster(live, 0, &skaters, &goalies);
+  EXPECT_EQ(s.side[0].rowCount, skaters + goalies);
+  TPCloseState(s);
+
+  s.league = true;
+  EXPECT_EQ(TPResetRosters(s, live, nullptr), DB_ERROR) << "never in a league";
+}
