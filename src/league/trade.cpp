@@ -336,7 +336,8 @@ int TPJerseyChoose(TPState& s, int number) {
 void TPJerseyCancel(TPState& s) { resetClashes(s); }
 
 void TPExecuteTrade(TPState& s) {
-  if (!sidePresent(s, 0) || !sidePresent(s, 1)) return;
+  // A jersey menu still open: two players could end up wearing one number.
+  if (!sidePresent(s, 0) || !sidePresent(s, 1) || TPOpenClash(s)) return;
   const int t0 = s.side[0].team, t1 = s.side[1].team;
   if (t0 == t1) return;
   const std::vector<uint32_t> w0 = outgoingWords(s, 0), w1 = outgoingWords(s, 1);
@@ -374,7 +375,7 @@ void FARefreshTable(TPState& s, const TeamRecord* live, const db::PoolRecord* po
 }
 
 void FAExecute(TPState& s, TeamRecord* live, db::PoolRecord* pools) {
-  if (!live || !pools || !sidePresent(s, 0)) return;
+  if (!live || !pools || !sidePresent(s, 0) || TPOpenClash(s)) return;
   const int team = s.side[0].team;
   const int poolTeam = s.side[1].team;
   if (team < 0 || team > 45 || !isPool(poolTeam)) return;

@@ -276,6 +276,9 @@ TEST(TradeJerseys, CancellingALaterMenuLeavesEveryNumberAsBefore) {
   const std::vector<TeamRecord> before = t.teams;
   ASSERT_EQ(TPFindClashes(t.s), 2);
   ASSERT_EQ(TPJerseyChoose(t.s, 40), 1);
+  TPExecuteTrade(t.s);  // refused while a menu is open
+  EXPECT_EQ(std::memcmp(before.data(), t.teams.data(), before.size() * sizeof(TeamRecord)), 0);
+  EXPECT_FALSE(t.s.changed[1]);
   TPJerseyCancel(t.s);
   EXPECT_EQ(TPOpenClash(t.s), nullptr);
   EXPECT_EQ(std::memcmp(before.data(), t.teams.data(), before.size() * sizeof(TeamRecord)), 0);
