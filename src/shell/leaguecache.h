@@ -60,6 +60,8 @@ int DB_removeCreatedPlayer(uint32_t playerNumber, char pool);
 // Rosters back to the CD's copy of the exhibition file, keeping teams 46 and
 // 47; the pools are rebuilt from the created players and chunk 7 written.
 int DB_resetRosters();
+// The name the roster screens' reset button uses for DB_resetRosters.
+inline int DB_restoreAllStarTeams() { return DB_resetRosters(); }
 // Loads the caches from the CD's copy of the exhibition file and rebuilds
 // the pools in the cache; nothing is written.
 int DB_loadOriginalLeague();
