@@ -296,6 +296,11 @@ AwardWinners AWComputeWinners(const AwardLeague& league) {
   return w;
 }
 
+int32_t AWNoWinnerText(int award) {
+  if (award < 0 || award >= kAwards) return kAWTextNoPlayer;
+  return AwardTable[static_cast<size_t>(award)].kind == kAwardTeam ? kAWTextNoTeam : kAWTextNoPlayer;
+}
+
 int AWPhotoNumber(uint32_t rawWord1) { return std::min<int>((rawWord1 >> 3) & 0xFFFu, 2000); }
 
 std::string AWFormatAverage(int16_t value) {

@@ -91,6 +91,13 @@ void AWTryGoalieAverage(AwardWinner& w, const db::GoalieStatBlock& b, uint32_t r
 // with the division integral.
 int AWGoalieThreshold(int seasonGames);
 
+// Texts shown in place of a winner's name: for a team award without a team,
+// and for a player award nobody won.
+inline constexpr int32_t kAWTextNoTeam = 1220;
+inline constexpr int32_t kAWTextNoPlayer = 1221;
+// The text of an award's winner line when it has no winner.
+int32_t AWNoWinnerText(int award);
+
 // Photo number of a raw player's second word (bits 3-14), at most 2000.
 int AWPhotoNumber(uint32_t rawWord1);
 // "%d.%02d" of a stored average x 100, "%d.%01d" of a fraction x 1000 in

@@ -4,8 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <set>
+#include <sstream>
 #include <vector>
+
+#include "mkdata/strings_writer.h"
+#include "mkdata/writers.h"
 
 namespace {
 
@@ -259,6 +264,41 @@ TEST(Awards, HostileRostersAndCountersAreSkipped) {
   const AwardWinners w = l.compute();
   EXPECT_EQ(w[11].player, 7);
   EXPECT_EQ(w[10].value[0], 250);
+}
+
+TEST(Awards, NoWinnerMessagesAreTextsOfTheAwardsKind) {
+  for (int a = 0; a < kAwards; ++a) {
+    const bool team = a == 1 || a == 2 || a == 3 || a == 5;
+    EXPECT_EQ(AWNoWinnerText(a), team ? kAWTextNoTeam : kAWTextNoPlayer) << a;
+  }
+}
+
+// Every text the awards show exists in each language; descriptions split
+// into at most six lines of at most 99 characters.
+TEST(Awards, TextsExistInEveryLanguage) {
+  for (const char* language : {"english", "finnish", "german", "swedish"}) {
+    std::ifstream in(mkdata::mk_content_dir() / "strings" / (std::string("front-") + language + ".txt"));
+    std::stringstream ss;
+    ss << in.rdbuf();
+    mkdata::StringSource source;
+    std::string error;
+    ASSERT_TRUE(mkdata::parse_string_source(ss.str(), source, &error)) << error;
+    std::vector<int32_t> ids = {kAWTextNoTeam, kAWTextNoPlayer};
+    for (const AwardDef& a : AwardTable) {
+      ids.push_back(a.ladderText);
+      ids.push_back(a.descriptionText);
+      ASSERT_TRUE(source.count(a.descriptionText)) << language << " " << a.descriptionText;
+      std::stringstream lines(source[a.descriptionText]);
+      std::string line;
+      int count = 0;
+      while (std::getline(lines, line, '^')) {
+        ++count;
+        EXPECT_LE(line.size(), 99u) << language << " " << a.descriptionText;
+      }
+      EXPECT_LE(count, 6) << language << " " << a.descriptionText;
+    }
+    for (int32_t id : ids) EXPECT_FALSE(source[id].empty()) << language << " " << id;
+  }
 }
 
 TEST(Awards, ShownValues) {
