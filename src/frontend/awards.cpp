@@ -318,3 +318,51 @@ std::string AWFormatSaveFraction(int16_t value) {
 }
 
 uint32_t AWBandColour(int team) { return FETeamColour(team); }
+
+AWDescription AWSplitDescription(const char* text) {
+  AWDescription d;
+  if (text == nullptr) return d;
+  constexpr size_t kLineLength = 99;
+  std::string line;
+  for (const char* c = text;; ++c) {
+    if (*c == '^' || *c == '\0') {
+      if (d.count < static_cast<int32_t>(d.line.size())) d.line[static_cast<size_t>(d.count++)] = line;
+      line.clear();
+      if (*c == '\0' || d.count == static_cast<int32_t>(d.line.size())) break;
+    } else if (line.size() < kLineLength) {
+      line += *c;
+    }
+  }
+  return d;
+}
+
+namespace {
+
+constexpr std::array<int32_t, 3> kTeamLabels = {674, 675, 676};
+constexpr std::array<int32_t, 3> kTeamX = {288, 320, 352};
+constexpr std::array<int32_t, 9> kSkaterLabels = {673, 686, 687, 688, 689, 690, 691, 692, 694};
+constexpr std::array<int32_t, 9> kSkaterX = {213, 238, 264, 287, 313, 343, 372, 399, 428};
+constexpr std::array<int32_t, 8> kGoalieLabels = {673, 674, 675, 676, 695, 678, 696, 811};
+constexpr std::array<int32_t, 8> kGoalieX = {196, 228, 254, 279, 307, 337, 374, 419};
+
+std::string number(int32_t v) { return std::to_string(v); }
+
+}  // namespace
+
+AWStatColumns AWTeamColumns() { return {kTeamLabels, kTeamX}; }
+AWStatColumns AWSkaterColumns() { return {kSkaterLabels, kSkaterX}; }
+AWStatColumns AWGoalieColumns() { return {kGoalieLabels, kGoalieX}; }
+
+std::vector<std::string> AWTeamRow(const db::TeamTotals& t) {
+  return {number(t.wins), number(t.losses), number(t.ties)};
+}
+
+std::vector<std::string> AWSkaterRow(const db::SkaterStatBlock& b) {
+  return {number(b.games),   number(b.goals),   number(b.assists), number(b.points), number(b.plusMinus),
+          number(b.ppGoals), number(b.shGoals), number(b.shots),   number(b.pim)};
+}
+
+std::vector<std::string> AWGoalieRow(const db::GoalieStatBlock& b) {
+  return {number(b.games),   number(b.wins),         number(b.losses),          number(b.ties),
+          number(b.minutes), number(b.goalsAgainst), AWFormatAverage(b.gaa100), AWFormatSaveFraction(b.saveRate)};
+}

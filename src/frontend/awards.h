@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "shell/dbrecords.h"
 
@@ -107,6 +108,27 @@ std::string AWFormatSaveFraction(int16_t value);
 // Band colour (0xFF000000 + RGB) of a winner's team; a neutral grey when the
 // award has no winner or the team number is outside the colour table.
 uint32_t AWBandColour(int team);
+
+// The description split at each '^': at most six lines of at most 99
+// characters (longer lines are cut).
+struct AWDescription {
+  std::array<std::string, 6> line;
+  int32_t count = 0;
+};
+AWDescription AWSplitDescription(const char* text);
+
+// The statistics rows under a winner: labels (text ids) centred at the x
+// positions, and one row of values for a season or playoff block.
+struct AWStatColumns {
+  std::span<const int32_t> label;
+  std::span<const int32_t> x;
+};
+AWStatColumns AWTeamColumns();
+AWStatColumns AWSkaterColumns();
+AWStatColumns AWGoalieColumns();
+std::vector<std::string> AWTeamRow(const db::TeamTotals& t);
+std::vector<std::string> AWSkaterRow(const db::SkaterStatBlock& b);
+std::vector<std::string> AWGoalieRow(const db::GoalieStatBlock& b);
 
 // The fixed history: season labels and for each award six past winners
 // (persons for player awards, clubs for team awards), invented and the same

@@ -301,6 +301,40 @@ TEST(Awards, TextsExistInEveryLanguage) {
   }
 }
 
+TEST(Awards, DescriptionSplitsAtCarets) {
+  AWDescription d = AWSplitDescription("First line^second^^fourth");
+  ASSERT_EQ(d.count, 4);
+  EXPECT_EQ(d.line[0], "First line");
+  EXPECT_EQ(d.line[2], "");
+  EXPECT_EQ(d.line[3], "fourth");
+  d = AWSplitDescription("1^2^3^4^5^6^7^8");
+  EXPECT_EQ(d.count, 6);
+  EXPECT_EQ(d.line[5], "6");
+  d = AWSplitDescription(std::string(150, 'x').append("^y").c_str());
+  EXPECT_EQ(d.line[0].size(), 99u);
+  EXPECT_EQ(d.line[1], "y");
+  EXPECT_EQ(AWSplitDescription(nullptr).count, 0);
+}
+
+TEST(Awards, StatisticsRowsPickTheirFields) {
+  db::SkaterStatBlock s{};
+  s.games = 1, s.goals = 2, s.assists = 3, s.points = 4, s.plusMinus = -5, s.ppGoals = 6, s.shGoals = 7;
+  s.gwGoals = 70, s.gtGoals = 80, s.shots = 9, s.pim = 10;
+  const std::vector<std::string> skater = {"1", "2", "3", "4", "-5", "6", "7", "9", "10"};
+  EXPECT_EQ(AWSkaterRow(s), skater);
+  db::GoalieStatBlock g{};
+  g.games = 30, g.minutes = 1800, g.gaa100 = 205, g.goalsAgainst = 61, g.saveRate = 915;
+  g.wins = 20, g.losses = 8, g.ties = 2;
+  const std::vector<std::string> goalie = {"30", "20", "8", "2", "1800", "61", "2.05", "91.5"};
+  EXPECT_EQ(AWGoalieRow(g), goalie);
+  db::TeamTotals t{};
+  t.wins = 44, t.losses = 30, t.ties = 8;
+  EXPECT_EQ(AWTeamRow(t), (std::vector<std::string>{"44", "30", "8"}));
+  EXPECT_EQ(AWSkaterColumns().label.size(), skater.size());
+  EXPECT_EQ(AWGoalieColumns().x.size(), goalie.size());
+  EXPECT_EQ(AWTeamColumns().x[1], 320);
+}
+
 TEST(Awards, ShownValues) {
   EXPECT_EQ(AWFormatAverage(205), "2.05");
   EXPECT_EQ(AWFormatAverage(5), "0.05");
