@@ -137,6 +137,31 @@ WKTradeInfo WKReadTrade(std::span<const uint8_t> careerChunk, int32_t player) {
   return info;
 }
 
+std::vector<std::string> WKScorerLines(const db::SGD& game, int side,
+                                       const std::function<std::string(int32_t player)>& lastName) {
+  std::vector<std::string> lines;
+  if (side != 0 && side != 1) return lines;
+  constexpr int kSkaters = 18;
+  constexpr size_t kGoalsByte = 2;
+  std::string line;
+  int onLine = 0;
+  for (int k = 0; k < kSkaters; ++k) {
+    const int goals = game.playerStats[side][k][kGoalsByte];
+    const int32_t player = game.playerNumber[side][k];
+    if (goals == 0 || !WKValidPlayer(player)) continue;
+    if (onLine > 0) line += ", ";
+    line += lastName(player);
+    if (goals > 1) line += "(" + std::to_string(goals) + ")";
+    if (++onLine == 2) {
+      lines.push_back(line);
+      line.clear();
+      onLine = 0;
+    }
+  }
+  if (onLine > 0) lines.push_back(line);
+  return lines;
+}
+
 int32_t WKInjuryText(uint8_t kindByte) {
   const int32_t kind = kindByte & 0x7F;
   return kind < kInjuryKinds ? kFirstInjuryText + kind : -1;

@@ -10,6 +10,8 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <string>
 #include <span>
 #include <vector>
 
@@ -58,6 +60,13 @@ struct WKTradeInfo {
   int32_t received[3] = {-1, -1, -1};
 };
 WKTradeInfo WKReadTrade(std::span<const uint8_t> careerChunk, int32_t player);
+
+// The scorer lines of one side of a game record (side 0 home, 1 away): its
+// 18 skaters in roster order, each who scored as "Name" or "Name(goals)",
+// two to a line joined by ", ". Player numbers that name no player are
+// skipped; 'lastName' gives a player's last name.
+std::vector<std::string> WKScorerLines(const db::SGD& game, int side,
+                                       const std::function<std::string(int32_t player)>& lastName);
 
 // Text id of an injury's kind (bits 0-6 of the kind byte), or -1 for a kind
 // that names no injury text.

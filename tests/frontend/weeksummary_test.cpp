@@ -140,6 +140,25 @@ TEST(WeekSummary, TradeFieldsAreCheckedBeforeUse) {
   EXPECT_EQ(WKReadTrade(c, -1).teamLeft, -1);
 }
 
+TEST(WeekSummary, ScorerLinesTwoToALine) {
+  db::SGD g{};
+  auto scorer = [&](int side, int k, int player, int goals) {
+    g.playerNumber[side][k] = static_cast<int16_t>(player);
+    g.playerStats[side][k][2] = static_cast<uint8_t>(goals);
+  };
+  scorer(0, 0, 10, 1);
+  scorer(0, 3, 11, 2);
+  scorer(0, 4, 12, 0);      // no goal
+  scorer(0, 9, 13, 3);
+  scorer(0, 12, 5000, 1);   // names no player: skipped
+  scorer(0, 18, 14, 1);     // a goalie entry, not among the 18 skaters
+  scorer(1, 17, 15, 1);
+  const auto name = [](int32_t p) { return "P" + std::to_string(p); };
+  EXPECT_EQ(WKScorerLines(g, 0, name), (std::vector<std::string>{"P10, P11(2)", "P13(3)"}));
+  EXPECT_EQ(WKScorerLines(g, 1, name), (std::vector<std::string>{"P15"}));
+  EXPECT_TRUE(WKScorerLines(g, 2, name).empty());
+}
+
 TEST(WeekSummary, InjuryKindsOutsideTheTextsAreRejected) {
   EXPECT_EQ(WKInjuryText(0x80), 365);
   EXPECT_EQ(WKInjuryText(0x80 | 86), 365 + 86);
