@@ -162,6 +162,26 @@ std::vector<std::string> WKScorerLines(const db::SGD& game, int side,
   return lines;
 }
 
+std::vector<WKInjuryLine> WKInjuryLines(const db::InjuryChunk& chunk, uint16_t weekFirstDay) {
+  std::vector<WKInjuryLine> lines;
+  for (int d = 0; d < 7; ++d) {
+    const uint32_t day = static_cast<uint32_t>(weekFirstDay) + static_cast<uint32_t>(d);
+    for (int32_t p = 0; p < db::kPlayerNumbers; ++p) {
+      const uint8_t list = chunk.listOf[p];
+      if (list == 0) continue;
+      for (uint8_t n : chunk.lists[list]) {
+        if (n == 0) continue;
+        const db::Injury& inj = chunk.injuries[n];
+        const int32_t text = WKInjuryText(inj.kind);
+        if ((inj.kind & 0x80) == 0 || inj.startDay != day || text < 0) continue;
+        if (static_cast<int>(lines.size()) == kWKInjuryLines) return lines;
+        lines.push_back({inj.startDay, p, inj.length, text});
+      }
+    }
+  }
+  return lines;
+}
+
 int32_t WKInjuryText(uint8_t kindByte) {
   const int32_t kind = kindByte & 0x7F;
   return kind < kInjuryKinds ? kFirstInjuryText + kind : -1;

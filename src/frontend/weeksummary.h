@@ -68,6 +68,19 @@ WKTradeInfo WKReadTrade(std::span<const uint8_t> careerChunk, int32_t player);
 std::vector<std::string> WKScorerLines(const db::SGD& game, int side,
                                        const std::function<std::string(int32_t player)>& lastName);
 
+// The injuries page's entries of one week: for each day of the week in
+// order, every player number in order whose injury list holds a shown
+// injury (kind bit 7) starting that day; at most 9 entries. Injuries whose
+// kind names no text are left out.
+inline constexpr int kWKInjuryLines = 9;
+struct WKInjuryLine {
+  uint16_t day;
+  int32_t player;
+  int32_t length;
+  int32_t kindText;
+};
+std::vector<WKInjuryLine> WKInjuryLines(const db::InjuryChunk& chunk, uint16_t weekFirstDay);
+
 // Text id of an injury's kind (bits 0-6 of the kind byte), or -1 for a kind
 // that names no injury text.
 int32_t WKInjuryText(uint8_t kindByte);

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -157,6 +158,34 @@ TEST(WeekSummary, ScorerLinesTwoToALine) {
   EXPECT_EQ(WKScorerLines(g, 0, name), (std::vector<std::string>{"P10, P11(2)", "P13(3)"}));
   EXPECT_EQ(WKScorerLines(g, 1, name), (std::vector<std::string>{"P15"}));
   EXPECT_TRUE(WKScorerLines(g, 2, name).empty());
+}
+
+TEST(WeekSummary, InjuryLinesOfAWeekByDayThenPlayer) {
+  auto chunk = std::make_unique<db::InjuryChunk>();
+  *chunk = {};
+  auto injure = [&](int player, int list, int slot, int n, uint16_t day, uint8_t kind, uint8_t length) {
+    chunk->listOf[player] = static_cast<uint8_t>(list);
+    chunk->lists[list][slot] = static_cast<uint8_t>(n);
+    chunk->injuries[n] = {day, kind, length};
+  };
+  injure(900, 1, 0, 1, F + 3, 0x80 | 4, 10);
+  injure(20, 2, 0, 2, F + 3, 0x80 | 7, 5);
+  injure(20, 2, 1, 3, F + 1, 0x80 | 0, 2);
+  injure(30, 3, 0, 4, F + 2, 0x05, 3);         // not to be shown (bit 7 clear)
+  injure(31, 4, 0, 5, F + 2, 0x80 | 120, 3);   // kind names no text
+  injure(32, 5, 0, 6, F + 7, 0x80 | 1, 3);     // next week
+  const auto lines = WKInjuryLines(*chunk, F);
+  ASSERT_EQ(lines.size(), 3u);
+  EXPECT_EQ(lines[0].player, 20);
+  EXPECT_EQ(lines[0].kindText, 365);
+  EXPECT_EQ(lines[1].player, 20);
+  EXPECT_EQ(lines[1].day, F + 3);
+  EXPECT_EQ(lines[1].kindText, 372);
+  EXPECT_EQ(lines[2].player, 900);
+  EXPECT_EQ(lines[2].length, 10);
+  // Never more than nine lines.
+  for (int p = 0; p < 12; ++p) injure(100 + p, 10 + p, 0, 10 + p, F, 0x81, 1);
+  EXPECT_EQ(WKInjuryLines(*chunk, F).size(), 9u);
 }
 
 TEST(WeekSummary, InjuryKindsOutsideTheTextsAreRejected) {
