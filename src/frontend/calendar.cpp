@@ -87,8 +87,7 @@ int32_t CALResultWord(const db::SchedGame& g, int slot) {
   return kCalTextTie;
 }
 
-std::string CALResultText(const db::SchedGame& g, int slot, const char* word) {
-  (void)slot;
+std::string CALResultText(const db::SchedGame& g, const char* word) {
   const int hi = std::max<int>(g.homeGoals, g.awayGoals);
   const int lo = std::min<int>(g.homeGoals, g.awayGoals);
   char buffer[64];

@@ -72,7 +72,7 @@ inline constexpr int32_t kCalTextLoss = 559;
 inline constexpr int32_t kCalTextTie = 541;
 int32_t CALResultWord(const db::SchedGame& g, int slot);
 // "%s %d-%d" of the word's text and the score, winner's goals first.
-std::string CALResultText(const db::SchedGame& g, int slot, const char* word);
+std::string CALResultText(const db::SchedGame& g, const char* word);
 
 // True when January shows the all-star cell: a season league whose all-star
 // byte is not 100.

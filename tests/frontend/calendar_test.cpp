@@ -131,7 +131,7 @@ TEST_P(CalendarResult, WordAndWinnersGoalsFirst) {
   const ResultCase& c = GetParam();
   const db::SchedGame g = game(c.home, c.away, c.hg, c.ag, 1998, 2, 3);
   EXPECT_EQ(CALResultWord(g, c.slot), c.word);
-  EXPECT_EQ(CALResultText(g, c.slot, "W"), c.text);
+  EXPECT_EQ(CALResultText(g, "W"), c.text);
 }
 
 INSTANTIATE_TEST_SUITE_P(
