@@ -104,6 +104,17 @@ TEST(Calendar, MonthWithMoreGamesThanWindowsShowsTheFirstOnes) {
   }
 }
 
+TEST(Calendar, MonthOfADayCoversTheSeasonOnly) {
+  EXPECT_EQ(CALMonthOfDay(DB_makeDate(1997, 9, 30)), -1);
+  EXPECT_EQ(CALMonthOfDay(DB_makeDate(1997, 10, 1)), 0);
+  EXPECT_EQ(CALMonthOfDay(DB_makeDate(1997, 10, 31)), 0);
+  EXPECT_EQ(CALMonthOfDay(DB_makeDate(1997, 11, 1)), 1);
+  EXPECT_EQ(CALMonthOfDay(DB_makeDate(1998, 2, 28)), 4);
+  EXPECT_EQ(CALMonthOfDay(DB_makeDate(1998, 3, 1)), 5);
+  EXPECT_EQ(CALMonthOfDay(DB_makeDate(1998, 6, 30)), 8);
+  EXPECT_EQ(CALMonthOfDay(DB_makeDate(1998, 7, 1)), -1);
+}
+
 TEST(Calendar, FirstOpenMonthIsTheSlotsFirstUnplayedGame) {
   std::vector<db::SchedGame> schedule = {
       game(1, 2, 3, 2, 1997, 10, 4),
