@@ -51,6 +51,70 @@ db::SkaterStatBlock& set(db::SkaterStatBlock& b, int games, int goals, int point
   return b;
 }
 
+// A whole fixture season: three teams, skaters and goalies, and the winner
+// of every award.
+TEST(Awards, EveryAwardOfAFixtureSeason) {
+  League l;
+  auto skater = [&](int slot, int k, int player, uint32_t pos, bool rookie, int games, int goals, int points,
+                    int pm, int shots, int pim, int stars) {
+    db::SkaterStatBlock& b = set(l.skater(slot, k, player, pos, rookie), games, goals, points);
+    b.plusMinus = static_cast<int16_t>(pm), b.shots = static_cast<int16_t>(shots);
+    b.pim = static_cast<int16_t>(pim), b.stars = static_cast<uint8_t>(stars);
+  };
+  auto goalie = [&](int slot, int k, int player, int games, int minutes, int gaa, int wins, int stars) {
+    db::GoalieStatBlock& g = l.goalie(slot, k, player);
+    g.games = static_cast<int16_t>(games), g.minutes = static_cast<int16_t>(minutes);
+    g.gaa100 = static_cast<int16_t>(gaa), g.wins = static_cast<int16_t>(wins);
+    g.stars = static_cast<uint8_t>(stars);
+  };
+  auto record = [&](int team, int w, int lo, int t) {
+    db::TeamTotals& s = l.teamStats[static_cast<size_t>(team)].season;
+    s.games = 82, s.wins = static_cast<int16_t>(w), s.losses = static_cast<int16_t>(lo), s.ties = static_cast<int16_t>(t);
+  };
+  skater(0, 0, 100, db::kPosCentre, false, 80, 50, 90, 10, 300, 20, 5);
+  skater(0, 1, 101, db::kPosDefence, false, 82, 10, 60, 30, 150, 60, 2);
+  goalie(0, 25, 150, 60, 3600, 250, 35, 7);
+  skater(1, 0, 200, db::kPosLeftWing, true, 70, 30, 70, 25, 200, 4, 3);
+  skater(1, 1, 201, db::kPosDefence, false, 75, 12, 65, 5, 90, 30, 0);
+  goalie(1, 25, 250, 50, 3000, 220, 30, 8);
+  skater(2, 0, 300, db::kPosRightWing, false, 82, 55, 85, 28, 320, 10, 6);
+  goalie(2, 26, 350, 3, 180, 100, 3, 0);  // too few games for the average
+  set(l.players[300].skater.playoffs, 20, 10, 25);
+  record(10, 45, 30, 7);
+  record(20, 40, 32, 10);
+  record(30, 48, 30, 4);
+  l.header.bracket[28] = 0;
+  l.header.bracket[29] = 2;
+  l.header.bracket[30] = 2;
+
+  const AwardWinners w = l.compute();
+  struct Want {
+    int team, player;
+  };
+  const std::array<Want, kAwards> want = {{
+      {30, 300},  // 0 playoff points of the champion's skaters
+      {10, 0},    // 1 first finalist
+      {30, 0},    // 2 second finalist
+      {30, 0},    // 3 champion
+      {10, 100},  // 4 goals + points: 140 each, fewer games
+      {30, 0},    // 5 best record
+      {30, 300},  // 6 forwards' field 4
+      {30, 300},  // 7 composite 28 + 82 + 53 - 10
+      {10, 150},  // 8 goalie wins
+      {20, 200},  // 9 rookie points
+      {20, 200},  // 10 points per penalty 7000 / 6
+      {10, 100},  // 11 points
+      {20, 201},  // 12 defence points
+      {20, 250},  // 13 goals-against average
+      {30, 300},  // 14 goals
+      {20, 250},  // 15 three stars
+  }};
+  for (int a = 0; a < kAwards; ++a) {
+    EXPECT_EQ(w[static_cast<size_t>(a)].team, want[static_cast<size_t>(a)].team) << "award " << a;
+    EXPECT_EQ(w[static_cast<size_t>(a)].player, want[static_cast<size_t>(a)].player) << "award " << a;
+  }
+}
+
 TEST(Awards, ScoringTiesGoToFewerGamesThenToTheEarlierHolder) {
   League l;
   set(l.skater(0, 3, 100), 80, 20, 90);
