@@ -32,6 +32,11 @@
 //   TM*    team statistics and the standings rules: teamstat.h
 //   US*    user statistics: userstat.h
 //   StatTableExport   the statistics export file: statexport.h
+//   CAL*   the season calendar's grid, games and results: calendar.h
+//   WK*    the week summary's weeks, trades, injuries, scorers: weeksummary.h
+//   AW*, AwardTable   award winners, history, shown values: awards.h
+//          (awards.cpp, awards_history.cpp); the three screens themselves
+//          are not built yet
 //   FEServices   the services of other subsystems the front end calls:
 //          feservices.h / feservices.cpp
 //
