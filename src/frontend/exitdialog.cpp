@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "cmn/keyboard.h"
+#include "frontend/credits.h"
 #include "frontend/feservices.h"
 #include "frontend/frontend.h"
 #include "frontend/screens.h"
@@ -78,7 +79,7 @@ int32_t creditspressed(GUIObject*, int32_t event) {
   if (event != GUI_EV_PRESS) return 0;
   FEExitDialogClosed(nullptr, 0);
   if (FEScreenExit != nullptr) AddProcessCallback(FEScreenExit, 0);
-  AddProcessCallback(CRDOpen, 0);
+  AddProcessCallback(CREDRun, 0);
   return 0;
 }
 

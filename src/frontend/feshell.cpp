@@ -76,6 +76,7 @@ int32_t closetask(int32_t, int32_t) {
   if (FEExitFlag != FE_STAY || closerequested.exchange(0) == 0) return 0;
   if (FEScreenExit != nullptr) AddProcessCallback(FEScreenExit, 0);
   AddProcessCallback(closequittask, 0);
+  FECloseQueued = 1;
   return 0;
 }
 
@@ -88,6 +89,7 @@ int32_t onclose(DisplayRecord*, plat::WindowHandle, uint32_t, uint32_t, uint32_t
 
 void takeclose() {
   closerequested.store(0);
+  FECloseQueued = 0;
   closebefore = getmsghandler(plat::wm::close);
   setmsghandler(plat::wm::close, onclose);
 }
@@ -102,6 +104,8 @@ void giveclose() {
 }
 
 }  // namespace
+
+int32_t FECloseQueued = 0;
 
 int32_t FEMode() { return gSettings.current_mode; }
 

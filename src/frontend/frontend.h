@@ -25,8 +25,10 @@
 //   OPT*, DET*   the options and details pop-ups: options.cpp (options.h)
 //   RU*    the rules pop-up: rules.cpp (rules.h)
 //   TS*    the team comparison screen: teamselect.cpp (teamselect.h)
-//   LPOpenNextGame, CRDOpen   screens not built yet: screens.h,
-//          screens_standin.cpp
+//   LPOpenNextGame   screen not built yet: screens.h, screens_standin.cpp
+//   CRED*  the credits show: credits.cpp, credits_steps.cpp (credits.h)
+//   PT*    the playoff and tournament trees: playofftree.cpp
+//          (playofftree.h)
 //   ST*    the statistics screens' shared column mechanism: statcols.h
 //   PS*, StatsScreenTable   player statistics: plystat.h (plystat*.cpp)
 //   TM*    team statistics and the standings rules: teamstat.h
@@ -96,6 +98,10 @@ int32_t FEStartup(int32_t arg);
 void FEShutdown();
 void FEExitToGame();
 void FEExitToQuit();
+// Nonzero once a window close has queued the front end's end (the quit
+// task runs at the next dispatch). Loops of their own that run no
+// dispatch, such as the credits show, end on it.
+extern int32_t FECloseQueued;
 
 // ---- screen bookkeeping ---------------------------------------------------------
 

@@ -65,7 +65,6 @@ int32_t openstandin(FETask enter, int32_t arg, int32_t which, uint8_t kind) {
 }  // namespace
 
 int32_t LPOpenNextGame(int32_t arg) { return openstandin(LPOpenNextGame, arg, FESCREEN_NEXTGAME, 255); }
-int32_t CRDOpen(int32_t arg) { return openstandin(CRDOpen, arg, FESCREEN_CREDITS, 255); }
 
 std::vector<int32_t>& FEOpenedScreens() { return openedscreens; }
 std::vector<std::string>& frontendcalls() { return frontendlog; }

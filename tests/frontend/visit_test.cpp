@@ -33,6 +33,8 @@ struct Step {
 std::vector<Step> script;
 size_t scriptat = 0;
 int32_t scriptstart = 0;
+// A step with this x closes the window instead.
+constexpr int32_t kCloseStep = -1000;
 // A visit that never ends fails the test instead of hanging it.
 constexpr int32_t kVisitLimit = 20 * 120;
 
@@ -41,6 +43,11 @@ int32_t inputtask(int32_t, int32_t) {
   bool any = false;
   while (scriptat < script.size() && script[scriptat].tick <= now) {
     Step s = script[scriptat++];
+    if (s.x == kCloseStep) {
+      EXPECT_TRUE(plat::headless_window_event(plat::wm::close));
+      any = true;
+      continue;
+    }
     if (s.x < 0) {
       const GSView view = GSCurrentView();
       EXPECT_TRUE(view.open);
@@ -192,13 +199,27 @@ TEST_F(VisitTest, TheCloseButtonKeepsTheVisitGoing) {
   EXPECT_EQ(FEOpenedScreens(), std::vector<int32_t>{FESCREEN_SHOOTOUT});
 }
 
-TEST_F(VisitTest, CreditsLeaveTheScreenForTheCreditsScreen) {
+TEST_F(VisitTest, TheCreditsEndOnAClickAndReturnToTheScreen) {
   gSettings.current_mode = 0;
   savesettings();
-  // The credits screen is still the plain stand-in with its exit button.
-  runscript(clickcorner(20, kExitCorner) + clickat(160, 318, 254) + clickat(260, 320, 264) + clickat(300, 318, 224));
+  // The credits start from the exit dialog; the click that chose them is
+  // released before the show looks at the mouse, so only the next press
+  // ends it. The set-up screen opens again; the exit dialog then quits.
+  runscript(clickcorner(20, kExitCorner) + clickat(160, 318, 254) + clickat(400, 320, 264) +
+            clickcorner(520, kExitCorner) + clickat(660, 318, 224));
   EXPECT_EQ(FEMain(), 0);
-  EXPECT_EQ(FEOpenedScreens(), (std::vector<int32_t>{FESCREEN_EXHIBITION, FESCREEN_CREDITS}));
+  EXPECT_EQ(FEExitFlag, FE_QUIT);
+  EXPECT_EQ(FEOpenedScreens(), (std::vector<int32_t>{FESCREEN_EXHIBITION, FESCREEN_EXHIBITION}));
+}
+
+TEST_F(VisitTest, AWindowCloseEndsTheCreditsAndTheVisit) {
+  gSettings.current_mode = 0;
+  savesettings();
+  runscript(clickcorner(20, kExitCorner) + clickat(160, 318, 254) + std::vector<Step>{{400, kCloseStep, 0, 0}});
+  EXPECT_EQ(FEMain(), 0);
+  EXPECT_EQ(FEExitFlag, FE_QUIT);
+  // No return to the set-up screen after the show.
+  EXPECT_EQ(FEOpenedScreens(), (std::vector<int32_t>{FESCREEN_EXHIBITION}));
 }
 
 }  // namespace
