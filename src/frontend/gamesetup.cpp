@@ -33,6 +33,7 @@
 #include "gui/layout.h"
 #include "gui/menu.h"
 #include "league/newseason_dialog.h"
+#include "net/connectscreen.h"
 #include "shell/config.h"
 #include "shell/dbfile.h"
 #include "shell/gamemain.h"
@@ -409,7 +410,7 @@ GSTargetTable GSDefaultTargets() {
   t.newSeason = SEASNewSeasonDialog;
   t.newPlayoffs = GSNotBuilt;
   t.newGroupLeague = GSNotBuilt;
-  t.connect = GSNotBuilt;
+  t.connect = ConnectEnter;
   t.loadPopup = GSNotBuilt;
   t.highlights = GSNotBuilt;
   t.anythingToLoad = anythingtoload;

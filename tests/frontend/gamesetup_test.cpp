@@ -23,6 +23,7 @@
 #include "gui/menu.h"
 #include "gui/script_driver.h"
 #include "league/newseason_dialog.h"
+#include "net/connectscreen.h"
 #include "platform/window.h"
 #include "shell/rfasync.h"
 
@@ -193,6 +194,8 @@ TEST_P(BuiltTargetTest, TheDefaultTableOpensTheBuiltScreen) {
   start(FEMODE_EXHIBITION);
   if (c.control < 0)
     corner(-1 - c.control, GUI_EV_CHOSEN);
+  else if (c.row < 0)
+    send(c.control, GUI_EV_PRESS);
   else
     choose(c.control, c.row);
   frames(6);
@@ -206,7 +209,8 @@ INSTANTIATE_TEST_SUITE_P(Defaults, BuiltTargetTest,
                          ::testing::Values(BuiltCase{"Controllers", -1 - 3, -1, CSClose},
                                            BuiltCase{"TeamStatistics", GS_OBJ_STATS, 0, TMClose},
                                            BuiltCase{"PlayerStatistics", GS_OBJ_STATS, 1, PSClose},
-                                           BuiltCase{"UserStatistics", GS_OBJ_STATS, 3, USClose}),
+                                           BuiltCase{"UserStatistics", GS_OBJ_STATS, 3, USClose},
+                                           BuiltCase{"NetworkGame", GS_OBJ_NETWORK, -1, ConnectLeave}),
                          [](const ::testing::TestParamInfo<BuiltCase>& info) { return info.param.name; });
 
 using DefaultTargetTest = fetest::SetupScreenTest;
@@ -232,7 +236,7 @@ TEST_F(GameSetupTest, LoadWithNothingToLoadShowsAMessageAndStays) {
 TEST_F(GameSetupTest, ATargetNotBuiltComesBackToTheScreen) {
   targets_ = GSDefaultTargets();
   start(FEMODE_EXHIBITION);
-  corner(3, GUI_EV_CHOSEN);  // the controller screen is not built yet
+  choose(GS_OBJ_TEAMMGMT, 0);  // the trade screen is not built yet
   frames(4);
   EXPECT_TRUE(GSCurrentView().open);
   EXPECT_EQ(FESetupKind, 0);

@@ -33,6 +33,16 @@ inline db::LeagueHeader baseHeader(int type, int teams, int seriesLength) {
   return h;
 }
 
+// An unplayed season game between two slots.
+inline db::SchedGame meeting(int home, int away, uint16_t day) {
+  db::SchedGame g{};
+  g.home = static_cast<uint8_t>(home);
+  g.away = static_cast<uint8_t>(away);
+  g.homeGoals = g.awayGoals = -1;
+  g.day = day;
+  return g;
+}
+
 // Group games: every pair of a group (same slot parity) meets twice.
 inline std::vector<db::SchedGame> groupSchedule(int teams, uint16_t firstDay, uint16_t kind) {
   std::vector<db::SchedGame> out;

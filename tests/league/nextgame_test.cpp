@@ -27,17 +27,9 @@
 namespace {
 
 using leaguetest::LeagueFiles;
+using leaguetest::meeting;
 
 db::LeagueHeader& header() { return *LHLoaded(); }
-
-db::SchedGame meeting(int home, int away, uint16_t day) {
-  db::SchedGame g{};
-  g.home = static_cast<uint8_t>(home);
-  g.away = static_cast<uint8_t>(away);
-  g.homeGoals = g.awayGoals = -1;
-  g.day = day;
-  return g;
-}
 
 db::SchedGame played(int home, int away, uint16_t day, int hg, int ag) {
   db::SchedGame g = meeting(home, away, day);

@@ -325,9 +325,7 @@ TEST(TeamMask, EditableTeams) {
 
 namespace {
 
-db::SchedGame meeting(int home, int away, uint16_t day) {
-  return db::SchedGame{static_cast<uint8_t>(home), static_cast<uint8_t>(away), -1, -1, day, 0};
-}
+using leaguetest::meeting;
 
 bool stored(int index) {
   db::SGD r{};
