@@ -31,7 +31,6 @@ namespace {
 
 constexpr int kMaxPlaces = 5;
 constexpr int kLegendKinds = 16;
-constexpr uint32_t kArrowLit = 0xFFAA0000;
 
 constexpr int kPlaceLabels[kEDKinds][kMaxPlaces] = {
     {280, 279, 281}, {280, 279, 281}, {280, 279, 281}, {280, 279, 281},
@@ -55,7 +54,6 @@ enum : int {
   kObjects = 15,
 };
 
-enum : int { kRowPos = 1, kRowNumber = 2, kRowName = 3, kRowFocusName = 6, kRowBar = 7 };
 
 struct EDNames {
   char slotpos[kMaxPlaces][8];
@@ -82,31 +80,6 @@ struct EDState {
   const char* kindnames[kEDKinds] = {};
 };
 EDState ed;
-
-const char* str(int n) {
-  const char* s = STRGet(0, n);
-  return s ? s : "";
-}
-
-void textitem(GUIDrawItem* it, const char* text, int32_t font, uint32_t colour, int32_t justify, int32_t x, int32_t y,
-              int32_t statemask = 1) {
-  UGPText(it, 0, text, font, colour, justify, 0, 0);
-  it->statemask = static_cast<uint8_t>(statemask);
-  it->x = static_cast<int16_t>(x);
-  it->y = static_cast<int16_t>(y);
-}
-
-void boxitem(GUIDrawItem* it, int32_t w, int32_t h, uint32_t colour, int32_t x, int32_t y) {
-  UGPBox(it, 0, w, h, colour, -1, 0);
-  it->x = static_cast<int16_t>(x);
-  it->y = static_cast<int16_t>(y);
-}
-
-void panelitem(GUIDrawItem* it, int32_t w, int32_t h, int32_t x, int32_t y) {
-  UGPPanelBg(it, 0, w, h, 0, 0);
-  it->x = static_cast<int16_t>(x);
-  it->y = static_cast<int16_t>(y);
-}
 
 GUIObject* obj(int n) { return ed.objects ? &ed.objects[n] : nullptr; }
 
@@ -145,49 +118,12 @@ int32_t drawbar(int32_t x, int32_t y, GUIDrawItem* item) {
 
 int32_t makerow(GUIObject* o, int32_t id, int32_t x, int32_t y, int32_t width, char* pos, char* number, char* name,
                 bool bar, GUIHandler callback) {
-  *o = GUIObject{};
-  o->identifier = id;
-  o->kind = GUI_KIND_BUTTON;
-  o->state = GUI_STATE_NORMAL;
-  o->flags = GUI_VISIBLE | GUI_SELECTABLE;
-  o->kindflags = UGI_KF_REFRESH;
-  o->x = static_cast<int16_t>(x);
-  o->y = static_cast<int16_t>(y);
-  o->callback = callback;
-  const int32_t count = bar ? 8 : 7;
-  o->items = GPAllocList("GUI objects", count);
-  if (!o->items) return 1;
-  o->itemcount = static_cast<int16_t>(count);
-  GUIDrawItem* it = o->items;
-  boxitem(&it[0], width, 20, UGP_PANELFILL, 0, 0);
-  const char* texts[3] = {pos, number, name};
-  const int32_t xs[3] = {0, 46, 72};
-  for (int i = 0; i < 3; ++i) {
-    textitem(&it[1 + i], texts[i], 1, UGP_WHITE, 0, xs[i], 4, GUI_STATE_NORMAL);
-    textitem(&it[4 + i], texts[i], 1, UGP_YELLOW, 0, xs[i], 4, GUI_STATE_FOCUSED | GUI_STATE_PRESSED);
-  }
-  if (bar) {
-    if (LUROWMakeBar(&it[kRowBar], 100, 15, id >= kRosterSkaters ? 1 : 0, drawbar) != 0) return 1;
-    it[kRowBar].x = 238;
-    it[kRowBar].y = 2;
-  }
-  return 0;
+  return LUROWMakeRow(o, id, x, y, width, pos, number, name, bar ? drawbar : nullptr, id >= kRosterSkaters ? 1 : 0,
+                      callback);
 }
 
 int32_t makeselector(GUIObject* o, int32_t x, int32_t y, const char* title, uint32_t colour) {
-  static constexpr int32_t kLeft[6] = {0, 4, 8, 0, 8, 8};
-  static constexpr int32_t kRight[6] = {0, 0, 8, 4, 0, 8};
-  if (UGPCreatePanel(o, x, y, 0, 0, 4) != 0) return 1;
-  GUIDrawItem* it = o->items;
-  boxitem(&it[0], 200, 20, UGP_PANELFILL, 0, 0);
-  textitem(&it[1], title, 1, colour, GP_JUST_CENTRE, 100, 4);
-  UGPPoly(&it[2], 0, UGP_WHITE, 3, kLeft);
-  it[2].x = 6;
-  it[2].y = 6;
-  UGPPoly(&it[3], 0, UGP_WHITE, 3, kRight);
-  it[3].x = 192;
-  it[3].y = 6;
-  return 0;
+  return LUROWMakeSelector(o, x, y, title, colour, 6);
 }
 
 void arrows(GUIObject* selector, int left, int right) {
@@ -462,46 +398,40 @@ int32_t buildobjects(GUIObject* objects) {
     uint8_t* logo = PAUSETeamLogo(s);
     if (logo) UGPShape(&it[0], GP_FADED, logo, 0, 0);
     else UGPInit(&it[0], GP_EMPTY, 1, 0);
-    boxitem(&it[1], 536, 36, UGP_BLACK, 68, 0);
-    panelitem(&it[2], 536, 36, 68, 36);
-    panelitem(&it[3], 604, 30, 0, 300);
-    textitem(&it[4], team ? team->name : "", 2, UGP_WHITE, GP_JUST_CENTRE | GP_JUST_MIDDLE, 336, 22);
-    textitem(&it[5], str(329), 2, UGP_BLACK, GP_JUST_CENTRE | GP_JUST_MIDDLE, 336, 58);
-    textitem(&it[6], str(331), 1, UGP_BLACK, 0, 18, 305);
-    textitem(&it[7], str(332), 1, UGP_BLACK, 0, 242, 305);
-    textitem(&it[8], str(333), 1, UGP_BLACK, 0, 436, 305);
+    LUROWBox(&it[1], 536, 36, UGP_BLACK, 68, 0);
+    LUROWPanel(&it[2], 536, 36, 68, 36);
+    LUROWPanel(&it[3], 604, 30, 0, 300);
+    LUROWText(&it[4], team ? team->name : "", 2, UGP_WHITE, GP_JUST_CENTRE | GP_JUST_MIDDLE, 336, 22);
+    LUROWText(&it[5], LUROWString(329), 2, UGP_BLACK, GP_JUST_CENTRE | GP_JUST_MIDDLE, 336, 58);
+    LUROWText(&it[6], LUROWString(331), 1, UGP_BLACK, 0, 18, 305);
+    LUROWText(&it[7], LUROWString(332), 1, UGP_BLACK, 0, 242, 305);
+    LUROWText(&it[8], LUROWString(333), 1, UGP_BLACK, 0, 436, 305);
     UGPInit(&it[9], GP_EMPTY, 1, 0);
   }
   r |= UGPCreatePanel(&objects[kCaptions], 68, 72, 0, 0, 4);
   if (objects[kCaptions].items) {
     GUIDrawItem* it = objects[kCaptions].items;
-    boxitem(&it[0], 536, 36, UGP_BLACK, 0, 0);
-    textitem(&it[1], str(334), 2, UGP_RED, 0, 8, 5);
-    textitem(&it[2], str(335), 2, UGP_WHITE, 0, 186, 5);
-    textitem(&it[3], str(336), 2, UGP_WHITE, 0, 424, 5);
+    LUROWBox(&it[0], 536, 36, UGP_BLACK, 0, 0);
+    LUROWText(&it[1], LUROWString(334), 2, UGP_RED, 0, 8, 5);
+    LUROWText(&it[2], LUROWString(335), 2, UGP_WHITE, 0, 186, 5);
+    LUROWText(&it[3], LUROWString(336), 2, UGP_WHITE, 0, 424, 5);
   }
   r |= UGPCreatePanel(&objects[kLegend], 18, 343, 0, 0, 1 + kLegendKinds);
   if (objects[kLegend].items) {
     GUIDrawItem* it = objects[kLegend].items;
-    boxitem(&it[0], 586, 80, UGP_PANELFILL, 0, 0);
+    LUROWBox(&it[0], 586, 80, UGP_PANELFILL, 0, 0);
     static constexpr int32_t kColumnX[4] = {0, 100, 224, 418};
-    for (int k = 0; k < kLegendKinds; ++k) textitem(&it[1 + k], str(337 + k), 1, UGP_WHITE, 0, kColumnX[k / 4], 20 * (k % 4));
+    for (int k = 0; k < kLegendKinds; ++k) LUROWText(&it[1 + k], LUROWString(337 + k), 1, UGP_WHITE, 0, kColumnX[k / 4], 20 * (k % 4));
   }
   r |= makeselector(&objects[kUnitSelector], 4, 116, ed.kindnames[ed.kind], UGP_YELLOW);
-  for (int c = 0; c < 2; ++c) {
-    GUIObject& o = objects[c == 0 ? 4 : 12];
-    r |= UGPCreatePanel(&o, c == 0 ? 4 : 254, 141, 0, 0, 3);
-    if (!o.items) continue;
-    const int ids[3] = {354, 355, 356};
-    const int32_t xs[3] = {0, 46, 72};
-    for (int i = 0; i < 3; ++i) textitem(&o.items[i], str(ids[i]), 1, UGP_WHITE, 0, xs[i], 0);
-  }
+  r |= LUROWMakeCaptions(&objects[4], 4, 141);
+  r |= LUROWMakeCaptions(&objects[12], 254, 141);
   r |= UGPCreatePanel(&objects[kBlank], 4, 208, 0, 0, 1);
-  if (objects[kBlank].items) boxitem(&objects[kBlank].items[0], 250, 60, UGP_PANELFILL, 0, 0);
+  if (objects[kBlank].items) LUROWBox(&objects[kBlank].items[0], 250, 60, UGP_PANELFILL, 0, 0);
   for (int i = 0; i < kMaxPlaces; ++i)
     r |= makerow(&objects[kSlotRow0 + i], i, 4, 168 + 20 * i, 250, n.slotpos[i], n.slotnumber[i], n.slotname[i], false,
                  slotevent);
-  r |= UGPCreateTextButton(&objects[kDone], str(330), 4, 268, 250, 20, doneevent);
+  r |= UGPCreateTextButton(&objects[kDone], LUROWString(330), 4, 268, 250, 20, doneevent);
   r |= makeselector(&objects[kAttrSelector], 400, 116, ed.attrnames[0][ed.attr[0]], UGP_WHITE);
   GUIObject* rows = GUIAllocObjects("plr items", kRosterPlayers);
   if (!rows) return 1;
@@ -562,10 +492,10 @@ int EDLinesScreen(intptr_t side) {
   ed.legend = 0;
   ed.frame = nullptr;
   ed.rows = nullptr;
-  for (int k = 0; k < kEDKinds; ++k) ed.kindnames[k] = str(312 + k);
+  for (int k = 0; k < kEDKinds; ++k) ed.kindnames[k] = LUROWString(312 + k);
   for (int a = 0; a < kAttributes; ++a) {
-    ed.attrnames[0][a] = str(LUROWAttributeText(0, a));
-    ed.attrnames[1][a] = str(LUROWAttributeText(1, a));
+    ed.attrnames[0][a] = LUROWString(LUROWAttributeText(0, a));
+    ed.attrnames[1][a] = LUROWString(LUROWAttributeText(1, a));
   }
   ed.names = static_cast<EDNames*>(allocblock("plr names", 1000, memdefaultflags));
   GUIObject* frame = ed.names ? GUIAllocObjects("pause menu", 1) : nullptr;

@@ -100,3 +100,88 @@ void LUROWDrawBar(int32_t x, int32_t y, int32_t width, int32_t height, int32_t v
   if (width - f - 8 > 0 && height > 8) fillrect(x + f + 4, y + 4, width - f - 8, height - 8, UGP_PANELFILL);
   if (f > 0 && height > 8) fillrect(x + 4, y + 4, f, height - 8, rgbtopixel(kBarRed & 0xFFFFFF));
 }
+
+// ---- the screens' items ---------------------------------------------------------
+
+const char* LUROWString(int textid) {
+  const char* s = STRGet(0, textid);
+  return s ? s : "";
+}
+
+void LUROWText(GUIDrawItem* it, const char* text, int32_t font, uint32_t colour, int32_t justify, int32_t x, int32_t y,
+               int32_t statemask) {
+  UGPText(it, 0, text, font, colour, justify, 0, 0);
+  it->statemask = static_cast<uint8_t>(statemask);
+  it->x = static_cast<int16_t>(x);
+  it->y = static_cast<int16_t>(y);
+}
+
+void LUROWBox(GUIDrawItem* it, int32_t w, int32_t h, uint32_t colour, int32_t x, int32_t y) {
+  UGPBox(it, 0, w, h, colour, -1, 0);
+  it->x = static_cast<int16_t>(x);
+  it->y = static_cast<int16_t>(y);
+}
+
+void LUROWPanel(GUIDrawItem* it, int32_t w, int32_t h, int32_t x, int32_t y) {
+  UGPPanelBg(it, 0, w, h, 0, 0);
+  it->x = static_cast<int16_t>(x);
+  it->y = static_cast<int16_t>(y);
+}
+
+namespace {
+constexpr int32_t kColumnX[3] = {0, 46, 72};
+}  // namespace
+
+int32_t LUROWMakeRow(GUIObject* o, int32_t id, int32_t x, int32_t y, int32_t width, char* pos, char* number, char* name,
+                     GPDrawFn bar, int goalie, GUIHandler callback) {
+  *o = GUIObject{};
+  o->identifier = id;
+  o->kind = GUI_KIND_BUTTON;
+  o->state = GUI_STATE_NORMAL;
+  o->flags = GUI_VISIBLE | GUI_SELECTABLE;
+  o->kindflags = UGI_KF_REFRESH;
+  o->x = static_cast<int16_t>(x);
+  o->y = static_cast<int16_t>(y);
+  o->callback = callback;
+  const int32_t count = bar != nullptr ? kRowBar + 1 : kRowBar;
+  o->items = GPAllocList("GUI objects", count);
+  if (!o->items) return 1;
+  o->itemcount = static_cast<int16_t>(count);
+  GUIDrawItem* it = o->items;
+  LUROWBox(&it[kRowBox], width, 20, UGP_PANELFILL, 0, 0);
+  const char* texts[3] = {pos, number, name};
+  for (int i = 0; i < 3; ++i) {
+    LUROWText(&it[kRowPos + i], texts[i], 1, UGP_WHITE, 0, kColumnX[i], 4, GUI_STATE_NORMAL);
+    LUROWText(&it[kRowFocusPos + i], texts[i], 1, UGP_YELLOW, 0, kColumnX[i], 4,
+              GUI_STATE_FOCUSED | GUI_STATE_PRESSED);
+  }
+  if (bar != nullptr) {
+    if (LUROWMakeBar(&it[kRowBar], 100, 15, goalie, bar) != 0) return 1;
+    it[kRowBar].x = 238;
+    it[kRowBar].y = 2;
+  }
+  return 0;
+}
+
+int32_t LUROWMakeSelector(GUIObject* o, int32_t x, int32_t y, const char* title, uint32_t colour, int32_t leftx) {
+  static constexpr int32_t kLeft[6] = {0, 4, 8, 0, 8, 8};
+  static constexpr int32_t kRight[6] = {0, 0, 8, 4, 0, 8};
+  if (UGPCreatePanel(o, x, y, 0, 0, 4) != 0) return 1;
+  GUIDrawItem* it = o->items;
+  LUROWBox(&it[0], 200, 20, UGP_PANELFILL, 0, 0);
+  LUROWText(&it[1], title, 1, colour, GP_JUST_CENTRE, 100, 4);
+  UGPPoly(&it[2], 0, UGP_WHITE, 3, kLeft);
+  it[2].x = static_cast<int16_t>(leftx);
+  it[2].y = 6;
+  UGPPoly(&it[3], 0, UGP_WHITE, 3, kRight);
+  it[3].x = 192;
+  it[3].y = 6;
+  return 0;
+}
+
+int32_t LUROWMakeCaptions(GUIObject* o, int32_t x, int32_t y) {
+  if (UGPCreatePanel(o, x, y, 0, 0, 3) != 0) return 1;
+  const int ids[3] = {354, 355, 356};
+  for (int i = 0; i < 3; ++i) LUROWText(&o->items[i], LUROWString(ids[i]), 1, UGP_WHITE, 0, kColumnX[i], 0);
+  return 0;
+}

@@ -61,3 +61,38 @@ const db::AIRec* LUROWBarRecord(const GUIDrawItem* item);
 int LUROWBarGoalie(const GUIDrawItem* item);
 // A light bevelled panel, the fill f in dark red and the rest in 254.
 void LUROWDrawBar(int32_t x, int32_t y, int32_t width, int32_t height, int32_t value);
+
+// ---- the screens' items ---------------------------------------------------------
+
+// The row item indexes: the box, the three texts (position, number, name)
+// in white, the same three in yellow for the focused and pressed looks,
+// then the bar of a list row.
+enum : int {
+  kRowBox = 0,
+  kRowPos = 1,
+  kRowNumber = 2,
+  kRowName = 3,
+  kRowFocusPos = 4,
+  kRowFocusName = 6,
+  kRowBar = 7
+};
+// The colour of a lit selector arrow.
+inline constexpr uint32_t kArrowLit = 0xFFAA0000;
+
+// A text id's string, an empty string when missing.
+const char* LUROWString(int textid);
+// A text, box or bevelled panel item placed at (x, y) in its object.
+void LUROWText(GUIDrawItem* it, const char* text, int32_t font, uint32_t colour, int32_t justify, int32_t x, int32_t y,
+               int32_t statemask = 1);
+void LUROWBox(GUIDrawItem* it, int32_t w, int32_t h, uint32_t colour, int32_t x, int32_t y);
+void LUROWPanel(GUIDrawItem* it, int32_t w, int32_t h, int32_t x, int32_t y);
+// A row button (kind 3, selectable): the texts pos, number and name twice
+// over a box of the given width, and with a draw routine a bar for the
+// goalie flag's attributes. The texts are the caller's buffers.
+int32_t LUROWMakeRow(GUIObject* o, int32_t id, int32_t x, int32_t y, int32_t width, char* pos, char* number, char* name,
+                     GPDrawFn bar, int goalie, GUIHandler callback);
+// A selector panel: a box, the title and the two arrows (the left one at
+// leftx), not selectable.
+int32_t LUROWMakeSelector(GUIObject* o, int32_t x, int32_t y, const char* title, uint32_t colour, int32_t leftx);
+// The column captions of a row list (position, number, name).
+int32_t LUROWMakeCaptions(GUIObject* o, int32_t x, int32_t y);

@@ -30,7 +30,6 @@ constexpr int kShooters = 5;
 constexpr int kShooterSlot = 18;  // first place of the first five-skater power-play unit
 constexpr int kGoalieSlot = 52;   // the starting goalie's place
 constexpr int kCategories = 19;
-constexpr uint32_t kArrowLit = 0xFFAA0000;
 
 // Object indices of the "shootout" block.
 enum : int {
@@ -49,7 +48,6 @@ enum : int {
 // Items of a row button: the box, then position, number and name in white
 // (state 2), the same three in yellow (states 4 and 8), and on list rows the
 // rating bar.
-enum : int { kRowBox = 0, kRowPos = 1, kRowNumber = 2, kRowName = 3, kRowFocusPos = 4, kRowBar = 7 };
 
 // The names buffer: six position rows, then twenty list rows.
 struct SONames {
@@ -78,31 +76,6 @@ struct SOState {
 };
 SOState so;
 
-const char* str(int n) {
-  const char* s = STRGet(0, n);
-  return s ? s : "";
-}
-
-void textitem(GUIDrawItem* it, const char* text, int32_t font, uint32_t colour, int32_t justify, int32_t x, int32_t y,
-              int32_t statemask = 1) {
-  UGPText(it, 0, text, font, colour, justify, 0, 0);
-  it->statemask = static_cast<uint8_t>(statemask);
-  it->x = static_cast<int16_t>(x);
-  it->y = static_cast<int16_t>(y);
-}
-
-void boxitem(GUIDrawItem* it, int32_t w, int32_t h, uint32_t colour, int32_t x, int32_t y) {
-  UGPBox(it, 0, w, h, colour, -1, 0);
-  it->x = static_cast<int16_t>(x);
-  it->y = static_cast<int16_t>(y);
-}
-
-void panelitem(GUIDrawItem* it, int32_t w, int32_t h, int32_t x, int32_t y) {
-  UGPPanelBg(it, 0, w, h, 0, 0);
-  it->x = static_cast<int16_t>(x);
-  it->y = static_cast<int16_t>(y);
-}
-
 uint8_t* shooterbytes(int side) {
   db::TeamBlock* team = LUROWTeam(side);
   return team ? &team->lines[kShooterSlot] : nullptr;
@@ -117,62 +90,14 @@ int32_t drawbar(int32_t x, int32_t y, GUIDrawItem* item) {
   return 0;
 }
 
-// A row button: kind 3, selectable, three texts twice over a box.
 int32_t makerow(GUIObject* o, int32_t id, int32_t x, int32_t y, int32_t width, char* pos, char* number, char* name,
                 bool bar, int goalie, GUIHandler callback) {
-  *o = GUIObject{};
-  o->identifier = id;
-  o->kind = GUI_KIND_BUTTON;
-  o->state = GUI_STATE_NORMAL;
-  o->flags = GUI_VISIBLE | GUI_SELECTABLE;
-  o->kindflags = UGI_KF_REFRESH;
-  o->x = static_cast<int16_t>(x);
-  o->y = static_cast<int16_t>(y);
-  o->callback = callback;
-  const int32_t count = bar ? 8 : 7;
-  o->items = GPAllocList("GUI objects", count);
-  if (!o->items) return 1;
-  o->itemcount = static_cast<int16_t>(count);
-  GUIDrawItem* it = o->items;
-  boxitem(&it[kRowBox], width, 20, UGP_PANELFILL, 0, 0);
-  const char* texts[3] = {pos, number, name};
-  const int32_t xs[3] = {0, 46, 72};
-  for (int i = 0; i < 3; ++i) {
-    textitem(&it[1 + i], texts[i], 1, UGP_WHITE, 0, xs[i], 4, GUI_STATE_NORMAL);
-    textitem(&it[4 + i], texts[i], 1, UGP_YELLOW, 0, xs[i], 4, GUI_STATE_FOCUSED | GUI_STATE_PRESSED);
-  }
-  if (bar) {
-    if (LUROWMakeBar(&it[kRowBar], 100, 15, goalie, drawbar) != 0) return 1;
-    it[kRowBar].x = 238;
-    it[kRowBar].y = 2;
-  }
-  return 0;
+  return LUROWMakeRow(o, id, x, y, width, pos, number, name, bar ? drawbar : nullptr, goalie, callback);
 }
 
-// A category selector: a box, the name and the two arrows (not selectable;
-// the list rows drive it).
+// A category selector (not selectable; the list rows drive it).
 int32_t makeselector(GUIObject* o, int32_t x, int32_t y, const char* title) {
-  static constexpr int32_t kLeft[6] = {0, 4, 8, 0, 8, 8};
-  static constexpr int32_t kRight[6] = {0, 0, 8, 4, 0, 8};
-  if (UGPCreatePanel(o, x, y, 0, 0, 4) != 0) return 1;
-  GUIDrawItem* it = o->items;
-  boxitem(&it[0], 200, 20, UGP_PANELFILL, 0, 0);
-  textitem(&it[1], title, 1, UGP_WHITE, GP_JUST_CENTRE, 100, 4);
-  UGPPoly(&it[2], 0, UGP_WHITE, 3, kLeft);
-  it[2].x = 0;
-  it[2].y = 6;
-  UGPPoly(&it[3], 0, UGP_WHITE, 3, kRight);
-  it[3].x = 192;
-  it[3].y = 6;
-  return 0;
-}
-
-int32_t makeheaders(GUIObject* o, int32_t x, int32_t y) {
-  if (UGPCreatePanel(o, x, y, 0, 0, 3) != 0) return 1;
-  const int ids[3] = {354, 355, 356};
-  const int32_t xs[3] = {0, 46, 72};
-  for (int i = 0; i < 3; ++i) textitem(&o->items[i], str(ids[i]), 1, UGP_WHITE, 0, xs[i], 0);
-  return 0;
+  return LUROWMakeSelector(o, x, y, title, UGP_WHITE, 0);
 }
 
 GUIObject* obj(int n) { return so.objects ? &so.objects[n] : nullptr; }
@@ -239,34 +164,34 @@ int32_t buildobjects(GUIObject* objects) {
     uint8_t* logo = PAUSETeamLogo(s);
     if (logo) UGPShape(&it[0], GP_FADED, logo, 0, 0);
     else UGPInit(&it[0], GP_EMPTY, 1, 0);
-    boxitem(&it[1], 536, 36, UGP_BLACK, 68, 0);
-    panelitem(&it[2], 536, 36, 68, 36);
-    panelitem(&it[3], 604, 36, 0, 300);
-    textitem(&it[4], team ? team->name : "", 2, UGP_WHITE, GP_JUST_CENTRE | GP_JUST_MIDDLE, 336, 22);
-    textitem(&it[5], str(488), 2, UGP_BLACK, GP_JUST_CENTRE | GP_JUST_MIDDLE, 336, 58);
-    textitem(&it[6], str(502), 2, UGP_BLACK, 0, 18, 305);
-    textitem(&it[7], str(335), 2, UGP_BLACK, 0, 242, 305);
-    textitem(&it[8], str(336), 2, UGP_BLACK, 0, 436, 305);
+    LUROWBox(&it[1], 536, 36, UGP_BLACK, 68, 0);
+    LUROWPanel(&it[2], 536, 36, 68, 36);
+    LUROWPanel(&it[3], 604, 36, 0, 300);
+    LUROWText(&it[4], team ? team->name : "", 2, UGP_WHITE, GP_JUST_CENTRE | GP_JUST_MIDDLE, 336, 22);
+    LUROWText(&it[5], LUROWString(488), 2, UGP_BLACK, GP_JUST_CENTRE | GP_JUST_MIDDLE, 336, 58);
+    LUROWText(&it[6], LUROWString(502), 2, UGP_BLACK, 0, 18, 305);
+    LUROWText(&it[7], LUROWString(335), 2, UGP_BLACK, 0, 242, 305);
+    LUROWText(&it[8], LUROWString(336), 2, UGP_BLACK, 0, 436, 305);
     UGPInit(&it[9], GP_EMPTY, 1, 0);
   }
   r |= UGPCreatePanel(&objects[kHeading], 68, 72, 0, 0, 4);
   if (objects[kHeading].items) {
     GUIDrawItem* it = objects[kHeading].items;
-    boxitem(&it[0], 536, 36, UGP_BLACK, 0, 0);
-    textitem(&it[1], str(503), 2, UGP_RED, 0, 8, 5);
-    textitem(&it[2], str(335), 2, UGP_WHITE, 0, 186, 5);
-    textitem(&it[3], str(336), 2, UGP_WHITE, 0, 424, 5);
+    LUROWBox(&it[0], 536, 36, UGP_BLACK, 0, 0);
+    LUROWText(&it[1], LUROWString(503), 2, UGP_RED, 0, 8, 5);
+    LUROWText(&it[2], LUROWString(335), 2, UGP_WHITE, 0, 186, 5);
+    LUROWText(&it[3], LUROWString(336), 2, UGP_WHITE, 0, 424, 5);
   }
-  r |= makeheaders(&objects[2], 4, 141);
-  r |= makeheaders(&objects[3], 4, 343);
+  r |= LUROWMakeCaptions(&objects[2], 4, 141);
+  r |= LUROWMakeCaptions(&objects[3], 4, 343);
   for (int i = 0; i < kShooters; ++i)
     r |= makerow(&objects[kShooterRow0 + i], i, 4, 168 + 20 * i, 250, n.rowpos[i], n.rownumber[i], n.rowname[i], false,
                  0, shooterrowevent);
   r |= makerow(&objects[kGoalieRow], 5, 4, 363, 250, n.rowpos[5], n.rownumber[5], n.rowname[5], false, 1,
                goalierowevent);
-  r |= UGPCreateTextButton(&objects[kDone], str(330), 4, 403, 250, 20, doneevent);
-  r |= makeheaders(&objects[11], 254, 141);
-  r |= makeheaders(&objects[12], 254, 343);
+  r |= UGPCreateTextButton(&objects[kDone], LUROWString(330), 4, 403, 250, 20, doneevent);
+  r |= LUROWMakeCaptions(&objects[11], 254, 141);
+  r |= LUROWMakeCaptions(&objects[12], 254, 343);
   r |= makeselector(&objects[kSkaterSelector], 400, 116, so.catnames[0][0]);
   r |= makeselector(&objects[kGoalieSelector], 400, 343, so.catnames[1][0]);
   GUIObject* rows = GUIAllocObjects("plr items", kRosterSkaters);
@@ -583,8 +508,8 @@ int SOScreen(intptr_t argument) {
   so.skaterrows = nullptr;
   so.names = static_cast<SONames*>(allocblock("plr names", 1000, memdefaultflags));
   for (int k = 0; k < kCategories; ++k) {
-    so.catnames[0][k] = str(LUROWAttributeText(0, k));
-    so.catnames[1][k] = str(LUROWAttributeText(1, k));
+    so.catnames[0][k] = LUROWString(LUROWAttributeText(0, k));
+    so.catnames[1][k] = LUROWString(LUROWAttributeText(1, k));
   }
   GUIObject* objects = so.names ? GUIAllocObjects("shootout", kObjects) : nullptr;
   if (objects) std::memset(so.names, 0, sizeof(SONames));
