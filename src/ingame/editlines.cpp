@@ -390,32 +390,9 @@ void freenames() {
 
 int32_t buildobjects(GUIObject* objects) {
   const int s = ed.side;
-  db::TeamBlock* team = LUROWTeam(s);
   EDNames& n = *ed.names;
-  int32_t r = UGPCreatePanel(&objects[kTitle], 0, 0, 0, 0, 10);
-  if (r == 0) {
-    GUIDrawItem* it = objects[kTitle].items;
-    uint8_t* logo = PAUSETeamLogo(s);
-    if (logo) UGPShape(&it[0], GP_FADED, logo, 0, 0);
-    else UGPInit(&it[0], GP_EMPTY, 1, 0);
-    LUROWBox(&it[1], 536, 36, UGP_BLACK, 68, 0);
-    LUROWPanel(&it[2], 536, 36, 68, 36);
-    LUROWPanel(&it[3], 604, 30, 0, 300);
-    LUROWText(&it[4], team ? team->name : "", 2, UGP_WHITE, GP_JUST_CENTRE | GP_JUST_MIDDLE, 336, 22);
-    LUROWText(&it[5], LUROWString(329), 2, UGP_BLACK, GP_JUST_CENTRE | GP_JUST_MIDDLE, 336, 58);
-    LUROWText(&it[6], LUROWString(331), 1, UGP_BLACK, 0, 18, 305);
-    LUROWText(&it[7], LUROWString(332), 1, UGP_BLACK, 0, 242, 305);
-    LUROWText(&it[8], LUROWString(333), 1, UGP_BLACK, 0, 436, 305);
-    UGPInit(&it[9], GP_EMPTY, 1, 0);
-  }
-  r |= UGPCreatePanel(&objects[kCaptions], 68, 72, 0, 0, 4);
-  if (objects[kCaptions].items) {
-    GUIDrawItem* it = objects[kCaptions].items;
-    LUROWBox(&it[0], 536, 36, UGP_BLACK, 0, 0);
-    LUROWText(&it[1], LUROWString(334), 2, UGP_RED, 0, 8, 5);
-    LUROWText(&it[2], LUROWString(335), 2, UGP_WHITE, 0, 186, 5);
-    LUROWText(&it[3], LUROWString(336), 2, UGP_WHITE, 0, 424, 5);
-  }
+  int32_t r = LUROWMakeTitle(&objects[kTitle], s, {329, {331, 332, 333}, 1, 30});
+  r |= LUROWMakeHeading(&objects[kCaptions], 334);
   r |= UGPCreatePanel(&objects[kLegend], 18, 343, 0, 0, 1 + kLegendKinds);
   if (objects[kLegend].items) {
     GUIDrawItem* it = objects[kLegend].items;

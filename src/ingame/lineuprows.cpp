@@ -9,6 +9,7 @@
 #include "arena/hud.h"
 #include "graphics/palette.h"
 #include "graphics/primitives.h"
+#include "ingame/pause.h"
 #include "match/playgame.h"
 #include "shell/attributes.h"
 #include "shell/strings.h"
@@ -183,5 +184,36 @@ int32_t LUROWMakeCaptions(GUIObject* o, int32_t x, int32_t y) {
   if (UGPCreatePanel(o, x, y, 0, 0, 3) != 0) return 1;
   const int ids[3] = {354, 355, 356};
   for (int i = 0; i < 3; ++i) LUROWText(&o->items[i], LUROWString(ids[i]), 1, UGP_WHITE, 0, kColumnX[i], 0);
+  return 0;
+}
+
+int32_t LUROWMakeTitle(GUIObject* o, int side, const LUROWTitleTexts& texts) {
+  if (UGPCreatePanel(o, 0, 0, 0, 0, 10) != 0) return 1;
+  GUIDrawItem* it = o->items;
+  const db::TeamBlock* team = LUROWTeam(side);
+  if (uint8_t* logo = PAUSETeamLogo(side)) {
+    UGPShape(&it[0], GP_FADED, logo, 0, 0);
+  } else {
+    UGPInit(&it[0], GP_EMPTY, 1, 0);
+  }
+  LUROWBox(&it[1], 536, 36, UGP_BLACK, 68, 0);
+  LUROWPanel(&it[2], 536, 36, 68, 36);
+  LUROWPanel(&it[3], 604, texts.bandheight, 0, 300);
+  LUROWText(&it[4], team ? team->name : "", 2, UGP_WHITE, GP_JUST_CENTRE | GP_JUST_MIDDLE, 336, 22);
+  LUROWText(&it[5], LUROWString(texts.title), 2, UGP_BLACK, GP_JUST_CENTRE | GP_JUST_MIDDLE, 336, 58);
+  const int32_t xs[3] = {18, 242, 436};
+  for (int i = 0; i < 3; ++i)
+    LUROWText(&it[6 + i], LUROWString(texts.captions[i]), texts.captionfont, UGP_BLACK, 0, xs[i], 305);
+  UGPInit(&it[9], GP_EMPTY, 1, 0);
+  return 0;
+}
+
+int32_t LUROWMakeHeading(GUIObject* o, int firsttext) {
+  if (UGPCreatePanel(o, 68, 72, 0, 0, 4) != 0) return 1;
+  GUIDrawItem* it = o->items;
+  LUROWBox(&it[0], 536, 36, UGP_BLACK, 0, 0);
+  LUROWText(&it[1], LUROWString(firsttext), 2, UGP_RED, 0, 8, 5);
+  LUROWText(&it[2], LUROWString(335), 2, UGP_WHITE, 0, 186, 5);
+  LUROWText(&it[3], LUROWString(336), 2, UGP_WHITE, 0, 424, 5);
   return 0;
 }

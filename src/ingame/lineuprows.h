@@ -96,3 +96,16 @@ int32_t LUROWMakeRow(GUIObject* o, int32_t id, int32_t x, int32_t y, int32_t wid
 int32_t LUROWMakeSelector(GUIObject* o, int32_t x, int32_t y, const char* title, uint32_t colour, int32_t leftx);
 // The column captions of a row list (position, number, name).
 int32_t LUROWMakeCaptions(GUIObject* o, int32_t x, int32_t y);
+// The screen's title panel: the side's logo, its team name, the title text
+// and, on the band at y 300 (band pixels high), three captions in the
+// caption font.
+struct LUROWTitleTexts {
+  int title;
+  int captions[3];
+  int32_t captionfont;
+  int32_t bandheight;
+};
+int32_t LUROWMakeTitle(GUIObject* o, int side, const LUROWTitleTexts& texts);
+// The heading under the title: the first text in red, then "players" and
+// "ratings" (335, 336) in white.
+int32_t LUROWMakeHeading(GUIObject* o, int firsttext);

@@ -156,32 +156,9 @@ void resumeplay() {
 
 int32_t buildobjects(GUIObject* objects) {
   const int s = so.side;
-  db::TeamBlock* team = LUROWTeam(s);
   SONames& n = *so.names;
-  int32_t r = UGPCreatePanel(&objects[kTitle], 0, 0, 0, 0, 10);
-  if (r == 0) {
-    GUIDrawItem* it = objects[kTitle].items;
-    uint8_t* logo = PAUSETeamLogo(s);
-    if (logo) UGPShape(&it[0], GP_FADED, logo, 0, 0);
-    else UGPInit(&it[0], GP_EMPTY, 1, 0);
-    LUROWBox(&it[1], 536, 36, UGP_BLACK, 68, 0);
-    LUROWPanel(&it[2], 536, 36, 68, 36);
-    LUROWPanel(&it[3], 604, 36, 0, 300);
-    LUROWText(&it[4], team ? team->name : "", 2, UGP_WHITE, GP_JUST_CENTRE | GP_JUST_MIDDLE, 336, 22);
-    LUROWText(&it[5], LUROWString(488), 2, UGP_BLACK, GP_JUST_CENTRE | GP_JUST_MIDDLE, 336, 58);
-    LUROWText(&it[6], LUROWString(502), 2, UGP_BLACK, 0, 18, 305);
-    LUROWText(&it[7], LUROWString(335), 2, UGP_BLACK, 0, 242, 305);
-    LUROWText(&it[8], LUROWString(336), 2, UGP_BLACK, 0, 436, 305);
-    UGPInit(&it[9], GP_EMPTY, 1, 0);
-  }
-  r |= UGPCreatePanel(&objects[kHeading], 68, 72, 0, 0, 4);
-  if (objects[kHeading].items) {
-    GUIDrawItem* it = objects[kHeading].items;
-    LUROWBox(&it[0], 536, 36, UGP_BLACK, 0, 0);
-    LUROWText(&it[1], LUROWString(503), 2, UGP_RED, 0, 8, 5);
-    LUROWText(&it[2], LUROWString(335), 2, UGP_WHITE, 0, 186, 5);
-    LUROWText(&it[3], LUROWString(336), 2, UGP_WHITE, 0, 424, 5);
-  }
+  int32_t r = LUROWMakeTitle(&objects[kTitle], s, {488, {502, 335, 336}, 2, 36});
+  r |= LUROWMakeHeading(&objects[kHeading], 503);
   r |= LUROWMakeCaptions(&objects[2], 4, 141);
   r |= LUROWMakeCaptions(&objects[3], 4, 343);
   for (int i = 0; i < kShooters; ++i)
