@@ -190,13 +190,17 @@ class TcpLink : public ::testing::Test {
     plat::clock_shutdown();
     restorememman();
   }
-  void answer(NetLink& link) {
+  // A peer that closes at once may already have closed the link by the
+  // time openlink returns, so only a peer that stays checks the state.
+  void answer(NetLink& link, bool peerstays = true) {
     link.receive = take;
     link.closed = count_closed;
     link.aborttest = give_up;
     give_up_at = Clock::now() + std::chrono::seconds(60);
     ASSERT_EQ(openlink(&link, &tcplinkops, endpoint, 64, 0), 1);
-    ASSERT_EQ(link.state.load(), 1);
+    if (peerstays) {
+      ASSERT_EQ(link.state.load(), 1);
+    }
   }
   NetEndpoint* endpoint = nullptr;
   uint16_t port = 0;
@@ -271,7 +275,7 @@ TEST_P(TcpLinkCloses, TheLinkClosesWithItsCallback) {
   const pid_t child = spawn([p, data, n, closes] { child_send_then_linger(p, data, n, closes); });
   NetLink link;
   LinkGuard guard{&link};
-  answer(link);
+  answer(link, false);
   ASSERT_TRUE(wait_for([] { return closed_calls.load() == 1; }));
   EXPECT_EQ(link.state.load(), 0);
   EXPECT_EQ(got_count(), c.frames);
