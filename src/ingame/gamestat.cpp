@@ -252,9 +252,9 @@ int32_t teampanel(GUIObject* o, int side, int32_t w, int32_t h, bool withshots) 
   texts.shots[s] = std::to_string(t ? t->shots : 0);
   UGPPanelBg(&it[0], 0, kHeaderW, 30, 0, 0);
   textitem(&it[1], texts.abbrev[s].c_str(), 1, UGP_BLACK, GP_JUST_CENTRE | GP_JUST_MIDDLE, 34, 18);
-  UGPInit(&it[2], GP_EMPTY, 1, 0);  // the logo, drawn when the team's shape file is loaded
+  gstatframe::logoitem(&it[2], side);
   placeitem(&it[2], 0, 30);
-  PAUSEMakeStripeItem(&it[3], kHeaderW, h - 138, nullptr);
+  gstatframe::stripeitem(&it[3], side, h - 138);
   placeitem(&it[3], 0, 138);
   textitem(&it[4], texts.goals[s].c_str(), 2, UGP_WHITE, GP_JUST_CENTRE | GP_JUST_MIDDLE, 34, 150);
   UGPInit(&it[5], GP_EMPTY, 1, 0);
@@ -279,7 +279,7 @@ int32_t titlepanel(GUIObject* o, int32_t subtitle, bool label) {
   int32_t top = 0;
   if (label) {
     UGPBox(&it[0], 0, 404, 36, UGP_BLACK, -1, 0);
-    UGPInit(&it[1], GP_EMPTY, 1, 0);  // the label shape, drawn when the common file is loaded
+    gstatframe::shapeitem(&it[1], "kvbg", GP_JUST_MIDDLE);
     placeitem(&it[1], 8, 18);
     textitem(&it[2], "ZEB", 2, UGP_WHITE, GP_JUST_RIGHT | GP_JUST_MIDDLE, 202, 18);
     textitem(&it[3], "OR", 2, 0xFFAA0000, GP_JUST_MIDDLE, 202, 18);
@@ -569,6 +569,17 @@ void GSTATResetState() {
 // The frame, title and navigation bar of a ring screen whose own contents
 // are drawn by its file; here for the screens built on this frame.
 namespace gstatframe {
+void shapeitem(GUIDrawItem* item, const char* tag, int32_t justify) {
+  if (uint8_t* shape = PAUSECommonShape(tag)) UGPShape(item, 0, shape, 0, justify);
+  else UGPInit(item, GP_EMPTY, 1, 0);
+}
+void logoitem(GUIDrawItem* item, int side) {
+  if (uint8_t* logo = PAUSETeamShape(side, "LOGO")) UGPShape(item, 0, logo, 0, 0);
+  else UGPInit(item, GP_EMPTY, 1, 0);
+}
+void stripeitem(GUIDrawItem* item, int side, int32_t height) {
+  PAUSEMakeStripeItem(item, kHeaderW, height, PAUSETeamShape(side, side == 0 ? "STP1" : "STP2"));
+}
 GUIObject* begin(UGIProcess self, intptr_t argument, int32_t kind, int32_t count) {
   return beginscreen(self, argument, kind, count);
 }

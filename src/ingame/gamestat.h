@@ -105,8 +105,8 @@ struct GStatShootoutLines {
   int32_t goals[5] = {};
   char goalie[96] = {};
 };
-// The name shown for a slot that holds no player.
-inline constexpr const char* kGStatNoPlayer = "-";
+// A slot that holds no player shows the line-up screens' empty-place name
+// (kEmptyPlaceName, ingame/lineuprows.h).
 GStatShootoutLines GSTATShootoutLines(int side);
 
 // Three stars screen: star n (0-2) as shown. A star byte naming no player
@@ -163,6 +163,12 @@ void GSTATResetState();
 
 // The shared pieces the screens' files build with (gamestat.cpp).
 namespace gstatframe {
+// Items drawing the match's shapes (empty items when a file is not
+// loaded): a shape of the common file; a side's (0 home, 1 away) logo; its
+// colour stripe ("STP1" home, "STP2" away), 68 wide.
+void shapeitem(GUIDrawItem* item, const char* tag, int32_t justify);
+void logoitem(GUIDrawItem* item, int side);
+void stripeitem(GUIDrawItem* item, int side, int32_t height);
 // The screen's object block of count (tagged "gamestat"), or null when the
 // pause has ended or memory is short (the pause menu is then put back).
 GUIObject* begin(UGIProcess self, intptr_t argument, int32_t kind, int32_t count);

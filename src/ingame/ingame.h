@@ -64,6 +64,12 @@ void PAUSEHideWaitBox();
 void PAUSEClearFlag();
 // Closes the pause menu at once (and any screen opened from it).
 void PAUSEClose();
+// The match's shape files the pause header and the screens opened from it
+// draw from: the common overlay file (kvbg, STR2, VOLT, ZEB3, SUME..SUMF)
+// and each team's logo file (LOGO, STP1 home, STP2 away). The game flow
+// hands them over when it loads the match's images and takes them back
+// before it frees them; null: drawn without them.
+void PAUSESetShapeFiles(uint8_t* common, uint8_t* home, uint8_t* away);
 
 // Line-change pop-ups: the pending-request byte (bit 0 home, bit 1 away).
 extern uint8_t LCHGPendingPopups;

@@ -132,9 +132,12 @@ struct PauseRun {
   uint8_t value;
 };
 std::vector<PauseRun> PAUSEStripeRuns(const uint8_t* row, int32_t width);
-// Team logo files (LOGO, STP1, STP2) and the common file (kvbg) the header
-// draws from; null: drawn without them.
-void PAUSESetShapeFiles(uint8_t* common, uint8_t* home, uint8_t* away);
+// PAUSESetShapeFiles (ingame/ingame.h) gives the shapes below.
+// A shape of the common file, or of a side's (0 home, 1 away) logo file;
+// null when the file is not loaded, the side is not 0 or 1, or the tag is
+// missing.
+uint8_t* PAUSECommonShape(const char* tag);
+uint8_t* PAUSETeamShape(int side, const char* tag);
 // True when nobody will answer a menu: no local user, or a headless run
 // whose input script is spent (tests decide with PAUSESetAttendedForTests).
 bool PAUSENobodyAtControls();

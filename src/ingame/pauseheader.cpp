@@ -8,6 +8,7 @@
 
 #include "graphics/primitives.h"
 #include "graphics/shapes.h"
+#include "ingame/ingame.h"
 #include "ingame/pause.h"
 #include "match/gameflow.h"
 #include "match/objects.h"
@@ -89,7 +90,13 @@ int32_t PAUSEDrawStripe(int32_t x, int32_t y, GUIDrawItem* item) {
   return 0;
 }
 
-uint8_t* PAUSETeamLogo(int side) { return side == 0 || side == 1 ? find(shapefiles[1 + side], "LOGO") : nullptr; }
+uint8_t* PAUSECommonShape(const char* tag) { return tag ? find(shapefiles[0], tag) : nullptr; }
+
+uint8_t* PAUSETeamShape(int side, const char* tag) {
+  return (side == 0 || side == 1) && tag ? find(shapefiles[1 + side], tag) : nullptr;
+}
+
+uint8_t* PAUSETeamLogo(int side) { return PAUSETeamShape(side, "LOGO"); }
 
 int32_t PAUSEMakeStripeItem(GUIDrawItem* item, int32_t width, int32_t height, uint8_t* stripe) {
   if (UGPInit(item, GP_EMPTY, 1, 0) != 0) return 1;

@@ -511,6 +511,8 @@ void PAUSEResetState() {
   attendedoverride = -1;
   pausestate = PauseState{};
   pauserequests = PauseRequestQueue{};
+  // The match's shape files are forgotten with the memory manager's reset.
+  PAUSESetShapeFiles(nullptr, nullptr, nullptr);
   PAUSESaveResetState();
 }
 

@@ -156,11 +156,13 @@ namespace {
 
 constexpr int kNameW = 145, kValueW = 43, kRowH = 20;
 constexpr int kTableX = 128, kTableY = 80;
+constexpr uint32_t kBarColour = 0xFF0000AA;  // dark blue
 
 struct Table {
   std::vector<int> order;
   std::vector<GStatColumn> columns;
   int32_t visible = 0;
+  GUIObject* bars = nullptr;   // the column bar and the row bar, ahead of the cells
   GUIObject* cells = nullptr;  // (visible + 1) x (columns + 1) cells, row-major
   int32_t cellcount = 0;
   std::vector<std::string> texts;  // one per cell
@@ -177,8 +179,35 @@ void sortrows() {
   table.order = GSTATPlayerOrder(*pggame, side(), gstat.goaliemode != 0, gstat.page, gstat.sortcolumn);
 }
 
+int32_t tablewidth() { return kNameW + kValueW * static_cast<int32_t>(table.columns.size()); }
+int32_t columnx(int32_t c) { return c <= 0 ? 0 : kNameW + kValueW * (c - 1); }
+
+// The column bar stands under the sort column (its id the column), the
+// row bar under the selected row (its id the row, the header row here).
+void placebars() {
+  if (!table.bars) return;
+  GUIObject& column = table.bars[0];
+  column.identifier = gstat.sortcolumn;
+  column.x = static_cast<int16_t>(columnx(gstat.sortcolumn));
+  const int32_t w = gstat.sortcolumn == 0 ? kNameW : kValueW;
+  for (int i = 0; column.items && i < column.itemcount; ++i) column.items[i].width = static_cast<int16_t>(w);
+  GUIObject& row = table.bars[1];
+  row.identifier = 0;
+  row.y = 0;
+}
+
+// A bar: a box in the panel colour with the dark-blue box over it.
+int32_t makebar(GUIObject* bar, GUIObject* parent, int32_t w, int32_t h) {
+  if (UGPCreatePanel(bar, 0, 0, 0, 0, 2) != 0) return 1;
+  bar->parent = parent;
+  UGPBox(&bar->items[0], 0, w, h, UGP_PANELFILL, -1, 0);
+  UGPBox(&bar->items[1], 0, w, h, kBarColour, -1, 0);
+  return 0;
+}
+
 // Writes every cell's text and colour for the current first row and sort.
 void filltable() {
+  placebars();
   const int32_t cols = static_cast<int32_t>(table.columns.size()) + 1;
   for (int32_t r = 0; r <= table.visible; ++r) {
     for (int32_t c = 0; c < cols; ++c) {
@@ -219,11 +248,13 @@ int32_t buildcells(GUIObject* o, bool panel) {
   if (panel && UGPCreatePanel(o, kTableX, kTableY, 0, 0, 1) != 0) return 1;
   if (!o->items || o->itemcount < 1) return 1;
   UGPBox(&o->items[0], 0, width, kRowH * (table.visible + 1), UGP_PANELFILL, -1, 0);
-  table.cells = GUIAllocObjects("gamestat cells", table.cellcount);
-  if (!table.cells) return 1;
-  o->children = table.cells;
-  o->childcount = table.cellcount;
-  int32_t r = 0;
+  table.bars = GUIAllocObjects("gamestat cells", table.cellcount + 2);
+  if (!table.bars) return 1;
+  table.cells = table.bars + 2;
+  o->children = table.bars;
+  o->childcount = table.cellcount + 2;
+  int32_t r = makebar(&table.bars[0], o, kValueW, kRowH * (table.visible + 1));
+  r |= makebar(&table.bars[1], o, tablewidth(), kRowH);
   for (int32_t row = 0; row <= table.visible; ++row) {
     for (int32_t c = 0; c < cols; ++c) {
       GUIObject& cell = table.cells[row * cols + c];
@@ -243,6 +274,15 @@ int32_t buildcells(GUIObject* o, bool panel) {
   sortrows();
   filltable();
   return r;
+}
+
+// The side panel's items: the shown team's logo at (0, 0) and its colour
+// stripe from y 108 down.
+void sidepanel(GUIObject* o) {
+  if (!o->items || o->itemcount < 2) return;
+  gstatframe::logoitem(&o->items[0], side());
+  gstatframe::stripeitem(&o->items[1], side(), 400 - 108);
+  o->items[1].y = 108;
 }
 
 // The page's own buttons (sort, skaters/goalies, team), after the bar's.
@@ -265,6 +305,7 @@ void rebuild() {
   o.children = nullptr;
   o.childcount = 0;
   table.cells = nullptr;
+  table.bars = nullptr;
   buildcells(&o, false);
   settexts();
   for (int i = 0; i < 3; ++i) UGPTextButtonSetText(&objects[kSortButton + i], table.buttontexts[i].c_str());
@@ -292,6 +333,7 @@ int32_t pagebutton(GUIObject* o, int32_t code) {
   } else if (o == &objects[kTeamButton]) {
     gstat.teamshown = gstat.teamshown != 0 ? 0 : 1;
     gstat.first = 0;
+    sidepanel(&objects[0]);
     rebuild();
     gstatframe::setlist(-1, gstat.goaliemode != 0 ? 0 : 9);
     UGIRedrawHomeMenu();
@@ -309,11 +351,7 @@ int GSTATPlayersScreen(intptr_t argument) {
   gstat.sortcolumn = 0;
   tableobject = 9;
   int32_t r = UGPCreatePanel(&o[0], 0, 0, 0, 0, 2);
-  if (r == 0) {
-    UGPInit(&o[0].items[0], GP_EMPTY, 1, 0);  // the shown team's logo, drawn when its file is loaded
-    PAUSEMakeStripeItem(&o[0].items[1], 68, 400 - 108, nullptr);
-    o[0].items[1].y = 108;
-  }
+  if (r == 0) sidepanel(&o[0]);
   r |= gstatframe::title(&o[1], 39, false);
   r |= gstatframe::nav(2);
   settexts();

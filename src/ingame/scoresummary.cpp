@@ -13,6 +13,7 @@
 #include "ingame/gamestat.h"
 #include "match/playgame.h"
 #include "match/objects.h"
+#include "shell/config.h"
 #include "shell/gameinfo.h"
 #include "shell/strings.h"
 
@@ -201,10 +202,9 @@ std::string titletext;
 int32_t titlepanel(GUIObject* o) {
   if (UGPCreatePanel(o, 0, 0, 0, 0, 6) != 0) return 1;
   GUIDrawItem* it = o->items;
-  // The maker's label, the league shape and the language's heading shape
-  // are drawn when the common shape file is loaded.
-  UGPInit(&it[0], GP_EMPTY, 1, 0);
-  UGPInit(&it[1], GP_EMPTY, 1, 0);
+  // The maker's label, the league shape and the language's heading shape.
+  gstatframe::shapeitem(&it[0], "VOLT", 0);
+  gstatframe::shapeitem(&it[1], "ZEB3", 0);
   it[1].x = 400;
   UGPPanelBg(&it[2], 0, 300, 50, 0, 0);
   it[2].x = 100;
@@ -212,7 +212,9 @@ int32_t titlepanel(GUIObject* o) {
   UGPText(&it[3], 0, titletext.c_str(), 2, UGP_BLACK, GP_JUST_CENTRE | GP_JUST_MIDDLE, 0, 0);
   it[3].x = 250;
   it[3].y = 30;
-  UGPInit(&it[4], GP_EMPTY, 1, 0);
+  static constexpr const char* kHeadings[4] = {"SUME", "SUMS", "SUMG", "SUMF"};
+  const int32_t language = gSettings.language >= 0 && gSettings.language <= 3 ? gSettings.language : 0;
+  gstatframe::shapeitem(&it[4], kHeadings[language], 0);
   it[4].x = 110;
   it[4].y = 50;
   UGPBox(&it[5], 0, 500, 230, UGP_PANELFILL, -1, 0);

@@ -7,6 +7,7 @@
 
 #include "gui/drawitem.h"
 #include "ingame/gamestat.h"
+#include "ingame/lineuprows.h"
 #include "match/playgame.h"
 #include "shell/gameinfo.h"
 #include "shell/strings.h"
@@ -33,7 +34,7 @@ int slotplayer(int side, int slot) {
 
 // "%c.%s" of a roster index: first letter of the first name, last name.
 std::string shortname(int side, int index) {
-  if (index < 0 || !pggame) return kGStatNoPlayer;
+  if (index < 0 || !pggame) return kEmptyPlaceName;
   const db::DressedPlayer& p = pggame->game.side[side].player[index];
   const std::string first = field(p.firstName, sizeof p.firstName);
   const std::string last = field(p.lastName, sizeof p.lastName);

@@ -115,7 +115,7 @@ int32_t starspanel(GUIObject* o) {
     std::snprintf(startexts.number[n], sizeof startexts.number[n], "%d", n + 1);
     const int32_t x = 10, y = 10 + 90 * n;
     GUIDrawItem* t = &it[7 * n];
-    UGPInit(&t[0], GP_EMPTY, 1, 0);  // the star shape, drawn when the common file is loaded
+    gstatframe::shapeitem(&t[0], "STR2", 0);
     t[0].x = static_cast<int16_t>(x);
     t[0].y = static_cast<int16_t>(y);
     textitem(&t[1], startexts.number[n], 2, x + 75, y + 28);

@@ -254,6 +254,7 @@ void translucentcolours(int side, uint8_t* logo) {
 void freematchimages() {
   OVSetShapeFiles(nullptr, nullptr, nullptr);
   LCHGSetLogoFiles(nullptr, nullptr);
+  PAUSESetShapeFiles(nullptr, nullptr, nullptr);
   if (images.logo[1] != nullptr && images.logo[1] != images.logo[0]) freeblock(images.logo[1]);
   if (images.logo[0] != nullptr) freeblock(images.logo[0]);
   if (images.common != nullptr) freeblock(images.common);
@@ -280,6 +281,7 @@ void loadmatchimages() {
   if (images.logo[1] != images.logo[0]) PARemapBankOwnPal(0, images.logo[1], PAF_KEEP248);
   OVSetShapeFiles(images.common, images.logo[0], images.logo[1]);
   LCHGSetLogoFiles(images.logo[0], images.logo[1]);
+  PAUSESetShapeFiles(images.common, images.logo[0], images.logo[1]);
   FONTInit();
 }
 
@@ -307,6 +309,7 @@ void GFResetState() {
   images = MatchImages{};
   OVSetShapeFiles(nullptr, nullptr, nullptr);
   LCHGSetLogoFiles(nullptr, nullptr);
+  PAUSESetShapeFiles(nullptr, nullptr, nullptr);
 }
 
 void GFInitGame(int loadrequest) {

@@ -316,25 +316,46 @@ TEST_F(GStatScreens, PlayerPageButtons) {
   GUIObject* sort = &o[6];
   GUIObject* mode = &o[7];
   GUIObject* team = &o[8];
-  // The table's cells carry column + 256 x row.
+  // Two bars ahead of the cells; the cells carry column + 256 x row.
   GUIObject& table = o[9];
-  ASSERT_EQ(table.childcount, 11 * 5);
-  EXPECT_EQ(table.children[5 * 3 + 2].identifier, 2 + 256 * 3);
-  std::vector<int32_t> seen;
+  ASSERT_EQ(table.childcount, 2 + 11 * 5);
+  GUIObject* cells = table.children + 2;
+  EXPECT_EQ(cells[5 * 3 + 2].identifier, 2 + 256 * 3);
+  // The column bar stands under the sort column (names: 145 wide), the row
+  // bar under the header row, the whole table wide (145 + 4 x 43).
+  GUIObject& columnbar = table.children[0];
+  GUIObject& rowbar = table.children[1];
+  EXPECT_EQ(columnbar.identifier, 0);
+  EXPECT_EQ(columnbar.x, 0);
+  ASSERT_EQ(columnbar.itemcount, 2);
+  EXPECT_EQ(columnbar.items[1].colour, 0xFF0000AAu);
+  EXPECT_EQ(columnbar.items[1].width, 145);
+  EXPECT_EQ(columnbar.items[1].height, 20 * 11);
+  EXPECT_EQ(rowbar.identifier, 0);
+  EXPECT_EQ(rowbar.y, 0);
+  EXPECT_EQ(rowbar.items[1].width, 145 + 4 * 43);
+  EXPECT_EQ(rowbar.items[1].height, 20);
+  std::vector<int32_t> seen, barx;
   for (int i = 0; i < 5; ++i) {
     UGIPress(sort);
     seen.push_back(gstat.sortcolumn);
+    barx.push_back(columnbar.x);
+    EXPECT_EQ(columnbar.identifier, gstat.sortcolumn);
   }
   EXPECT_EQ(seen, (std::vector<int32_t>{1, 2, 3, 4, 0}));
+  EXPECT_EQ(barx, (std::vector<int32_t>{145, 188, 231, 274, 0}));
   UGIPress(sort);  // by goals
+  EXPECT_EQ(columnbar.items[1].width, 43);
   // Row 1's name cell shows the home top scorer; its goals cell is yellow.
-  EXPECT_STREQ(table.children[5 * 1 + 0].items[1].text, "F.LASTH6");
-  EXPECT_EQ(table.children[5 * 1 + 1].items[1].colour, UGP_YELLOW);
-  EXPECT_EQ(table.children[5 * 1 + 2].items[1].colour, UGP_WHITE);
+  EXPECT_STREQ(cells[5 * 1 + 0].items[1].text, "F.LASTH6");
+  EXPECT_EQ(cells[5 * 1 + 1].items[1].colour, UGP_YELLOW);
+  EXPECT_EQ(cells[5 * 1 + 2].items[1].colour, UGP_WHITE);
   UGIPress(team);
   EXPECT_EQ(gstat.teamshown, 0);
   EXPECT_EQ(gstat.sortcolumn, 1);
-  EXPECT_STREQ(o[9].children[5 * 1 + 0].items[1].text, "F.LASTA11");
+  EXPECT_EQ(o[9].children[0].identifier, 1);
+  EXPECT_EQ(o[9].children[0].x, 145);
+  EXPECT_STREQ(o[9].children[2 + 5 * 1 + 0].items[1].text, "F.LASTA11");
   // Scrolling moves the rows by one.
   UGIMenuInput(GUI_EV_DOWN);
   EXPECT_EQ(gstat.first, 1);
@@ -343,7 +364,7 @@ TEST_F(GStatScreens, PlayerPageButtons) {
   EXPECT_EQ(gstat.goaliemode, 1);
   EXPECT_EQ(gstat.sortcolumn, 0);
   EXPECT_EQ(gstat.first, 0);
-  EXPECT_EQ(o[9].childcount, 3 * 4);
+  EXPECT_EQ(o[9].childcount, 2 + 3 * 4);
   EXPECT_FALSE(GSTATIndicatorShown(0));
   EXPECT_FALSE(GSTATIndicatorShown(1));
   UGIMenuInput(GUI_EV_DOWN);
@@ -421,15 +442,15 @@ TEST_F(GStatScreens, ShootoutLinesFromTheLineSlots) {
   const GStatShootoutLines l = GSTATShootoutLines(1);
   EXPECT_STREQ(l.shooter[0], "1. F.LASTA4");
   EXPECT_EQ(l.goals[0], 2);
-  EXPECT_EQ(std::string(l.shooter[1]), std::string("2. ") + kGStatNoPlayer);
+  EXPECT_EQ(std::string(l.shooter[1]), std::string("2. Screw up"));
   EXPECT_EQ(l.goals[1], 0);
-  EXPECT_EQ(std::string(l.shooter[2]), std::string("3. ") + kGStatNoPlayer);
+  EXPECT_EQ(std::string(l.shooter[2]), std::string("3. Screw up"));
   EXPECT_STREQ(l.shooter[3], "4. F.LASTA7");
   EXPECT_EQ(l.goals[3], 0);  // has not shot yet
   EXPECT_EQ(std::string(l.shooter[4]), "5. F." + std::string(16, 'W'));
   EXPECT_EQ(std::string(l.goalie), "F.LASTA19 - 3 " + text(278));
   // The home goalie slot is empty and nobody faced a shot: 0 saves.
-  EXPECT_EQ(std::string(GSTATShootoutLines(0).goalie), std::string(kGStatNoPlayer) + " - 0 " + text(278));
+  EXPECT_EQ(std::string(GSTATShootoutLines(0).goalie), std::string("Screw up - 0 ") + text(278));
 }
 
 }  // namespace
