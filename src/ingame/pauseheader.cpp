@@ -84,9 +84,10 @@ int32_t PAUSEDrawStripe(int32_t x, int32_t y, GUIDrawItem* item) {
   if (!item || item->type != GP_EMPTY) return 1;
   const uint8_t* shape = item->shape;
   if (!shape || shapetype(shape) != SHAPE_8) return 0;
+  // (x, y) is the item's own place: the draw list has added its offset.
   const int32_t width = std::min<int32_t>(shapewidth(shape), item->width);
   for (const PauseRun& r : PAUSEStripeRuns(shapepixels(shape), width))
-    fillrect(x + item->x + r.start, y + item->y, r.length, item->height, r.value);
+    fillrect(x + r.start, y, r.length, item->height, r.value);
   return 0;
 }
 
