@@ -102,6 +102,8 @@ class GStatDrawn : public lineuptest::LineupTest {
     gSettings.language = savedlanguage;
     gamestats = nullptr;
     playsettings.currentmode = 0;
+    rulesoptions = 0;
+    matchstate.period = 0;
     LineupTest::TearDown();  // frees every block with the memory manager
   }
 
@@ -163,6 +165,7 @@ class GStatDrawn : public lineuptest::LineupTest {
     for (const GameEvent& e : events) log.events[n++] = e;
     log.count = static_cast<int16_t>(n);
     matchstate.period = 1;
+    rulesoptions = 2u << 16;  // 20-minute periods
   }
 
   void frames(int n) {
@@ -308,6 +311,25 @@ TEST_F(GStatDrawn, TheStripeFillsItsPlaceDownToTheFrameBottom) {
   // (drawn at the item's place, not offset by it twice).
   for (int32_t y : {170, 200, 280})
     for (int32_t x = 0; x < 68; ++x) ASSERT_EQ(ugitest::pixelof(surface, x, y), row[x]) << x << "," << y;
+}
+
+// The pause menu's header takes the same files: the away column on the
+// left, the home column at W - L with L the away logo's width (68 here).
+TEST_F(GStatDrawn, ThePauseHeaderDrawsBothTeamsLogosAndStripes) {
+  GUIObject* header = GUIAllocObjects("header", 1);
+  ASSERT_NE(header, nullptr);
+  ASSERT_EQ(PAUSEHeaderCreate(header, 365, 0, 0, 420, 248), 0);
+  ASSERT_EQ(header->itemcount, 22);
+  const GUIDrawItem* it = header->items;
+  EXPECT_EQ(it[2].shape, findshape(files[2], "LOGO"));
+  EXPECT_EQ(it[3].shape, findshape(files[2], "STP2"));
+  EXPECT_EQ(it[3].y, 108 + 30);
+  EXPECT_EQ(it[3].height, 248 - 30 - 108);
+  EXPECT_EQ(it[7 + 2].shape, findshape(files[1], "LOGO"));
+  EXPECT_EQ(it[7 + 2].x, 420 - 68);
+  EXPECT_EQ(it[7 + 3].shape, findshape(files[1], "STP1"));
+  EXPECT_EQ(it[17].shape, findshape(files[0], "kvbg"));
+  UGIFreeObjects(header, 1);
 }
 
 // Without the match's files every screen still builds, drawing no shapes.
