@@ -89,6 +89,9 @@ struct Screen {
   char message[256] = {};
   int32_t pendingDestination = -1;  // go-to entry waiting for an answer
   bool built = false;               // the menu holds the objects
+  // The layout's places, kept: the layout is selected only while the
+  // screen is built, and the lists are rebuilt long after.
+  int32_t place[18][4] = {};
 };
 Screen* screen = nullptr;
 char lastMessage[256] = {};
@@ -96,6 +99,11 @@ char lastMessage[256] = {};
 bool league() { return FEMode() >= 3 && FEMode() <= 7; }
 
 GUIObject& object(int32_t i) { return screen->objects[i]; }
+
+int32_t itemX(int i) { return screen->place[i][0]; }
+int32_t itemY(int i) { return screen->place[i][1]; }
+int32_t itemW(int i) { return screen->place[i][2]; }
+int32_t itemH(int i) { return screen->place[i][3]; }
 
 void redrawAll() { GUIPostEvent(GUI_EVK_REDRAW, 0, 0, 640, 480); }
 
@@ -220,7 +228,7 @@ int32_t buildRosterList(int side) {
     } else {
       for (int r = 0; r < d.rowCount; ++r) failed |= makeRosterRow(&rows[r], side, r);
     }
-    failed |= ScrollListCreate(&list, rows, n, LAYItemX(item), LAYItemY(item), LAYItemW(item),
+    failed |= ScrollListCreate(&list, rows, n, itemX(item), itemY(item), itemW(item),
                                kVisibleRows * kRowHeight, SCROLLLIST_VERTICAL, kVisibleRows, 1, nullptr);
     if (!list.children) GUIFreeObjects(rows, n);
   }
@@ -234,7 +242,7 @@ int32_t buildTradeRows(int side) {
   freeObject(o);
   const TPSide& d = screen->state.side[side];
   const int item = 8 + side;
-  int32_t failed = ObjectsCreate(&o, LAYItemX(item), LAYItemY(item), std::max(3 * d.tradeCount, 1));
+  int32_t failed = ObjectsCreate(&o, itemX(item), itemY(item), std::max(3 * d.tradeCount, 1));
   if (failed || !o.items) return 1;
   if (d.tradeCount == 0) return GPInit(&o.items[0], GP_EMPTY, 1, 0);
   for (int e = 0; e < d.tradeCount; ++e) {
@@ -364,8 +372,11 @@ int32_t teamChosen(GUIObject* ladder, int32_t code) {
   const int other = screen->fa ? -1 : screen->state.side[1 - side].team;
   int pos = LadderCurrent(ladder);
   if (code == GUI_EV_PRESS) {
-    // An arrow step: the team the other side shows is skipped.
+    // The main button opens the pop-up and leaves the choice alone; an
+    // arrow step has moved it by one. The team the other side shows is
+    // skipped in the direction of travel.
     const int from = screen->position[side];
+    if (pos == from) return 0;
     const int direction = (pos == (from + 1) % screen->teamCount) ? 1 : -1;
     pos = TPStepTeam(screen->teamList, screen->teamCount, from, direction, other);
   } else if (code == GUI_EV_CHOSEN) {
@@ -514,6 +525,12 @@ const char* title() { return STRGet(0, FEModeTitleText(FEMode())); }
 
 bool build(FEScreenBuild* out) {
   Screen& sc = *screen;
+  for (int i = 1; i < 18; ++i) {
+    sc.place[i][0] = LAYItemX(i);
+    sc.place[i][1] = LAYItemY(i);
+    sc.place[i][2] = LAYItemW(i);
+    sc.place[i][3] = LAYItemH(i);
+  }
   sc.objects = GUIAllocObjects("TRADE SCR", kTPObjects);
   if (!sc.objects) return false;
   GUIObject* o = sc.objects;
@@ -537,42 +554,42 @@ bool build(FEScreenBuild* out) {
   failed |= IconButtonCK(&o[kTPObjAccept], acceptPressed);
   for (int side = 0; side < 2; ++side) {
     const int item = 6 + side;
-    failed |= BoxCreate(&o[kTPObjBox0 + side], LAYItemX(item) - 4, LAYItemY(item) - 4, LAYItemW(item) + 30,
-                        LAYItemH(item) + 8);
-    failed |= BoxCreate(&o[kTPObjTradeBox0 + side], LAYItemX(8 + side) - 4, LAYItemY(8 + side) - 4,
-                        LAYItemW(8 + side) + 8, LAYItemH(8 + side) + 8);
+    failed |= BoxCreate(&o[kTPObjBox0 + side], itemX(item) - 4, itemY(item) - 4, itemW(item) + 30,
+                        itemH(item) + 8);
+    failed |= BoxCreate(&o[kTPObjTradeBox0 + side], itemX(8 + side) - 4, itemY(8 + side) - 4,
+                        itemW(8 + side) + 8, itemH(8 + side) + 8);
     const TPSide& d = s.side[side];
     if (side == 1 && fa) {
-      failed |= SpinnerCreate(&o[kTPObjTeam1], sc.poolNames, 2, LAYItemX(5), LAYItemY(5), 2, nullptr);
+      failed |= SpinnerCreate(&o[kTPObjTeam1], sc.poolNames, 2, itemX(5), itemY(5), 2, nullptr);
       SpinnerSetIndex(&o[kTPObjTeam1], d.team - db::kPoolZero);
       ButtonSetText(&o[kTPObjTeam1], sc.poolNames[SpinnerCurrent(&o[kTPObjTeam1])]);
       o[kTPObjTeam1].flags &= static_cast<uint8_t>(~GUI_SELECTABLE);
     } else if (d.state != kTPSideAbsent) {
       failed |= LadderCreate(&o[kTPObjTeam0 + side], sc.teamNames, STRGet(0, kTextTeams), sc.teamCount,
-                             LAYItemX(4 + side), LAYItemY(4 + side), 2, std::min(sc.teamCount, 10), 2, 1,
+                             itemX(4 + side), itemY(4 + side), 2, std::min(sc.teamCount, 10), 2, 1,
                              teamChosen);
       LadderSetCurrent(&o[kTPObjTeam0 + side], sc.position[side]);
       if (d.state == kTPSideFixed) o[kTPObjTeam0 + side].flags &= static_cast<uint8_t>(~GUI_SELECTABLE);
     }
-    failed |= TextCreate(&o[kTPObjCaption0 + side], sc.caption[side], LAYItemX(8 + side) + 6,
-                         LAYItemY(8 + side) - 20 - 4, 0, 0);
-    failed |= PowerBarCreate(&o[kTPObjMeter0 + side], side == 0 ? 320 - LAYItemW(16) / 2 : 320, LAYItemY(16),
-                             LAYItemW(16) / 2, LAYItemH(16), kMeterRange, 0, side == 0 ? POWERBAR_FROMRIGHT : 0);
+    failed |= TextCreate(&o[kTPObjCaption0 + side], sc.caption[side], itemX(8 + side) + 6,
+                         itemY(8 + side) - 20 - 4, 0, 0);
+    failed |= PowerBarCreate(&o[kTPObjMeter0 + side], side == 0 ? 320 - itemW(16) / 2 : 320, itemY(16),
+                             itemW(16) / 2, itemH(16), kMeterRange, 0, side == 0 ? POWERBAR_FROMRIGHT : 0);
     failed |= buildRosterList(side);
     failed |= buildTradeRows(side);
   }
-  failed |= SwapButtonCreate(&o[kTPObjSwap], LAYItemX(17), LAYItemY(17), STRGet(0, kTextTrade), swapPressed);
-  failed |= ButtonCreate(&o[kTPObjClear], FEBTN_BUTTON, STRGet(0, kTextClear), LAYItemX(12), LAYItemY(12), 1,
+  failed |= SwapButtonCreate(&o[kTPObjSwap], itemX(17), itemY(17), STRGet(0, kTextTrade), swapPressed);
+  failed |= ButtonCreate(&o[kTPObjClear], FEBTN_BUTTON, STRGet(0, kTextClear), itemX(12), itemY(12), 1,
                          clearPressed);
   if (s.side[0].state != kTPSideAbsent) {
-    failed |= LadderCreate(&o[kTPObjAttribute], sc.attributeLabels, STRGet(0, kTextRating), 20, LAYItemX(13),
-                           LAYItemY(13), 2, 10, 0, 1, attributeChosen);
+    failed |= LadderCreate(&o[kTPObjAttribute], sc.attributeLabels, STRGet(0, kTextRating), 20, itemX(13),
+                           itemY(13), 2, 10, 0, 1, attributeChosen);
     LadderSetCurrent(&o[kTPObjAttribute], 1);
   }
-  failed |= ButtonCreate(&o[kTPObjReset], FEBTN_BUTTON, STRGet(0, kTextReset), LAYItemX(14), LAYItemY(14), 1,
+  failed |= ButtonCreate(&o[kTPObjReset], FEBTN_BUTTON, STRGet(0, kTextReset), itemX(14), itemY(14), 1,
                          resetPressed);
   if (league()) o[kTPObjReset].flags &= static_cast<uint8_t>(~GUI_SELECTABLE);
-  failed |= LadderCreate(&o[kTPObjGoTo], sc.goTo, STRGet(0, kTextGoTo), sc.goToCount, LAYItemX(15), LAYItemY(15),
+  failed |= LadderCreate(&o[kTPObjGoTo], sc.goTo, STRGet(0, kTextGoTo), sc.goToCount, itemX(15), itemY(15),
                          5, sc.goToCount, 0, 0, goToChosen);
   if (failed != 0) {
     GUIFreeObjects(o, kTPObjects);

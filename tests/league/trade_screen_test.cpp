@@ -196,6 +196,7 @@ TEST_F(TradeScreenTest, PickedPlayersFillTheTradeListAndTheMeterAndAFourthIsRefu
   makeSeason({0, 2});
   open(TPOpen);
   const TPState& s = state();
+  const int16_t tradeX = object(kTPObjTrade0).x, tradeY = object(kTPObjTrade0).y;
   int expected = 0;
   for (int r = 0; r < 4; ++r) {
     const uint32_t w = word(team(s.side[0].team), s.side[0].rows[r]);
@@ -207,6 +208,9 @@ TEST_F(TradeScreenTest, PickedPlayersFillTheTradeListAndTheMeterAndAFourthIsRefu
   EXPECT_EQ(s.side[0].meter, expected);
   EXPECT_EQ(PowerBarValue(&object(kTPObjMeter0)), std::min(expected, 30));
   EXPECT_EQ(object(kTPObjTrade0).itemcount, 9) << "three rows of three texts";
+  EXPECT_EQ(object(kTPObjTrade0).x, tradeX) << "rebuilt rows stay at the layout's place";
+  EXPECT_EQ(object(kTPObjTrade0).y, tradeY);
+  EXPECT_GT(tradeX, 0);
   // Pressing a marked player again takes him off and lowers the meter.
   press(TPRosterRow(0, 1));
   EXPECT_EQ(s.side[0].tradeCount, 2);
@@ -263,10 +267,14 @@ TEST_F(TradeScreenTest, ATradeSavedOnLeavingIsInTheLeagueFileWithItsCareerRecord
     p.w[side] = word(team(side ? t1 : t0), 0);
     ASSERT_EQ(db::rosterPosition(p.w[side]) >= 1 && db::rosterPosition(p.w[side]) <= 4, true);
   }
+  const int16_t listX = object(kTPObjList1).x, listY = object(kTPObjList1).y;
   press(rowOfSlot(0, 0));
   press(rowOfSlot(1, 0));
   press(&object(kTPObjSwap));
   ASSERT_EQ(TPJerseyMenuObjects(), nullptr);
+  EXPECT_EQ(object(kTPObjList1).x, listX) << "the rebuilt list stays at the layout's place";
+  EXPECT_EQ(object(kTPObjList1).y, listY);
+  EXPECT_GT(listX, 0);
   // Each moved into the other team's first empty skater slot, unchanged.
   auto slotOf = [&](int t, uint32_t w) {
     for (int slot = 0; slot < 25; ++slot)
@@ -494,6 +502,74 @@ TEST_F(TradeScreenTest, ASigningSavedOnLeavingIsInTheLeagueFile) {
   }
   EXPECT_TRUE(inPool);
   EXPECT_FALSE(stillThere);
+}
+
+// The arrows of a ladder (children 1 and 2; identifier 1 steps back).
+GUIObject* arrow(GUIObject& ladder, bool back) {
+  for (int i = 1; i < ladder.childcount; ++i)
+    if ((ladder.children[i].identifier == 1) == back) return &ladder.children[i];
+  return nullptr;
+}
+
+TEST_F(TradeScreenTest, ArrowStepsSkipTheTeamTheOtherSideShows) {
+  makeSeason({0, 2, 4});
+  open(TPOpen);
+  const TPState& s = state();
+  ASSERT_EQ(s.side[0].state, kTPSideChoosable);
+  const int a = LHLoaded()->slotTeam[0], b = LHLoaded()->slotTeam[2], c = LHLoaded()->slotTeam[4];
+  ASSERT_EQ(s.side[0].team, a);
+  ASSERT_EQ(s.side[1].team, b);
+  press(TPRosterRow(0, 0));
+  // Right from a: b is on the other side, so c.
+  press(arrow(object(kTPObjTeam0), false));
+  EXPECT_EQ(s.side[0].team, c);
+  EXPECT_EQ(s.side[0].tradeCount, 0) << "a new team empties the side's trade list";
+  EXPECT_EQ(LadderCurrent(&object(kTPObjTeam0)), 2);
+  // Right again wraps to a; left from a wraps to c.
+  press(arrow(object(kTPObjTeam0), false));
+  EXPECT_EQ(s.side[0].team, a);
+  press(arrow(object(kTPObjTeam0), true));
+  EXPECT_EQ(s.side[0].team, c);
+  // The rows follow the team.
+  int used = 0;
+  for (int slot = 0; slot < db::kRosterSlots; ++slot) used += db::rosterUsed(team(c).roster[slot]) ? 1 : 0;
+  EXPECT_EQ(s.side[0].rowCount, used);
+  // The main button opens the pop-up and changes nothing.
+  const int depth = GUIGetMenuDepth();
+  press(&object(kTPObjTeam0).children[0]);
+  EXPECT_EQ(s.side[0].team, c);
+  EXPECT_EQ(GUIGetMenuDepth(), depth + 1);
+}
+
+TEST_F(TradeScreenTest, ExhibitionFreeAgentsSwitchThePoolWithTheTeam) {
+  ASSERT_EQ(DB_setCurrentFile(nullptr, 0), DB_OK);
+  DB_freeLeague();
+  ASSERT_EQ(DB_loadLeague(), DB_OK);
+  open(FAOpen);
+  const TPState& s = state();
+  ASSERT_EQ(s.side[0].state, kTPSideChoosable);
+  EXPECT_EQ(LadderCount(&object(kTPObjTeam0)), 44) << "teams 0-25 and 28-45";
+  for (int i = 0; i < LadderCount(&object(kTPObjTeam0)); ++i)
+    for (int t : {26, 27})
+      EXPECT_STRNE(LadderChoices(&object(kTPObjTeam0))[i], g_dbCaches.rawTeams[t].textName);
+  ASSERT_EQ(s.side[1].team, db::kPoolZero);
+  EXPECT_TRUE(object(kTPObjReset).flags & GUI_SELECTABLE) << "reset is offered in exhibition modes";
+  if (s.side[1].rowCount > 0) press(TPRosterRow(1, 0));
+  // Left from team 0 wraps to team 45, served by pool '1'.
+  press(arrow(object(kTPObjTeam0), true));
+  EXPECT_EQ(s.side[0].team, 45);
+  EXPECT_EQ(s.side[1].team, db::kPoolOne);
+  EXPECT_EQ(s.side[1].tradeCount, 0) << "the pool's trade list is emptied";
+  EXPECT_EQ(SpinnerCurrent(&object(kTPObjTeam1)), 1);
+  int used = 0;
+  for (int i = 0; i < db::kPoolSlots; ++i)
+    used += db::rosterUsed(TPSlotWord(s.teams[db::kPoolOne], db::kPoolOne, i)) ? 1 : 0;
+  EXPECT_EQ(s.side[1].rowCount, used);
+  // Back to team 0: pool '0' again.
+  press(arrow(object(kTPObjTeam0), false));
+  EXPECT_EQ(s.side[0].team, 0);
+  EXPECT_EQ(s.side[1].team, db::kPoolZero);
+  EXPECT_EQ(SpinnerCurrent(&object(kTPObjTeam1)), 0);
 }
 
 }  // namespace
