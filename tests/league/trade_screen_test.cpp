@@ -9,6 +9,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -570,6 +571,61 @@ TEST_F(TradeScreenTest, ExhibitionFreeAgentsSwitchThePoolWithTheTeam) {
   EXPECT_EQ(s.side[0].team, 0);
   EXPECT_EQ(s.side[1].team, db::kPoolZero);
   EXPECT_EQ(SpinnerCurrent(&object(kTPObjTeam1)), 0);
+}
+
+// The whole trade with the pointer: two rows clicked, the trade button
+// clicked, the rosters changed on the screen and in the live table.
+TEST_F(TradeScreenTest, ClickingTwoPlayersAndTheTradeButtonSwapsThem) {
+  makeSeason({0, 2});
+  for (int slot = 1; slot < db::kRosterSlots; ++slot)
+    for (int t : {int{LHLoaded()->slotTeam[0]}, int{LHLoaded()->slotTeam[2]}}) {
+      uint32_t& w = team(t).roster[slot];
+      if (db::rosterNumber(w) == 97 || db::rosterNumber(w) == 98) w = (w & ~(0x7Fu << 21)) | (96u << 21);
+    }
+  team(LHLoaded()->slotTeam[0]).roster[0] = (team(LHLoaded()->slotTeam[0]).roster[0] & ~(0x7Fu << 21)) | (97u << 21);
+  team(LHLoaded()->slotTeam[2]).roster[0] = (team(LHLoaded()->slotTeam[2]).roster[0] & ~(0x7Fu << 21)) | (98u << 21);
+  open(TPOpen);
+  const int t0 = state().side[0].team, t1 = state().side[1].team;
+  const uint32_t w0 = team(t0).roster[0], w1 = team(t1).roster[0];
+  std::function<void(int32_t, int32_t)> clickAt;
+  auto click = [&](const GUIRect& r, int dx) { clickAt(r.x0 + dx, (r.y0 + r.y1) / 2); };
+  clickAt = [&](int32_t x, int32_t y) {
+    const int32_t now = timerticks.load();
+    driver_.mouse(now + 1, x, y, 0);
+    driver_.mouse(now + 5, x, y, plat::mk_lbutton);
+    driver_.mouse(now + 9, x, y, 0);
+    driver_.run(14);
+  };
+  click(TPRosterRow(0, 0)->bounds, 100);
+  click(TPRosterRow(1, 0)->bounds, 100);
+  EXPECT_EQ(state().side[0].tradeCount, 1);
+  EXPECT_EQ(state().side[1].tradeCount, 1);
+  // The trade button takes presses on its face's drawn pixels only: the
+  // first point of the face that hits.
+  GUIObject& swap = object(kTPObjSwap);
+  int32_t hx = -1, hy = -1;
+  for (int32_t y = swap.bounds.y0; y < swap.bounds.y1 && hx < 0; ++y)
+    for (int32_t x = swap.bounds.x0 + 4; x < swap.bounds.x1 && hx < 0; ++x) {
+      int32_t ox = 0, oy = 0;
+      if (GUIHitTestObject(&swap, x, y, &ox, &oy) == &swap) hx = x, hy = y;
+    }
+  ASSERT_GE(hx, 0) << "the trade button can be hit";
+  clickAt(hx, hy);
+  driver_.run(4);
+  EXPECT_FALSE(db::rosterUsed(team(t0).roster[0]) && team(t0).roster[0] == w0) << "the player left";
+  bool arrived0 = false, arrived1 = false;
+  for (int slot = 0; slot < 25; ++slot) {
+    arrived0 |= team(t1).roster[slot] == w0;
+    arrived1 |= team(t0).roster[slot] == w1;
+  }
+  EXPECT_TRUE(arrived0);
+  EXPECT_TRUE(arrived1);
+  // The rows show the new rosters.
+  bool shown = false;
+  for (int r = 0; r < state().side[1].rowCount; ++r)
+    shown |= team(t1).roster[state().side[1].rows[r]] == w0;
+  EXPECT_TRUE(shown);
+  EXPECT_EQ(state().side[0].tradeCount + state().side[1].tradeCount, 0);
 }
 
 }  // namespace
