@@ -628,4 +628,31 @@ TEST_F(TradeScreenTest, ClickingTwoPlayersAndTheTradeButtonSwapsThem) {
   EXPECT_EQ(state().side[0].tradeCount + state().side[1].tradeCount, 0);
 }
 
+// A save that fails to write says so and keeps the screen with its changes.
+TEST_F(TradeScreenTest, AFailedSaveShowsItsMessageAndKeepsTheScreen) {
+  makeSeason({0, 2});
+  open(TPOpen);
+  press(TPRosterRow(0, 0));
+  press(TPRosterRow(1, 0));
+  press(&object(kTPObjSwap));
+  if (GUIObject* menu = TPJerseyMenuObjects()) {
+    for (int n = 1; n <= 99; ++n)
+      if (menu[3 + n].flags & GUI_SELECTABLE) {
+        press(&menu[3 + n]);
+        break;
+      }
+    driver_.run(3);
+  }
+  ASSERT_TRUE(TPHasChanges(state()));
+  press(&object(kTPObjAccept), GUI_EV_CHOSEN);
+  dbio::failAfter(0);
+  answer(1);
+  dbio::failAfter(-1);
+  driver_.run(3);
+  EXPECT_NE(TPScreenObjects(), nullptr) << "the screen stays";
+  EXPECT_TRUE(TPHasChanges(state())) << "with its changes";
+  EXPECT_NE(topTexts().find(STRGet(0, 1202)), std::string::npos) << topTexts();
+  EXPECT_EQ(LCStandinOpenings(), 0);
+}
+
 }  // namespace
