@@ -19,6 +19,8 @@
 //                                             with, the simulate dialog's ranges
 //   LP                       nextgame.h       the next game, storing a played game,
 //                                             the all-star game, resuming, simulating
+//   TP, FA (rules)           trade.h          trades and free-agent signings
+//   TPOpen, FAOpen           trade_screen.h   the trade and free-agent screens
 #pragma once
 
 #include "league/allstars.h"
@@ -34,3 +36,5 @@
 #include "league/schedule.h"
 #include "league/season.h"
 #include "league/simulator.h"
+#include "league/trade.h"
+#include "league/trade_screen.h"
