@@ -34,8 +34,8 @@
 namespace {
 
 constexpr int32_t kTextTitle = 869;
-constexpr int32_t kTextDayHeader = 868;     // "... %s": the date of the day
-constexpr int32_t kTextInjuryLine = 870;    // "%d days ... %s": length, start date
+constexpr int32_t kTextDayHeader = 868;   // "... %s": the date of the day
+constexpr int32_t kTextInjuryLine = 870;  // "%d days ... %s": length, start date
 constexpr int32_t kTextNobodyOut = 928;
 constexpr int32_t kTextTeamsTitle = 96;
 constexpr int32_t kTextMenuTitle = 11;
@@ -100,7 +100,9 @@ void buildTeamList(const db::LeagueHeader& h) {
       if (screen.teams[i] == h.slotTeam[h.userSlot]) screen.position = i;
 }
 
-int currentTeam() { return screen.teamCount > 0 ? screen.teams[screen.position] : -1; }
+int currentTeam() {
+  return screen.teamCount > 0 ? screen.teams[screen.position] : -1;
+}
 
 void setShown(GUIObject& o, bool on) {
   const uint8_t bits = GUI_VISIBLE | GUI_SELECTABLE;
@@ -171,7 +173,9 @@ void freeLogo() {
   screen.logo = nullptr;
 }
 
-void redrawList() { GUIPostEvent(GUI_EVK_REDRAW, 0, 60, 640, 420); }
+void redrawList() {
+  GUIPostEvent(GUI_EVK_REDRAW, 0, 60, 640, 420);
+}
 
 int32_t teamChosen(GUIObject* ladder, int32_t code) {
   if (code != GUI_EV_CHOSEN || !screen.objects) return 0;
@@ -227,11 +231,12 @@ bool build(FEScreenBuild* out) {
   screen.objects = GUIAllocObjects("Injuries", kINJObjects);
   if (!screen.objects) return false;
   GUIObject* o = screen.objects;
-  int32_t failed = TitleCreate(&o[kINJObjTitle], STRGet(0, FEModeTitleText(FEMode())), STRGet(0, kTextTitle), 16, 12);
-  failed |= LadderCreate(&o[kINJObjTeams], screen.teamNames, STRGet(0, kTextTeamsTitle), screen.teamCount, 320, 100,
-                         5, 12, 2, 0, teamChosen);
-  failed |= LadderCreate(&o[kINJObjMenu], screen.menuTexts, STRGet(0, kTextMenuTitle), 2, 270, 442, 3, 2, 0, 0,
-                         menuChosen);
+  int32_t failed =
+      TitleCreate(&o[kINJObjTitle], STRGet(0, FEModeTitleText(FEMode())), STRGet(0, kTextTitle), 16, 12);
+  failed |= LadderCreate(&o[kINJObjTeams], screen.teamNames, STRGet(0, kTextTeamsTitle), screen.teamCount,
+                         320, 100, 5, 12, 2, 0, teamChosen);
+  failed |= LadderCreate(&o[kINJObjMenu], screen.menuTexts, STRGet(0, kTextMenuTitle), 2, 270, 442, 3, 2, 0,
+                         0, menuChosen);
   failed |= IconButtonCK(&o[kINJObjContinue], continuePressed);
   failed |= SliderCreate(&o[kINJObjSlider], 1, kSliderX, kINJListTop, kSliderLength, kINJLinesShown + 1,
                          kINJLinesShown, sliderMoved);
@@ -310,7 +315,9 @@ void INJPaint() {
   if (l == 1) drawText(STRGet(0, kTextNobodyOut), kListX, kINJListTop, 4, kWhite);
 }
 
-int32_t INJOpen(int32_t arg) { return FEScreenEnter(INJOpen, arg, nullptr, build, INJClose, nullptr); }
+int32_t INJOpen(int32_t arg) {
+  return FEScreenEnter(INJOpen, arg, nullptr, build, INJClose, nullptr);
+}
 
 int32_t INJClose(int32_t arg) {
   FEScreenLeave(INJClose, arg, nullptr);
@@ -321,7 +328,9 @@ int32_t INJClose(int32_t arg) {
   return 0;
 }
 
-void INJSetTargets(const INJTargets* t) { targets = t ? *t : defaultTargets(); }
+void INJSetTargets(const INJTargets* t) {
+  targets = t ? *t : defaultTargets();
+}
 
 INJView INJCurrentView() {
   INJView v;
@@ -336,7 +345,9 @@ INJView INJCurrentView() {
   return v;
 }
 
-GUIObject* INJObjects() { return screen.objects; }
+GUIObject* INJObjects() {
+  return screen.objects;
+}
 
 void INJResetScreen() {
   freeLogo();

@@ -1,6 +1,8 @@
 // The three new-league dialogs: one builder over a table of what differs.
 // The choices live in SEASState (creation.h) while a dialog is open; the
 // name entry edits SEASState.leagueName in place.
+#include "league/newseason_dialog.h"
+
 #include <cstdio>
 #include <cstring>
 
@@ -18,7 +20,6 @@
 #include "league/creation.h"
 #include "league/leaguerecords.h"
 #include "league/leagueteams_screen.h"
-#include "league/newseason_dialog.h"
 #include "league/pairing_screen.h"
 #include "shell/config.h"
 #include "shell/dbfile.h"
@@ -46,15 +47,28 @@ struct Kind {
 };
 
 const Kind& kindOf(int type) {
-  static const Kind season{kLeagueSeason, "CL_SCR.LAY", 39, {58, 57, 55, 56}, 4,
+  static const Kind season{kLeagueSeason,
+                           "CL_SCR.LAY",
+                           39,
+                           {58, 57, 55, 56},
+                           4,
                            {{{35, 36}, 2, &SEASState.gamesChoice},
                             {{51, 52, 53, 54}, 4, &SEASState.seriesChoice},
                             {{38, 37}, 2, &SEASState.rostersChoice}},
                            3};
-  static const Kind playoffs{kLeaguePlayoffsOnly, "CL_SCR2.LAY", 97, {87, 55, 56}, 3,
-                             {{{51, 52, 53, 54}, 4, &SEASState.seriesChoice}, {{38, 37}, 2, &SEASState.rostersChoice}},
-                             2};
-  static const Kind groups{kLeagueGroup, "CL_SCR.LAY", 41, {94, 95, 96, 56}, 4,
+  static const Kind playoffs{
+      kLeaguePlayoffsOnly,
+      "CL_SCR2.LAY",
+      97,
+      {87, 55, 56},
+      3,
+      {{{51, 52, 53, 54}, 4, &SEASState.seriesChoice}, {{38, 37}, 2, &SEASState.rostersChoice}},
+      2};
+  static const Kind groups{kLeagueGroup,
+                           "CL_SCR.LAY",
+                           41,
+                           {94, 95, 96, 56},
+                           4,
                            {{{88, 53, 89, 54}, 4, &SEASState.meetingsChoice},
                             {{90, 91, 92}, 3, &SEASState.teamsChoice},
                             {{38, 37}, 2, &SEASState.rostersChoice}},
@@ -145,7 +159,8 @@ int32_t acceptPressed(GUIObject*, int32_t code) {
   if (code != GUI_EV_PRESS || !dialog.objects) return 0;
   if (!nameAccepted()) return 0;
   const Kind& k = *dialog.kind;
-  for (int32_t i = 0; i < k.spinnerCount; ++i) *k.spinners[i].choice = SpinnerCurrent(&dialog.objects[kSpinners + i]);
+  for (int32_t i = 0; i < k.spinnerCount; ++i)
+    *k.spinners[i].choice = SpinnerCurrent(&dialog.objects[kSpinners + i]);
   if (k.type != kLeagueSeason) {
     AddProcessCallback(GUIPopDialog, 0);
     if (FEScreenExit != nullptr) AddProcessCallback(FEScreenExit, 1);
@@ -172,7 +187,8 @@ int32_t build(GUIObject* o) {
   auto x = [](int32_t item) { return LAYItemX(item); };
   auto y = [](int32_t item) { return LAYItemY(item); };
   int32_t failed = DialogCreate(&o[kFrame], x(1), y(1), LAYItemW(1), LAYItemH(1));
-  failed |= TextEntryCreate(&o[kName], SEASState.leagueName, kLeagueNameChars, 2, x(2), y(2), kNameFilter, nameDone);
+  failed |= TextEntryCreate(&o[kName], SEASState.leagueName, kLeagueNameChars, 2, x(2), y(2), kNameFilter,
+                            nameDone);
   for (int32_t i = 0; i < k.spinnerCount; ++i) {
     const Spinner& s = k.spinners[i];
     for (int32_t c = 0; c < s.count; ++c) dialog.texts[i][c] = STRGet(0, s.texts[c]);
@@ -188,8 +204,8 @@ int32_t build(GUIObject* o) {
   const int32_t titleItem = accept + 2;
   int32_t w = 0, h = 0;
   DialogTextSize(4, STRGet(0, k.title), &w, &h);
-  failed |= TextCreateMiddle(&o[dialog.title()], STRGet(0, k.title), x(titleItem) + (LAYItemW(titleItem) - w) / 2,
-                             y(titleItem), 0, 0);
+  failed |= TextCreateMiddle(&o[dialog.title()], STRGet(0, k.title),
+                             x(titleItem) + (LAYItemW(titleItem) - w) / 2, y(titleItem), 0, 0);
   for (int32_t i = 0; i < k.labelCount; ++i)
     failed |= TextCreate(&o[dialog.labels() + i], STRGet(0, k.labels[i]), x(titleItem + 1 + i),
                          y(titleItem + 1 + i), 0, 0);
@@ -244,8 +260,14 @@ int32_t SEASNewGroupLeagueDialog(int32_t arg) {
   return open(kLeagueGroup);
 }
 
-GUIObject* SEASSeasonDialogObjects() { return dialog.objects; }
+GUIObject* SEASSeasonDialogObjects() {
+  return dialog.objects;
+}
 
-int SEASDialogType() { return dialog.objects && dialog.kind ? dialog.kind->type : -1; }
+int SEASDialogType() {
+  return dialog.objects && dialog.kind ? dialog.kind->type : -1;
+}
 
-void SEASResetSeasonDialog() { dialog = Dialog{}; }
+void SEASResetSeasonDialog() {
+  dialog = Dialog{};
+}

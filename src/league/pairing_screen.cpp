@@ -82,7 +82,8 @@ int32_t setPicture(int position) {
   WIND* logo = nullptr;
   if (team < LOGO_COUNT) {
     logo = LOGOImage(team, kLogoScale);
-    if (g_dbCaches.rawTeams) std::snprintf(code, sizeof screen.codes[position], "%.3s", g_dbCaches.rawTeams[team].code);
+    if (g_dbCaches.rawTeams)
+      std::snprintf(code, sizeof screen.codes[position], "%.3s", g_dbCaches.rawTeams[team].code);
   }
   failed |= GPSurface(&items[1], 0, logo, 0, 0);
   if (logo && logo->pixelbase) {
@@ -149,9 +150,10 @@ int32_t acceptPressed(GUIObject*, int32_t code) {
   if (code != GUI_EV_CHOSEN) return 0;
   char name[kLeagueNameChars + 1];
   std::snprintf(name, sizeof name, "%s", SEASState.leagueName);
-  const int made = screen.type == kLeaguePlayoffsOnly
-                       ? SEASCreateLeague(kLeaguePlayoffsOnly, SEASState.seriesChoice, 0, name)
-                       : SEASCreateLeague(kLeagueGroup, SEASState.teamsChoice, SEASState.meetingsChoice, name);
+  const int made =
+      screen.type == kLeaguePlayoffsOnly
+          ? SEASCreateLeague(kLeaguePlayoffsOnly, SEASState.seriesChoice, 0, name)
+          : SEASCreateLeague(kLeagueGroup, SEASState.teamsChoice, SEASState.meetingsChoice, name);
   if (made != kSEASCreated) {
     // Nothing was made; the name is kept for another try.
     std::snprintf(SEASState.leagueName, sizeof SEASState.leagueName, "%s", name);
@@ -171,9 +173,10 @@ void startPositions() {
     return;
   }
   SEASState.pairing = SEASState.nationalList;
-  const int teams = 16 - 4 * (SEASState.teamsChoice >= 0 && SEASState.teamsChoice <= 2 ? SEASState.teamsChoice : 0);
-  for (int i = teams / 2; i < 8; ++i) SEASState.pairing[static_cast<size_t>(i)] =
-      SEASState.pairing[static_cast<size_t>(i + 8)] = kNoTeam;
+  const int teams =
+      16 - 4 * (SEASState.teamsChoice >= 0 && SEASState.teamsChoice <= 2 ? SEASState.teamsChoice : 0);
+  for (int i = teams / 2; i < 8; ++i)
+    SEASState.pairing[static_cast<size_t>(i)] = SEASState.pairing[static_cast<size_t>(i + 8)] = kNoTeam;
 }
 
 bool build(FEScreenBuild* out) {
@@ -187,13 +190,14 @@ bool build(FEScreenBuild* out) {
   screen.objects = GUIAllocObjects("NEW POFF", kPairObjects);
   if (!screen.objects) return false;
   GUIObject* o = screen.objects;
-  int32_t failed = TitleCreate(&o[kPairTitle], nullptr, STRGet(0, playoffs ? kTextTitlePlayoffs : kTextTitleGroups),
-                               0x8000, 0);
+  int32_t failed = TitleCreate(&o[kPairTitle], nullptr,
+                               STRGet(0, playoffs ? kTextTitlePlayoffs : kTextTitleGroups), 0x8000, 0);
   failed |= HelpButtonCreateId(&o[kPairHelp], nullptr, playoffs ? kHelpPlayoffs : kHelpGroups);
   failed |= IconButtonCK(&o[kPairAccept], acceptPressed);
   failed |= IconButtonIX(&o[kPairCancel], cancelPressed);
-  failed |= LadderCreate(&o[kPairCategory], screen.categories, STRGet(0, kTextCategoryTitle), kCategories,
-                         LAYItemX(kItemCategory), LAYItemY(kItemCategory), 1, kCategories, 0, 1, categoryChosen);
+  failed |=
+      LadderCreate(&o[kPairCategory], screen.categories, STRGet(0, kTextCategoryTitle), kCategories,
+                   LAYItemX(kItemCategory), LAYItemY(kItemCategory), 1, kCategories, 0, 1, categoryChosen);
   for (int p = 0; p < 16 && failed == 0; ++p) {
     GUIObject& b = o[kPairPositions + p];
     ObjectClear(&b);
@@ -205,8 +209,8 @@ bool build(FEScreenBuild* out) {
     b.presssound = 1;
     b.callback = positionPressed;
     failed |= setPicture(p);
-    failed |= PowerBarCreate(&o[kPairBars + p], LAYItemX(kItemBar + p), LAYItemY(kItemBar + p), LAYItemW(kItemBar + p),
-                             LAYItemH(kItemBar + p), kPairBarMaximum, 0, 0);
+    failed |= PowerBarCreate(&o[kPairBars + p], LAYItemX(kItemBar + p), LAYItemY(kItemBar + p),
+                             LAYItemW(kItemBar + p), LAYItemH(kItemBar + p), kPairBarMaximum, 0, 0);
     if (SEASState.pairing[static_cast<size_t>(p)] == kNoTeam) {
       setShown(b, false);
       setShown(o[kPairBars + p], false);
@@ -217,8 +221,8 @@ bool build(FEScreenBuild* out) {
   for (int i = 0; i < 8 && failed == 0; ++i) {
     const int r = i % 4;
     if (playoffs) std::snprintf(screen.labels[i], sizeof screen.labels[i], "%d vs. %d", r + 1, 8 - r);
-    failed |= TextCreate(&o[kPairLabels + i], screen.labels[i], LAYItemX(kItemLabel + i), LAYItemY(kItemLabel + i), 0,
-                         0);
+    failed |= TextCreate(&o[kPairLabels + i], screen.labels[i], LAYItemX(kItemLabel + i),
+                         LAYItemY(kItemLabel + i), 0, 0);
   }
   if (failed != 0) {
     GUIFreeObjects(o, kPairObjects);
@@ -240,6 +244,10 @@ int32_t SEASTeamPairingOpen(int32_t arg) {
   return FEScreenEnter(SEASTeamPairingOpen, arg, "NP_SCR.LAY", build, closeScreen, nullptr);
 }
 
-GUIObject* SEASPairingObjects() { return screen.objects; }
+GUIObject* SEASPairingObjects() {
+  return screen.objects;
+}
 
-void SEASResetPairingScreen() { screen = Screen{}; }
+void SEASResetPairingScreen() {
+  screen = Screen{};
+}

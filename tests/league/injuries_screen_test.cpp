@@ -153,8 +153,8 @@ TEST_F(InjuryReportScreen, NobodyOutShowsItsLineAndContinueLeadsToTheNextGame) {
   open();
   EXPECT_EQ(INJCurrentView().report.count, 0);
   EXPECT_EQ(INJCurrentView().lines, 0);
-  const std::string script = "0 mouse 600 20 0\n10 shot injuries_none\n" +
-                             click(INJObjects()[kINJObjContinue], 12) + "60 end\n";
+  const std::string script =
+      "0 mouse 600 20 0\n10 shot injuries_none\n" + click(INJObjects()[kINJObjContinue], 12) + "60 end\n";
   const auto shots = play(script, 80);
   ASSERT_EQ(shots.count("injuries_none"), 1u);
   guitest::expectscriptgolden("injuries_none", shots.at("injuries_none"));

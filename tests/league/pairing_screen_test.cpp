@@ -69,8 +69,8 @@ class PairingFlow : public LeagueScreenTest {
   static std::string click(const GUIObject& o, int t) {
     const int x = (o.bounds.x0 + o.bounds.x1) / 2, y = (o.bounds.y0 + o.bounds.y1) / 2;
     char s[96];
-    std::snprintf(s, sizeof s, "%d mouse %d %d 0\n%d mouse %d %d 1\n%d mouse %d %d 0\n", t, x, y, t + 2, x, y, t + 4,
-                  x, y);
+    std::snprintf(s, sizeof s, "%d mouse %d %d 0\n%d mouse %d %d 1\n%d mouse %d %d 0\n", t, x, y, t + 2, x, y,
+                  t + 4, x, y);
     return s;
   }
   static int barValue(GUIObject& bar) { return PowerBarValue(&bar); }
@@ -100,7 +100,8 @@ TEST_F(PairingFlow, PlayoffsDialogRefusesATakenNameThenThePairingScreenCreatesTh
 
   // A playoffs league of that name exists: "%s %s" with text 993.
   enterName("Taken");
-  EXPECT_NE(topTexts().find(std::string("\"Taken\" Playoffs ") + STRGet(0, kTextNameTaken)), std::string::npos)
+  EXPECT_NE(topTexts().find(std::string("\"Taken\" Playoffs ") + STRGet(0, kTextNameTaken)),
+            std::string::npos)
       << topTexts();
   EXPECT_STREQ(SEASState.leagueName, "");
   GUIPopDialog(0);
@@ -116,7 +117,8 @@ TEST_F(PairingFlow, PlayoffsDialogRefusesATakenNameThenThePairingScreenCreatesTh
   for (int p = 0; p < 16; ++p) EXPECT_EQ(SEASState.pairing[p], SEASClubPairingList[p]) << p;
   EXPECT_STREQ(pairing(kPairLabels + 0).items[0].text, "1 vs. 8");
   EXPECT_STREQ(pairing(kPairLabels + 7).items[0].text, "4 vs. 5");
-  EXPECT_EQ(barValue(pairing(kPairBars + 3)), shown(g_dbCaches.teams[SEASClubPairingList[3]].ratingDisplay[0]));
+  EXPECT_EQ(barValue(pairing(kPairBars + 3)),
+            shown(g_dbCaches.teams[SEASClubPairingList[3]].ratingDisplay[0]));
 
   // Position 0 (team 6) steps past the ids other positions hold: 7, 8, 9
   // and 10 are taken, 11 is free.
@@ -127,7 +129,9 @@ TEST_F(PairingFlow, PlayoffsDialogRefusesATakenNameThenThePairingScreenCreatesTh
   LadderCurrent(&pairing(kPairCategory)) = 4;
   GUISendEvent(&pairing(kPairCategory), GUI_EV_CHOSEN);
   for (int p : {0, 9, 15})
-    EXPECT_EQ(barValue(pairing(kPairBars + p)), shown(g_dbCaches.teams[SEASState.pairing[p]].ratingDisplay[4])) << p;
+    EXPECT_EQ(barValue(pairing(kPairBars + p)),
+              shown(g_dbCaches.teams[SEASState.pairing[p]].ratingDisplay[4]))
+        << p;
   const auto positions = SEASState.pairing;
 
   const std::string script =
