@@ -179,6 +179,16 @@ void startPositions() {
     SEASState.pairing[static_cast<size_t>(i)] = SEASState.pairing[static_cast<size_t>(i + 8)] = kNoTeam;
 }
 
+// The layout place of a position. The layout places the playoff pairs
+// side by side (row r: seeds r + 1 and 8 - r); a group's members fill the
+// rows in reading order instead, so that a group of four or six has no
+// gaps between its rows.
+int placeOf(int position) {
+  static constexpr int kReadingOrder[8] = {0, 7, 1, 6, 2, 5, 3, 4};
+  if (screen.type == kLeaguePlayoffsOnly) return position;
+  return 8 * (position / 8) + kReadingOrder[position % 8];
+}
+
 bool build(FEScreenBuild* out) {
   const int type = SEASTemplate.flags & kLHTypeMask;
   if (type != kLeaguePlayoffsOnly && type != kLeagueGroup) return false;
@@ -204,13 +214,14 @@ bool build(FEScreenBuild* out) {
     b.kind = GUI_KIND_BUTTON;
     b.state = GUI_STATE_NORMAL;
     b.flags = GUI_VISIBLE | GUI_SELECTABLE;
-    b.x = static_cast<int16_t>(LAYItemX(kItemPosition + p));
-    b.y = static_cast<int16_t>(LAYItemY(kItemPosition + p));
+    const int at = placeOf(p);
+    b.x = static_cast<int16_t>(LAYItemX(kItemPosition + at));
+    b.y = static_cast<int16_t>(LAYItemY(kItemPosition + at));
     b.presssound = 1;
     b.callback = positionPressed;
     failed |= setPicture(p);
-    failed |= PowerBarCreate(&o[kPairBars + p], LAYItemX(kItemBar + p), LAYItemY(kItemBar + p),
-                             LAYItemW(kItemBar + p), LAYItemH(kItemBar + p), kPairBarMaximum, 0, 0);
+    failed |= PowerBarCreate(&o[kPairBars + p], LAYItemX(kItemBar + at), LAYItemY(kItemBar + at),
+                             LAYItemW(kItemBar + at), LAYItemH(kItemBar + at), kPairBarMaximum, 0, 0);
     if (SEASState.pairing[static_cast<size_t>(p)] == kNoTeam) {
       setShown(b, false);
       setShown(o[kPairBars + p], false);

@@ -8,7 +8,8 @@
 // Playoffs: positions 0-7 are one conference's seeds 1 to 8, 8-15 the
 // other's; row r of each conference pairs seeds r + 1 and 8 - r. Group
 // league of n teams: positions 0 to n/2 - 1 and 8 to 8 + n/2 - 1 are the two
-// groups; the others are disabled and hold no team (255).
+// groups, shown left and right in reading order; the others are disabled
+// and hold no team (255).
 #pragma once
 
 #include <cstdint>
