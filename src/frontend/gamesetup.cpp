@@ -408,8 +408,8 @@ GSTargetTable GSDefaultTargets() {
   t.statistics[2] = GSNotBuilt;  // the goalie masks
   t.statistics[3] = USOpen;
   t.newSeason = SEASNewSeasonDialog;
-  t.newPlayoffs = GSNotBuilt;
-  t.newGroupLeague = GSNotBuilt;
+  t.newPlayoffs = SEASNewPlayoffsDialog;
+  t.newGroupLeague = SEASNewGroupLeagueDialog;
   t.connect = ConnectEnter;
   t.loadPopup = GSNotBuilt;
   t.highlights = GSNotBuilt;

@@ -213,15 +213,28 @@ INSTANTIATE_TEST_SUITE_P(Defaults, BuiltTargetTest,
                                            BuiltCase{"NetworkGame", GS_OBJ_NETWORK, -1, ConnectLeave}),
                          [](const ::testing::TestParamInfo<BuiltCase>& info) { return info.param.name; });
 
-using DefaultTargetTest = fetest::SetupScreenTest;
+// The mode ladder's league rows open their dialogs over the set-up screen.
+struct DialogCase {
+  std::string name;
+  int32_t row;
+  int type;
+};
+class DefaultDialogTest : public fetest::SetupScreenTest, public ::testing::WithParamInterface<DialogCase> {};
 
-TEST_F(DefaultTargetTest, NewSeasonOpensTheSeasonDialogOverTheSetUpScreen) {
+TEST_P(DefaultDialogTest, TheModeLadderOpensTheLeagueDialogOverTheSetUpScreen) {
   start(FEMODE_EXHIBITION);
-  choose(GS_OBJ_MODE, 1);
+  choose(GS_OBJ_MODE, GetParam().row);
   frames(6);
   EXPECT_NE(SEASSeasonDialogObjects(), nullptr);
+  EXPECT_EQ(SEASDialogType(), GetParam().type);
+  EXPECT_TRUE(GSCurrentView().open);
   SEASResetSeasonDialog();
 }
+
+INSTANTIATE_TEST_SUITE_P(Defaults, DefaultDialogTest,
+                         ::testing::Values(DialogCase{"NewSeason", 1, 3}, DialogCase{"NewPlayoffs", 2, 4},
+                                           DialogCase{"NewGroupLeague", 3, 6}),
+                         [](const ::testing::TestParamInfo<DialogCase>& info) { return info.param.name; });
 
 TEST_F(GameSetupTest, LoadWithNothingToLoadShowsAMessageAndStays) {
   loadable = 0;
