@@ -24,7 +24,7 @@
 #include "gui/script_driver.h"
 #include "gui/textentry.h"
 #include "league/creation.h"
-#include "league/hub_testseam.h"
+#include "league/hub.h"
 #include "league/leaguerecords.h"
 #include "league/leagueteams.h"
 #include "league/newseason_dialog.h"
@@ -54,7 +54,7 @@ class LeagueScreenTest : public fetest::FrontEndVisitTest {
     GUIAddInputFilter(MENUInputFilter);
     LINEUPInstallLeagueOps();
     SEASReset();
-    LCStandinReset();
+    LCResetScreen();
     driver_.mouse(timerticks.load(), 600, 20);
     // The backdrop's first picture is up before any screen is drawn.
     for (int i = 0; i < 600 && BackdropIdle() == 0; ++i) driver_.run(1);
@@ -161,7 +161,7 @@ TEST_F(LeagueTeamsScreen, ContinueNeedsAHumanTeamThenOpensTheHub) {
   driver_.run(3);
   EXPECT_EQ(GUIGetMenuDepth(), depth + 1) << "the message of text 1034 is up";
   EXPECT_NE(topTexts().find(STRGet(0, kTextNoHumanTeam)), std::string::npos) << topTexts();
-  EXPECT_EQ(LCStandinOpenings(), 0);
+  EXPECT_EQ(LCCurrentView().openings, 0);
   GUIPopDialog(0);
   driver_.run(3);
 
@@ -204,7 +204,8 @@ TEST_F(LeagueTeamsScreen, ContinueNeedsAHumanTeamThenOpensTheHub) {
 
   GUISendEvent(&object(kContinue), GUI_EV_CHOSEN);
   driver_.run(5);
-  EXPECT_EQ(LCStandinOpenings(), 1);
+  EXPECT_EQ(LCCurrentView().openings, 1);
+  EXPECT_TRUE(LCCurrentView().open);
   EXPECT_EQ(LCTSObjects(), nullptr) << "the screen is left";
 
   // Leaving saved the owner: the league read back from its file has it.
