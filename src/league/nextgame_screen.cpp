@@ -60,7 +60,7 @@ constexpr int32_t kTextModeBase = 155, kTextSubtitle = 1, kTextModeTitle = 904, 
                   kTextUserTeamTitle = 1007, kTextPlayoffsButton = 612, kTextCalendar = 63, kTextWeek = 62,
                   kTextRules = 9, kTextOptions = 10, kTextTMTitle = 11, kTextStatsTitle = 12, kTextHub = 64,
                   kTextConnect = 1045, kTextAwards = 779, kTextPlay = 13, kTextSimulate = 59,
-                  kTextOpponent = 710, kTextHomeCaption = 711, kTextAwayCaption = 632, kTextSimulating = 717,
+                  kTextOpponent = 710, kTextCaption = 711, kTextSimulating = 717,
                   kTextLeagueOver = 1048, kTextPlayoffs = 489, kTextAskPlay = 1022;
 constexpr std::array<int32_t, 8> kModeTexts = {2, 39, 40, 41, 43, 3, 44, 116};
 constexpr std::array<int32_t, 3> kSkillTexts = {4, 5, 6};
@@ -74,6 +74,11 @@ constexpr int32_t kConnectClient = 17, kConnectLeagueGame = 36;
 // from 338 leftwards.
 constexpr int32_t kIconHomeX = 438, kIconAwayX = 338, kIconY = 304, kIconStep = 42;
 constexpr int32_t kIconKeyboard = 88, kIconMouse = 89, kIconPads = 90;
+// The game's place below the buttons: the caption and the date over the
+// logos (the home team's on the right, as its controllers), the last
+// result and the opponent line under them.
+constexpr int32_t kCaptionY = 282, kLogoTop = 300, kDateY = 240, kResultY = 418, kOpponentY = 398;
+constexpr int32_t kLogoCentreX[2] = {580, 130};  // home, away
 
 enum PictureState : uint8_t { kPictureNone = 0, kPictureLoading = 1, kPictureReady = 2, kPictureFailed = 10 };
 
@@ -100,9 +105,6 @@ struct Screen {
   char date[64] = "";
   char opponent[96] = "";
   char leagueLine[96] = "";
-  // Positions of the texts, taken from the layout while it is selected.
-  int32_t captionX[2] = {}, captionY = 0, dateX = 0, dateY = 0, resultX = 0, resultY = 0, opponentX = 0,
-          opponentY = 0;
   uint8_t returnBackdrop = 255;
   int32_t lastMessage = 0;
 };
@@ -582,15 +584,6 @@ bool build() {
   // The play buttons and the hub button wait out the guard.
   for (int32_t i : {LP_OBJ_HUB, LP_OBJ_PLAY, LP_OBJ_CONTROLLERS})
     o[i].flags = static_cast<uint8_t>(o[i].flags & ~GUI_SELECTABLE);
-  lp.captionX[0] = LAYItemX(26) + LAYItemW(26) / 2;
-  lp.captionX[1] = LAYItemX(22) + LAYItemW(22) / 2;
-  lp.captionY = LAYItemY(26);
-  lp.dateX = LAYItemX(31) + LAYItemW(31) / 2;
-  lp.dateY = LAYItemY(31);
-  lp.resultX = LAYItemX(36) + LAYItemW(36) / 2;
-  lp.resultY = LAYItemY(36);
-  lp.opponentX = LAYItemX(36) + LAYItemW(36) / 2;
-  lp.opponentY = LAYItemY(36) + 24;
   return true;
 }
 
@@ -796,23 +789,19 @@ void LPPaint() {
   const char* centre = centreMessage();
   if (*centre) {
     printCentred(centre, 400, 200, 4);
-    if (!LCLeagueOver(*header())) printCentred(lp.lastResult, lp.resultX, lp.resultY, 0);
+    if (!LCLeagueOver(*header())) printCentred(lp.lastResult, 320, kResultY, 0);
     return;
   }
   printCentred(lp.leagueLine, 320, 75, 4);
-  const int32_t logoX[2] = {lp.captionX[0], lp.captionX[1]};
   for (int side = 0; side < 2; ++side) {
     const WIND* w = lp.logo[side];
     if (!w || !w->pixelbase) continue;
-    putshapefade(w->pixelbase, logoX[side] - shapewidth(w->pixelbase) / 2, 150, kFadeLevel);
+    putshapefade(w->pixelbase, kLogoCentreX[side] - shapewidth(w->pixelbase) / 2, kLogoTop, kFadeLevel);
   }
-  if (LPNextGameState != kLPNoGame) {
-    printCentred(STRGet(0, kTextHomeCaption), lp.captionX[0], lp.captionY, 4);
-    printCentred(STRGet(0, kTextAwayCaption), lp.captionX[1], lp.captionY, 4);
-  }
-  printCentred(lp.date, lp.dateX, lp.dateY, 4);
-  printCentred(lp.lastResult, lp.resultX, lp.resultY, 0);
-  printCentred(lp.opponent, lp.opponentX, lp.opponentY, 0);
+  if (LPNextGameState != kLPNoGame) printCentred(STRGet(0, kTextCaption), 320, kCaptionY, 4);
+  printCentred(lp.date, 320, kDateY, 4);
+  printCentred(lp.lastResult, 320, kResultY, 0);
+  printCentred(lp.opponent, 320, kOpponentY, 0);
   forEachIcon([](uint8_t device, int32_t x) {
     if (const uint8_t* icon = FEBtnShape(deviceIcon(device))) putshapefade(icon, x, kIconY, kFadeLevel);
   });
