@@ -12,6 +12,8 @@
 
 #include "frontend/dates.h"
 #include "frontend/frontend.h"
+#include "frontend/frontend_testseam.h"
+#include "shell/config.h"
 #include "gui/dialog.h"
 #include "gui/ladder.h"
 #include "league/screenfixture.h"
@@ -293,6 +295,42 @@ TEST_F(NextGameScreen, TheHubButtonUnpairsTheGameAndOpensTheHub) {
   EXPECT_EQ(opened(), std::vector<std::string>{"hub:0"});
   EXPECT_FALSE(LTPaired(header().team[game.home]));
   EXPECT_FALSE(LTPaired(header().team[game.away]));
+}
+
+TEST_F(NextGameScreen, TheFrontEndStartsOnItInALeagueMode) {
+  // The settings store names the season as the current league.
+  gSettings.current_mode = FEMODE_SEASON;
+  gSettings.current_league = made_;
+  CFGSave(gSettings);
+  DB_freeLeague();
+  AddProcessCallback(FEStartup, 0);
+  driver_.run(5);
+  ASSERT_TRUE(LPCurrentView().open);
+  EXPECT_EQ(header().userSlot, 0) << "the league was loaded from its file";
+  EXPECT_EQ(FEOpenedScreens().back(), FESCREEN_NEXTGAME);
+}
+
+TEST_F(NextGameScreen, AGameQuitAndSavedLeavesForTheExhibition) {
+  openNextGame();
+  waitGuard();
+  header().team[0].users[0] = 1;
+  GUISendEvent(&object(LP_OBJ_PLAY), GUI_EV_CHOSEN);
+  driver_.run(3);
+  ASSERT_EQ(LPGamePending, 1);
+  const int index = header().currentGameIndex;
+  opened().clear();
+  db::GameInfo& block = FEGameBlock();
+  std::memset(static_cast<void*>(&block), 0, sizeof block);
+  ASSERT_NE(DB_constructGameFor(&block, header().currentGame), nullptr);
+  block.game.source = kLPEndSaved;
+  AddProcessCallback(LPOpenNextGame, 0);
+  driver_.run(3);
+  EXPECT_EQ(opened(), std::vector<std::string>{"exhibition:0"});
+  EXPECT_FALSE(LPCurrentView().open);
+  EXPECT_EQ(gSettings.current_mode, FEMODE_EXHIBITION);
+  EXPECT_TRUE(LHGameSaved(header()));
+  EXPECT_EQ(header().currentGameIndex, index) << "kept for the resume";
+  EXPECT_EQ(LHCurrentSchedule(header())[static_cast<size_t>(index)].homeGoals, -1);
 }
 
 TEST_F(NextGameScreen, WithoutALeagueTheExhibitionOpens) {

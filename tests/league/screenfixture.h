@@ -88,6 +88,10 @@ class LeagueScreens : public fetest::FrontEndVisitTest {
     h.team[0].flags = kLTHuman;
     std::snprintf(h.team[0].owner, sizeof h.team[0].owner, "Ann");
     h.userSlot = 0;
+    // The rules come from the creation template, which earlier tests may
+    // have changed: the golden images want the same skill (Pro) and period
+    // length (10 minutes) every time.
+    h.rules = (h.rules & ~(7u << 25) & ~(3u << 16)) | (1u << 25) | (1u << 16);
     ASSERT_EQ(DB_saveLeague(), DB_OK);
   }
   void TearDown() override {
