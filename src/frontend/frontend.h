@@ -25,7 +25,7 @@
 //   OPT*, DET*   the options and details pop-ups: options.cpp (options.h)
 //   RU*    the rules pop-up: rules.cpp (rules.h)
 //   TS*    the team comparison screen: teamselect.cpp (teamselect.h)
-//   LPOpenNextGame   screen not built yet: screens.h, screens_standin.cpp
+//   LPOpenNextGame   the league next-game screen: league/nextgame_screen.cpp
 //   CRED*  the credits show: credits.cpp, credits_steps.cpp (credits.h)
 //   PT*    the playoff and tournament trees: playofftree.cpp
 //          (playofftree.h)

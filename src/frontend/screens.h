@@ -1,10 +1,7 @@
 // The screens the front-end shell opens, behind their permanent
 // declarations: the game set-up screen (exhibition and shootout variants,
-// gamesetup.cpp) and the league next-game screen. The last is not built
-// yet; its body is a stand-in
-// (screens_standin.cpp): a plain screen with a start button (box 250, 190,
-// 140 x 28: the game is built and played with the exhibition settings) and
-// an exit button (box 250, 250, 140 x 28: the exit dialog).
+// gamesetup.cpp) and the league next-game screen (LPOpenNextGame, the
+// enter task LPOpen of src/league/nextgame_screen.cpp).
 //
 // The saved-game list's state reset at the start of a visit (FLResetLoaded)
 // lives in loadlist.cpp; FLResetScan, which also forgets what the stand-ins

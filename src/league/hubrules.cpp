@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "frontend/playofftree.h"
 #include "league/leaguerecords.h"
 #include "league/season.h"
 #include "shell/dbfile.h"
@@ -70,10 +71,9 @@ int LCChooseUserTeam() {
   return count > 1 ? count : 0;
 }
 
-bool LCLeagueOver(const db::LeagueHeader& h) {
-  const int type = LHType(h);
-  return type == kLeagueSeason || type == kLeaguePlayoffsOnly ? h.bracket[30] != kNoSlot : h.bracket[18] != kNoSlot;
-}
+// Decided by the series wins of the bracket, as the trees show it: a
+// bracket entry alone is no champion (a new season's bracket is all zero).
+bool LCLeagueOver(const db::LeagueHeader& h) { return PTLeagueOverIn(h, LHType(h)) != 0; }
 
 LCSimRange LCSimMenuRange() {
   LCSimRange range;

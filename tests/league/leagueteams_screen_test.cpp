@@ -25,7 +25,7 @@
 #include "gui/script_driver.h"
 #include "gui/textentry.h"
 #include "league/creation.h"
-#include "league/hub_testseam.h"
+#include "league/hub.h"
 #include "league/leaguerecords.h"
 #include "league/leagueteams.h"
 #include "league/newseason_dialog.h"
@@ -86,7 +86,7 @@ TEST_F(LeagueTeamsScreen, ContinueNeedsAHumanTeamThenOpensTheHub) {
   driver_.run(3);
   EXPECT_EQ(GUIGetMenuDepth(), depth + 1) << "the message of text 1034 is up";
   EXPECT_NE(topTexts().find(STRGet(0, kTextNoHumanTeam)), std::string::npos) << topTexts();
-  EXPECT_EQ(LCStandinOpenings(), 0);
+  EXPECT_EQ(LCCurrentView().openings, 0);
   GUIPopDialog(0);
   driver_.run(3);
 
@@ -129,7 +129,8 @@ TEST_F(LeagueTeamsScreen, ContinueNeedsAHumanTeamThenOpensTheHub) {
 
   GUISendEvent(&object(kContinue), GUI_EV_CHOSEN);
   driver_.run(5);
-  EXPECT_EQ(LCStandinOpenings(), 1);
+  EXPECT_EQ(LCCurrentView().openings, 1);
+  EXPECT_TRUE(LCCurrentView().open);
   EXPECT_EQ(LCTSObjects(), nullptr) << "the screen is left";
 
   // Leaving saved the owner: the league read back from its file has it.

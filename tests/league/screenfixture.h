@@ -19,7 +19,7 @@
 #include "gui/script_driver.h"
 #include "gui/textentry.h"
 #include "league/creation.h"
-#include "league/hub_testseam.h"
+#include "league/hub.h"
 #include "league/leagueteams_screen.h"
 #include "league/newseason_dialog.h"
 #include "league/season.h"
@@ -42,7 +42,7 @@ class LeagueScreenTest : public fetest::FrontEndVisitTest {
     GUIAddInputFilter(MENUInputFilter);
     LINEUPInstallLeagueOps();
     SEASReset();
-    LCStandinReset();
+    LCResetScreen();
     driver_.mouse(timerticks.load(), 600, 20);
     // The backdrop's first picture is up before any screen is drawn.
     for (int i = 0; i < 600 && BackdropIdle() == 0; ++i) driver_.run(1);
