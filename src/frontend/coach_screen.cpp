@@ -221,7 +221,10 @@ void listteams(Screen& sc) {
   for (int32_t t = 0; t < COACH_TEAMS; ++t) {
     if (EditableTeamMask[static_cast<size_t>(t)] == 0) continue;
     const db::RawTeam* raw = g_dbCaches.rawTeams != nullptr ? &g_dbCaches.rawTeams[t] : nullptr;
-    if (raw == nullptr || raw->textName[0] == '\0') continue;
+    // A name field without its terminator is left out rather than read past.
+    if (raw == nullptr || raw->textName[0] == '\0' ||
+        std::memchr(raw->textName, '\0', sizeof raw->textName) == nullptr)
+      continue;
     s.listed[s.listcount] = t;
     sc.teamnames[s.listcount] = raw->textName;
     ++s.listcount;

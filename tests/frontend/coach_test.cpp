@@ -6,6 +6,7 @@
 // golden image.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -156,6 +157,19 @@ TEST(CoachDiagram, CodesAndTextsBySectionAndChoice) {
   EXPECT_EQ(COACHChoiceText(COACH_SEC_DEFENCE, 0), 321);
   EXPECT_EQ(COACHSectionText(COACH_SEC_PENALTYKILL), 312);
   EXPECT_EQ(COACHSectionValue(COACH_SEC_POWERPLAY), COACH_POWERPLAY);
+}
+
+TEST(CoachDiagram, TheGeneratedFilesHoldEveryShapeTheScreenAsksFor) {
+  std::vector<std::string> diagrams, logos;
+  for (const mkdata::MkShape& s : mkdata::mk_coach_diagrams()) diagrams.push_back(s.tag);
+  for (const mkdata::MkShape& s : mkdata::mk_coach_logos()) logos.push_back(s.tag);
+  for (int32_t section = 0; section < COACH_SECTIONS; ++section)
+    for (int32_t choice = 0; choice < 4; ++choice)
+      EXPECT_NE(std::find(diagrams.begin(), diagrams.end(), COACHDiagramCode(section, choice)), diagrams.end())
+          << section << " " << choice;
+  // Teams 0..25 have their own logo; the others share "lg28".
+  for (const char* tag : {"lg00", "lg25", "lg28"})
+    EXPECT_NE(std::find(logos.begin(), logos.end(), tag), logos.end()) << tag;
 }
 
 // ---- the screen's choices ----------------------------------------------------------------
