@@ -29,6 +29,9 @@
 //   CRED*  the credits show: credits.cpp, credits_steps.cpp (credits.h)
 //   PT*    the playoff and tournament trees: playofftree.cpp
 //          (playofftree.h)
+//   COACH* the coach strategy screen: coach.h (rules coach.cpp, the
+//          screen coach_screen.cpp)
+//   MASK*  the goalie mask showcase: masks.h / masks.cpp
 //   ST*    the statistics screens' shared column mechanism: statcols.h
 //   PS*, StatsScreenTable   player statistics: plystat.h (plystat*.cpp)
 //   TM*    team statistics and the standings rules: teamstat.h

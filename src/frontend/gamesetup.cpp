@@ -9,8 +9,10 @@
 #include <utility>
 
 #include "cmn/memory.h"
+#include "frontend/coach.h"
 #include "frontend/frontend_testseam.h"
 #include "frontend/logos.h"
+#include "frontend/masks.h"
 #include "frontend/ctrlselect.h"
 #include "frontend/options.h"
 #include "frontend/plystat.h"
@@ -403,9 +405,10 @@ GSTargetTable GSDefaultTargets() {
   t.OPTOpen = OPTOpen;
   t.CSOpen = CSOpen;
   for (FETask& f : t.teamManagement) f = GSNotBuilt;
+  t.teamManagement[5] = COACHOpen;
   t.statistics[0] = TMOpen;
   t.statistics[1] = PSOpen;
-  t.statistics[2] = GSNotBuilt;  // the goalie masks
+  t.statistics[2] = MASKOpen;
   t.statistics[3] = USOpen;
   t.newSeason = SEASNewSeasonDialog;
   t.newPlayoffs = SEASNewPlayoffsDialog;

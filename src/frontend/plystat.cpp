@@ -7,6 +7,7 @@
 
 #include "cmn/memory.h"
 #include "frontend/frontend.h"
+#include "frontend/masks.h"
 #include "frontend/statexport.h"
 #include "frontend/teamstat.h"
 #include "frontend/userstat.h"
@@ -198,7 +199,7 @@ void PSSwitchSeason(PSState* s, int32_t season) {
 
 // ---- the screen ---------------------------------------------------------------------
 
-FETask StatsScreenTable[5] = {TMOpen, PSOpen, PSOpen, USOpen, nullptr};
+FETask StatsScreenTable[5] = {TMOpen, PSOpen, MASKOpen, USOpen, nullptr};
 
 namespace {
 

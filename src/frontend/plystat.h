@@ -94,9 +94,7 @@ void PSFormatHeight(char* out, int32_t size, int32_t inches, int32_t language);
 void PSFormatWeight(char* out, int32_t size, int32_t pounds, int32_t language);
 
 // The four entries of the statistics screens (0 team statistics, 1 player
-// statistics, 2 goalie masks, 3 user statistics), a fifth empty. The
-// goalie mask showcase is not built yet: its entry opens the player
-// statistics screen until it is.
+// statistics, 2 goalie masks, 3 user statistics), a fifth empty.
 extern FETask StatsScreenTable[5];
 
 // Enter and exit tasks.

@@ -14,6 +14,7 @@
 #include "frontend/frontend.h"
 #include "frontend/matchup.h"
 #include "gui/gui_fixture.h"
+#include "mkdata/coach_writer.h"
 #include "mkdata/credits_writer.h"
 #include "mkdata/frontend_writer.h"
 #include "mkdata/league_writer.h"
@@ -43,6 +44,7 @@ inline const std::filesystem::path& fedata() {
     EXPECT_TRUE(mkdata::write_help(ctx));
     EXPECT_TRUE(mkdata::write_frontend(ctx));
     EXPECT_TRUE(mkdata::write_credits(ctx));
+    EXPECT_TRUE(mkdata::write_coach(ctx));
     EXPECT_TRUE(mkdata::write_rows(ctx));
     written = true;
   }

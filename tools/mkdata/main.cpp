@@ -9,6 +9,7 @@
 #include "mkdata/arena_writer.h"
 #include "mkdata/announcer_writer.h"
 #include "mkdata/backdrop_writer.h"
+#include "mkdata/coach_writer.h"
 #include "mkdata/credits_writer.h"
 #include "mkdata/camera_writer.h"
 #include "mkdata/commentary_writer.h"
@@ -83,6 +84,7 @@ constexpr Writer kWriters[] = {
     {"organ and front-end music", mkdata::write_music},
     {"front-end logos and city pictures", mkdata::write_frontend},
     {"credits pictures and texts", mkdata::write_credits},
+    {"coach logos and diagrams", mkdata::write_coach},
     // Last: fills every row of the resource table the writers above left.
     {"resource rows", mkdata::write_rows},
 };
