@@ -38,6 +38,7 @@ enum Obj : int32_t { kFrame, kName, kGroup, kLadder, kAccept, kPage };
 constexpr int32_t kPageObjects = 20;  // the most a page builds: 18 bars and their labels' group
 constexpr int32_t kPhotoWidth = 177;
 constexpr int32_t kPhotoFallback = 2000;
+constexpr uint32_t kNoTeamColour = 0xFF808080;  // a player of no team
 
 struct Dialog {
   GUIObject* objects = nullptr;  // owned by the dialog level once pushed
@@ -107,9 +108,12 @@ void photoloaded(int32_t status, void*) {
 
 int32_t buildpage1(GUIObject* kids) {
   LAYSelect("profile1.lay");
-  const auto& colour = TeamColourTable[static_cast<size_t>(std::clamp(g_dialog->colour, 0, 47))];
-  const uint32_t rgb = 0xFF000000u | static_cast<uint32_t>(colour[0]) << 16 | static_cast<uint32_t>(colour[1]) << 8 |
-                       static_cast<uint32_t>(colour[2]);
+  uint32_t rgb = kNoTeamColour;
+  if (g_dialog->colour >= 0 && g_dialog->colour < static_cast<int32_t>(TeamColourTable.size())) {
+    const auto& colour = TeamColourTable[static_cast<size_t>(g_dialog->colour)];
+    rgb = 0xFF000000u | static_cast<uint32_t>(colour[0]) << 16 | static_cast<uint32_t>(colour[1]) << 8 |
+          static_cast<uint32_t>(colour[2]);
+  }
   int32_t failed = ObjectsCreate(&kids[0], LAYItemX(4), LAYItemY(4), 2);
   if (kids[0].items != nullptr) failed |= GPBox(&kids[0].items[0], 0, kPhotoWidth, LAYItemH(4), rgb, -1, 0);
   const int32_t n = PROFBioLines(g_dialog->bio, g_dialog->bio_lines);
