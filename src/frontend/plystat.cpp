@@ -8,6 +8,7 @@
 #include "cmn/memory.h"
 #include "frontend/frontend.h"
 #include "frontend/masks.h"
+#include "frontend/profile.h"
 #include "frontend/statexport.h"
 #include "frontend/teamstat.h"
 #include "frontend/userstat.h"
@@ -248,8 +249,33 @@ void fillteamnames(Screen* sc) {
   }
 }
 
+// The second mouse button on a row label opens that player's profile in
+// his team's colour; every other event goes to the widget's own handler.
+int32_t rowlabelevent(GUIObject* label, int32_t code) {
+  if (code != GUI_EV_BUTTON2) return StatRowLabelEvent(label, code);
+  GUIObject* table = label->parent;
+  if (g_screen == nullptr || table == nullptr || StatRowOrder(table) == nullptr) return 0;
+  const int32_t at = StatFirstRow(table) + label->identifier / 256 - 1;
+  if (at < 0 || at >= StatTotalRows(table)) return 0;
+  const int32_t p = StatRowOrder(table)[at];
+  if (p < 0 || p >= PS_PLAYERS) return 0;
+  const int32_t team = g_screen->state.place[p].team;
+  const int32_t colour = team >= 0 && team < db::kRawTeams ? team : 0xFFFF;
+  return PROFOpen(p | colour << 16, nullptr, 0) == 0 ? 1 : 0;
+}
+
+// Gives the table's row labels the handler above (after every build).
+void hookrowlabels(Screen* sc) {
+  GUIObject* table = &sc->objects[kTable];
+  for (int32_t i = 0; i < StatVisibleRows(table); ++i) {
+    GUIObject* label = StatRowLabel(table, i);
+    if (label != nullptr && label->behaviour == StatRowLabelEvent) label->behaviour = rowlabelevent;
+  }
+}
+
 void rebuild(Screen* sc) {
   STRebuildTable(&sc->state.st, kLayout, kRebuildRect);
+  hookrowlabels(sc);
   STTableEvent(&sc->state.st, ST_EV_REBUILT);
 }
 
@@ -407,6 +433,7 @@ bool build(FEScreenBuild* out) {
   s.st.labelwidth = 160;
   s.st.callback = tablecallback;
   STBuildTable(&s.st);
+  hookrowlabels(sc);
   STCreateSummaryLabel(&s.st, 6);
   LadderCreate(&o[kScreensLadder], sc->screens, STRGet(0, 12), 3, LAYItemX(13), LAYItemY(13), 4, 3, 0, 0,
                screenchosen);

@@ -32,15 +32,22 @@ void setvisible(GUIObject* object, bool visible) {
 
 void STBuildTable(StatScreen* s) {
   const StatColumnTables& t = s->tables;
-  const int32_t visiblerows = s->count < 10 ? s->count : 10;
-  const int32_t visiblecolumns = t.n < 8 ? t.n : 8;
   // The widget's results are not acted on: a failed build leaves a table
   // with missing cells, which the screen can still leave.
-  StatTableCreate(s->table, LAYItemX(s->tableitem), LAYItemY(s->tableitem), s->count, t.n, visiblerows,
-                  visiblecolumns, s->labelwidth, 50, 20, 1, s->order, s->callback);
+  if (s->standings != 0) {
+    // Every column visible, at most 8 rows, 10 pixels left of the item.
+    StandingsTableCreate(s->table, LAYItemX(s->tableitem) - 10, LAYItemY(s->tableitem), s->count, t.n,
+                         s->count < 8 ? s->count : 8, t.n, s->labelwidth, 50, 20, 1, s->order, s->callback);
+  } else {
+    const int32_t visiblerows = s->count < 10 ? s->count : 10;
+    const int32_t visiblecolumns = t.n < 8 ? t.n : 8;
+    StatTableCreate(s->table, LAYItemX(s->tableitem), LAYItemY(s->tableitem), s->count, t.n, visiblerows,
+                    visiblecolumns, s->labelwidth, 50, 20, 1, s->order, s->callback);
+  }
   StatTableSetColumn0(s->table, STRGet(0, s->labelcaption), s->data, s->labeldisplay, s->labelcompare);
   for (int32_t m = 1; m <= t.n; ++m) {
-    InitStatColumn(s->table, m, STRGet(0, t.caption[m - 1]), s->data, 1, t.display[m - 1], t.compare[m - 1]);
+    InitStatColumn(s->table, m, STRGet(0, t.caption[m - 1]), s->data, 1, t.display[m - 1],
+                   t.compare != nullptr ? t.compare[m - 1] : nullptr);
   }
   if (s->sortcolumn < 0 || s->sortcolumn > t.n) s->sortcolumn = 0;
   SortStatItem(s->table, s->sortcolumn);

@@ -27,7 +27,7 @@ using StatSummaryFn = void (*)(void* data, char* out);
 struct StatColumnTables {
   int32_t n = 0;                           // data columns of the view
   const StatDisplayFn* display = nullptr;  // n entries
-  const StatCompareFn* compare = nullptr;  // n entries
+  const StatCompareFn* compare = nullptr;  // n entries, or null: no column re-sorts
   const int32_t* caption = nullptr;        // n text ids (slot 0)
   const StatSummaryFn* summary = nullptr;  // n entries, null entries allowed
 };
@@ -52,6 +52,7 @@ struct StatScreen {
   int32_t tableitem = 0;           // layout item of the table
   int32_t labelwidth = 0;          // row-label width
   GUIHandler callback = nullptr;   // the screen's table callback
+  int32_t standings = 0;           // built as the standings table (all columns shown)
   char summary[ST_SUMMARYCHARS] = {};
   char labeltext[ST_LABELCHARS] = {};
 };

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 
+#include "frontend/frontend.h"
 #include "frontend/statcols.h"
 #include "shell/dbrecords.h"
 
@@ -16,6 +17,7 @@ inline constexpr int32_t TM_RECORDSIZE = 558;
 inline constexpr int32_t TM_TEAMS = 48;
 inline constexpr int32_t TM_COLUMNS = 20;
 inline constexpr int32_t TM_CONFERENCE = 15;
+inline constexpr int32_t TM_STANDINGSCOLUMNS = 9;  // 8 outside a season league
 
 struct TMData {
   const uint8_t* stats = nullptr;  // 'statcount' records of 558 bytes
@@ -54,7 +56,18 @@ int32_t TMCompareStandings(const TMState* s, int32_t a, int32_t b);
 // team in no league slot).
 void TMBuildStandings(TMState* s);
 uint8_t TMStandingsMark(const TMState* s, int32_t team);
+// The display function of statistics column c (1..20).
+StatDisplayFn TMColumnDisplay(int32_t c);
+// The standings' column tables (9 columns in mode 3, else 8; display
+// functions and captions only) and their row labels: "%c  %2d %s" with the
+// team's mark, its row number and its name, ordered by TMCompareStandings.
+void TMSelectStandingsTables(TMState* s);
 
 int32_t TMOpen(int32_t arg);
+// The standings screen, reached from the week summary screen. Its check
+// button leaves for TMStandingsReturn (the front end's return screen when
+// null).
+int32_t TMStandingsOpen(int32_t arg);
+extern FETask TMStandingsReturn;
 int32_t TMClose(int32_t arg);
 TMState* TMCurrent();

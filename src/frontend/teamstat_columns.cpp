@@ -191,3 +191,5 @@ void TMSelectTables(TMState* s) {
   s->st.labelcompare = labelcompare;
   s->st.data = s;
 }
+
+StatDisplayFn TMColumnDisplay(int32_t c) { return c >= 1 && c <= TM_COLUMNS ? kTables.display[c - 1] : nullptr; }

@@ -16,6 +16,7 @@
 #include "gui/statictext.h"
 #include "shell/config.h"
 #include "shell/dbfile.h"
+#include "shell/gamefonts.h"
 #include "shell/strings.h"
 
 namespace {
@@ -51,6 +52,7 @@ struct Screen {
   const char* groups[2] = {};
   const char* seasons[2] = {};
   const char* screens[3] = {};
+  bool standings = false;  // the standings screen is up
 };
 
 Screen* g_screen = nullptr;
@@ -65,6 +67,7 @@ void setvisible(GUIObject* o, bool visible) {
 
 void rebuild() {
   TMSelectRows(&g_screen->state);
+  // The standings keep their marks: a filter only changes the rows listed.
   STRebuildTable(&g_screen->state.st, kLayout, kRebuildRect);
   STTableEvent(&g_screen->state.st, ST_EV_REBUILT);
 }
@@ -208,9 +211,148 @@ bool build(FEScreenBuild* out) {
   return true;
 }
 
+// ---- the standings screen ------------------------------------------------------
+
+constexpr int32_t kStandingsObjects = 8;
+enum StandingsObj : int32_t { kSTitle, kSLeagueName, kSFilter, kSConference, kSDivision, kSGroup, kSTable, kSCheck };
+
+// The legend under the table, drawn after every background redraw.
+void paintlegend() {
+  if (g_screen == nullptr || !g_screen->standings) return;
+  FONTSelect(0);
+  FONTSetColours(0xFFFFFFFFu, 0xFF000000u);
+  if (g_screen->state.data.mode == 6) {
+    FONTDrawString(FONT_CENTRE, 200, 380, STRGet(0, 1017));
+    FONTDrawString(FONT_CENTRE, 400, 380, STRGet(0, 1018));
+  } else {
+    FONTDrawString(FONT_CENTRE, 120, 380, STRGet(0, 972));
+    FONTDrawString(FONT_CENTRE, 320, 380, STRGet(0, 973));
+    FONTDrawString(FONT_CENTRE, 520, 380, STRGet(0, 974));
+  }
+}
+
+int32_t standingsfilterchosen(GUIObject* spinner, int32_t code) {
+  if (g_screen == nullptr || code != GUI_EV_PRESS) return 0;
+  TMState& s = g_screen->state;
+  s.filter = SpinnerCurrent(spinner);
+  GUIObject* o = g_screen->objects;
+  const bool groups = s.data.mode > 4;
+  setvisible(&o[kSConference], s.filter == 1 && !groups);
+  setvisible(&o[kSGroup], s.filter == 1 && groups);
+  setvisible(&o[kSDivision], s.filter == 2);
+  rebuild();
+  GUIPostEvent(GUI_EVK_REDRAW, 0, 60, 640, 420);
+  return 0;
+}
+
+int32_t standingschoicechosen(GUIObject* spinner, int32_t code) {
+  if (g_screen == nullptr || code != GUI_EV_PRESS) return 0;
+  TMState& s = g_screen->state;
+  GUIObject* o = g_screen->objects;
+  if (spinner == &o[kSConference]) s.conference = SpinnerCurrent(spinner);
+  if (spinner == &o[kSDivision]) s.division = SpinnerCurrent(spinner);
+  if (spinner == &o[kSGroup]) s.group = SpinnerCurrent(spinner);
+  rebuild();
+  return 0;
+}
+
+int32_t standingscheckpressed(GUIObject*, int32_t code) {
+  if (code != GUI_EV_CHOSEN) return 0;
+  AddProcessCallback(TMClose, 0);
+  const FETask next = TMStandingsReturn != nullptr ? TMStandingsReturn : FEReturnScreen;
+  if (next != nullptr) AddProcessCallback(next, 0);
+  return 0;
+}
+
+// The title of the standings by league type (no title below type 3).
+int32_t standingstitle(const db::LeagueHeader* h) {
+  const int32_t type = h != nullptr ? static_cast<int32_t>(h->flags & db::kLeagueTypeMask) : 0;
+  switch (type) {
+    case 3:
+      return 158;
+    case 4:
+      return 159;
+    case 6:
+      return 161;
+    default:
+      return 160;
+  }
+}
+
+bool buildstandings(FEScreenBuild* out) {
+  void* block = allocblock("TM screen1", static_cast<int32_t>(sizeof(Screen)), memdefaultflags);
+  if (block == nullptr) return false;
+  g_screen = new (block) Screen{};
+  Screen* sc = g_screen;
+  sc->standings = true;
+  TMState& s = sc->state;
+  s.data.mode = gSettings.current_mode;
+  uint32_t size = 0, count = 0;
+  sc->stats = static_cast<uint8_t*>(DB_readChunk(db::kChunkTeamStats, &size, &count));
+  s.data.stats = sc->stats;
+  s.data.statcount = sc->stats != nullptr ? static_cast<int32_t>(size / TM_RECORDSIZE) : 0;
+  if (s.data.statcount > TM_TEAMS) s.data.statcount = TM_TEAMS;
+  s.data.rawteams = g_dbCaches.rawTeams;
+  s.data.header = g_dbCaches.header;
+  BackdropClearLogos();
+  const int32_t mode = s.data.mode;
+  s.season = 1;
+  TMBuildStandings(&s);
+
+  sc->conferences[0] = STRGet(0, 820);
+  sc->conferences[1] = STRGet(0, 821);
+  const int32_t divisions[4] = {767, 768, 770, 769};
+  for (int32_t i = 0; i < 4; ++i) sc->divisions[i] = STRGet(0, divisions[i]);
+  const bool medals = mode == 5 && s.data.header != nullptr && (s.data.header->flags & db::kLeagueTypeMask) == 5;
+  sc->groups[0] = STRGet(0, medals ? 480 : 164);
+  sc->groups[1] = STRGet(0, medals ? 481 : 165);
+  sc->filters[0] = STRGet(0, 189);
+  sc->filters[1] = STRGet(0, mode > 3 ? 822 : 765);
+  sc->filters[2] = STRGet(0, 766);
+
+  sc->objects = GUIAllocObjects("TM screen2", kStandingsObjects);
+  if (sc->objects == nullptr) {
+    freescreen();
+    return false;
+  }
+  GUIObject* o = sc->objects;
+  TitleCreate(&o[kSTitle], STRGet(0, standingstitle(s.data.header)), STRGet(0, 890), 16, 12);
+  int32_t number = 0;
+  const char* name = DB_currentLeagueName(&number);
+  TextCreateMiddle(&o[kSLeagueName], name != nullptr ? name : "", 320, LAYItemY(5), 0, 0);
+  SpinnerCreate(&o[kSFilter], sc->filters, mode > 3 ? 2 : 3, LAYItemX(8), LAYItemY(8), 1, standingsfilterchosen);
+  SpinnerCreate(&o[kSConference], sc->conferences, 2, LAYItemX(9), LAYItemY(9), 1, standingschoicechosen);
+  SpinnerCreate(&o[kSDivision], sc->divisions, 4, LAYItemX(9), LAYItemY(9), 1, standingschoicechosen);
+  SpinnerCreate(&o[kSGroup], sc->groups, 2, LAYItemX(9), LAYItemY(9), 1, standingschoicechosen);
+  for (int32_t i : {kSConference, kSDivision, kSGroup}) setvisible(&o[i], false);
+
+  TMSelectRows(&s);
+  TMSelectStandingsTables(&s);
+  s.st.table = &o[kSTable];
+  s.st.label = nullptr;
+  s.st.tableitem = 4;
+  s.st.labelwidth = 120;
+  s.st.callback = nullptr;
+  s.st.standings = 1;
+  s.st.sortcolumn = 0;
+  STBuildTable(&s.st);
+  IconButtonCK(&o[kSCheck], standingscheckpressed);
+  out->paint = paintlegend;
+  out->objects = o;
+  out->count = kStandingsObjects;
+  out->focus = &o[kSFilter];
+  return true;
+}
+
 }  // namespace
 
 int32_t TMOpen(int32_t arg) { return FEScreenEnter(TMOpen, arg, kLayout, build, TMClose, nullptr); }
+
+FETask TMStandingsReturn = nullptr;
+
+int32_t TMStandingsOpen(int32_t arg) {
+  return FEScreenEnter(TMStandingsOpen, arg, kLayout, buildstandings, TMClose, nullptr);
+}
 
 int32_t TMClose(int32_t arg) {
   FEScreenLeave(TMClose, arg, nullptr);

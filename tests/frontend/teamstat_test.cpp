@@ -11,6 +11,7 @@
 
 #include "frontend/statcols.h"
 #include "frontend/teamstat.h"
+#include "league/season.h"
 
 namespace {
 
@@ -253,6 +254,118 @@ TEST(Standings, EndOfSeasonTieBreaks) {
   TMBuildStandings(s.get());
   EXPECT_NE(s->marks[1], 'y');
   EXPECT_NE(s->marks[2], 'y');
+}
+
+
+// Standings order over one conference (league slots 0, 2, 4 hold teams 0,
+// 2, 4): each case sets the three teams' season records.
+struct StandingsCase {
+  const char* name;
+  int16_t rec[3][6];  // games, wins, losses, ties, goals for, against
+  std::vector<int32_t> order;
+};
+
+class StandingsOrder : public testing::TestWithParam<StandingsCase> {};
+
+TEST_P(StandingsOrder, ConferenceArrayInStandingsOrder) {
+  const StandingsCase& c = GetParam();
+  Teams t;
+  t.slots({0, 1, 2, 3, 4, 5});
+  t.header.games = 60;  // twenty games a team
+  for (int32_t i = 0; i < 3; ++i) {
+    const int16_t* r = c.rec[i];
+    t.record(2 * i, r[0], r[1], r[2], r[3], r[4], r[5]);
+  }
+  auto s = t.state(6);
+  TMBuildStandings(s.get());
+  ASSERT_EQ(s->confcount[0], 3);
+  EXPECT_EQ(std::vector<int32_t>(s->conf[0], s->conf[0] + 3), c.order);
+  // The standings table's row labels sort the same way.
+  for (int32_t i = 0; i + 1 < 3; ++i) EXPECT_LT(TMCompareStandings(s.get(), c.order[i], c.order[i + 1]), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Standings, StandingsOrder,
+    testing::Values(
+        StandingsCase{"MorePointsFirst", {{4, 2, 2, 0, 0, 0}, {4, 4, 0, 0, 0, 0}, {4, 3, 1, 0, 0, 0}}, {2, 4, 0}},
+        StandingsCase{"EqualPointsFewerGamesFirst",
+                      {{10, 4, 4, 2, 0, 0}, {8, 5, 3, 0, 0, 0}, {9, 5, 4, 0, 0, 0}},
+                      {2, 4, 0}},
+        StandingsCase{"EqualPointsAndGamesMoreWins",
+                      {{10, 4, 4, 2, 0, 0}, {10, 5, 5, 0, 0, 0}, {10, 3, 3, 4, 0, 0}},
+                      {2, 0, 4}},
+        StandingsCase{"ThenGoalDifference",
+                      {{10, 5, 5, 0, 30, 30}, {10, 5, 5, 0, 35, 30}, {10, 5, 5, 0, 20, 30}},
+                      {2, 0, 4}},
+        StandingsCase{"AllEqualLowerIdFirst",
+                      {{10, 5, 5, 0, 30, 30}, {10, 5, 5, 0, 30, 30}, {10, 5, 5, 0, 30, 30}},
+                      {0, 2, 4}},
+        StandingsCase{"NoGamesYet", {{0, 0, 0, 0, 0, 0}, {1, 0, 1, 0, 0, 3}, {0, 0, 0, 0, 0, 0}}, {0, 4, 2}}),
+    [](const testing::TestParamInfo<StandingsCase>& info) { return info.param.name; });
+
+TEST(Standings, ClinchedDivisionRanksAboveItsConference) {
+  // Team 1, a team of its conference (same) and one of the other (other).
+  const int32_t conf = TeamDivisionTable[1] & 0x0C;
+  int32_t same = -1, other = -1;
+  for (int32_t t = 2; t < 26; ++t) {
+    if ((TeamDivisionTable[t] & 0x0C) == conf && same < 0) same = t;
+    if ((TeamDivisionTable[t] & 0x0C) != conf && other < 0) other = t;
+  }
+  ASSERT_GE(same, 0);
+  ASSERT_GE(other, 0);
+  Teams t;
+  t.slots({1, same, other});
+  t.record(1, 10, 4, 6, 0);
+  t.record(same, 10, 6, 4, 0);
+  t.record(other, 10, 6, 4, 0);
+  auto s = t.state(3);
+  EXPECT_GT(TMCompareStandings(s.get(), 1, same), 0);
+  // A 'y' counts 200 points against a team of its own conference that has
+  // another mark, never against the other conference.
+  s->marks[1] = 'y';
+  s->marks[same] = 'x';
+  s->marks[other] = 'x';
+  EXPECT_LT(TMCompareStandings(s.get(), 1, same), 0);
+  EXPECT_GT(TMCompareStandings(s.get(), 1, other), 0);
+  s->marks[same] = 'y';  // both clinched: points decide again
+  EXPECT_GT(TMCompareStandings(s.get(), 1, same), 0);
+  s->data.mode = 6;  // only a season league knows division titles
+  s->marks[same] = 'x';
+  EXPECT_GT(TMCompareStandings(s.get(), 1, same), 0);
+}
+
+TEST(Standings, TableCellsAndLabels) {
+  Teams t;
+  t.slots({5, 6});  // team 5 in an even slot, team 6 in an odd one
+  t.record(5, 10, 7, 2, 1, 40, 20);
+  for (int32_t k = 0; k < 3; ++k) {
+    t.byte(5, 224 + k, static_cast<uint8_t>(7 - 3 * k));        // last ten 7-4-1
+    t.byte(5, 478 + k, 1), t.byte(5, 482 + k, 2);               // odd side
+    t.byte(5, 486 + k, static_cast<uint8_t>(3 + k));            // even side 3-4-5
+    t.byte(5, 490 + k, 10);                                     // and 10-10-10
+    t.byte(6, 478 + k, static_cast<uint8_t>(k)), t.byte(6, 482 + k, 4);
+  }
+  for (int32_t mode : {3, 6}) {
+    auto s = t.state(mode);
+    TMBuildStandings(s.get());
+    TMSelectStandingsTables(s.get());
+    ASSERT_EQ(s->st.tables.n, mode == 3 ? 9 : 8);
+    EXPECT_EQ(s->st.tables.compare, nullptr);
+    std::vector<int16_t> rows(s->st.order, s->st.order + s->st.count);
+    ASSERT_EQ(rows, (std::vector<int16_t>{5, 6}));
+    EXPECT_EQ(cellof(s.get(), 5, 5), "15");   // points
+    EXPECT_EQ(cellof(s.get(), 6, 5), " 40");  // goals for
+    EXPECT_EQ(cellof(s.get(), 7, 5), " 20");  // goals against
+    EXPECT_EQ(cellof(s.get(), 8, 5), "7-4-1");
+    EXPECT_EQ(cellof(s.get(), 9, 5), "13-14-15");
+    EXPECT_EQ(cellof(s.get(), 9, 6), "4-5-6");
+    const std::string label = cellof(s.get(), 0, 5);
+    EXPECT_EQ(label, std::string(1, static_cast<char>(s->marks[5])) + "   1 Club 5");
+  }
+  // A team in no slot shows a blank mark.
+  auto s = t.state(3);
+  TMSelectStandingsTables(s.get());
+  EXPECT_EQ(cellof(s.get(), 0, 9).substr(0, 3), "   ");
 }
 
 }  // namespace
