@@ -205,6 +205,29 @@ void pump_channel(int32_t k, int32_t pass, int32_t now) {
 
 int32_t pool_open(NetConnection*, int32_t, int32_t host) { return ZEBCommOpen(host, nullptr); }
 
+// A connection the channel layer lets go, closed (or, in a pool, released)
+// once the layer's lock is left: the stream thread and the link poll hold
+// the link lists while a received frame waits for the layer's lock, and
+// closing a link takes the lists, so closing under the layer's lock could
+// leave both threads waiting on each other. Declared before the lock it
+// outlives.
+struct LinkRelease {
+  CommLinkOps ops{};
+  NetConnection* connection = nullptr;
+  bool pooled = false;
+  LinkRelease() = default;
+  LinkRelease(const LinkRelease&) = delete;
+  LinkRelease& operator=(const LinkRelease&) = delete;
+  ~LinkRelease() {
+    if (connection == nullptr) return;
+    if (pooled) {
+      ops.release(connection);
+    } else {
+      ops.close(connection);
+    }
+  }
+};
+
 }  // namespace
 
 CommLock::CommLock() {
@@ -446,6 +469,7 @@ int32_t ZEBCommAbortSend(int32_t channel) {
 }
 
 int32_t ZEBCommClose(int32_t channel) {
+  LinkRelease later;
   CommLock lock;
   if (!layeropen) return 1;
   if (bad_channel(channel)) return COMM_BADCHANNEL;
@@ -453,11 +477,9 @@ int32_t ZEBCommClose(int32_t channel) {
   // Every channel closes its own connection only: on a point-to-point host
   // that is channel 1, and closing the loopback pair leaves it alone.
   if (c.connection != nullptr) {
-    if (ishost && protocol == COMM_IPX) {
-      linkops.release(c.connection);
-    } else {
-      linkops.close(c.connection);
-    }
+    later.ops = linkops;
+    later.connection = c.connection;
+    later.pooled = ishost && protocol == COMM_IPX;
     c.connection = nullptr;
   }
   reset_recv(channel);
@@ -498,16 +520,26 @@ void ZEBCommFree() {
 }
 
 void ZEBCommPurge() {
-  CommLock lock;
-  if (taskadded) delsystemtask(ZEBCommPump);
-  taskadded = false;
-  if (layeropen) {
-    if (ishost && protocol == COMM_IPX) {
-      linkops.poolshutdown();
+  bool open;
+  bool pooled;
+  NetConnection* c;
+  CommLinkOps ops;
+  {
+    CommLock lock;
+    if (taskadded) delsystemtask(ZEBCommPump);
+    taskadded = false;
+    open = layeropen;
+    pooled = ishost && protocol == COMM_IPX;
+    c = table[ishost ? 1 : 0].connection;
+    ops = linkops;
+  }
+  // Outside the layer's lock: see LinkRelease.
+  if (open) {
+    if (pooled) {
+      ops.poolshutdown();
     } else {
-      NetConnection* c = table[ishost ? 1 : 0].connection;
-      if (c != nullptr) linkops.close(c);
-      linkops.shutdown();
+      if (c != nullptr) ops.close(c);
+      ops.shutdown();
     }
   }
   ZEBCommFree();

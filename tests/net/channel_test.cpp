@@ -4,8 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <numeric>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "channel_fixture.h"
@@ -435,6 +438,71 @@ TEST_F(Channel, AClientPurgeClosesItsConnectionAndTheTransport) {
   EXPECT_EQ(channeltest::closedslots, (std::vector<int32_t>{0}));
   EXPECT_EQ(channeltest::shutdowns, 1);
 }
+
+// Link operations that look, each time they are called, whether another
+// thread could take the channel layer's lock just then. A transport's
+// receive thread holds its link lists while it waits for that lock, and
+// closing a link takes those lists: an operation called under the lock
+// would leave the two threads waiting on each other.
+std::vector<bool> unlockedcalls;
+
+bool lock_free_elsewhere() {
+  std::atomic<bool> taken{false};
+  std::thread other([&taken] {
+    CommLock lock;
+    taken.store(true);
+  });
+  // Only a held lock makes this wait long; a free one is taken at once.
+  for (int i = 0; i < 60000 && !taken.load(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  const bool result = taken.load();
+  if (result) {
+    other.join();
+  } else {
+    other.detach();  // it takes the lock once the layer lets it go
+  }
+  return result;
+}
+void checking_close(NetConnection*) { unlockedcalls.push_back(lock_free_elsewhere()); }
+void checking_shutdown() { unlockedcalls.push_back(lock_free_elsewhere()); }
+int32_t checking_release(NetConnection*) {
+  unlockedcalls.push_back(lock_free_elsewhere());
+  return 0;
+}
+
+struct UnlockedCase {
+  const char* name;
+  int32_t protocol;
+  bool host;
+  size_t calls;  // close or release, then purge's close and/or shutdown
+};
+void PrintTo(const UnlockedCase& c, std::ostream* os) { *os << c.name; }
+
+class ChannelUnlocked : public ChannelFixture, public ::testing::WithParamInterface<UnlockedCase> {};
+
+TEST_P(ChannelUnlocked, LinksAreClosedOutsideTheLayersLock) {
+  const UnlockedCase& c = GetParam();
+  CommLinkOps ops = channeltest::fakeops;
+  ops.close = checking_close;
+  ops.shutdown = checking_shutdown;
+  ops.release = checking_release;
+  ops.poolshutdown = checking_shutdown;
+  ZEBCommSetLinkOps(&ops);
+  unlockedcalls.clear();
+  if (c.host) {
+    open_host(c.protocol, {1});
+    EXPECT_EQ(ZEBCommClose(1), 0);
+  } else {
+    open_client(c.protocol);
+  }
+  ZEBCommPurge();
+  EXPECT_EQ(unlockedcalls, std::vector<bool>(c.calls, true));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ChannelUnlocked,
+                         ::testing::Values(UnlockedCase{"tcp_host", COMM_TCP, true, 2},
+                                           UnlockedCase{"ipx_host", COMM_IPX, true, 2},
+                                           UnlockedCase{"tcp_client", COMM_TCP, false, 2}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Channel, PeerNamesCopyAtMost15CharactersOfOpenChannels) {
   open_host(COMM_IPX, {2, 3});

@@ -3,9 +3,11 @@
 // standard output (flushed at once), and exits with 0 when the role ran to
 // its end, 1 on a usage error, 2 when set-up failed.
 //
-//   netpeer host  [--max N] [--kind K] [--refuse] [--ticks T] [--sap PORT]
-//       hosts an IPX game; prints "port P", then "mask M tick T" whenever
-//       the player mask changes, "join N name" for every admitted player.
+//   netpeer host  [--max N] [--kind K] [--refuse] [--ticks T] [--waitfile F]
+//                 [--sap PORT]
+//       hosts an IPX game for T ticks (ending early once file F exists);
+//       prints "port P", then "mask M tick T" whenever the player mask
+//       changes, "join N name" for every admitted player.
 //   netpeer join  --server P [--kind K] [--name X] [--stay T] [--vanish]
 //                 [--delay T] [--waitfile F] [--list] [--sap PORT]
 //       joins the game at loopback port P; prints "port P", "join CODE",
@@ -21,9 +23,9 @@
 //       Prints "lobby R", "player N", then "frame F hash H" every K frames
 //       and "done F hash H" (H: a hash of every tick input read so far).
 //   netpeer tcp   (--answer | --call PORT) --listen P [--phase N]
-//                 [--ids A,B,C,D] [--limit T]
+//                 [--ids A,B,C,D] [--limit T] [--waitfile F]
 //       sets up a TCP connection with the handshake; prints "handshake R
-//       status S slot N".
+//       status S slot N", then keeps the connection until file F exists.
 //
 // Time: the real clock at 120 Hz. Every wait is a bounded number of the
 // process's own ticks.
@@ -160,6 +162,7 @@ int run_host(const Args& a) {
   say("port %d", ipxaddrport(service.own.address));
   uint32_t last = 0;
   for (int32_t t = 0; t < a.ticks; ++t) {
+    if (!a.waitfile.empty() && access(a.waitfile.c_str(), F_OK) == 0) break;
     waittickstasks(1);
     const NetServer* h = netserverof(&service);
     const uint32_t mask = h != nullptr ? h->mask : 0;
@@ -227,8 +230,16 @@ int run_tcp(const Args& a) {
     conn = tcp_connect("127.0.0.1", a.phase);
   }
   say("handshake %d status %d slot %d", conn != nullptr ? 0 : 1, comm_status(), conn != nullptr ? conn->playerslot : -1);
-  // Let the peer's last frames arrive before the link goes.
-  waittickstasks(30);
+  // Let the peer's last frames arrive before the link goes: until the test
+  // says both sides have answered (file F), else 30 ticks. Closing a socket
+  // that still holds unread frames resets the connection, and the peer then
+  // loses the frames it has not read yet.
+  const int32_t start = getticks();
+  const int32_t linger = a.waitfile.empty() ? 30 : a.limit;
+  while (tickdiff(getticks(), start) < linger) {
+    if (!a.waitfile.empty() && access(a.waitfile.c_str(), F_OK) == 0) break;
+    waittickstasks(1);
+  }
   tcp_shutdown();
   return 0;
 }
@@ -305,6 +316,11 @@ void scripted(TickInput* r) {
   r->ctrl[side * 6] = static_cast<uint16_t>(kCtrlActive | kCtrlSampled | (side << kCtrlSideShift) | ((mix >> 9) & 0x3FF));
 }
 
+// The lock-step peers' bound on every wait: 100 seconds of their own
+// clock. Only a lost or hung peer reaches it; a busy machine can take many
+// seconds to start a sanitized process or to run its network thread.
+constexpr int32_t kPatience = 12000;
+
 bool wait_for(bool (*done)(), int32_t ticks) {
   const int32_t start = getticks();
   while (!done()) {
@@ -316,7 +332,7 @@ bool wait_for(bool (*done)(), int32_t ticks) {
 
 void urgent(uint32_t type, const void* data, int32_t length) {
   const int32_t start = getticks();
-  while (ZEBCommSendUrgent(type, 0, data, length) == COMM_BUSY && tickdiff(getticks(), start) < 1200)
+  while (ZEBCommSendUrgent(type, 0, data, length) == COMM_BUSY && tickdiff(getticks(), start) < kPatience)
     waittickstasks(1);
 }
 
@@ -328,12 +344,12 @@ int run_lockstep(const Args& a) {
   comm_reset();
   tcpprobereset();
   if ((comm_probenet() & COMM_TCP) == 0 || comm_pickprotocol(COMM_TCP) != 0) return 2;
-  limit_deadline = getticks() + 1200;
+  limit_deadline = getticks() + kPatience;
   lsconn = nullptr;
   lsleft.store(false);
   ipx_register_callbacks(abort_at_limit, lockstep_closed, nullptr, feed_handshake, nullptr, nullptr);
   comm_sethandshakeids(1, 2, 3, 4);
-  comm_sethandshakelimit(1200);
+  comm_sethandshakelimit(kPatience);
   comm_settcpport(static_cast<uint16_t>(a.listen));
   if (tcp_init(a.answer ? "host" : "joiner") == nullptr) return 2;
   say("port %d", a.listen);
@@ -345,7 +361,7 @@ int run_lockstep(const Args& a) {
     conn = tcp_connect("127.0.0.1", 0);
   }
   if (conn == nullptr) {
-    say("lobby 1");
+    say("lobby 1 at connect");
     return 2;
   }
   ls = Lockstep{};
@@ -359,6 +375,12 @@ int run_lockstep(const Args& a) {
   ZEBCommSetRecv(0, lobby_done, lobby_start, nullptr);
   ZEBCommSetPacketRecv(0, lobby_urgent, lobby_game);
   bool ok = true;
+  const char* step = "";
+  // Records where the lobby stopped, for the failure line.
+  auto passed = [&step](bool done, const char* name) {
+    if (!done && step[0] == '\0') step = name;
+    return done;
+  };
   if (ls.host) {
     ZEBCommLinkLocal();
     ZEBCommSetRecv(0, lobby_done, lobby_start, nullptr);
@@ -367,7 +389,7 @@ int run_lockstep(const Args& a) {
     NGSMultiGames(1);
     NGSOnConnect(conn);
     urgent(NGSU_CREATE, nullptr, 0);
-    ok = wait_for([] { return NGSGetState() == NGS_WAITGAME; }, 600);
+    ok = passed(wait_for([] { return NGSGetState() == NGS_WAITGAME; }, kPatience), "create");
     db::ConstructedGame& g = lsblock.game;
     g.version = db::kGameVersion;
     g.homeTeam = 3;
@@ -376,10 +398,10 @@ int run_lockstep(const Args& a) {
     g.side[1].team = 5;
     g.users[0][0] = 1;
     g.seed = a.seed;
-    ok = ok && ZEBCommSend(NGST_CREATE, 0, &g, sizeof g, nullptr, nullptr) == 0;
-    ok = ok && wait_for([] { return NGSGetState() == NGS_LOBBY; }, 1200);
+    ok = ok && passed(ZEBCommSend(NGST_CREATE, 0, &g, sizeof g, nullptr, nullptr) == 0, "send game");
+    ok = ok && passed(wait_for([] { return NGSGetState() == NGS_LOBBY; }, kPatience), "lobby");
     // The joiner takes away slot 0; then the host is ready too.
-    ok = ok && wait_for([] { return NGSMaster().owner[1][0] == 1; }, 6000);
+    ok = ok && passed(wait_for([] { return NGSMaster().owner[1][0] == 1; }, kPatience), "joiner's slot");
     uint8_t ready[4];
     putmle(ready, 1, 4);
     urgent(NGSU_READY, ready, 4);
@@ -388,11 +410,11 @@ int run_lockstep(const Args& a) {
     lsblock.game.localMachine = NGS_HOSTPLAYER;
   } else {
     const int32_t start = getticks();
-    while (!ls.gotgame && tickdiff(getticks(), start) < 6000) {
+    while (!ls.gotgame && tickdiff(getticks(), start) < kPatience) {
       urgent(NGSU_REQUEST, nullptr, 0);
       for (int i = 0; i < 60 && !ls.gotgame; ++i) waittickstasks(1);
     }
-    ok = ls.gotgame;
+    ok = passed(ls.gotgame, "game block");
     ls.player = static_cast<int32_t>(lsblock.game.localMachine);
     uint8_t choice[NGS_CHOICESIZE] = {};
     choice[2 + 6] = 2;
@@ -407,16 +429,19 @@ int run_lockstep(const Args& a) {
     putmle(ready, 1, 4);
     urgent(NGSU_READY, ready, 4);
   }
-  ok = ok && wait_for([] { return ls.start; }, 6000);
-  say("lobby %d", ok ? 0 : 1);
-  if (!ok) return 2;
+  ok = ok && passed(wait_for([] { return ls.start; }, kPatience), "start");
+  if (!ok) {
+    say("lobby 1 at %s", step);
+    return 2;
+  }
+  say("lobby 0");
   say("player %d", ls.player);
   pggame = &lsblock;
   NGCStart();
   uint64_t hash = 1469598103934665603ull;
   int32_t read = 0;
   int32_t idle = 0;
-  while (read < a.frames && idle < 2400) {
+  while (read < a.frames && idle < kPatience) {
     TickInput t{};
     if (NGCReadFrame(&t) == 0) {
       waittickstasks(1);
@@ -431,8 +456,9 @@ int run_lockstep(const Args& a) {
   }
   say("done %d hash %016llx", read, static_cast<unsigned long long>(hash));
   say("users home %d away %d", lsblock.game.users[0][0], lsblock.game.users[1][0]);
-  // The host keeps serving until the joiner has had its frames too.
-  if (ls.host) waittickstasks(240);
+  // The host keeps serving until the joiner has had its frames too: the
+  // joiner closes its connection once it has read them all.
+  if (ls.host) wait_for([] { return lsleft.load(); }, kPatience);
   NGCStop();
   NGSStop();
   ZEBCommPurge();

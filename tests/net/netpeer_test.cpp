@@ -28,6 +28,11 @@ extern char** environ;
 namespace {
 
 constexpr int kLimitMs = 240000;
+// A host's lifetime and a peer's longest wait, in its own ticks (100
+// seconds): long enough for peers started one after another on a busy
+// machine. The tests end their hosts themselves (a wait file, or the kill
+// when the test is done).
+const char* const kPeerTicks = "12000";
 
 uint16_t next_port(int k) {
   static int counter = 0;
@@ -148,14 +153,14 @@ class NetpeerAdmit : public ::testing::TestWithParam<AdmitCase> {};
 TEST_P(NetpeerAdmit, JoinersGetTheAnswersOfTheTable) {
   const AdmitCase& c = GetParam();
   const std::string sap = std::to_string(next_port(0));
-  std::vector<std::string> hargs = {"host", "--ticks", "1200", "--sap", sap};
+  std::vector<std::string> hargs = {"host", "--ticks", kPeerTicks, "--sap", sap};
   hargs.insert(hargs.end(), c.host.begin(), c.host.end());
   Peer host(hargs);
   const int port = host.port();
   ASSERT_GT(port, 0);
   std::vector<std::unique_ptr<Peer>> joiners;
   for (const Joiner& j : c.joiners) {
-    std::vector<std::string> args = {"join", "--server", std::to_string(port), "--stay", "600", "--sap", sap};
+    std::vector<std::string> args = {"join", "--server", std::to_string(port), "--stay", kPeerTicks, "--sap", sap};
     args.insert(args.end(), j.args.begin(), j.args.end());
     joiners.push_back(std::make_unique<Peer>(args));
     EXPECT_EQ(joiners.back()->line("join "), std::string("join ") + j.expect) << "joiner " << joiners.size();
@@ -173,18 +178,22 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(Netpeer, RefusedJoinerLeavesNoEntryBehind) {
   const std::string sap = std::to_string(next_port(0));
-  Peer host({"host", "--max", "4", "--refuse", "--ticks", "300", "--sap", sap});
+  const std::string end = ::testing::TempDir() + "/netpeer_end_" + std::to_string(getpid());
+  std::remove(end.c_str());
+  Peer host({"host", "--max", "4", "--refuse", "--ticks", kPeerTicks, "--waitfile", end, "--sap", sap});
   const int port = host.port();
   ASSERT_GT(port, 0);
   Peer j({"join", "--server", std::to_string(port), "--sap", sap});
   EXPECT_EQ(j.line("join "), "join -3");
+  std::fclose(std::fopen(end.c_str(), "w"));
   EXPECT_EQ(host.finish(), 0);
+  std::remove(end.c_str());
   for (const std::string& l : host.lines()) EXPECT_EQ(l.rfind("mask", 0), std::string::npos) << l;
 }
 
 TEST(Netpeer, SilentClientLeavesTheMaskAbout450TicksAfterItsLastMessage) {
   const std::string sap = std::to_string(next_port(0));
-  Peer host({"host", "--max", "4", "--ticks", "900", "--sap", sap});
+  Peer host({"host", "--max", "4", "--ticks", kPeerTicks, "--sap", sap});
   const int port = host.port();
   ASSERT_GT(port, 0);
   Peer j({"join", "--server", std::to_string(port), "--vanish", "--sap", sap});
@@ -213,7 +222,7 @@ TEST(Netpeer, ListingEntriesZeroAndTwoReportsTheHostOneAndThree) {
   const std::string list = dir + "/netpeer_list_" + std::to_string(getpid());
   std::remove(leave.c_str());
   std::remove(list.c_str());
-  Peer host({"host", "--max", "8", "--ticks", "3000", "--sap", sap});
+  Peer host({"host", "--max", "8", "--ticks", kPeerTicks, "--sap", sap});
   const std::string port = std::to_string(host.port());
   Peer lister({"join", "--server", port, "--name", "first", "--delay", "2500", "--waitfile", list, "--list", "--sap", sap});
   ASSERT_EQ(lister.line("join "), "join 1");
@@ -234,7 +243,7 @@ TEST(Netpeer, ListingEntriesZeroAndTwoReportsTheHostOneAndThree) {
 
 TEST(Netpeer, ForgedByeFromAThirdAddressDoesNotDropAJoinedClient) {
   const std::string sap = std::to_string(next_port(0));
-  Peer host({"host", "--max", "4", "--ticks", "600", "--sap", sap});
+  Peer host({"host", "--max", "4", "--ticks", kPeerTicks, "--sap", sap});
   const int port = host.port();
   Peer j({"join", "--server", std::to_string(port), "--stay", "240", "--sap", sap});
   const int jport = j.port();
@@ -275,15 +284,20 @@ TEST_P(NetpeerTcp, HandshakeEndsAsTheTableSays) {
   const TcpCase& c = GetParam();
   const std::string p1 = std::to_string(next_port(1));
   const std::string p2 = std::to_string(next_port(2));
+  // Both keep their connection until both have answered.
+  const std::string answered = ::testing::TempDir() + "/netpeer_answered_" + std::to_string(getpid());
+  std::remove(answered.c_str());
   Peer answer({"tcp", "--answer", "--listen", p1, "--phase", std::to_string(c.answerphase), "--ids", c.answerids,
-               "--limit", "600"});
+               "--limit", kPeerTicks, "--waitfile", answered});
   ASSERT_GT(answer.port(), 0);
   Peer call({"tcp", "--call", p1, "--listen", p2, "--phase", std::to_string(c.callphase), "--ids", c.callids,
-             "--limit", "600"});
+             "--limit", kPeerTicks, "--waitfile", answered});
   EXPECT_EQ(call.line("handshake "), c.callline);
   EXPECT_EQ(answer.line("handshake "), c.answerline);
+  std::fclose(std::fopen(answered.c_str(), "w"));
   EXPECT_EQ(call.finish(), 0);
   EXPECT_EQ(answer.finish(), 0);
+  std::remove(answered.c_str());
 }
 
 INSTANTIATE_TEST_SUITE_P(
