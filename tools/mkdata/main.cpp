@@ -24,6 +24,7 @@
 #include "mkdata/music_writer.h"
 #include "mkdata/sound_writer.h"
 #include "mkdata/speech_writer.h"
+#include "mkdata/trophy_writer.h"
 #include "mkdata/writers.h"
 
 namespace {
@@ -83,6 +84,7 @@ constexpr Writer kWriters[] = {
     {"organ and front-end music", mkdata::write_music},
     {"front-end logos and city pictures", mkdata::write_frontend},
     {"credits pictures and texts", mkdata::write_credits},
+    {"award trophies", mkdata::write_trophies},
     // Last: fills every row of the resource table the writers above left.
     {"resource rows", mkdata::write_rows},
 };
