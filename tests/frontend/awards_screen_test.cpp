@@ -163,6 +163,14 @@ INSTANTIATE_TEST_SUITE_P(Table, AwardsShown,
                                          Shown{"GoalieAverageNobody", 13, Shown::kNobody}),
                          [](const testing::TestParamInfo<Shown>& info) { return info.param.name; });
 
+TEST_F(AwardsScreen, EveryAwardFindsItsGeneratedTrophy) {
+  open();
+  for (int award = 0; award < kAwards; ++award) {
+    choose(award);
+    EXPECT_TRUE(AWCurrent()->trophy) << AwardTable[static_cast<size_t>(award)].trophyTag;
+  }
+}
+
 TEST_F(AwardsScreen, PlayoffsOnlyLeagueOffersFourAwards) {
   db::LeagueHeader& h = *g_dbCaches.header;
   h.flags = static_cast<uint8_t>((h.flags & ~kLHTypeMask) | kLeaguePlayoffsOnly);
