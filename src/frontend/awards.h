@@ -137,3 +137,34 @@ extern const std::array<const char*, kAwardHistorySeasons> AwardSeasons;
 const std::string& AWPastWinner(int award, int season);
 // The six history lines "%s %s" of an award.
 std::array<std::string, kAwardHistorySeasons> AWFormatHistory(int award);
+
+// ---- the screen (awards_screen.cpp) ---------------------------------------------
+
+struct GUIObject;
+
+// Enter task (queued by the next-game screen; removes itself) and exit task.
+int32_t AWOpen(int32_t arg);
+int32_t AWClose(int32_t arg);
+// Paint hook: bands, trophy, logo, texts and statistics rows.
+void AWDraw();
+// The award ladder (events 12 and 17): the ladder's entry becomes the award
+// shown.
+int32_t AWSelect(GUIObject* object, int32_t event);
+// The accept corner button (event 17): the screen's exit and the next-game
+// screen are queued.
+int32_t AWDone(GUIObject* object, int32_t event);
+
+// What the open screen shows (null while closed), for tests.
+struct AWView {
+  int32_t award;             // the award shown
+  int32_t awards;            // awards offered: 4 or 16
+  bool season;               // a season league: rows of the regular season exist
+  AwardWinners winners;
+  std::string name;          // the winner line
+  AWDescription description;
+  std::array<std::string, kAwardHistorySeasons> history;
+  bool trophy;               // the award's trophy shape was found
+  bool captions;             // the row captions are shown
+  GUIObject* ladder;
+};
+const AWView* AWCurrent();

@@ -86,3 +86,32 @@ struct CALRecord {
   int32_t wins, losses, ties;
 };
 CALRecord CALMonthRecord(const db::TeamStats& stats, int month);
+
+// ---- the screen (calendar_screen.cpp) -------------------------------------------
+
+struct GUIObject;
+
+// Enter task (queued by the next-game screen; removes itself) and exit task.
+int32_t CALOpen(int32_t arg);
+int32_t CALClose(int32_t arg);
+// The accept corner button: on event 17 the screen's exit and the front
+// end's return screen are queued.
+int32_t CALDone(GUIObject* object, int32_t event);
+// The month ladder (events 12 and 17) and the team ladder (events 13 and 17).
+int32_t CALMonthChanged(GUIObject* object, int32_t event);
+int32_t CALTeamChanged(GUIObject* object, int32_t event);
+// Paint hook: cells, logos, result bars, record lines and legends.
+void CALDraw();
+
+// What the open screen shows (null while it is closed), for tests.
+struct CALView {
+  int32_t slot;            // the chosen league slot
+  int32_t month;           // month index 0..8
+  CALGrid grid;
+  CALGames games;
+  int32_t results;         // result texts shown
+  std::array<std::string, kCalLogoWindows> result;
+  std::array<int32_t, kCalLogoWindows> resultCell;  // day cell of each shown result
+  std::string seasonLine, monthLine;
+};
+const CALView* CALCurrent();

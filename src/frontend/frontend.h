@@ -38,10 +38,11 @@
 //   US*    user statistics: userstat.h
 //   StatTableExport   the statistics export file: statexport.h
 //   CAL*   the season calendar's grid, games and results: calendar.h
+//          (calendar.cpp; the screen calendar_screen.cpp)
 //   WK*    the week summary's weeks, trades, injuries, scorers: weeksummary.h
+//          (weeksummary.cpp; the screen weeksummary_screen.cpp)
 //   AW*, AwardTable   award winners, history, shown values: awards.h
-//          (awards.cpp, awards_history.cpp); the three screens themselves
-//          are not built yet
+//          (awards.cpp, awards_history.cpp; the screen awards_screen.cpp)
 //   FEServices   the services of other subsystems the front end calls:
 //          feservices.h / feservices.cpp
 //

@@ -100,6 +100,8 @@ int32_t WKWeekGame(const WKSchedules& s, int32_t week, int32_t n) {
   return found;
 }
 
+int32_t WKWeekFirstDay(const WKSchedules& s, int32_t week) { return firstDay(s) + 7 * week; }
+
 const db::SchedGame* WKGameRecord(const WKSchedules& s, int32_t index) {
   if (index < 0) return nullptr;
   if (index < s.gameCount)

@@ -36,6 +36,10 @@ int32_t WKWeekCount(const WKSchedules& s);
 int32_t WKGamesInWeek(const WKSchedules& s, int32_t week);
 // Global index of the n-th real game of week w, -1 when there is none.
 int32_t WKWeekGame(const WKSchedules& s, int32_t week, int32_t n);
+// Day number of the first day of week w (the weeks count from the first
+// record of the season schedule, or of the playoffs in a playoffs-only
+// league).
+int32_t WKWeekFirstDay(const WKSchedules& s, int32_t week);
 // Schedule record of a global index; null for an index outside both
 // schedules.
 const db::SchedGame* WKGameRecord(const WKSchedules& s, int32_t index);
@@ -86,3 +90,45 @@ std::vector<WKInjuryLine> WKInjuryLines(const db::InjuryChunk& chunk, uint16_t w
 int32_t WKInjuryText(uint8_t kindByte);
 // A player number read from a league file, kept when it names a player.
 inline bool WKValidPlayer(int32_t player) { return player >= 0 && player < db::kPlayerNumbers; }
+
+// ---- the screen (weeksummary_screen.cpp) ---------------------------------------
+
+struct GUIObject;
+
+// Enter task; the exit task that queues the next-game screen; the exit
+// task that queues nothing (the standings button queues its screen).
+int32_t WKOpen(int32_t arg);
+int32_t WKClose(int32_t arg);
+int32_t WKCloseToStandings(int32_t arg);
+// Paint hook of the three pages.
+void WKDraw();
+
+inline constexpr int32_t kWKPageTrades = 1;
+inline constexpr int32_t kWKPageInjuries = 2;
+inline constexpr int32_t kWKPageGames = 3;
+// The screen's objects in their order (for tests and the callbacks).
+enum WKObject : int32_t {
+  kWKTitle,
+  kWKTradesButton,
+  kWKInjuriesButton,
+  kWKGamesButton,
+  kWKWeekSlider,
+  kWKGameSlider,
+  kWKCheck,
+  kWKStandings,
+  kWKObjects
+};
+
+// What the open screen shows (null while closed), for tests.
+struct WKView {
+  int32_t page;
+  int32_t week;
+  int32_t game;             // global index, -1 none
+  bool gameRead;            // the game's record was read (processed game)
+  int32_t trades;           // greatest trade number
+  int32_t trade;            // chosen trade number
+  std::vector<std::string> awayScorers, homeScorers;
+  std::vector<std::string> injuryLines;  // "first last (ABC) - n days" as drawn
+  GUIObject* objects;
+};
+const WKView* WKCurrent();

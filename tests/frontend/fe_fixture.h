@@ -18,6 +18,7 @@
 #include "mkdata/credits_writer.h"
 #include "mkdata/frontend_writer.h"
 #include "mkdata/league_writer.h"
+#include "mkdata/trophy_writer.h"
 #include "mkdata/writers.h"
 #include "platform/settings.h"
 #include "shell/config.h"
@@ -45,6 +46,7 @@ inline const std::filesystem::path& fedata() {
     EXPECT_TRUE(mkdata::write_frontend(ctx));
     EXPECT_TRUE(mkdata::write_credits(ctx));
     EXPECT_TRUE(mkdata::write_coach(ctx));
+    EXPECT_TRUE(mkdata::write_trophies(ctx));
     EXPECT_TRUE(mkdata::write_rows(ctx));
     written = true;
   }

@@ -25,6 +25,7 @@
 #include "mkdata/music_writer.h"
 #include "mkdata/sound_writer.h"
 #include "mkdata/speech_writer.h"
+#include "mkdata/trophy_writer.h"
 #include "mkdata/writers.h"
 
 namespace {
@@ -85,6 +86,7 @@ constexpr Writer kWriters[] = {
     {"front-end logos and city pictures", mkdata::write_frontend},
     {"credits pictures and texts", mkdata::write_credits},
     {"coach logos and diagrams", mkdata::write_coach},
+    {"award trophies", mkdata::write_trophies},
     // Last: fills every row of the resource table the writers above left.
     {"resource rows", mkdata::write_rows},
 };
