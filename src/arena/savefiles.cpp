@@ -11,6 +11,8 @@
 // was written and flushed completely.
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -27,6 +29,8 @@
 #include "cmn/timer.h"
 #include "cmn/wholefile.h"
 #include "match/gameflow.h"
+#include "match/gamestats.h"
+#include "match/matchparts.h"
 #include "match/objects.h"
 #include "match/playgame.h"
 #include "platform/files.h"
@@ -54,6 +58,11 @@ constexpr int32_t kTabWrite = 92;
 constexpr int32_t kTabClock = 96;
 constexpr int32_t kTabRecording = 100;
 constexpr int32_t kTabNextKeyframe = 104;
+
+// The announcement hold in the statistics part's unused tail (the hold + 1,
+// 0 for none; see match/gamestats.h).
+constexpr int32_t kHoldAt = static_cast<int32_t>(kGameStatsOffset + offsetof(GameStatsPart, savedannouncehold));
+static_assert(kHoldAt == 5376 && kHoldAt + 4 <= kGameBlockBytes);
 
 // Header fields inside the game block.
 constexpr int32_t kHdrSignature = 0;
@@ -239,6 +248,10 @@ int32_t RPSerialize(uint8_t* buffer, int32_t write) {
   if (!write) return size;
   if (!buffer || !pggame || ring.empty()) return 0;
   std::memcpy(buffer, pggame, static_cast<size_t>(kGameBlockBytes));
+  // The hold affects play (the referee waits for it before the face-off):
+  // a game saved during it resumes with it.
+  const int32_t hold = evannouncehold >= 0 ? std::min(evannouncehold, kAnnounceHoldLongest) + 1 : 0;
+  putmle(buffer + kHoldAt, static_cast<uint32_t>(hold), 4);
   GFWriteState(std::span<uint8_t>(buffer + kGameBlockBytes, static_cast<size_t>(kFlowBytes)));
   std::memcpy(buffer + kRingAt, ring.data(), ring.size());
   uint8_t* t = buffer + kRingAt + ringsize();
@@ -284,9 +297,13 @@ int32_t RPLoadFile(const char* path, int32_t kind, uint8_t* tail) {
   if (kind == 2 && f.count == 0) return 0;
   if (rd(table + kTabRecording) > 1) return 0;
   if (!goodbodies(ringbytes, f, table + kTableBytes)) return 0;
+  const uint32_t hold = rd(image.data() + kHoldAt);
+  if (hold > static_cast<uint32_t>(kAnnounceHoldLongest) + 1) return 0;
 
   // Everything is sound: the image goes live.
   std::memcpy(pggame, image.data(), static_cast<size_t>(kGameBlockBytes));
+  std::memset(pggame->stats.savedannouncehold, 0, sizeof pggame->stats.savedannouncehold);
+  evannouncehold = static_cast<int32_t>(hold) - 1;
   GFReadState(std::span<const uint8_t>(image.data() + kGameBlockBytes, static_cast<size_t>(kFlowBytes)));
   std::memcpy(ring.data(), ringbytes, ring.size());
   oldest = f.oldest;

@@ -15,6 +15,7 @@
 #include "ai/movementutil.h"
 #include "match/boards.h"
 #include "match/calltrace.h"
+#include "match/cues.h"
 #include "match/fight.h"
 #include "match/gamestats.h"
 #include "match/matchparts.h"
@@ -148,9 +149,19 @@ void COLSetHardHits(int32_t on) { colhardhits = on ? 1 : 0; }
 
 int COLSkillLevel() { return std::min(RulesSkill(rulesoptions), 2); }
 
+// The commentary's pair events name both players: the other one is the
+// player's partner, the last player he contacted (none: no event).
 void COLCue(ContactCue cue, GameObject* player) {
   static constexpr const char* names[] = {"EVStripCue", "EVBumpCue", "EVBoardsCue", "EVFallCue"};
   CallTrace(names[static_cast<int>(cue)], player);
+  if (!player || player->partner >= kNumAnimated || player->partner == player->index) return;
+  GameObject* other = &gameobjects[player->partner];
+  switch (cue) {
+    case ContactCue::Strip: EVPairCarrierHit(player, other); break;  // the hitter stripped the carrier
+    case ContactCue::Bump: EVPairCarrierHit(other, player); break;   // the carrier kept the puck
+    case ContactCue::IntoBoards: EVPairBoardHitB(other, player); break;
+    case ContactCue::Fall: EVPairBodyCheck(other, player); break;
+  }
 }
 
 ColProjection COLProjectVelocity(float vx, float vz, float dx, float dz) {

@@ -135,7 +135,12 @@ struct GameStatsPart {
   uint8_t threestars[3];           // 596  side x 32 + roster slot (255 none)
   uint8_t spare599;                // 599
   GameEventLog eventlog;           // 600
-  uint8_t rest[3460];              // 2652
+  // Nothing of the match writes the bytes from 2652 on. Saved files carry
+  // the commentary's announcement hold in the first four (little-endian,
+  // the hold + 1, 0 for none, so files written before it was kept load
+  // without a hold); the live block keeps them 0 (arena/savefiles.cpp).
+  uint8_t savedannouncehold[4];    // 2652
+  uint8_t rest[3456];              // 2656
 };
 
 #pragma pack(pop)
@@ -149,6 +154,7 @@ static_assert(sizeof(PlayerGameStats) == 12);
 static_assert(sizeof(GameEvent) == 8);
 static_assert(sizeof(GameEventLog) == 2052);
 static_assert(sizeof(GameStatsPart) == kGameStatsBytes);
+static_assert(offsetof(GameStatsPart, savedannouncehold) == 2652 && offsetof(GameStatsPart, rest) == 2656);
 
 static_assert(offsetof(TeamGameStats, goalsfor) == 2);
 static_assert(offsetof(TeamGameStats, goalsagainst) == 4);

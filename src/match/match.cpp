@@ -3,6 +3,7 @@
 #include "ai/aiservices.h"
 #include "ai/anim.h"
 #include "ai/objectives.h"
+#include "ai/teamai.h"
 #include "arena/present.h"
 #include "arena/arena.h"
 #include "arena/replay.h"
@@ -66,6 +67,10 @@ void MatchReset() {
   STResetState();
   PRResetState();
   AIServicesResetState();
+  // The team AI's analysis values live outside the stored blocks; a stale
+  // shot-block flag from the last match refused a block the same seed
+  // makes in a fresh process.
+  AITeamResetState();
 }
 
 void MatchResetAll() {

@@ -414,6 +414,9 @@ void EVTagShow();
 // The commentary's announcement hold countdown in timer ticks (negative:
 // none); the frame loop counts it down.
 extern int32_t evannouncehold;
+// The longest hold anything sets (the game end's); a saved file holding a
+// longer one is refused.
+inline constexpr int32_t kAnnounceHoldLongest = 1000;
 // Back to the state before any match: no announcement hold (the match-wide
 // reset calls it).
 void EVCueResetState();

@@ -16,6 +16,7 @@
 #include "arena/replay.h"
 #include "cmn/bytes.h"
 #include "match/gameflow.h"
+#include "match/matchparts.h"
 #include "match/objects.h"
 #include "platform/files.h"
 #include "shell/resfile.h"
@@ -83,10 +84,11 @@ void keeplast(int32_t, bool playback) {
 int (*liveflow)() = nullptr;
 int32_t actiontick = 0;
 std::function<void()> action;
+std::function<bool()> actionwhen;  // also asked before the action runs (none: always)
 int actionflow() {
   const int r = liveflow();
   if (addperson) person();
-  if (action && glticks >= actiontick && !RPInPlayback() && RPIsRecording()) {
+  if (action && glticks >= actiontick && !RPInPlayback() && RPIsRecording() && (!actionwhen || actionwhen())) {
     auto a = std::move(action);
     action = nullptr;
     a();
@@ -106,6 +108,7 @@ class SavedFiles : public PlayTest {
   }
   void TearDown() override {
     action = nullptr;
+    actionwhen = nullptr;
     addperson = false;
     plat::files_fail_writes_after(-1);
     PlayTest::TearDown();
@@ -181,6 +184,52 @@ TEST_F(SavedFiles, TheImageHasItsLayoutAndAResumedGameEndsAsTheUninterruptedMatc
   const uint64_t resumed = play(12345, 1, 5);
   EXPECT_EQ(matchstate.abort, 0);
   EXPECT_EQ(resumed, uninterrupted);
+}
+
+// The announcement hold (the referee waits for it before the next face-off)
+// goes into the file: a game saved during it is loaded with it. The file
+// holds it at 5376 as the hold + 1; a file without it (0 there, as written
+// before it was kept) loads with no hold, and the live block never holds it.
+TEST_F(SavedFiles, AGameSavedDuringTheAnnouncementHoldIsLoadedWithIt) {
+  int32_t savedhold = -1;
+  std::vector<uint8_t> image;
+  actionwhen = [] { return evannouncehold >= 100 && evannouncehold <= 800; };
+  action = [&] {
+    savedhold = evannouncehold;
+    ASSERT_EQ(RPSaveFileNumbered(1, 6, "HOLD"), 1);
+    image = readall(dir / "ZEBOR006.GAM");
+  };
+  play(12345);
+  ASSERT_GE(savedhold, 100) << "no announcement hold in the match";
+  ASSERT_FALSE(image.empty());
+  EXPECT_EQ(getmle(image.data() + 5376, 4), static_cast<uint32_t>(savedhold + 1));
+
+  // Loaded into a match under way: the hold comes back, the live block
+  // stays without it.
+  const auto hasnohold = [] {
+    const uint8_t* b = pggame->stats.savedannouncehold;
+    return b[0] == 0 && b[1] == 0 && b[2] == 0 && b[3] == 0;
+  };
+  struct HoldCase {
+    uint32_t stored;
+    int32_t hold;
+  };
+  actionwhen = nullptr;
+  actiontick = 3000;
+  action = [&] {
+    std::vector<uint8_t> tail(static_cast<size_t>(RPRegisteredBytes() + 12));
+    for (const HoldCase k : {HoldCase{0, -1}, HoldCase{1, 0}, HoldCase{501, 500}, HoldCase{1001, 1000}}) {
+      std::vector<uint8_t> v = image;
+      putmle(v.data() + 5376, k.stored, 4);
+      writeall(dir / "ZEBOR007.GAM", v);
+      evannouncehold = 77;
+      EXPECT_EQ(RPLoadFile(gamepath(7, "GAM").c_str(), 1, tail.data()), 1) << k.stored;
+      EXPECT_EQ(evannouncehold, k.hold) << k.stored;
+      EXPECT_TRUE(hasnohold()) << k.stored;
+    }
+    matchstate.abort = 1;
+  };
+  play(2026);
 }
 
 TEST_F(SavedFiles, AHighlightTakesTheFirstFreeNumberAndPlaysToTheRecordedEndState) {
@@ -311,6 +360,8 @@ const std::vector<Damage>& damages() {
          v[obj + 173] = 0;
          v[obj + 174] = 0x90;
        }},
+      {"AnnouncementHoldBeyondTheLongest", [](auto& v, int32_t) { put32(v, 5376, 1002); }},
+      {"AnnouncementHoldNegative", [](auto& v, int32_t) { put32(v, 5376, 0xFFFFFFFFu); }},
       {"OneByteLonger", [](auto& v, int32_t) { v.push_back(0); }},
       {"OneByteShorter", [](auto& v, int32_t) { v.pop_back(); }},
   };

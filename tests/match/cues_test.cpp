@@ -9,6 +9,7 @@
 #include "arena/hud.h"
 #include "cmn/timer.h"
 #include "gui/ugi.h"
+#include "match/contact.h"
 #include "match/cues.h"
 #include "match/goalcredit.h"
 #include "match/match_fixture.h"
@@ -437,6 +438,64 @@ TEST_F(Cues, PairEventsStopForTeamMatesFarPlayersAndTheReferee) {
   EVPairEvent(&home3, &gameobjects[kReferee], 0x6000);
   EXPECT_TRUE(posts().empty());
   EXPECT_EQ(crowd(), std::vector<std::string>{"CRWDReact 10"});
+}
+
+// The contact code's events reach the pair events with both players: the
+// one named and his partner (the last player he contacted), each in the
+// place the event gives him.
+struct ContactPairCase {
+  const char* name;
+  ContactCue cue;
+  int named, partner;  // objects
+  const char* post;    // the call; "%" stands for the body check's drawn kind
+};
+
+class ContactPair : public Cues, public ::testing::WithParamInterface<ContactPairCase> {};
+
+TEST_P(ContactPair, TheEventPostsThePairOfThatKind) {
+  const ContactPairCase& k = GetParam();
+  GameObject& named = gameobjects[k.named];
+  GameObject& partner = gameobjects[k.partner];
+  named.partner = static_cast<uint8_t>(k.partner);
+  named.work102 = partner.work102 = 40;
+  named.puckdist = partner.puckdist = 100;
+  named.ix = 11, named.iz = 22;
+  partner.ix = 33, partner.iz = 44;
+  puck.carrier = 9;
+  matchstate.randomstate = 4242;
+  const uint32_t drawn = GMRandomStep(4242);
+  std::string want = k.post;
+  if (const size_t at = want.find('%'); at != std::string::npos)
+    want.replace(at, 1, GMRandomDraw(drawn, GMRandomRange(2)) ? "24580" : "24576");
+  COLCue(k.cue, &named);
+  EXPECT_EQ(posts(), std::vector<std::string>{want});
+  // Only the body check draws a match random number.
+  EXPECT_EQ(v(matchstate.randomstate), k.cue == ContactCue::Fall ? drawn : 4242u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cues, ContactPair,
+    ::testing::Values(
+        // The hitter stripped the carrier: the hitter first, the carrier second.
+        ContactPairCase{"StripByTheHitter", ContactCue::Strip, 3, 9, "PBPEvent 8 rec3 rec103 @33 @44 24579 4097"},
+        // The carrier kept the puck: the hitter (his partner) first.
+        ContactPairCase{"BumpOfTheCarrier", ContactCue::Bump, 9, 3, "PBPEvent 8 rec3 rec103 @11 @22 24579 4097"},
+        // A player in the boards is the second of the pair.
+        ContactPairCase{"IntoTheBoards", ContactCue::IntoBoards, 9, 3, "PBPEvent 8 rec3 rec103 @11 @22 24578 4098"},
+        ContactPairCase{"FallAfterACheck", ContactCue::Fall, 9, 3, "PBPEvent 8 rec3 rec103 @11 @22 % 4097"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(Cues, AContactEventWithoutAPartnerPostsNothing) {
+  puck.carrier = 9;
+  home3.work102 = away9.work102 = 40;
+  for (uint8_t partner : {uint8_t{255}, uint8_t{3}, uint8_t{kNumAnimated}}) {
+    home3.partner = partner;
+    for (ContactCue cue : {ContactCue::Strip, ContactCue::Bump, ContactCue::IntoBoards, ContactCue::Fall})
+      COLCue(cue, &home3);
+  }
+  COLCue(ContactCue::Fall, nullptr);
+  EXPECT_TRUE(posts().empty());
+  EXPECT_TRUE(crowd().empty());
 }
 
 // ---- line changes -----------------------------------------------------------------------

@@ -14,6 +14,7 @@
 #include "match/objects.h"
 #include "match/plaingame.h"
 #include "match/playgame.h"
+#include "sound/commentary_testseam.h"
 
 #include <array>
 #include <cstdlib>
@@ -34,6 +35,7 @@ struct Outcome {
   int score[2] = {-1, -1};
   MatchRecordHashes hashes;
   GameStatsPart stats{};
+  int pairposts = 0;  // commentary calls of the pair events (falls and hits)
 };
 
 class WholeMatch : public PlayTest {
@@ -63,6 +65,8 @@ class WholeMatch : public PlayTest {
     o.score[1] = teamingame[1].score;
     o.hashes = MatchFinalHashes(block->stats);
     o.stats = block->stats;
+    for (const std::string& c : commentarycalls())
+      if (c.rfind("PBPEvent 8 ", 0) == 0) ++o.pairposts;
     return o;
   }
 };
@@ -148,10 +152,13 @@ INSTANTIATE_TEST_SUITE_P(Seeds, PlayoffEnd, ::testing::Values(3u, 11u),
                            return "seed" + std::to_string(info.param);
                          });
 
-// The same seed plays the same match: every final record is equal.
+// The same seed plays the same match: every final record is equal. The
+// falls and hits post their pair events (which draw match random numbers).
 TEST_F(WholeMatch, SameSeedSameRecords) {
   const Outcome a = play(kShortRules, 41);
   const Outcome b = play(kShortRules, 41);
+  EXPECT_GT(a.pairposts, 0);
+  EXPECT_EQ(a.pairposts, b.pairposts);
   EXPECT_EQ(a.hashes.stored, b.hashes.stored);
   EXPECT_EQ(a.hashes.stats, b.hashes.stats);
   EXPECT_EQ(a.hashes.eventlog, b.hashes.eventlog);
