@@ -247,8 +247,12 @@ TEST(TickInputThreads, SamplesCrossFromTheTimerThreadWholeAndInOrder) {
   CTLStart();
   uint16_t last = 0;
   int taken = 0;
-  const uint32_t until = plat::clock_ms() + 300;
-  while (plat::clock_before(plat::clock_ms(), until)) {
+  // Thirty samples, a quarter of a second of ticks; the minute's bound is
+  // only reached when the timer thread never runs (a busy machine can hold
+  // it back for a while).
+  constexpr int kWanted = 30;
+  const uint32_t until = plat::clock_ms() + 60000;
+  while (taken < kWanted && plat::clock_before(plat::clock_ms(), until)) {
     TickInput r{};
     if (!CTLGetSample(&r)) {
       plat::clock_sleep(1);
@@ -265,7 +269,7 @@ TEST(TickInputThreads, SamplesCrossFromTheTimerThreadWholeAndInOrder) {
   stoptimer();
   plat::clock_shutdown();
   CTLSetPeriod(kCtlDefaultPeriod);
-  EXPECT_GT(taken, 0);
+  EXPECT_EQ(taken, kWanted);
 }
 
 }  // namespace
