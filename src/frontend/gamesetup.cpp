@@ -35,6 +35,7 @@
 #include "gui/layout.h"
 #include "gui/menu.h"
 #include "league/newseason_dialog.h"
+#include "league/trade_screen.h"
 #include "net/connectscreen.h"
 #include "shell/config.h"
 #include "shell/dbfile.h"
@@ -405,6 +406,8 @@ GSTargetTable GSDefaultTargets() {
   t.OPTOpen = OPTOpen;
   t.CSOpen = CSOpen;
   for (FETask& f : t.teamManagement) f = GSNotBuilt;
+  t.teamManagement[0] = TPOpen;
+  t.teamManagement[1] = FAOpen;
   t.teamManagement[5] = COACHOpen;
   t.statistics[0] = TMOpen;
   t.statistics[1] = PSOpen;

@@ -42,6 +42,9 @@ enum Obj : int32_t {
   kObjectCount
 };
 
+// The standings screen's objects.
+enum StandingsObj : int32_t { kSTitle, kSLeagueName, kSFilter, kSConference, kSDivision, kSGroup, kSTable, kSCheck };
+
 struct Screen {
   TMState state;
   GUIObject* objects = nullptr;
@@ -77,15 +80,28 @@ int32_t tablecallback(GUIObject*, int32_t code) {
   return 0;
 }
 
+// The filter's three choice spinners on the screen that is up (the team
+// statistics and the standings number their objects apart).
+struct ChoiceSpinners {
+  GUIObject* conference;
+  GUIObject* division;
+  GUIObject* group;
+};
+ChoiceSpinners choicespinners() {
+  GUIObject* o = g_screen->objects;
+  if (g_screen->standings) return {&o[kSConference], &o[kSDivision], &o[kSGroup]};
+  return {&o[kConference], &o[kDivision], &o[kGroup]};
+}
+
 int32_t filterchosen(GUIObject* spinner, int32_t code) {
   if (g_screen == nullptr || code != GUI_EV_PRESS) return 0;
   TMState& s = g_screen->state;
   s.filter = SpinnerCurrent(spinner);
-  GUIObject* o = g_screen->objects;
+  const ChoiceSpinners c = choicespinners();
   const bool groups = s.data.mode > 4;
-  setvisible(&o[kConference], s.filter == 1 && !groups);
-  setvisible(&o[kGroup], s.filter == 1 && groups);
-  setvisible(&o[kDivision], s.filter == 2);
+  setvisible(c.conference, s.filter == 1 && !groups);
+  setvisible(c.group, s.filter == 1 && groups);
+  setvisible(c.division, s.filter == 2);
   rebuild();
   GUIPostEvent(GUI_EVK_REDRAW, 0, 60, 640, 420);
   return 0;
@@ -94,11 +110,12 @@ int32_t filterchosen(GUIObject* spinner, int32_t code) {
 int32_t choicechosen(GUIObject* spinner, int32_t code) {
   if (g_screen == nullptr || code != GUI_EV_PRESS) return 0;
   TMState& s = g_screen->state;
-  GUIObject* o = g_screen->objects;
-  if (spinner == &o[kConference]) s.conference = SpinnerCurrent(spinner);
-  if (spinner == &o[kDivision]) s.division = SpinnerCurrent(spinner);
-  if (spinner == &o[kGroup]) s.group = SpinnerCurrent(spinner);
-  if (spinner == &o[kSeason]) s.season = SpinnerCurrent(spinner) == 0 ? 1 : 0;
+  const ChoiceSpinners c = choicespinners();
+  if (spinner == c.conference) s.conference = SpinnerCurrent(spinner);
+  if (spinner == c.division) s.division = SpinnerCurrent(spinner);
+  if (spinner == c.group) s.group = SpinnerCurrent(spinner);
+  if (!g_screen->standings && spinner == &g_screen->objects[kSeason])
+    s.season = SpinnerCurrent(spinner) == 0 ? 1 : 0;
   rebuild();
   return 0;
 }
@@ -214,7 +231,6 @@ bool build(FEScreenBuild* out) {
 // ---- the standings screen ------------------------------------------------------
 
 constexpr int32_t kStandingsObjects = 8;
-enum StandingsObj : int32_t { kSTitle, kSLeagueName, kSFilter, kSConference, kSDivision, kSGroup, kSTable, kSCheck };
 
 // The legend under the table, drawn after every background redraw.
 void paintlegend() {
@@ -229,31 +245,6 @@ void paintlegend() {
     FONTDrawString(FONT_CENTRE, 320, 380, STRGet(0, 973));
     FONTDrawString(FONT_CENTRE, 520, 380, STRGet(0, 974));
   }
-}
-
-int32_t standingsfilterchosen(GUIObject* spinner, int32_t code) {
-  if (g_screen == nullptr || code != GUI_EV_PRESS) return 0;
-  TMState& s = g_screen->state;
-  s.filter = SpinnerCurrent(spinner);
-  GUIObject* o = g_screen->objects;
-  const bool groups = s.data.mode > 4;
-  setvisible(&o[kSConference], s.filter == 1 && !groups);
-  setvisible(&o[kSGroup], s.filter == 1 && groups);
-  setvisible(&o[kSDivision], s.filter == 2);
-  rebuild();
-  GUIPostEvent(GUI_EVK_REDRAW, 0, 60, 640, 420);
-  return 0;
-}
-
-int32_t standingschoicechosen(GUIObject* spinner, int32_t code) {
-  if (g_screen == nullptr || code != GUI_EV_PRESS) return 0;
-  TMState& s = g_screen->state;
-  GUIObject* o = g_screen->objects;
-  if (spinner == &o[kSConference]) s.conference = SpinnerCurrent(spinner);
-  if (spinner == &o[kSDivision]) s.division = SpinnerCurrent(spinner);
-  if (spinner == &o[kSGroup]) s.group = SpinnerCurrent(spinner);
-  rebuild();
-  return 0;
 }
 
 int32_t standingscheckpressed(GUIObject*, int32_t code) {
@@ -320,10 +311,10 @@ bool buildstandings(FEScreenBuild* out) {
   int32_t number = 0;
   const char* name = DB_currentLeagueName(&number);
   TextCreateMiddle(&o[kSLeagueName], name != nullptr ? name : "", 320, LAYItemY(5), 0, 0);
-  SpinnerCreate(&o[kSFilter], sc->filters, mode > 3 ? 2 : 3, LAYItemX(8), LAYItemY(8), 1, standingsfilterchosen);
-  SpinnerCreate(&o[kSConference], sc->conferences, 2, LAYItemX(9), LAYItemY(9), 1, standingschoicechosen);
-  SpinnerCreate(&o[kSDivision], sc->divisions, 4, LAYItemX(9), LAYItemY(9), 1, standingschoicechosen);
-  SpinnerCreate(&o[kSGroup], sc->groups, 2, LAYItemX(9), LAYItemY(9), 1, standingschoicechosen);
+  SpinnerCreate(&o[kSFilter], sc->filters, mode > 3 ? 2 : 3, LAYItemX(8), LAYItemY(8), 1, filterchosen);
+  SpinnerCreate(&o[kSConference], sc->conferences, 2, LAYItemX(9), LAYItemY(9), 1, choicechosen);
+  SpinnerCreate(&o[kSDivision], sc->divisions, 4, LAYItemX(9), LAYItemY(9), 1, choicechosen);
+  SpinnerCreate(&o[kSGroup], sc->groups, 2, LAYItemX(9), LAYItemY(9), 1, choicechosen);
   for (int32_t i : {kSConference, kSDivision, kSGroup}) setvisible(&o[i], false);
 
   TMSelectRows(&s);

@@ -13,12 +13,13 @@
 #include <cstdint>
 
 #include "frontend/frontend.h"
+#include "league/hubrules.h"
 
 struct GUIObject;
 
 struct LCTargetTable {
   FETask leagueTeams;        // the league teams screen
-  FETask teamManagement[7];  // the team-management screen table
+  FETask teamManagement[kLCTeamScreens];  // the team-management screen table
   FETask connect;            // the connection screen (argument: its flags)
   FETask nextGame;           // the next-game screen
 };
@@ -26,6 +27,9 @@ const LCTargetTable& LCTargets();
 // nullptr restores the defaults.
 void LCSetTargets(const LCTargetTable* table);
 LCTargetTable LCDefaultTargets();
+// The team-management screen table as the hub and the next-game screen
+// have it: the screens in place, LPNotBuilt for the others.
+void LCDefaultTeamScreens(FETask (&table)[kLCTeamScreens]);
 
 // Enter and exit tasks of the hub (arguments ignored).
 int32_t LCOpen(int32_t arg);

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "frontend/coach.h"
 #include "frontend/dates.h"
 #include "frontend/gamesetup.h"
 #include "frontend/screens.h"
@@ -25,11 +26,13 @@
 #include "gui/statictext.h"
 #include "league/hub.h"
 #include "league/hubrules.h"
+#include "league/injuries_screen.h"
 #include "league/leaguerecords.h"
 #include "league/leagueteams_screen.h"
 #include "league/nextgame.h"
 #include "league/nextgame_screen.h"
 #include "league/season.h"
+#include "league/trade_screen.h"
 #include "net/connectscreen.h"
 #include "shell/config.h"
 #include "shell/dbfile.h"
@@ -344,11 +347,19 @@ int32_t chooseCancel(GUIObject*, int32_t event) {
 LCTargetTable LCDefaultTargets() {
   LCTargetTable t{};
   t.leagueTeams = LCTSOpen;
-  for (FETask& f : t.teamManagement) f = LPNotBuilt;
+  LCDefaultTeamScreens(t.teamManagement);
   t.connect = ConnectEnter;
   t.nextGame = LPOpenNextGame;
   return t;
 }
+void LCDefaultTeamScreens(FETask (&table)[kLCTeamScreens]) {
+  for (FETask& f : table) f = LPNotBuilt;
+  table[kLCTrade] = TPOpen;
+  table[kLCFreeAgents] = FAOpen;
+  table[kLCCoach] = COACHOpen;
+  table[kLCInjuries] = INJOpen;
+}
+
 const LCTargetTable& LCTargets() { return targets; }
 void LCSetTargets(const LCTargetTable* table) { targets = table ? *table : LCDefaultTargets(); }
 

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "frontend/coach.h"
 #include "frontend/dates.h"
 #include "frontend/frontend.h"
 #include "frontend/gamesetup.h"
@@ -52,6 +53,7 @@ constexpr int kTeamIds = 48;
 
 INJTargets defaultTargets() {
   INJTargets t;
+  t.coach = COACHOpen;
   t.nextGame = LPOpenNextGame;
   return t;
 }

@@ -10,17 +10,21 @@
 
 #include "cmn/memory.h"
 #include "cmn/timer.h"
+#include "frontend/awards.h"
+#include "frontend/calendar.h"
 #include "frontend/ctrlselect.h"
 #include "frontend/dates.h"
 #include "frontend/frontend_testseam.h"
 #include "frontend/gamesetup.h"
 #include "frontend/logos.h"
+#include "frontend/masks.h"
 #include "frontend/options.h"
 #include "frontend/plystat.h"
 #include "frontend/rules.h"
 #include "frontend/screens.h"
 #include "frontend/teamstat.h"
 #include "frontend/userstat.h"
+#include "frontend/weeksummary.h"
 #include "graphics/blends.h"
 #include "graphics/shapes.h"
 #include "graphics/windows.h"
@@ -669,20 +673,20 @@ const char* centreMessage() {
 
 LPTargetTable LPDefaultTargets() {
   LPTargetTable t{};
-  t.calendar = LPNotBuilt;
+  t.calendar = CALOpen;
   t.playoffTree = LPNotBuilt;
   t.tournamentTree = LPNotBuilt;
-  t.weekSummary = LPNotBuilt;
+  t.weekSummary = WKOpen;
   t.rules = RUOpen;
   t.options = OPTOpen;
-  for (FETask& f : t.teamManagement) f = LPNotBuilt;
+  LCDefaultTeamScreens(t.teamManagement);
   t.statistics[0] = TMOpen;
   t.statistics[1] = PSOpen;
-  t.statistics[2] = LPNotBuilt;  // the goalie masks
+  t.statistics[2] = MASKOpen;
   t.statistics[3] = USOpen;
   t.hub = LCOpen;
   t.connect = ConnectEnter;
-  t.awards = LPNotBuilt;
+  t.awards = AWOpen;
   t.controllers = CSOpen;
   t.start = FEStartGame;
   t.exhibition = GSOpenExhibition;

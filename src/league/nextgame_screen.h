@@ -14,6 +14,7 @@
 #include <cstdint>
 
 #include "frontend/frontend.h"
+#include "league/hubrules.h"
 
 struct GUIObject;
 
@@ -24,7 +25,7 @@ struct LPTargetTable {
   FETask weekSummary;
   FETask rules;            // a pop-up over this screen
   FETask options;          // a pop-up over this screen (argument 0)
-  FETask teamManagement[7];  // the team-management screen table
+  FETask teamManagement[kLCTeamScreens];  // the team-management screen table
   FETask statistics[4];    // team, player, goalie masks, user
   FETask hub;              // the league hub
   FETask connect;          // the connection screen (argument: its flags)

@@ -11,8 +11,10 @@
 #include "cmn/timer.h"
 #include "frontend/setup_fixture.h"
 #include "frontend/frontend_testseam.h"
+#include "frontend/coach.h"
 #include "frontend/ctrlselect.h"
 #include "frontend/gamesetup.h"
+#include "frontend/masks.h"
 #include "frontend/plystat.h"
 #include "frontend/screens.h"
 #include "frontend/teamstat.h"
@@ -23,6 +25,7 @@
 #include "gui/menu.h"
 #include "gui/script_driver.h"
 #include "league/newseason_dialog.h"
+#include "league/trade_screen.h"
 #include "net/connectscreen.h"
 #include "platform/window.h"
 #include "shell/rfasync.h"
@@ -210,7 +213,11 @@ INSTANTIATE_TEST_SUITE_P(Defaults, BuiltTargetTest,
                                            BuiltCase{"TeamStatistics", GS_OBJ_STATS, 0, TMClose},
                                            BuiltCase{"PlayerStatistics", GS_OBJ_STATS, 1, PSClose},
                                            BuiltCase{"UserStatistics", GS_OBJ_STATS, 3, USClose},
-                                           BuiltCase{"NetworkGame", GS_OBJ_NETWORK, -1, ConnectLeave}),
+                                           BuiltCase{"NetworkGame", GS_OBJ_NETWORK, -1, ConnectLeave},
+                                           BuiltCase{"Trade", GS_OBJ_TEAMMGMT, 0, TPClose},
+                                           BuiltCase{"FreeAgents", GS_OBJ_TEAMMGMT, 1, FAClose},
+                                           BuiltCase{"Coach", GS_OBJ_TEAMMGMT, 5, COACHClose},
+                                           BuiltCase{"GoalieMasks", GS_OBJ_STATS, 2, MASKClose}),
                          [](const ::testing::TestParamInfo<BuiltCase>& info) { return info.param.name; });
 
 // The mode ladder's league rows open their dialogs over the set-up screen.
@@ -249,7 +256,7 @@ TEST_F(GameSetupTest, LoadWithNothingToLoadShowsAMessageAndStays) {
 TEST_F(GameSetupTest, ATargetNotBuiltComesBackToTheScreen) {
   targets_ = GSDefaultTargets();
   start(FEMODE_EXHIBITION);
-  choose(GS_OBJ_TEAMMGMT, 0);  // the trade screen is not built yet
+  choose(GS_OBJ_TEAMMGMT, 2);  // creating a player is not built yet
   frames(4);
   EXPECT_TRUE(GSCurrentView().open);
   EXPECT_EQ(FESetupKind, 0);

@@ -66,8 +66,8 @@ TEST_F(HubScreen, ThePeriodSpinnerWritesBits16And17Only) {
   EXPECT_EQ(header().rules, (0xFFFFFFFFu & ~(3u << 16)) | (2u << 16));
 }
 
-// Ladder rows open the screens they name; rows of screens not built show
-// 1201 and stay.
+// Ladder rows open the screens they name; rows of screens not built (create
+// player) show 1201 and stay.
 struct LadderCase {
   const char* name;
   bool trades;
@@ -95,7 +95,8 @@ TEST_P(HubLadder, RowOpensItsScreen) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, HubLadder,
-                         ::testing::Values(LadderCase{"TradesTrade", true, 0, nullptr},
+                         ::testing::Values(LadderCase{"TradesTrade", true, 0, "trade:0"},
+                                           LadderCase{"TradesCreatePlayer", true, 2, nullptr},
                                            LadderCase{"TradesEditLines", true, 3, "editlines:0"},
                                            LadderCase{"TradesCoach", true, 4, "coach:0"},
                                            LadderCase{"NoTradesEditLines", false, 0, "editlines:0"},

@@ -40,7 +40,7 @@ inline std::vector<std::string>& opened() {
 template <int N>
 int32_t record(int32_t arg) {
   static const char* const kNames[] = {"start", "controllers", "hub", "connect", "exhibition", "nextgame",
-                                       "teams", "editlines", "coach", "calendar"};
+                                       "teams", "editlines", "coach", "calendar", "trade"};
   RemoveProcessCallback(record<N>, arg);
   opened().push_back(std::string(kNames[N]) + ":" + std::to_string(arg));
   return 0;
@@ -72,8 +72,9 @@ class LeagueScreens : public fetest::FrontEndVisitTest {
     lc.connect = record<3>;
     lc.nextGame = record<5>;
     lc.leagueTeams = record<6>;
-    lc.teamManagement[3] = record<7>;
-    lc.teamManagement[5] = record<8>;
+    lc.teamManagement[kLCTrade] = record<10>;
+    lc.teamManagement[kLCEditLines] = record<7>;
+    lc.teamManagement[kLCCoach] = record<8>;
     LCSetTargets(&lc);
     driver_.mouse(timerticks.load(), 600, 20);
     for (int i = 0; i < 600 && BackdropIdle() == 0; ++i) driver_.run(1);

@@ -235,12 +235,13 @@ TEST_F(InjuryReportScreen, TheMenuLadderOpensEditLinesOrTheCoach) {
     EXPECT_EQ(targetOpenings[c.target], 1);
     EXPECT_EQ(INJObjects(), nullptr);
   }
-  // A target not built yet: the message and the screen stays.
+  // A target not built yet (the league line editor): the message and the
+  // screen stays.
   INJSetTargets(nullptr);
   open();
   const int depth = GUIGetMenuDepth();
   GUIObject& menu = INJObjects()[kINJObjMenu];
-  LadderCurrent(&menu) = 1;
+  LadderCurrent(&menu) = 0;
   GUISendEvent(&menu, GUI_EV_CHOSEN);
   driver_.run(3);
   EXPECT_NE(INJObjects(), nullptr);
