@@ -27,7 +27,6 @@
 #include "gui/script_driver.h"
 #include "league/creation.h"
 #include "league/hub.h"
-#include "league/hub_testseam.h"
 #include "league/leaguerecords.h"
 #include "league/leagueteams.h"
 #include "league/leagueteams_screen.h"
@@ -85,11 +84,17 @@ class TradeScreenTest : public fetest::FrontEndVisitTest {
     SNSetHubMode();
     ASSERT_EQ(DB_saveLeague(), DB_OK);
   }
-  // Opened from the league hub (a stand-in that counts its openings), the
-  // screen the corner buttons return to.
+  // Opened from the league hub, the screen the corner buttons return to;
+  // here its enter task only counts its openings.
+  static int32_t countingHub(int32_t arg) {
+    RemoveProcessCallback(countingHub, arg);
+    ++hubOpenings;
+    return 0;
+  }
+  static inline int hubOpenings = 0;
   void open(int32_t (*enter)(int32_t)) {
-    FEReturnScreen = LCOpen;
-    LCStandinReset();
+    FEReturnScreen = countingHub;
+    hubOpenings = 0;
     AddProcessCallback(enter, 0);
     driver_.run(30);
     ASSERT_NE(TPScreenObjects(), nullptr);
@@ -298,7 +303,7 @@ TEST_F(TradeScreenTest, ATradeSavedOnLeavingIsInTheLeagueFileWithItsCareerRecord
   answer(1);
   driver_.run(5);
   EXPECT_EQ(TPScreenObjects(), nullptr) << "the screen is left";
-  EXPECT_EQ(LCStandinOpenings(), 1) << "back to the hub";
+  EXPECT_EQ(hubOpenings, 1) << "back to the hub";
 
   DB_freeLeague();
   ASSERT_EQ(DB_loadLeague(), DB_OK);
@@ -652,7 +657,7 @@ TEST_F(TradeScreenTest, AFailedSaveShowsItsMessageAndKeepsTheScreen) {
   EXPECT_NE(TPScreenObjects(), nullptr) << "the screen stays";
   EXPECT_TRUE(TPHasChanges(state())) << "with its changes";
   EXPECT_NE(topTexts().find(STRGet(0, 1202)), std::string::npos) << topTexts();
-  EXPECT_EQ(LCStandinOpenings(), 0);
+  EXPECT_EQ(hubOpenings, 0);
 }
 
 }  // namespace
