@@ -34,7 +34,7 @@ constexpr Layout kLayouts[LAY_COUNT] = {
     {"LCTS_SCR.LAY", 62}, {"LP_SCR.LAY", 38},   {"NP_SCR.LAY", 50},   {"OLY2_POP.LAY", 8},  {"OLYM_POP.LAY", 8},
     {"OPT_SCR.LAY", 29},  {"PGS_SCR.LAY", 20},  {"PLYSTAT.LAY", 15},  {"POFFTREE.LAY", 73}, {"RULE_SCR.LAY", 29},
     {"TRAD_SCR.LAY", 17}, {"ULCE_SCR.LAY", 9},  {"WEEK_SCR.LAY", 14}, {"TEAMSTAT.LAY", 14}, {"LANCREAT.LAY", 14},
-    {"LANJOIN.LAY", 12},  {"PROFILE1.LAY", 6},  {"PROFILE2.LAY", 8},  {"PROFILE3.LAY", 5},  {"USERSTAT.LAY", 10},
+    {"LANJOIN.LAY", 12},  {"PROFILE1.LAY", 6},  {"PROFILE2.LAY", 6},  {"PROFILE3.LAY", 3},  {"USERSTAT.LAY", 10},
     {"AWARDS.LAY", 18},   {"TORNTREE.LAY", 37}};
 
 bool popup(const std::string& name) {
@@ -111,7 +111,7 @@ INSTANTIATE_TEST_SUITE_P(Gui, TellingRows,
                                            RowCase{"FL_POP.LAY", 1, {70, 113, 500, 225}},
                                            RowCase{"FL_POP.LAY", 2, {96, 139, 88, 15}},
                                            RowCase{"OPT_SCR.LAY", 1, {174, 72, 334, 358}},
-                                           RowCase{"PROFILE3.LAY", 2, {102, 132, 440, 220}}),
+                                           RowCase{"PROFILE3.LAY", 2, {84, 110, 460, 260}}),
                          [](const ::testing::TestParamInfo<RowCase>& i) {
                            return testutil::case_name(std::string(i.param.layout) + " " +
                                                       std::to_string(i.param.item));
@@ -164,7 +164,7 @@ TEST_F(LayoutTest, EveryLayoutFollowsTheConventions) {
       EXPECT_EQ(item(3), (Rect{0, 436, 640, 44})) << name;
     }
   }
-  EXPECT_EQ(total, 829);
+  EXPECT_EQ(total, 825);
 }
 
 // ---- the compiler ------------------------------------------------------------------
