@@ -12,6 +12,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <array>
 #include <cstddef>
 #include <cstdio>
 #include <cstring>
@@ -337,6 +338,13 @@ int RPResumeGame(const char* path) {
   std::vector<uint8_t> tail(static_cast<size_t>(savedtotal + 12));  // "RP_GAME"
   const std::string full = inuserdir(path);
   if (!RPLoadFile(full.c_str(), 1, tail.data())) return 0;
+  // The seek below re-runs the recorded ticks since the last keyframe, and
+  // their cues and rules set the announcement hold and the flow's flags as
+  // they did live (the referee pointing at a goal sets the hold afresh).
+  // The file holds their values at the saved tick: they go back after it.
+  const int32_t hold = evannouncehold;
+  std::array<uint8_t, kFlowBytes> flow{};
+  GFWriteState(flow);
   fileplayback = true;
   RPSetPlayback(1);
   if (RPInPlayback()) {
@@ -345,6 +353,8 @@ int RPResumeGame(const char* path) {
     RPSetPlayback(0);
   }
   fileplayback = false;
+  GFReadState(flow);
+  evannouncehold = hold;
   ANSetClock(static_cast<int32_t>(rd(tail.data())));
   recording = rd(tail.data() + 4) != 0;
   nextkeyframetime = static_cast<int32_t>(rd(tail.data() + 8));

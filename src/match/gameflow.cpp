@@ -638,10 +638,14 @@ void stateintermissionscreen() {
   if (gfwork.steps >= 11 && !PAUSEIsActive()) go(14);
 }
 
+// The end's shots are paced by the stoppage-wait deadline, which the
+// stoppage wait no longer needs once the game is over: it lies in the
+// stored snapshot, so a game saved during the end resumes with the shots
+// (and the game over) on the ticks of the uninterrupted match.
 void stategameend() {
   const bool ceremony = trophyceremony();
   if (firststep()) {
-    gfwork.endshotdeadline = now();
+    gfvars.stopdeadline = now();
     if (ceremony) {
       ARENALights(awaygoals() < homegoals() ? 1 : 2, 95);
       ARENAFlashRate(13107);
@@ -649,7 +653,7 @@ void stategameend() {
     }
   }
   if (ceremony && GFRandom(50) == 0) ARENAFireworks();
-  if (!passed(gfwork.endshotdeadline)) return;
+  if (!passed(gfvars.stopdeadline)) return;
   const int last = ceremony ? 15 : 3;
   if (gfvars.endshots >= last) {
     DITPlay(awaygoals() >= homegoals() ? kDittyAwayLevel : kDittyHomeWins);
@@ -661,7 +665,7 @@ void stategameend() {
     go(kFlowGameOver);
     return;
   }
-  gfwork.endshotdeadline = now() + kFlow6s;
+  gfvars.stopdeadline = now() + kFlow6s;
   ++gfvars.endshots;
   const int shot = gfvars.endshots;
   if (GFRandom(3) < 2 && shot != 3 && shot != 15) {

@@ -45,7 +45,7 @@ struct FlowSnapshot {
   int32_t faceoffready;
   int32_t playlive;
   int32_t presentationdone;
-  int32_t stopdeadline;
+  int32_t stopdeadline;  // also paces the shots of the game's end
   int32_t introdeadline;
   int32_t anthemdeadline;
   int32_t faceoffdeadline;
@@ -104,7 +104,6 @@ struct FlowWork {
   bool cardpending = false;       // a card chosen at the goal waits
   int shooter = -1;               // the penalty-shot shooter remembered
   int replays = 0;                // goal replays shown of the current goal
-  int endshotdeadline = 0;
   uint32_t rng = 1;               // the flow's run-time generator
 };
 extern FlowWork gfwork;

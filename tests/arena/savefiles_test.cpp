@@ -187,22 +187,38 @@ TEST_F(SavedFiles, TheImageHasItsLayoutAndAResumedGameEndsAsTheUninterruptedMatc
 }
 
 // The announcement hold (the referee waits for it before the next face-off)
-// goes into the file: a game saved during it is loaded with it. The file
-// holds it at 5376 as the hold + 1; a file without it (0 there, as written
-// before it was kept) loads with no hold, and the live block never holds it.
+// goes into the file: a game saved during it is loaded with it, and the
+// resumed game ends as the uninterrupted match (the ticks re-run up to the
+// saved one on loading set the hold and the flow's flags again, as they did
+// live). The file holds it at 5376 as the hold + 1; a file without it (0
+// there, as written before it was kept) loads with no hold, and the live
+// block never holds it.
 TEST_F(SavedFiles, AGameSavedDuringTheAnnouncementHoldIsLoadedWithIt) {
   int32_t savedhold = -1;
+  int32_t savedtick = -1;
   std::vector<uint8_t> image;
+  actiontick = 0;
   actionwhen = [] { return evannouncehold >= 100 && evannouncehold <= 800; };
   action = [&] {
     savedhold = evannouncehold;
+    savedtick = glticks;
     ASSERT_EQ(RPSaveFileNumbered(1, 6, "HOLD"), 1);
     image = readall(dir / "ZEBOR006.GAM");
   };
-  play(12345);
+  const uint64_t uninterrupted = play(12345);
   ASSERT_GE(savedhold, 100) << "no announcement hold in the match";
   ASSERT_FALSE(image.empty());
   EXPECT_EQ(getmle(image.data() + 5376, 4), static_cast<uint32_t>(savedhold + 1));
+
+  // Resumed from the file: the first flow update after loading sees the
+  // saved hold, and the game ends as the uninterrupted match.
+  int32_t resumedhold = -2;
+  action = [&] { resumedhold = evannouncehold; };
+  actionwhen = nullptr;
+  const uint64_t resumed = play(12345, 1, 6);
+  EXPECT_EQ(matchstate.abort, 0);
+  EXPECT_EQ(resumedhold, savedhold);
+  EXPECT_EQ(resumed, uninterrupted) << "resumed at tick " << savedtick << " with a hold of " << savedhold;
 
   // Loaded into a match under way: the hold comes back, the live block
   // stays without it.
