@@ -242,6 +242,24 @@ std::string inuserdir(const char* path) {
   return std::string(dir) + p;
 }
 
+// The flow's deadlines lie at most the longest wait (20 s) after the saved
+// clock. A later one can only come from a damaged or forged file, and it
+// would hold a stoppage wait or the game's end for hours.
+bool gooddeadlines(const uint8_t* flow, int32_t clock) {
+  static constexpr size_t kDeadlines[] = {
+      offsetof(FlowSnapshot, stopdeadline),    offsetof(FlowSnapshot, introdeadline),
+      offsetof(FlowSnapshot, anthemdeadline),  offsetof(FlowSnapshot, faceoffdeadline),
+      offsetof(FlowSnapshot, carddeadline),    offsetof(FlowSnapshot, fadedeadline)};
+  static_assert(offsetof(FlowSnapshot, stopdeadline) == 28 && offsetof(FlowSnapshot, introdeadline) == 32 &&
+                offsetof(FlowSnapshot, anthemdeadline) == 36 && offsetof(FlowSnapshot, faceoffdeadline) == 40 &&
+                offsetof(FlowSnapshot, carddeadline) == 68 && offsetof(FlowSnapshot, fadedeadline) == 104);
+  for (const size_t at : kDeadlines) {
+    const uint32_t ahead = static_cast<uint32_t>(getmle(flow + at, 4)) - static_cast<uint32_t>(clock);
+    if (static_cast<int32_t>(ahead) > kFlow20s) return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 int32_t RPSerialize(uint8_t* buffer, int32_t write) {
@@ -293,6 +311,7 @@ int32_t RPLoadFile(const char* path, int32_t kind, uint8_t* tail) {
   if (!goodheader(image.data(), kind) || !goodgameblock(image.data())) return 0;
   if (!GFCheckState(std::span<const uint8_t>(image.data() + kGameBlockBytes, static_cast<size_t>(kFlowBytes))))
     return 0;
+  if (!gooddeadlines(image.data() + kGameBlockBytes, static_cast<int32_t>(rd(table + kTabClock)))) return 0;
   if (!goodtable(ringbytes, f, lim) || !goodwalk(ringbytes, f, lim)) return 0;
   // A highlight is watched from its oldest keyframe: it needs one.
   if (kind == 2 && f.count == 0) return 0;

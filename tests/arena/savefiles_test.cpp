@@ -188,11 +188,13 @@ TEST_F(SavedFiles, TheImageHasItsLayoutAndAResumedGameEndsAsTheUninterruptedMatc
 
 // The announcement hold (the referee waits for it before the next face-off)
 // goes into the file: a game saved during it is loaded with it, and the
-// resumed game ends as the uninterrupted match (the ticks re-run up to the
-// saved one on loading set the hold and the flow's flags again, as they did
-// live). The file holds it at 5376 as the hold + 1; a file without it (0
-// there, as written before it was kept) loads with no hold, and the live
-// block never holds it.
+// resumed game ends as the uninterrupted match. The first hold this match
+// meets while recording is the one of the game's end, with the end's camera
+// shots still to come: their pacing must come back from the file, and the
+// hold must stay as saved although the ticks re-run on loading pass the end
+// of the game again (which sets the hold afresh). The file holds it at 5376
+// as the hold + 1; a file without it (0 there, as written before it was
+// kept) loads with no hold, and the live block never holds it.
 TEST_F(SavedFiles, AGameSavedDuringTheAnnouncementHoldIsLoadedWithIt) {
   int32_t savedhold = -1;
   int32_t savedtick = -1;
@@ -343,6 +345,12 @@ const std::vector<Damage>& damages() {
       {"OtherRules", [](auto& v, int32_t) { v[2640] ^= 1; }},
       {"LineEntry", [](auto& v, int32_t) { v[172] = 40; }},
       {"FlowState", [](auto& v, int32_t) { put32(v, 26432, 200); }},
+      // A stoppage-wait deadline (which also paces the game's end) and a
+      // fade deadline more than 20 s after the saved clock.
+      {"StoppageDeadlineBeyondTheLongestWait",
+       [](auto& v, int32_t) { put32(v, 26432 + 28, u32(v, table(v) + 96) + 200001); }},
+      {"FadeDeadlineBeyondTheLongestWait",
+       [](auto& v, int32_t) { put32(v, 26432 + 104, u32(v, table(v) + 96) + 200001); }},
       {"OldestIndex", [](auto& v, int32_t) { put32(v, table(v), 10); }},
       {"Count", [](auto& v, int32_t) { put32(v, table(v) + 4, 11); }},
       {"KeyframePosition", [](auto& v, int32_t) {
