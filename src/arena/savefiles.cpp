@@ -359,8 +359,9 @@ int RPResumeGame(const char* path) {
   if (!RPLoadFile(full.c_str(), 1, tail.data())) return 0;
   // The seek below re-runs the recorded ticks since the last keyframe, and
   // their cues and rules set the announcement hold and the flow's flags as
-  // they did live (the referee pointing at a goal sets the hold afresh).
-  // The file holds their values at the saved tick: they go back after it.
+  // they did live (the game's end and a goal announcement set the hold
+  // afresh). The file holds their values at the saved tick: they go back
+  // after it.
   const int32_t hold = evannouncehold;
   std::array<uint8_t, kFlowBytes> flow{};
   GFWriteState(flow);
