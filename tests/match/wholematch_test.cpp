@@ -196,13 +196,14 @@ int clockseconds(const Outcome& o) { return o.period < 3 ? 900 : 900 + 300 - o.s
 // units and two defence pairs.
 //
 // Not built yet (define ZEBOR_MATCH_STATISTICS_RANGES to build it): the
-// matches do not meet every check. Only 2 of the 8 overtimes of these seeds
-// are decided by a goal (below 40 %). The three-unit check failed for seeds
-// 116 (away) and 119 (home), one side sending only units 0 and 2, in a run
-// just before the last change to the match, and has not been measured since.
-// Goals (1.6 a team game), shots (11.3), the shooting fraction (15 %), pass
-// completion (44 %), penalties (0.4) and the overtime share (40 %) are within
-// their ranges, and the counters agree with the score.
+// matches do not meet every check. The three-unit check fails for seeds 116
+// and 119, whose home side sends only units 0 and 2. Every other check
+// passes in the last measured run: 5 of the 20 games go to overtime and 2 of
+// the 5 overtimes are decided by a goal (40 %, at the bound); the overtimes
+// see shots at the rate of regulation, and the tied games are the ones with
+// few shots all game. Earlier runs measured goals at 1.6 a team game, shots
+// at 11.3, a shooting fraction of 15 %, pass completion of 44 % and
+// penalties at 0.4, and the counters agree with the score.
 TEST_F(WholeMatch, TwentySeedsWithinTheStatisticalRanges) {
   constexpr uint32_t kRules = 3 | (2u << 9);  // penalty frequency 3, automatic line changes
   double seconds = 0, goals = 0, shots = 0, passes = 0, completed = 0, penalties = 0;
