@@ -6,8 +6,10 @@ source "$(dirname "$0")/scripts/setup.sh"
 
 zebor_install_packages
 BUILD="$ZEBOR_ROOT/build/test"
-# Assertions stay on in the test build.
-zebor_build "$BUILD" -DCMAKE_BUILD_TYPE=RelWithDebInfo "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O2 -g" \
+# Assertions stay on in the test build. Line tables (-g1) are all the
+# sanitizers' reports need, and they build and link faster than full
+# debug information.
+zebor_build "$BUILD" -DCMAKE_BUILD_TYPE=RelWithDebInfo "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O2 -g1" \
   -DZEBOR_SANITIZE=ON -DZEBOR_WERROR=ON
 zebor_generate_data "$BUILD" --small
 
