@@ -109,12 +109,19 @@ struct COACHNavEntries {
 COACHNavEntries COACHNavigation(int32_t mode, int32_t hubmode, uint8_t leagueflags);
 inline constexpr uint8_t COACH_LEAGUE_TRADES = 0x20;
 
-// The enter tasks of the navigation targets; tests put their own. Defaults:
-// the set-up screen's "not ready" task for screens not built yet.
+// The enter tasks of the navigation targets; tests put their own.
 struct COACHTargetTable {
   FETask open[COACH_TARGETS];
 };
+// nullptr restores the defaults.
 void COACHSetTargets(const COACHTargetTable* table);
+// The defaults: the trade, free-agent and injury screens; COACHNotBuilt for
+// the screens not in place yet.
+COACHTargetTable COACHDefaultTargets();
+const COACHTargetTable& COACHTargets();
+// A target not built yet (the screen has already closed): removes itself,
+// opens the coach screen again and shows text 1201 over it.
+int32_t COACHNotBuilt(int32_t arg);
 
 // ---- the screen ------------------------------------------------------------------------------
 

@@ -23,7 +23,9 @@
 #include "gui/ladder.h"
 #include "gui/slider.h"
 #include "gui/statictext.h"
+#include "league/injuries_screen.h"
 #include "league/season.h"
+#include "league/trade_screen.h"
 #include "shell/config.h"
 #include "shell/dbfile.h"
 #include "shell/dbrecords.h"
@@ -58,8 +60,7 @@ struct Screen {
 Screen* g_screen = nullptr;
 bool g_closed = true;
 
-COACHTargetTable g_targets = {
-    {GSNotBuilt, GSNotBuilt, GSNotBuilt, GSNotBuilt, GSNotBuilt, GSNotBuilt}};
+COACHTargetTable g_targets = COACHDefaultTargets();
 
 GUIObject* obj(int32_t which) { return &g_screen->objects[which]; }
 
@@ -146,6 +147,13 @@ void leave() {
     AddProcessCallback(GSOpenExhibition, 0);
   else if (FEReturnScreen != nullptr)
     AddProcessCallback(FEReturnScreen, 0);
+}
+
+// Over the reopened screen: the target is not in place yet.
+int32_t notbuiltmessage(int32_t arg) {
+  RemoveProcessCallback(notbuiltmessage, arg);
+  MenuDialog(STRGet(0, GS_TEXT_NOT_READY), 0, 0, MENUDIALOG_ACCEPT, nullptr, nullptr);
+  return 0;
 }
 
 void storefailed() { MenuDialog(STRGet(0, kTextSaveFailed), 0, 0, MENUDIALOG_ACCEPT, nullptr, nullptr); }
@@ -350,12 +358,24 @@ bool build(FEScreenBuild* out) {
 
 }  // namespace
 
-void COACHSetTargets(const COACHTargetTable* table) {
-  if (table != nullptr) {
-    g_targets = *table;
-    return;
-  }
-  for (FETask& f : g_targets.open) f = GSNotBuilt;
+COACHTargetTable COACHDefaultTargets() {
+  COACHTargetTable t{};
+  for (FETask& f : t.open) f = COACHNotBuilt;
+  t.open[COACH_TO_TRADE] = TPOpen;
+  t.open[COACH_TO_FREEAGENTS] = FAOpen;
+  t.open[COACH_TO_INJURIES] = INJOpen;
+  return t;
+}
+
+const COACHTargetTable& COACHTargets() { return g_targets; }
+
+void COACHSetTargets(const COACHTargetTable* table) { g_targets = table != nullptr ? *table : COACHDefaultTargets(); }
+
+int32_t COACHNotBuilt(int32_t arg) {
+  RemoveProcessCallback(COACHNotBuilt, arg);
+  AddProcessCallback(COACHOpen, 0);
+  AddProcessCallback(notbuiltmessage, 0);
+  return 0;
 }
 
 int32_t COACHOpen(int32_t arg) { return FEScreenEnter(COACHOpen, arg, nullptr, build, COACHClose, nullptr); }

@@ -27,7 +27,8 @@
 //   TS*    the team comparison screen: teamselect.cpp (teamselect.h)
 //   LPOpenNextGame   the league next-game screen: league/nextgame_screen.cpp
 //   CRED*  the credits show: credits.cpp, credits_steps.cpp (credits.h)
-//   PT*    the playoff and tournament trees: playofftree.cpp
+//   PT*    the playoff and tournament trees: the bracket rules
+//          playofftree.cpp, the screens playofftree_screen.cpp
 //          (playofftree.h)
 //   COACH* the coach strategy screen: coach.h (rules coach.cpp, the
 //          screen coach_screen.cpp)

@@ -73,3 +73,51 @@ int32_t PTInitialScrollTournament(const db::LeagueHeader& h);
 int32_t PTEdgeScrollDelta(int32_t limit, int32_t o, int32_t x, int32_t y);
 inline constexpr int32_t PT_PLAYOFF_LIMIT = 608;
 inline constexpr int32_t PT_TOURNAMENT_LIMIT = 494;
+
+// ---- the screens ---------------------------------------------------------------------
+//
+// Two screens share the tasks below. The bracket boxes are the children of
+// one group object (the tree) that PTEdgeScroll moves sideways while the
+// pointer rests at the left or right edge. The logo file ("POFFLOGO.FSH")
+// loads in the background; PTAddLogos adds the badges (and, on the
+// tournament tree, the medals and the medallists' names) once it is in.
+// The tournament tree also loads the medallists' pictures ("pc%02d.FSH" of
+// "BIGBNR.VIV"), which its paint hook draws. Leaving cancels every load
+// still queued; a load that completes after the screen was left only frees
+// its file.
+
+// Enter tasks (queued by the next-game screen; each removes itself).
+int32_t PTOpenPlayoffs(int32_t arg);
+int32_t PTOpenTournament(int32_t arg);
+// Exit task of both screens.
+int32_t PTClose(int32_t arg);
+// The accept corner button: on event 17 queues PTClose and FEReturnScreen.
+int32_t PTDone(GUIObject* object, int32_t event);
+// Per-frame tasks: edge scrolling, and the logos once their file is in.
+int32_t PTEdgeScroll(int32_t arg);
+int32_t PTAddLogos(int32_t arg);
+// Load completions: the logo file, the gold, silver and bronze pictures.
+void PTLogosLoaded(int32_t status, void* data);
+void PTPictureLoadedGold(int32_t status, void* data);
+void PTPictureLoadedSilver(int32_t status, void* data);
+void PTPictureLoadedBronze(int32_t status, void* data);
+// Paint hook of the tournament tree: the medallists' pictures drawn so far.
+void PTPodiumDraw();
+
+// What an open tree shows (tests).
+struct PTView {
+  bool tournament = false;
+  int32_t boxes = 0;          // bracket boxes (the final-series box not counted)
+  bool finalBox = false;      // the playoff tree's final series is shown
+  int32_t offset = 0;         // the tree's x offset, 0 to -limit
+  uint32_t named = 0;         // bit e: entry e's box shows its name and wins
+  uint32_t logos = 0;         // bit e: entry e's box was given its team's logo
+  int32_t medals = 0;         // medal shapes put on the podium
+  int32_t pictures = 0;       // bit m: medallist m's picture drawn (0 gold, 1 silver, 2 bronze)
+  bool logosAdded = false;    // PTAddLogos has run to its end
+  const char* nextGameLine = "";
+};
+// Null while no tree screen is open.
+const PTView* PTCurrentView();
+// The tree group object of the open screen (null when none).
+GUIObject* PTTree();

@@ -19,6 +19,7 @@
 #include "frontend/logos.h"
 #include "frontend/masks.h"
 #include "frontend/options.h"
+#include "frontend/playofftree.h"
 #include "frontend/plystat.h"
 #include "frontend/rules.h"
 #include "frontend/screens.h"
@@ -674,8 +675,8 @@ const char* centreMessage() {
 LPTargetTable LPDefaultTargets() {
   LPTargetTable t{};
   t.calendar = CALOpen;
-  t.playoffTree = LPNotBuilt;
-  t.tournamentTree = LPNotBuilt;
+  t.playoffTree = PTOpenPlayoffs;
+  t.tournamentTree = PTOpenTournament;
   t.weekSummary = WKOpen;
   t.rules = RUOpen;
   t.options = OPTOpen;

@@ -23,6 +23,8 @@
 #include "gui/ladder.h"
 #include "gui/menu.h"
 #include "gui/script_driver.h"
+#include "league/injuries_screen.h"
+#include "league/trade_screen.h"
 #include "gui/slider.h"
 #include "shell/dbfile.h"
 #include "shell/leaguecache.h"
@@ -248,6 +250,34 @@ TEST_P(CoachNavigation, Entries) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, CoachNavigation, ::testing::ValuesIn(kNav),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Where each navigation entry leads by default: the screens in place, and
+// the coach screen's own "not ready" for the others.
+struct TargetCase {
+  const char* name;
+  int32_t target;
+  FETask task;
+};
+
+const TargetCase kTargets[] = {
+    {"Trade", COACH_TO_TRADE, TPOpen},
+    {"FreeAgents", COACH_TO_FREEAGENTS, FAOpen},
+    {"CreatePlayer", COACH_TO_CREATEPLAYER, COACHNotBuilt},
+    {"CustomTeam", COACH_TO_CUSTOMTEAM, COACHNotBuilt},
+    {"EditLines", COACH_TO_EDITLINES, COACHNotBuilt},
+    {"Injuries", COACH_TO_INJURIES, INJOpen},
+};
+
+class CoachDefaultTarget : public ::testing::TestWithParam<TargetCase> {};
+
+TEST_P(CoachDefaultTarget, LeadsToItsScreen) {
+  COACHSetTargets(nullptr);
+  EXPECT_EQ(COACHDefaultTargets().open[GetParam().target], GetParam().task);
+  EXPECT_EQ(COACHTargets().open[GetParam().target], GetParam().task);
+}
+
+INSTANTIATE_TEST_SUITE_P(Entries, CoachDefaultTarget, ::testing::ValuesIn(kTargets),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // ---- the screen in the front end ------------------------------------------------------------
@@ -484,6 +514,31 @@ TEST_F(CoachScreen, NavigationWithChangesAsksFirst) {
   frame();
   EXPECT_NE(COACHCurrent(), nullptr);
   EXPECT_TRUE(reached.empty());
+}
+
+TEST_F(CoachScreen, ScreenNotInPlaceYetBringsTheCoachBackWithAMessage) {
+  COACHSetTargets(nullptr);
+  open();
+  untilloaded();
+  GUIObject* nav = COACHObject(COACH_OBJ_NAV);
+  ASSERT_EQ(COACHCurrent()->nav.target[2], COACH_TO_CREATEPLAYER);
+  LadderCurrent(nav) = 2;
+  COACHNavigate(nav, GUI_EV_CHOSEN);
+  for (int32_t i = 0; i < 4; ++i) frame();
+  // The screen was left and opened again; the message stands over it.
+  ASSERT_NE(COACHCurrent(), nullptr);
+  EXPECT_EQ(FEScreenExit, COACHClose);
+  ASSERT_GE(GUIGetMenuDepth(), 2);
+  const GUIObject& level = GUIGetMenu()->levels[GUIGetMenuDepth() - 1];
+  std::string texts;
+  for (int32_t i = 0; i < level.childcount; ++i)
+    for (int32_t k = 0; k < level.children[i].itemcount; ++k) {
+      const GUIDrawItem& it = level.children[i].items[k];
+      if (it.text != nullptr) texts += it.text;
+      for (int32_t c = 0; c < it.childcount; ++c)
+        if (it.children[c].text != nullptr) texts += it.children[c].text;
+    }
+  EXPECT_NE(texts.find(STRGet(0, GS_TEXT_NOT_READY)), std::string::npos) << texts;
 }
 
 constexpr const char* kScript = R"(# the screen comes up, the files arrive, a shot

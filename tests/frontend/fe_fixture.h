@@ -18,6 +18,7 @@
 #include "mkdata/credits_writer.h"
 #include "mkdata/frontend_writer.h"
 #include "mkdata/league_writer.h"
+#include "mkdata/treelogo_writer.h"
 #include "mkdata/trophy_writer.h"
 #include "mkdata/writers.h"
 #include "platform/settings.h"
@@ -47,6 +48,7 @@ inline const std::filesystem::path& fedata() {
     EXPECT_TRUE(mkdata::write_credits(ctx));
     EXPECT_TRUE(mkdata::write_coach(ctx));
     EXPECT_TRUE(mkdata::write_trophies(ctx));
+    EXPECT_TRUE(mkdata::write_tree_logos(ctx));
     EXPECT_TRUE(mkdata::write_rows(ctx));
     written = true;
   }

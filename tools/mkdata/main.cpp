@@ -25,6 +25,7 @@
 #include "mkdata/music_writer.h"
 #include "mkdata/sound_writer.h"
 #include "mkdata/speech_writer.h"
+#include "mkdata/treelogo_writer.h"
 #include "mkdata/trophy_writer.h"
 #include "mkdata/writers.h"
 
@@ -87,6 +88,7 @@ constexpr Writer kWriters[] = {
     {"credits pictures and texts", mkdata::write_credits},
     {"coach logos and diagrams", mkdata::write_coach},
     {"award trophies", mkdata::write_trophies},
+    {"tree badges, medals and team pictures", mkdata::write_tree_logos},
     // Last: fills every row of the resource table the writers above left.
     {"resource rows", mkdata::write_rows},
 };

@@ -160,7 +160,21 @@ std::vector<MkShape> mk_menuio_shapes() {
       return (std::abs(x - y) < 2 || std::abs(x + y - 19) < 2) ? 128 + shade : 50;
     }));
   }
-  for (const char* tag : {"CN01", "CN02", "CN03", "CN04", "CN05", "FR01", "FR02"}) out.push_back(icon(tag, 32, 32, 3, 0));
+  for (const char* tag : {"CN01", "CN02", "CN03", "CN04", "CN05"}) out.push_back(icon(tag, 32, 32, 3, 0));
+  // The knock-out trees' bracket frames (64 x 27), left and right side: a
+  // rounded steel frame whose open end points along the tree to the next
+  // round (the right end on the left side, the left end on the right).
+  for (int32_t side = 0; side < 2; ++side) {
+    out.push_back(shape8(numbered("FR%02d", side + 1), 64, 27, [=](int32_t x, int32_t y) -> uint32_t {
+      const int32_t ex = side == 0 ? x : 63 - x;  // along the frame from its closed end
+      const int32_t ey = y < 13 ? y : 26 - y;
+      if (ex + ey < 3) return kClear;
+      if (ey < 2) return static_cast<uint32_t>(40 + (y < 13 ? 16 : 0) + ex % 4);
+      if (ex < 2) return 44u;
+      if (ex >= 40 && ey >= 12) return 200u;  // the line to the next round
+      return kClear;
+    }));
+  }
   // The device icons of the set-up screen: keyboard, mouse, joystick.
   out.push_back(icon("KEYB", 36, 24, 2, 64));
   out.push_back(icon("MOUS", 36, 24, 3, 128));
