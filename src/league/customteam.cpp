@@ -157,16 +157,23 @@ int CTRateCustomTeams(db::TeamRecord* live, bool changed) {
 
 int CTSaveCustomTeams(db::TeamRecord* live, const db::TeamRecord* privateTable, bool changed) {
   if (!live || !privateTable) return DB_ERROR;
+  // The pools are kept as stored: the chunk is the live teams 0..47 over
+  // the stored pool records.
+  std::vector<db::TeamRecord> table(db::kTeamRecords);
+  if (!DB_readChunkInto(db::kChunkTeamRecords, nullptr, nullptr, table.data(),
+                        static_cast<uint32_t>(table.size() * sizeof(db::TeamRecord))))
+    return DB_ERROR;
   // The live table as it was, put back when the write fails.
-  const std::vector<db::TeamRecord> before(live, live + db::kTeamRecords);
+  const std::vector<db::TeamRecord> before(live, live + db::kRawTeams);
   for (int t = kCTFirstCustom; t <= kCTFirstCustom + 1; ++t) live[t] = privateTable[t];
   CTRateCustomTeams(live, changed);
-  const int result = DB_writeChunk(db::kChunkTeamRecords, live, db::kTeamRecords * sizeof(db::TeamRecord),
-                                   db::kTeamRecords);
-  if (result != DB_OK) {
+  std::copy(live, live + db::kRawTeams, table.begin());
+  if (DB_writeChunk(db::kChunkTeamRecords, table.data(), static_cast<uint32_t>(table.size() * sizeof(db::TeamRecord)),
+                    db::kTeamRecords) != DB_OK) {
     std::copy(before.begin(), before.end(), live);
     return DB_ERROR;
   }
+  std::copy(table.begin() + db::kRawTeams, table.end(), live + db::kRawTeams);
   return DB_OK;
 }
 

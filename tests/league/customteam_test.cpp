@@ -90,7 +90,7 @@ INSTANTIATE_TEST_SUITE_P(
                       AddCase{"EighteenthSkaterWithoutGoalies", 17, 0, 0, 0, 17},
                       AddCase{"TwentySixthSkater", 25, 2, 0, kTPTextTooManySkaters, -1},
                       AddCase{"FourthGoalie", 10, 3, 25, kTPTextTooManyGoalies, -1},
-                      AddCase{"EmptySourceSlot", 0, 0, 24 + 4, -1, -1}),
+                      AddCase{"SlotPastTheRoster", 0, 0, 28, -1, -1}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(CTAddRule, APlayerAlreadyOnTheTeamIsNotAddedTwice) {
