@@ -43,6 +43,7 @@ class CustomTeamScreenTest : public leaguetest::LeagueScreenTest {
   void TearDown() override {
     leaguetest::LeagueScreenTest::TearDown();
     CTResetScreen();
+    TSResetState();
     ExhibSettings = savedExhib_;
     for (const auto& [file, copy] : saved_) fs::rename(copy, file);
   }

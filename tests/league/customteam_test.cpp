@@ -310,12 +310,13 @@ TEST(CTHiddenTeam, IsStoredWithItsLinesAndExactlyThe28Ratings) {
   ASSERT_EQ(DB_loadLeague(), DB_OK);
   ASSERT_NE(g_dbCaches.aiRecs, nullptr);
   const std::vector<db::AIRec> aiBefore(g_dbCaches.aiRecs, g_dbCaches.aiRecs + db::kPlayerNumbers);
-  const db::TeamRecord team47 = g_dbCaches.teams[47];
+  const db::TeamRecord team46 = g_dbCaches.teams[46], team47 = g_dbCaches.teams[47];
   // A failed store leaves memory as it was.
   dbio::failAfter(0);
   EXPECT_EQ(CTHiddenTeam(), DB_ERROR);
   dbio::failAfter(-1);
   EXPECT_EQ(std::memcmp(g_dbCaches.aiRecs, aiBefore.data(), aiBefore.size() * sizeof(db::AIRec)), 0);
+  EXPECT_EQ(std::memcmp(&g_dbCaches.teams[46], &team46, sizeof team46), 0);
   ASSERT_EQ(CTHiddenTeam(), DB_OK);
   const db::TeamRecord built = g_dbCaches.teams[46];
   const std::vector<db::AIRec> aiBuilt(g_dbCaches.aiRecs, g_dbCaches.aiRecs + db::kPlayerNumbers);
@@ -324,7 +325,11 @@ TEST(CTHiddenTeam, IsStoredWithItsLinesAndExactlyThe28Ratings) {
   TPCountRoster(g_dbCaches.teams, 46, &skaters, &goalies);
   EXPECT_EQ(skaters, 25);
   EXPECT_EQ(goalies, 3);
-  EXPECT_EQ(db::rosterNumber(built.roster[0]), 3u);
+  for (uint32_t w : built.roster) {
+    const int place = static_cast<int>(db::rosterPlayer(w)) - kCTHiddenFirst;
+    ASSERT_TRUE(place >= 0 && place < kCTHiddenCount);
+    EXPECT_EQ(db::rosterNumber(w), place == 13 ? 13u : kCTHiddenJersey[place]);
+  }
   EXPECT_EQ(LINEUPValidate(&g_dbCaches.teams[46]), 1);
   DB_freeLeague();
   ASSERT_EQ(DB_loadLeague(), DB_OK);
