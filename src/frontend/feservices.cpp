@@ -4,18 +4,14 @@
 #include "arena/arenaparts.h"
 #include "arena/intro.h"
 #include "frontend/screens.h"
+#include "league/customteam.h"
 #include "sound/announcer.h"
 #include "sound/streamer.h"
 
 namespace {
 
-int32_t hiddenbuilds = 0;
-
 // The movie player plays to the end; Escape skipping is the player's own.
 void movplayskippable(int32_t row, int32_t a, int32_t b, int32_t c, int32_t d) { MOVPlay(row, a, b, c, d); }
-
-// Stand-in: the hidden team is not built until custom teams exist.
-void ctbuildhiddenteam() { ++hiddenbuilds; }
 
 FEServiceTable current = FEDefaultServices();
 
@@ -30,7 +26,7 @@ FEServiceTable FEDefaultServices() {
       .AUDStreamGetPos = AUDStreamGetPos,
       .ARENASetTeamValue = ARENASetTeamValue,
       .MOVPlaySkippable = movplayskippable,
-      .CTBuildHiddenTeam = ctbuildhiddenteam,
+      .CTBuildHiddenTeam = CTBuildHiddenTeam,
       .FLResetLoaded = FLResetLoaded,
       .FLResetScan = FLResetScan,
   };
@@ -40,8 +36,4 @@ const FEServiceTable& FEServicesInUse() { return current; }
 
 void FESetServices(const FEServiceTable* table) { current = table != nullptr ? *table : FEDefaultServices(); }
 
-int32_t FEHiddenTeamBuilds() { return hiddenbuilds; }
-
-void FEServicesResetState() {
-  hiddenbuilds = 0;
-}
+void FEServicesResetState() {}

@@ -23,8 +23,7 @@ struct FEServiceTable {
   void (*ARENASetTeamValue)(int32_t side, int32_t value);
   // A movie of a row, skippable with Escape.
   void (*MOVPlaySkippable)(int32_t row, int32_t a, int32_t b, int32_t c, int32_t d);
-  // Builds the hidden team in team slot 46. Stand-in until the custom-team
-  // code exists: counted only.
+  // Builds the hidden team in team slot 46 (league/customteam.h).
   void (*CTBuildHiddenTeam)();
   // The saved-game list's visit start: the loaded slot -1, a count of 0
   // rescanned.
@@ -38,6 +37,4 @@ const FEServiceTable& FEServicesInUse();
 void FESetServices(const FEServiceTable* table);
 FEServiceTable FEDefaultServices();
 
-// What the hidden team's stand-in was given: its build count.
-int32_t FEHiddenTeamBuilds();
 void FEServicesResetState();

@@ -34,6 +34,7 @@
 #include "gui/ladder.h"
 #include "gui/layout.h"
 #include "gui/menu.h"
+#include "league/customteam_screen.h"
 #include "league/newseason_dialog.h"
 #include "league/trade_screen.h"
 #include "net/connectscreen.h"
@@ -408,6 +409,7 @@ GSTargetTable GSDefaultTargets() {
   for (FETask& f : t.teamManagement) f = GSNotBuilt;
   t.teamManagement[0] = TPOpen;
   t.teamManagement[1] = FAOpen;
+  t.teamManagement[4] = CTOpen;
   t.teamManagement[5] = COACHOpen;
   t.statistics[0] = TMOpen;
   t.statistics[1] = PSOpen;

@@ -23,6 +23,7 @@
 #include "gui/menu.h"
 #include "gui/powerbar.h"
 #include "gui/statictext.h"
+#include "league/customteam.h"
 #include "shell/dbfile.h"
 #include "shell/dbrecords.h"
 #include "shell/strings.h"
@@ -55,8 +56,8 @@ struct TSState {
 };
 TSState ts;
 
-int32_t nocustomteams(int32_t) { return 0; }
-TSCompleteFn teamcomplete = nocustomteams;
+// A custom team is offered once it is complete (league/customteam.h).
+TSCompleteFn teamcomplete = TPTeamComplete;
 
 bool validteam(int32_t team) { return team >= 0 && team < TS_TEAMS; }
 
@@ -220,7 +221,7 @@ void freelogos() {
 
 }  // namespace
 
-void TSSetTeamComplete(TSCompleteFn fn) { teamcomplete = fn != nullptr ? fn : nocustomteams; }
+void TSSetTeamComplete(TSCompleteFn fn) { teamcomplete = fn != nullptr ? fn : TPTeamComplete; }
 
 int32_t TSGroupOrder(int32_t team) {
   if (team <= 25) return 0;
@@ -354,5 +355,5 @@ TSView TSCurrentView() {
 
 void TSResetState() {
   ts = TSState{};
-  teamcomplete = nocustomteams;
+  teamcomplete = TPTeamComplete;
 }

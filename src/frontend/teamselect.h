@@ -18,9 +18,8 @@ int32_t TSClose(int32_t arg);
 inline constexpr int32_t TS_TEAMS = 48;
 inline constexpr int32_t TS_RATINGS = 6;
 
-// Whether custom team 46 or 47 is complete enough to be chosen. The
-// custom-team code answers it; until that is in place no custom team is
-// offered.
+// Whether custom team 46 or 47 is complete enough to be chosen: by default
+// TPTeamComplete (league/customteam.h); null restores it.
 using TSCompleteFn = int32_t (*)(int32_t team);
 void TSSetTeamComplete(TSCompleteFn fn);
 

@@ -24,6 +24,7 @@
 #include "gui/scrolllist.h"
 #include "gui/slider.h"
 #include "gui/statictext.h"
+#include "league/customteam_screen.h"
 #include "league/hub.h"
 #include "league/hubrules.h"
 #include "league/injuries_screen.h"
@@ -356,6 +357,7 @@ void LCDefaultTeamScreens(FETask (&table)[kLCTeamScreens]) {
   for (FETask& f : table) f = LPNotBuilt;
   table[kLCTrade] = TPOpen;
   table[kLCFreeAgents] = FAOpen;
+  table[kLCCustomTeam] = CTOpen;
   table[kLCCoach] = COACHOpen;
   table[kLCInjuries] = INJOpen;
 }

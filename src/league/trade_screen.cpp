@@ -27,6 +27,7 @@
 #include "gui/powerbar.h"
 #include "gui/scrolllist.h"
 #include "gui/statictext.h"
+#include "league/customteam_screen.h"
 #include "league/season.h"
 #include "shell/dbfile.h"
 #include "shell/leaguecache.h"
@@ -649,8 +650,8 @@ int32_t closeScreen(int32_t (*self)(int32_t), int32_t arg) {
 }  // namespace
 
 int32_t (*TPGoToTargets[2][5])(int32_t) = {
-    {FAOpen, GSNotBuilt, GSNotBuilt, GSNotBuilt, GSNotBuilt},
-    {TPOpen, GSNotBuilt, GSNotBuilt, GSNotBuilt, GSNotBuilt},
+    {FAOpen, GSNotBuilt, GSNotBuilt, CTOpen, GSNotBuilt},
+    {TPOpen, GSNotBuilt, GSNotBuilt, CTOpen, GSNotBuilt},
 };
 
 int32_t TPOpen(int32_t arg) { return openScreen(TPMode::Trade, TPOpen, TPClose, arg); }

@@ -99,7 +99,8 @@ TEST_F(TeamScreenTest, ChoosingTeamsAndGoingBackStoresThem) {
   TSView view = TSCurrentView();
   EXPECT_EQ(view.home, 4);
   EXPECT_EQ(view.road, 7);
-  EXPECT_EQ(view.list.count, 46);
+  // The data set's two custom teams are complete: they are offered too.
+  EXPECT_EQ(view.list.count, 48);
   const std::array<int32_t, TS_RATINGS> road7 = {view.bars[0][0], view.bars[0][1], view.bars[0][2],
                                                  view.bars[0][3], view.bars[0][4], view.bars[0][5]};
   ladderchoose(TS_OBJ_ROADLADDER, 12);
@@ -141,6 +142,7 @@ TEST_F(TeamScreenTest, ASortKeepsEachSidesTeamChosen) {
 }
 
 TEST_F(TeamScreenTest, AnIncompleteCustomTeamGivesWayToTheFirstTwo) {
+  TSSetTeamComplete([](int32_t) -> int32_t { return 0; });
   openteams(46, 3);
   EXPECT_EQ(TSCurrentView().home, 0);
   EXPECT_EQ(TSCurrentView().road, 1);
