@@ -26,6 +26,7 @@
 #include "gui/statictext.h"
 #include "league/hub.h"
 #include "league/hubrules.h"
+#include "league/createplayer.h"
 #include "league/injuries_screen.h"
 #include "league/leaguerecords.h"
 #include "league/leagueteams_screen.h"
@@ -356,6 +357,7 @@ void LCDefaultTeamScreens(FETask (&table)[kLCTeamScreens]) {
   for (FETask& f : table) f = LPNotBuilt;
   table[kLCTrade] = TPOpen;
   table[kLCFreeAgents] = FAOpen;
+  table[kLCCreatePlayer] = CPOpen;
   table[kLCCoach] = COACHOpen;
   table[kLCInjuries] = INJOpen;
 }
