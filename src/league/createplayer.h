@@ -140,6 +140,14 @@ int32_t CPClose(int32_t arg);
 // (tests).
 CPState* CPScreenState();
 struct GUIObject;
+enum CPObject : int32_t {
+  kCPObjTitle = 0, kCPObjHelp, kCPObjCancel, kCPObjAccept, kCPObjBox, kCPObjFace, kCPObjPointsText,
+  kCPObjPoints,
+  kCPObjFieldLabel0,                  // six labels, then the six text fields:
+  kCPObjField0 = kCPObjFieldLabel0 + 6,  // first, last, jersey, home town, year, day
+  kCPObjList = kCPObjField0 + 6,      // the scroll list of the other items
+  kCPObjEdit, kCPObjDelete, kCPObjGoTo, kCPObjects
+};
 GUIObject* CPScreenObjects();
 const char* CPLastMessage();
 // The edited slot chosen in the edit ladder (the next CPOpen in edit mode).
