@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "frontend/coach.h"
 #include "frontend/frontend.h"
@@ -603,7 +604,10 @@ int32_t deleteChosen(GUIObject* o, int32_t code) {
   if (k < 0 || k >= screen->deleteCount) return 0;
   const int slot = screen->deleteSlots[k];
   screen->pendingSlot = slot;
-  std::snprintf(screen->message, sizeof screen->message, STRGet(0, kTextDeleteQuestion), screen->names[slot]);
+  const db::RawPlayer* raws = DB_cachedRawPlayers();
+  const db::RawPlayer r = raws ? raws[db::kStaticPlayers + slot] : db::RawPlayer{};
+  std::snprintf(screen->message, sizeof screen->message, STRGet(0, kTextDeleteQuestion),
+                r.firstName[0] ? r.firstName[0] : ' ', std::string(r.lastName, strnlen(r.lastName, sizeof r.lastName)).c_str());
   std::snprintf(lastMessage, sizeof lastMessage, "%s", screen->message);
   MenuDialog(screen->message, 200, 130, MENUDIALOG_ACCEPT | MENUDIALOG_CANCEL, nullptr, deleteAnswered);
   return 0;
