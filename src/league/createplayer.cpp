@@ -296,8 +296,9 @@ void CPTakeOverPlayer(CPState& s, int index, const RawPlayer& raw, const PlayerR
   // The home town keeps what follows its last comma or space.
   char town[sizeof player.homeTown + 1] = {};
   boundedCopy(town, sizeof town, player.homeTown, kCPHomeTownChars);
-  const char* cut = std::max(std::strrchr(town, ','), std::strrchr(town, ' '));
-  const char* from = cut ? cut + 1 : town;
+  const char* from = town;
+  for (const char* c = town; *c; ++c)
+    if (*c == ',' || *c == ' ') from = c + 1;
   while (*from == ' ') ++from;
   CPSetHomeTown(s, from);
   s.player.draftWord = player.draftWord;

@@ -314,6 +314,12 @@ void refresh(bool rebuild) {
   redrawAll();
 }
 
+int32_t rebuildTask(int32_t arg) {
+  RemoveProcessCallback(rebuildTask, arg);
+  refresh(true);
+  return 0;
+}
+
 int32_t rowEvent(GUIObject* row, int32_t code) {
   if (!screen) return 0;
   int step = 0;
@@ -348,7 +354,10 @@ int32_t rowEvent(GUIObject* row, int32_t code) {
       break;
     default: return 0;
   }
-  refresh(rebuild);
+  // A new kind needs the other page: its rows are made after this event,
+  // not under the row that is handling it.
+  if (rebuild) AddProcessCallback(rebuildTask, 0);
+  refresh(false);
   return 1;
 }
 

@@ -286,6 +286,7 @@ TEST_F(CreatePlayerStore, RefusalsKeepTheFileAsItWas) {
   EXPECT_EQ(text, kCPTextNameMissing);
 
   s = named("Orvo", "Hakala");
+  reinterpret_cast<db::PoolRecord&>(g_dbCaches.teams[db::kPoolZero]).entry[44] = 0;  // room in pool '0'
   db::RawPlayer* raws = DB_cachedRawPlayers();
   std::vector<db::RawPlayer> keep(raws + 1204, raws + 1294);
   for (int i = 0; i < 90; ++i) raws[1204 + i].word1 |= 1;  // every created slot taken
