@@ -25,8 +25,8 @@ namespace {
 class CreatePlayerScreenTest : public leaguetest::LeagueScreenTest {
  protected:
   void TearDown() override {
-    CPResetScreen();
     leaguetest::LeagueScreenTest::TearDown();
+    CPResetScreen();
   }
   void makeSeason() {
     SEASState.rostersChoice = 0;
