@@ -24,6 +24,7 @@
 #include "gui/scrolllist.h"
 #include "gui/slider.h"
 #include "gui/statictext.h"
+#include "league/createplayer.h"
 #include "league/customteam_screen.h"
 #include "league/hub.h"
 #include "league/hubrules.h"
@@ -357,6 +358,7 @@ void LCDefaultTeamScreens(FETask (&table)[kLCTeamScreens]) {
   for (FETask& f : table) f = LPNotBuilt;
   table[kLCTrade] = TPOpen;
   table[kLCFreeAgents] = FAOpen;
+  table[kLCCreatePlayer] = CPOpen;
   table[kLCCustomTeam] = CTOpen;
   table[kLCCoach] = COACHOpen;
   table[kLCInjuries] = INJOpen;

@@ -11,7 +11,9 @@
 #include <cstdio>
 #include <cstring>
 
+#include "frontend/coach.h"
 #include "frontend/frontend.h"
+#include "frontend/profile.h"
 #include "frontend/gamesetup.h"
 #include "frontend/screens.h"
 #include "gui/buttons.h"
@@ -27,6 +29,7 @@
 #include "gui/powerbar.h"
 #include "gui/scrolllist.h"
 #include "gui/statictext.h"
+#include "league/createplayer.h"
 #include "league/customteam_screen.h"
 #include "league/season.h"
 #include "shell/dbfile.h"
@@ -334,7 +337,14 @@ int32_t swapPressed(GUIObject*, int32_t code) {
 int32_t rowPressed(GUIObject* row, int32_t code) {
   if (!screen || (code != GUI_EV_PRESS && code != GUI_EV_BUTTON2)) return 0;
   const int side = row->identifier / 100, r = row->identifier % 100;
-  if (side < 0 || side > 1 || code != GUI_EV_PRESS) return 0;
+  if (side < 0 || side > 1) return 0;
+  if (code == GUI_EV_BUTTON2) {
+    // The second button shows the player's profile, in his team's colour.
+    const TPSide& d = screen->state.side[side];
+    if (r >= d.rowCount) return 0;
+    const uint32_t word = sideWord(side, d.rows[r]);
+    return TPOpenProfile(static_cast<int32_t>(db::rosterPlayer(word)) | d.team << 16) == 0 ? 1 : 0;
+  }
   if (TPTogglePlayer(screen->state, r, side) == 0) return 0;
   refresh(false);
   return 0;
@@ -650,9 +660,11 @@ int32_t closeScreen(int32_t (*self)(int32_t), int32_t arg) {
 }  // namespace
 
 int32_t (*TPGoToTargets[2][5])(int32_t) = {
-    {FAOpen, GSNotBuilt, GSNotBuilt, CTOpen, GSNotBuilt},
-    {TPOpen, GSNotBuilt, GSNotBuilt, CTOpen, GSNotBuilt},
+    {FAOpen, CPOpen, GSNotBuilt, CTOpen, COACHOpen},
+    {TPOpen, CPOpen, GSNotBuilt, CTOpen, COACHOpen},
 };
+
+int32_t TPOpenProfile(int32_t arg) { return PROFOpen(arg, nullptr, 0); }
 
 int32_t TPOpen(int32_t arg) { return openScreen(TPMode::Trade, TPOpen, TPClose, arg); }
 int32_t FAOpen(int32_t arg) { return openScreen(TPMode::FreeAgents, FAOpen, FAClose, arg); }

@@ -72,6 +72,12 @@ const char* TPLastMessage();
 // Forgets the screen (tests, after the GUI is torn down under it).
 void TPResetScreen();
 
+// Opens the player profile dialog over the screen: arg = player number |
+// (team id << 16), the team giving the dialog its colour (a pool's id lies
+// outside the colour table: grey). The edit lines screen uses it too. 0
+// when the dialog opened.
+int32_t TPOpenProfile(int32_t arg);
+
 // Where the go-to ladder leads: the enter tasks of the team-management
 // screens in ladder order of each mode (trade screen: free agents, create
 // player, edit lines, custom team, coach; free-agent screen: trade, create

@@ -15,6 +15,7 @@
 
 #include "cmn/random.h"
 #include "frontend/fe_fixture.h"
+#include "frontend/profile.h"
 #include "frontend/screens.h"
 #include "gui/backdrop.h"
 #include "gui/dialog.h"
@@ -25,6 +26,7 @@
 #include "gui/powerbar.h"
 #include "gui/scrolllist.h"
 #include "gui/script_driver.h"
+#include "league/createplayer.h"
 #include "league/creation.h"
 #include "league/hub.h"
 #include "league/leaguerecords.h"
@@ -164,6 +166,23 @@ uint16_t careerTradeNumber(const db::CareerStats& c) {
   uint16_t v = 0;
   std::memcpy(&v, c.bytes + db::kCareerTradeNumber, 2);
   return v;
+}
+
+TEST_F(TradeScreenTest, SecondButtonOnARowShowsThePlayersProfile) {
+  makeSeason({0, 2});
+  open(TPOpen);
+  GUIObject* row = rowOfSlot(1, 25);  // his first goalie
+  ASSERT_NE(row, nullptr);
+  press(row, GUI_EV_BUTTON2);
+  ASSERT_TRUE(PROFIsOpen());
+  EXPECT_GE(PROFPagesOffered(), 2);
+  EXPECT_EQ(state().side[1].tradeCount, 0) << "the second button does not mark him";
+  PROFAccept();
+  driver_.run(5);
+  EXPECT_FALSE(PROFIsOpen());
+  // The go-to ladder reaches the create-player screen and the coach.
+  EXPECT_EQ(TPGoToTargets[0][1], &CPOpen);
+  EXPECT_EQ(TPGoToTargets[1][1], &CPOpen);
 }
 
 TEST_F(TradeScreenTest, TwoHumanTeamsAreFixedSideBySideWithTheirRosters) {
