@@ -24,6 +24,7 @@
 #include "gui/scrolllist.h"
 #include "gui/slider.h"
 #include "gui/statictext.h"
+#include "league/editlines_screen.h"
 #include "league/hub.h"
 #include "league/hubrules.h"
 #include "league/injuries_screen.h"
@@ -358,6 +359,7 @@ void LCDefaultTeamScreens(FETask (&table)[kLCTeamScreens]) {
   table[kLCFreeAgents] = FAOpen;
   table[kLCCoach] = COACHOpen;
   table[kLCInjuries] = INJOpen;
+  table[kLCEditLines] = ELOpen;
 }
 
 const LCTargetTable& LCTargets() { return targets; }
