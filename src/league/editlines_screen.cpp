@@ -289,7 +289,6 @@ FETask targetOf(int entry) {
   return entry >= 0 && entry < 7 ? targets[entry] : nullptr;
 }
 
-bool league() { return FEMode() >= 3; }
 GUIObject& object(int i) { return screen->objects[i]; }
 int currentTeam() { return screen->teamCount > 0 ? screen->teams[screen->position] : -1; }
 TeamRecord* team() {
@@ -298,7 +297,6 @@ TeamRecord* team() {
 }
 bool goalieUnit() { return screen->unit == kELGoalieUnit; }
 int rowSlot(int row) { return goalieUnit() ? kELGoalieFirst + row : row; }
-int slotRow(int slot) { return goalieUnit() ? slot - kELGoalieFirst : slot; }
 
 void redrawAll() {
   if (screen && screen->objects) GUIComputeBoundsTree(screen->objects, EL_OBJECTS, 0, 0);
