@@ -257,6 +257,7 @@ struct Screen {
   bool changed[48] = {};
   bool editable = false;
   int unit = 0;
+  FETask returnTo = nullptr;  // FEReturnScreen when the screen opened
   int rating[2] = {};
   int selSlot = -1;
   int selPosition = -1;
@@ -547,6 +548,7 @@ bool readChanged() {
 
 void finishDone() {
   if (!writeChanged()) {
+    screen->leaveTo = screen->returnTo;
     message(kTextSaveFailed);
     return;
   }
@@ -577,16 +579,20 @@ void answered(void*, int32_t answer) {
   screen->pending = Pending::None;
   TeamRecord* t = team();
   if (answer != 1 || !t) {
+    // Staying: a menu choice waiting on the check is forgotten.
+    if (what == Pending::Done) screen->leaveTo = screen->returnTo;
     refresh();
     return;
   }
   switch (what) {
     case Pending::Switch:
       ELAutoLines(*t);
+      markChanged();
       ELSwitchTeam(arg);
       return;
     case Pending::Done:
       ELAutoLines(*t);
+      markChanged();
       finishDone();
       break;
     case Pending::Scratch:
@@ -990,14 +996,14 @@ int32_t ELOpen(int32_t arg) {
   screen = new Screen{};
   Screen& sc = *screen;
   const int32_t mode = FEMode();
-  sc.leaveTo = FEReturnScreen;
+  sc.leaveTo = sc.returnTo = FEReturnScreen;
   SNUserTeamMask();
   const db::LeagueHeader* h = mode >= 3 ? LHLoaded() : nullptr;
   const db::ExhibSettings exhib = g_dbCaches.exhib ? *g_dbCaches.exhib : ExhibSettings;
   sc.teamCount = ELTeamList(mode, h, g_dbCaches.teams, exhib.homeTeam, sc.teams, sc.position);
   const bool trades = h && (h->flags & 0x20) != 0;
   sc.menuCount = ELMenuEntries(mode, SNIsHubMode() != 0, trades, sc.menu);
-  BackdropSetKind(0);
+  BackdropClearLogos();
   int32_t result = 1;
   if (sc.teamCount > 0 && g_dbCaches.teams)
     result = FEScreenEnter(ELOpen, arg, "el_scr.lay", build, ELClose, nullptr);
