@@ -14,6 +14,7 @@
 
 #include "frontend/gamesetup.h"
 #include "frontend/logos.h"
+#include "frontend/profile.h"
 #include "frontend/screens.h"
 #include "graphics/blends.h"
 #include "graphics/windows.h"
@@ -621,11 +622,21 @@ void answered(void*, int32_t answer) {
 
 // ---- controls ---------------------------------------------------------------------
 
+// The second mouse button on a row: the player's profile in his team's
+// colour.
+int32_t openProfile(const TeamRecord& t, int slot) {
+  if (!validSlot(slot) || !db::rosterUsed(t.roster[slot])) return 0;
+  const int32_t p = static_cast<int32_t>(db::rosterPlayer(t.roster[slot]));
+  if (p >= static_cast<int32_t>(db::kPlayerNumbers)) return 0;
+  return PROFOpen(p | currentTeam() << 16, nullptr, 0) == 0 ? 1 : 0;
+}
+
 int32_t rosterPressed(GUIObject* row, int32_t code) {
-  if (!screen || code != GUI_EV_PRESS) return 0;
+  if (!screen || (code != GUI_EV_PRESS && code != GUI_EV_BUTTON2)) return 0;
   const int slot = rowSlot(row->identifier);
   TeamRecord* t = team();
   if (!t || !validSlot(slot) || !db::rosterUsed(t->roster[slot])) return 0;
+  if (code == GUI_EV_BUTTON2) return openProfile(*t, slot);
   if (!screen->editable) screen->selPosition = -1;
   if (screen->selSlot == slot) {
     screen->selSlot = -1;
@@ -641,9 +652,13 @@ int32_t rosterPressed(GUIObject* row, int32_t code) {
 }
 
 int32_t unitPressed(GUIObject* row, int32_t code) {
-  if (!screen || code != GUI_EV_PRESS) return 0;
+  if (!screen || (code != GUI_EV_PRESS && code != GUI_EV_BUTTON2)) return 0;
   const int position = row->identifier;
   if (position < 0 || position >= ELUnitSize(screen->unit)) return 0;
+  if (code == GUI_EV_BUTTON2) {
+    TeamRecord* t = team();
+    return t ? openProfile(*t, ELUnitPlaces(t, screen->unit)[position]) : 0;
+  }
   if (!screen->editable) screen->selSlot = -1;
   if (screen->selPosition == position) {
     screen->selPosition = -1;

@@ -13,6 +13,7 @@
 #include <vector>
 #include <string>
 
+#include "frontend/profile.h"
 #include "gui/dialog.h"
 #include "gui/ladder.h"
 #include "gui/scrolllist.h"
@@ -250,6 +251,13 @@ TEST_F(EditLinesScreen, ATeamThatMayNotBeEditedIsOnlyViewed) {
   }
   EXPECT_EQ(std::memcmp(&live(other), &before, sizeof before), 0);
   EXPECT_FALSE(ELCurrentView().changed[1]);
+  // The second mouse button on a row opens the player's profile.
+  GUISendEvent(ELUnitRow(0), GUI_EV_BUTTON2);
+  driver_.run(2);
+  EXPECT_TRUE(PROFIsOpen());
+  PROFAccept();
+  driver_.run(2);
+  EXPECT_FALSE(PROFIsOpen());
 }
 
 TEST_F(EditLinesScreen, TheInjuryReportOpensIt) {
