@@ -16,7 +16,11 @@
 #include "frontend/logos.h"
 #include "frontend/profile.h"
 #include "frontend/screens.h"
+#include "cmn/memory.h"
+#include "cmn/timer.h"
 #include "graphics/blends.h"
+#include "graphics/blit.h"
+#include "graphics/shapes.h"
 #include "graphics/windows.h"
 #include "gui/backdrop.h"
 #include "gui/buttons.h"
@@ -42,6 +46,7 @@
 #include "shell/attributes.h"
 #include "shell/dbfile.h"
 #include "shell/leaguecache.h"
+#include "shell/rfasync.h"
 #include "shell/strings.h"
 
 using db::TeamRecord;
@@ -244,6 +249,12 @@ constexpr int32_t kLogoX = 360, kLogoY = 280, kLogoFade = 128;
 
 enum class Pending : uint8_t { None, Switch, Done, Scratch, Clear, Auto, Cancel };
 
+// Photo states.
+constexpr uint8_t kPhotoNone = 0, kPhotoLoading = 1, kPhotoLoaded = 2, kPhotoFailed = 3;
+constexpr int32_t kPhotoRow = 87;           // the small-photo archive
+constexpr int32_t kPhotoWaitTicks = 50;     // after the team changes
+constexpr int32_t kPhotoX = 184, kPhotoY = 2;  // in a unit row
+
 struct RowTexts {
   char number[16] = {};
   char name[40] = {};
@@ -273,6 +284,16 @@ struct Screen {
   RowTexts rosterRows[kELSkaterRows];
   RowTexts unitRows[kELMaxPositions];
   WIND* logo = nullptr;
+  // The photo frame and the small photos of the current team's roster
+  // slots, loaded one at a time by photoTask.
+  void* frameFile = nullptr;
+  int32_t frameRequest = -1;
+  uint8_t frameState = kPhotoNone;
+  void* photo[db::kRosterSlots] = {};
+  uint8_t photoState[db::kRosterSlots] = {};
+  int32_t photoRequest = -1;
+  int photoLoading = -1;  // the roster slot being loaded
+  int32_t photoWaitUntil = 0;
   Pending pending = Pending::None;
   int pendingArg = 0;
   int32_t place[23][4] = {};
@@ -885,7 +906,91 @@ int32_t modeWord(int32_t mode) {
   }
 }
 
+// ---- photos -------------------------------------------------------------------------
+
+void frameLoaded(int32_t status, void*) {
+  if (!screen) return;
+  screen->frameRequest = -1;
+  screen->frameState = status == 1 && screen->frameFile ? kPhotoLoaded : kPhotoFailed;
+}
+
+void photoLoaded(int32_t status, void*) {
+  if (!screen) return;
+  const int s = screen->photoLoading;
+  screen->photoRequest = -1;
+  screen->photoLoading = -1;
+  if (!validSlot(s)) return;
+  screen->photoState[s] = status == 1 && screen->photo[s] ? kPhotoLoaded : kPhotoFailed;
+  if (screen->photoState[s] == kPhotoLoaded) GUIPostEvent(GUI_EVK_REDRAW, 0, 0, 640, 480);
+}
+
+// Cancels the load under way and frees every photo (the frame stays).
+void dropPhotos() {
+  if (screen->photoRequest >= 0) RFAsyncCancel(screen->photoRequest);
+  screen->photoRequest = -1;
+  screen->photoLoading = -1;
+  for (int s = 0; s < db::kRosterSlots; ++s) {
+    if (screen->photo[s]) freeblock(screen->photo[s]);
+    screen->photo[s] = nullptr;
+    screen->photoState[s] = kPhotoNone;
+  }
+}
+
+// Every frame: the frame file first (once), then, one request at a time,
+// the photo of the first used roster slot without one. A request that
+// cannot be queued leaves its slot failed and the next is tried.
+int32_t photoTask(int32_t arg) {
+  if (!screen) {
+    RemoveProcessCallback(photoTask, arg);
+    return 0;
+  }
+  Screen& sc = *screen;
+  if (sc.frameState == kPhotoNone) {
+    sc.frameState = kPhotoLoading;
+    sc.frameRequest = RFAsyncLoadByName(kPhotoRow, "EDITFRAM.FSH", 1, &sc.frameFile, memdefaultflags, frameLoaded);
+    if (sc.frameRequest < 0) sc.frameState = kPhotoFailed;
+    return 0;
+  }
+  if (sc.frameState != kPhotoLoaded || sc.photoRequest >= 0 || tickdiff(timerticks.load(), sc.photoWaitUntil) < 0)
+    return 0;
+  TeamRecord* t = team();
+  if (!t) return 0;
+  for (int s = 0; s < db::kRosterSlots; ++s) {
+    if (sc.photoState[s] != kPhotoNone || !db::rosterUsed(t->roster[s])) continue;
+    const db::RawPlayer* p = rawPlayer(t->roster[s]);
+    const int32_t number = p ? static_cast<int32_t>(p->word1 >> 3 & 0xFFFu) : 2000;
+    sc.photoState[s] = kPhotoLoading;
+    sc.photoLoading = s;
+    sc.photoRequest = RFLoadPhoto(number, 0, &sc.photo[s], memdefaultflags, photoLoaded);
+    if (sc.photoRequest >= 0) return 0;
+    sc.photoState[s] = kPhotoFailed;
+    sc.photoLoading = -1;
+  }
+  return 0;
+}
+
+// The frame and photo of every position of the current unit whose photo
+// has arrived.
+void paintPhotos() {
+  GUIObject* rows = unitRows();
+  TeamRecord* t = team();
+  if (!rows || !t || screen->frameState != kPhotoLoaded) return;
+  uint8_t* frame = getshape(static_cast<uint8_t*>(screen->frameFile), 0);
+  const uint8_t* places = ELUnitPlaces(t, screen->unit);
+  for (int i = 0; i < ELUnitSize(screen->unit); ++i) {
+    const GUIObject& row = rows[i];
+    const int s = places[i];
+    if (!(row.flags & GUI_VISIBLE) || !validSlot(s) || screen->photoState[s] != kPhotoLoaded) continue;
+    uint8_t* photo = getshape(static_cast<uint8_t*>(screen->photo[s]), 0);
+    const int32_t x = row.bounds.x0 + kPhotoX, y = row.bounds.y0 + kPhotoY;
+    if (frame) putshapetrans(frame, x, y);
+    if (photo) putshapetrans(photo, x + 2, y + 2);
+  }
+}
+
 void takeTeam() {
+  dropPhotos();
+  screen->photoWaitUntil = timerticks.load() + kPhotoWaitTicks;
   if (screen->logo) freewindow(screen->logo);
   screen->logo = nullptr;
   const int t = currentTeam();
@@ -895,8 +1000,9 @@ void takeTeam() {
 }
 
 void paint() {
-  if (!screen || !screen->logo || !screen->logo->pixelbase) return;
-  putshapefade(screen->logo->pixelbase, kLogoX, kLogoY, kLogoFade);
+  if (!screen) return;
+  paintPhotos();
+  if (screen->logo && screen->logo->pixelbase) putshapefade(screen->logo->pixelbase, kLogoX, kLogoY, kLogoFade);
 }
 
 bool build(FEScreenBuild* out) {
@@ -945,6 +1051,8 @@ bool build(FEScreenBuild* out) {
   LadderSetCurrent(&o[EL_OBJ_UNITS], 0);
   LadderSetCurrent(&o[EL_OBJ_RATING], 0);
   takeTeam();
+  sc.photoWaitUntil = timerticks.load();
+  AddProcessCallback(photoTask, 0);
   fillRosterRows();
   fillUnitRows();
   fillLegend();
@@ -958,6 +1066,10 @@ bool build(FEScreenBuild* out) {
 
 void freeScreen() {
   if (!screen) return;
+  RemoveProcessCallback(photoTask, 0);
+  dropPhotos();
+  if (screen->frameRequest >= 0) RFAsyncCancel(screen->frameRequest);
+  if (screen->frameFile) freeblock(screen->frameFile);
   if (screen->logo) freewindow(screen->logo);
   delete screen;
   screen = nullptr;
