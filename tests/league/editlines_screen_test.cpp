@@ -52,6 +52,11 @@ class EditLinesScreen : public LeagueScreenTest {
     ELSetTargets(&table);
   }
   void TearDown() override {
+    // A screen still up is left as its own exit task leaves it.
+    if (ELObjects()) {
+      AddProcessCallback(ELClose, 0);
+      driver_.run(2);
+    }
     ELResetScreen();
     INJResetScreen();
     FEReturnScreen = nullptr;
