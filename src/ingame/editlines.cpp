@@ -431,8 +431,8 @@ int32_t buildobjects(GUIObject* objects) {
 
 // ---- rules --------------------------------------------------------------------------
 
-void EDAssignPlayer(uint8_t* slots, int count, int held, int player) {
-  if (!slots || held < 0 || held >= count || player < 0 || player >= kRosterPlayers) return;
+void EDAssignPlayer(uint8_t* slots, int count, int held, int player, int rostersize) {
+  if (!slots || held < 0 || held >= count || player < 0 || player >= rostersize) return;
   for (int i = 0; i < count; ++i) {
     if (slots[i] != player) continue;
     if (i != held) slots[i] = slots[held];

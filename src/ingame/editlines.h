@@ -20,7 +20,9 @@ int EDLeave(intptr_t argument);
 // An assignment within one unit of count places: when player stands at
 // another place i, place i takes the player of place held; then place held
 // takes player. Nothing changes when he already stands at place held.
-void EDAssignPlayer(uint8_t* places, int count, int held, int player);
+// Players are roster indexes below rostersize (the match's 20, or a team
+// record's 28 for the front end's editor).
+void EDAssignPlayer(uint8_t* places, int count, int held, int player, int rostersize = 20);
 // Bit k (kinds 0-15) set when the player stands in one of kind k's places
 // of the line-up record (a team record: the 4-byte word, then the places).
 // 0 for a player of 20 or more.

@@ -26,6 +26,7 @@
 #include "gui/statictext.h"
 #include "league/createplayer.h"
 #include "league/customteam_screen.h"
+#include "league/editlines_screen.h"
 #include "league/hub.h"
 #include "league/hubrules.h"
 #include "league/injuries_screen.h"
@@ -362,6 +363,7 @@ void LCDefaultTeamScreens(FETask (&table)[kLCTeamScreens]) {
   table[kLCCustomTeam] = CTOpen;
   table[kLCCoach] = COACHOpen;
   table[kLCInjuries] = INJOpen;
+  table[kLCEditLines] = ELOpen;
 }
 
 const LCTargetTable& LCTargets() { return targets; }

@@ -25,6 +25,7 @@
 #include "gui/guiobj.h"
 #include "gui/ladder.h"
 #include "gui/slider.h"
+#include "league/editlines_screen.h"
 #include "league/leaguerecords.h"
 #include "league/nextgame.h"
 #include "league/season.h"
@@ -53,6 +54,7 @@ constexpr int kTeamIds = 48;
 
 INJTargets defaultTargets() {
   INJTargets t;
+  t.editLines = ELOpen;
   t.coach = COACHOpen;
   t.nextGame = LPOpenNextGame;
   return t;

@@ -235,9 +235,11 @@ TEST_F(InjuryReportScreen, TheMenuLadderOpensEditLinesOrTheCoach) {
     EXPECT_EQ(targetOpenings[c.target], 1);
     EXPECT_EQ(INJObjects(), nullptr);
   }
-  // A target not built yet (the league line editor): the message and the
-  // screen stays.
-  INJSetTargets(nullptr);
+  // An entry without a screen: the message and the screen stays.
+  INJTargets none;
+  none.coach = coachTarget;
+  none.nextGame = nextGameTarget;
+  INJSetTargets(&none);
   open();
   const int depth = GUIGetMenuDepth();
   GUIObject& menu = INJObjects()[kINJObjMenu];

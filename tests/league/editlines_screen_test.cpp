@@ -1,0 +1,282 @@
+// The edit lines screen over a season created through SEASCreateLeague, on
+// the headless front end: a player moved into a line by scripted mouse
+// clicks and stored by done, cancel reading back every changed team, a
+// failed write keeping the screen, a team that may only be viewed, and
+// the injury report's way in.
+#include "league/editlines_screen.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <vector>
+#include <string>
+
+#include "frontend/profile.h"
+#include "gui/dialog.h"
+#include "gui/ladder.h"
+#include "gui/scrolllist.h"
+#include "league/injuries_screen.h"
+#include "league/leaguerecords.h"
+#include "league/screenfixture.h"
+#include "shell/dbfile.h"
+#include "shell/leaguecache.h"
+#include "shell/strings.h"
+
+namespace {
+
+using leaguetest::LeagueScreenTest;
+
+int returns = 0;
+int32_t returnTarget(int32_t arg) {
+  RemoveProcessCallback(returnTarget, arg);
+  ++returns;
+  return 0;
+}
+
+class EditLinesScreen : public LeagueScreenTest {
+ protected:
+  void SetUp() override {
+    LeagueScreenTest::SetUp();
+    if (HasFatalFailure()) return;
+    SEASState.rostersChoice = 0;
+    ASSERT_EQ(SEASCreateLeague(kLeagueSeason, 0, 0, "Lines"), kSEASCreated);
+    ASSERT_GE(keepCurrent(), 2);
+    header().userSlot = 0;
+    team_ = header().slotTeam[0];
+    returns = 0;
+    FEReturnScreen = returnTarget;
+    static FETask table[7];
+    for (FETask& f : table) f = returnTarget;
+    ELSetTargets(&table);
+  }
+  void TearDown() override {
+    // A screen still up is left as its own exit task leaves it.
+    if (ELObjects()) {
+      AddProcessCallback(ELClose, 0);
+      driver_.run(2);
+    }
+    ELResetScreen();
+    INJResetScreen();
+    FEReturnScreen = nullptr;
+    LeagueScreenTest::TearDown();
+  }
+  static db::LeagueHeader& header() { return *LHLoaded(); }
+  static db::TeamRecord& live(int id) { return g_dbCaches.teams[id]; }
+  static db::TeamRecord stored(int id) {
+    db::TeamRecord r{};
+    EXPECT_EQ(DB_readRecord(db::kChunkTeamRecords, static_cast<uint32_t>(id), &r), &r);
+    return r;
+  }
+  void open() {
+    AddProcessCallback(ELOpen, 0);
+    driver_.run(5);
+    ASSERT_NE(ELObjects(), nullptr);
+  }
+  // The first skater among roster slots 0-7 (the rows shown first) who may
+  // go into position 0 of the first line and leave a valid line-up; the
+  // record it gives in 'after'.
+  int movableSkater(int id, db::TeamRecord& after) {
+    for (int s = 0; s < 8; ++s) {
+      after = live(id);
+      if (after.lines[0] == s || ELAssignSlot(after, 0, 0, s) != 0) continue;
+      if (ELLineupProblem(after) == 0) return s;
+    }
+    return -1;
+  }
+  std::map<std::string, std::vector<uint8_t>> play(const std::string& script, int frames) {
+    guitest::ScriptDriver driver;
+    std::string error;
+    EXPECT_TRUE(driver.load(script, &error)) << error;
+    return driver.run(
+        [] {
+          servicesystemtasks(0);
+          GUIDispatch();
+          GUIDrawPointer();
+          return true;
+        },
+        frames);
+  }
+  static std::string click(const GUIObject& o, int t) {
+    const int x = (o.bounds.x0 + o.bounds.x1) / 2, y = (o.bounds.y0 + o.bounds.y1) / 2;
+    char s[96];
+    std::snprintf(s, sizeof s, "%d mouse %d %d 0\n%d mouse %d %d 1\n%d mouse %d %d 0\n", t, x, y, t + 2, x, y,
+                  t + 4, x, y);
+    return s;
+  }
+  void answer(int32_t id) {
+    driver_.run(2);
+    const int depth = GUIGetMenuDepth();
+    ASSERT_GE(depth, 2) << "no question is open";
+    GUIObject& level = GUIGetMenu()->levels[depth - 1];
+    for (int i = 0; i < level.childcount; ++i) {
+      GUIObject& b = level.children[i];
+      if ((b.behaviour == MenuDialogButton || b.callback == MenuDialogButton) && b.identifier == id) {
+        GUISendEvent(&b, GUI_EV_PRESS);
+        driver_.run(4);
+        return;
+      }
+    }
+    FAIL() << "no button " << id << " in " << topTexts();
+  }
+  void press(GUIObject* o) {
+    ASSERT_NE(o, nullptr);
+    GUISendEvent(o, GUI_EV_PRESS);
+    driver_.run(2);
+  }
+
+  int team_ = 0;
+};
+
+TEST_F(EditLinesScreen, APlayerClickedIntoALineIsStoredByDone) {
+  open();
+  const ELView v = ELCurrentView();
+  EXPECT_EQ(v.team, team_) << "the user slot's team first";
+  EXPECT_EQ(v.teamCount, 26);
+  EXPECT_TRUE(v.editable);
+  EXPECT_EQ(v.unit, 0);
+  const uint8_t menu[2] = {kLCInjuries, kLCCoach};
+  ASSERT_EQ(v.menuCount, 2) << "outside the hub: injuries and coach";
+  EXPECT_EQ(std::memcmp(v.menu, menu, 2), 0);
+
+  db::TeamRecord expected{};
+  const int slot = movableSkater(team_, expected);
+  ASSERT_GE(slot, 0);
+  const db::TeamRecord before = stored(team_);
+  const std::string script = "0 mouse 600 20 0\n10 shot edit_lines\n" + click(*ELRosterRow(slot), 14) +
+                             click(*ELUnitRow(0), 24) + click(ELObjects()[EL_OBJ_DONE], 34) + "90 end\n";
+  const auto shots = play(script, 110);
+  ASSERT_EQ(shots.count("edit_lines"), 1u);
+  guitest::expectscriptgolden("edit_lines", shots.at("edit_lines"));
+
+  EXPECT_EQ(ELObjects(), nullptr) << "done leaves";
+  EXPECT_EQ(returns, 1) << "for the screen it was opened from";
+  const db::TeamRecord after = stored(team_);
+  EXPECT_EQ(after.lines[0], slot);
+  EXPECT_NE(before.lines[0], slot);
+  EXPECT_EQ(std::memcmp(after.lines, expected.lines, sizeof after.lines), 0);
+  EXPECT_EQ(std::memcmp(after.roster, expected.roster, sizeof after.roster), 0);
+}
+
+TEST_F(EditLinesScreen, CancelReadsBackEveryChangedTeam) {
+  SNSetHubMode();  // every team of the league held here may be edited
+  open();
+  ASSERT_TRUE(ELCurrentView().editable);
+  const int first = team_;
+  // Two teams changed: the first by an exchange inside the first line (the
+  // line-up stays valid, so the team may be left), the second the same.
+  const int second = ELCurrentView().teams[1];
+  const db::TeamRecord firstBefore = stored(first), secondBefore = stored(second);
+  press(ELRosterRow(firstBefore.lines[1]));
+  press(ELUnitRow(0));
+  EXPECT_EQ(live(first).lines[0], firstBefore.lines[1]) << "exchanged";
+  GUIObject& teams = ELObjects()[EL_OBJ_TEAMS];
+  LadderCurrent(&teams) = 1;
+  GUISendEvent(&teams, GUI_EV_CHOSEN);
+  driver_.run(2);
+  ASSERT_EQ(ELCurrentView().team, second) << "a valid line-up lets the team go";
+  press(ELUnitRow(1));
+  press(ELRosterRow(secondBefore.lines[0]));
+  EXPECT_EQ(live(second).lines[1], secondBefore.lines[0]);
+  EXPECT_TRUE(ELCurrentView().changed[0]);
+  EXPECT_TRUE(ELCurrentView().changed[1]);
+
+  GUISendEvent(&ELObjects()[EL_OBJ_CANCEL], GUI_EV_CHOSEN);
+  answer(1);
+  EXPECT_EQ(ELObjects(), nullptr);
+  EXPECT_EQ(std::memcmp(&live(first), &firstBefore, sizeof firstBefore), 0);
+  EXPECT_EQ(std::memcmp(&live(second), &secondBefore, sizeof secondBefore), 0);
+  const db::TeamRecord firstStored = stored(first);
+  EXPECT_EQ(std::memcmp(&firstStored, &firstBefore, sizeof firstBefore), 0) << "nothing was written";
+}
+
+TEST_F(EditLinesScreen, AnInvalidLineUpAsksBeforeLeavingAndAFailedWriteKeepsTheScreen) {
+  open();
+  const db::TeamRecord before = stored(team_);
+  // Clear the first line: the line-up has empty places.
+  GUISendEvent(&ELObjects()[EL_OBJ_CLEAR], GUI_EV_PRESS);
+  answer(1);
+  EXPECT_EQ(live(team_).lines[0], kLUEmpty);
+  GUISendEvent(&ELObjects()[EL_OBJ_DONE], GUI_EV_CHOSEN);
+  driver_.run(2);
+  EXPECT_EQ(ELCurrentView().lastMessage, kELTextLineupEmpty);
+  answer(0);
+  EXPECT_NE(ELObjects(), nullptr) << "no stays on the screen";
+  EXPECT_EQ(live(team_).lines[0], kLUEmpty);
+
+  // A team record whose number names no team cannot be written: text
+  // 1202, the screen stays and the file keeps its record.
+  const uint32_t word0 = live(team_).word0;
+  live(team_).word0 = (word0 & ~0x7Fu) | 0x7Fu;
+  GUISendEvent(&ELObjects()[EL_OBJ_DONE], GUI_EV_CHOSEN);
+  answer(1);  // yes: automatic lines, then the write
+  driver_.run(2);
+  EXPECT_NE(ELObjects(), nullptr);
+  EXPECT_EQ(ELCurrentView().lastMessage, 1202);
+  EXPECT_EQ(returns, 0);
+  EXPECT_EQ(ELLineupProblem(live(team_)), 0) << "the automatic lines were built";
+  const db::TeamRecord kept = stored(team_);
+  EXPECT_EQ(std::memcmp(&kept, &before, sizeof before), 0);
+
+  // With its number back the same done stores the automatic lines.
+  live(team_).word0 = word0;
+  answer(1);  // the message
+  GUISendEvent(&ELObjects()[EL_OBJ_DONE], GUI_EV_CHOSEN);
+  driver_.run(3);
+  EXPECT_EQ(ELObjects(), nullptr);
+  const db::TeamRecord written = stored(team_);
+  EXPECT_EQ(std::memcmp(&written, &live(team_), sizeof before), 0);
+}
+
+TEST_F(EditLinesScreen, ATeamThatMayNotBeEditedIsOnlyViewed) {
+  open();
+  GUIObject& teams = ELObjects()[EL_OBJ_TEAMS];
+  LadderCurrent(&teams) = 1;
+  GUISendEvent(&teams, GUI_EV_CHOSEN);
+  driver_.run(2);
+  const int other = ELCurrentView().team;
+  ASSERT_NE(other, team_);
+  ASSERT_FALSE(ELCurrentView().editable) << "outside the hub only the user's team";
+  const db::TeamRecord before = live(other);
+  // A position, then a player: the position is dropped, no assignment.
+  press(ELUnitRow(0));
+  EXPECT_EQ(ELCurrentView().selectedPosition, 0);
+  press(ELRosterRow(before.lines[1]));
+  EXPECT_EQ(ELCurrentView().selectedPosition, -1);
+  EXPECT_EQ(ELCurrentView().selectedSlot, before.lines[1]);
+  EXPECT_NE(ELCurrentView().legend, 0u) << "his units are shown";
+  // Clearing, automatic lines and dressing are refused with 866.
+  for (int o : {EL_OBJ_CLEAR, EL_OBJ_AUTO, EL_OBJ_DRESS}) {
+    SCOPED_TRACE(o);
+    GUISendEvent(&ELObjects()[o], GUI_EV_PRESS);
+    driver_.run(3);
+    EXPECT_EQ(ELCurrentView().lastMessage, 866);
+    answer(1);
+  }
+  EXPECT_EQ(std::memcmp(&live(other), &before, sizeof before), 0);
+  EXPECT_FALSE(ELCurrentView().changed[1]);
+  // The second mouse button on a row opens the player's profile.
+  GUISendEvent(ELUnitRow(0), GUI_EV_BUTTON2);
+  driver_.run(2);
+  EXPECT_TRUE(PROFIsOpen());
+  PROFAccept();
+  driver_.run(2);
+  EXPECT_FALSE(PROFIsOpen());
+}
+
+TEST_F(EditLinesScreen, TheInjuryReportOpensIt) {
+  INJSetTargets(nullptr);
+  AddProcessCallback(INJOpen, 0);
+  driver_.run(5);
+  ASSERT_NE(INJObjects(), nullptr);
+  GUIObject& menu = INJObjects()[kINJObjMenu];
+  LadderCurrent(&menu) = 0;
+  GUISendEvent(&menu, GUI_EV_CHOSEN);
+  driver_.run(5);
+  EXPECT_EQ(INJObjects(), nullptr);
+  ASSERT_NE(ELObjects(), nullptr);
+  EXPECT_EQ(ELCurrentView().team, team_);
+}
+
+}  // namespace
