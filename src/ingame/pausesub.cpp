@@ -399,14 +399,16 @@ void applyinterlacing(int value) {
 }
 
 // Window size 4, 6, 8 or 10 (tenths of the screen): the view 256, 384, 512
-// or 640 wide, 3/4 as high (half of that drawn when interlaced), centred.
+// or 640 wide, 3/4 as high (half of that drawn while zoomed for
+// interlacing), centred on the screen by its full height.
 void applywindowsize(int size) {
   playsettings.windowsize = size;
   const int32_t slot = viewslot();
   if (slot < 0) return;
   const int32_t width = size * 64;
   const int32_t height = width * 480 / 640;
-  DMSizeWindow(slot, width, gSettings.interlacing != 0 ? height / 2 : height);
+  const bool zoomed = (displaymanager.slots[slot].flags & DMW_ZOOMED) != 0;
+  DMSizeWindow(slot, width, zoomed ? height / 2 : height);
   DMMoveWindow(slot, (640 - width) / 2, (480 - height) / 2);
   scene.params[RMP_VIEWX] = (640 - width) / 2;
   scene.params[RMP_VIEWY] = (480 - height) / 2;
