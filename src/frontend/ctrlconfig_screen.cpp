@@ -102,13 +102,6 @@ const Row* rows() { return sc.kind == CC_KIND_PAD ? kPadRows : kKeyRows; }
 uint16_t* map() { return sc.session.map(); }
 GUIObject* rowobject(int32_t row) { return sc.objects != nullptr ? &sc.objects[OBJ_ROW + row] : nullptr; }
 
-int32_t rowofslot(int32_t slot) {
-  for (int32_t row = 0; row < kRows; ++row) {
-    if (rows()[row].slot == slot) return row;
-  }
-  return -1;
-}
-
 // The row's text from its slot: the key's name, the pad button's number,
 // or text 209 for an empty slot.
 void rowtext(int32_t row) {
