@@ -110,10 +110,8 @@ int32_t CCPadHighlightStep(CCHighlight& h, const uint16_t map[kULAssignments], u
   return h.row;
 }
 
-int32_t CCOpenSession(CCSession* session, int32_t argument, int32_t padButtons) {
-  if (session == nullptr || argument < 0) return -1;
-  const int32_t device = argument / 256;
-  const uint32_t number = static_cast<uint32_t>(argument % 256);
+int32_t CCOpenSession(CCSession* session, uint32_t record, int32_t device, int32_t padButtons) {
+  if (session == nullptr) return -1;
   if (device == 0) {
     session->kind = CC_KIND_KEYS;
   } else if (device >= kDevicePad1 && device <= kDevicePad4) {
@@ -122,7 +120,7 @@ int32_t CCOpenSession(CCSession* session, int32_t argument, int32_t padButtons) 
     return -1;
   }
   session->buttons = padButtons;
-  if (ULReadEntry(number, &session->record) == nullptr) return -1;
+  if (ULReadEntry(record, &session->record) == nullptr) return -1;
   if (session->kind == CC_KIND_PAD) CCDecodePad(session->record.buttons2, padButtons);
   return 0;
 }

@@ -88,9 +88,67 @@ struct CCSession {
   UserLogRecord record{};
   uint16_t* map() { return kind == CC_KIND_PAD ? record.buttons2 : record.keys; }
 };
-// Reads the record copy of the argument (device x 256 + record number;
-// device 0 keyboard, 2..5 pads) and decodes the pad map. 0, or -1 when the
-// record cannot be read or the device is neither.
-int32_t CCOpenSession(CCSession* session, int32_t argument, int32_t padButtons);
+// Reads the copy of a user-log record for a device (0 keyboard, 2..5 pads)
+// and decodes the pad map. The record number and the device travel apart:
+// any record number the log holds can be edited. 0, or -1 when the record
+// cannot be read or the device is neither.
+int32_t CCOpenSession(CCSession* session, uint32_t record, int32_t device, int32_t padButtons);
 // Writes the copy back: 0, or -1.
 int32_t CCWriteRecord(const CCSession& session);
+
+// ---- the screens (ctrlconfig_screen.cpp) ---------------------------------------------
+
+struct GUIObject;
+
+// What the screens read from outside: the key names, and a pad's button
+// word (bits 4..15 the buttons) and button count by joystick index.
+// Tests put their own in place; CCSetServices(nullptr) restores these.
+struct CCServices {
+  const char* (*keyName)(int32_t scan);
+  uint32_t (*padWord)(int32_t joystick);
+  int32_t (*padButtons)(int32_t joystick);
+};
+CCServices CCDefaultServices();
+void CCSetServices(const CCServices* services);
+
+// The user-log record the next configuration screen edits. The controller
+// select screen sets it before queueing CCOpenKeys or CCOpenPad with the
+// slot's device (0 keyboard, 2..5 pads) as the argument, so that record
+// numbers of any size reach the screen whole.
+void CCSetTargetUser(uint32_t record);
+// Enter tasks (argument: the device); they remove themselves. A record
+// that cannot be read goes straight back to the controller select screen.
+int32_t CCOpenKeys(int32_t device);
+int32_t CCOpenPad(int32_t device);
+// Exit task of both.
+int32_t CCClose(int32_t arg);
+// Row buttons (event 12): the row is chosen and highlighted and its
+// capture starts under a message box.
+int32_t CCRowPressed(GUIObject* object, int32_t event);
+// Capture tasks (argument: the slot), one at a time; Esc ends them with
+// the slot unchanged.
+int32_t CCCaptureKey(int32_t slot);
+int32_t CCCapturePad(int32_t slot);
+// The pad screen's pressed-button highlight, every frame while no capture
+// runs (nothing on the keyboard screen).
+int32_t CCPadHighlight(int32_t arg);
+int32_t CCLabelSet(GUIObject* object, int32_t event);
+int32_t CCDefaults(GUIObject* object, int32_t event);
+// Accept (event 17): with an action control missing a warning asks first;
+// its accept saves all the same.
+int32_t CCAccept(GUIObject* object, int32_t event);
+void CCSaveAndLeave();
+// Cancel (event 17): back without writing.
+int32_t CCCancel(GUIObject* object, int32_t event);
+
+// For tests: what the open screen shows.
+struct CCView {
+  bool open = false;
+  int32_t kind = CC_KIND_KEYS;
+  bool capturing = false;
+  int32_t chosen = -1;
+  GUIObject* objects = nullptr;
+  uint16_t map[kULAssignments] = {};
+  char rows[8][32] = {};
+};
+CCView CCCurrentView();

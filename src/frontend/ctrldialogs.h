@@ -101,3 +101,29 @@ void CSApplyChoices(db::ConstructedGame& g, const CSChoicesPacket& p);
 inline constexpr size_t kCSReadySize = 4;
 void CSBuildReady(uint8_t body[kCSReadySize]);
 int32_t CSParseReady(const uint8_t* body, size_t size);
+
+// ---- the dialogs as screens (ctrldialogs_screen.cpp) --------------------------------
+
+struct GUIObject;
+
+// The slot whose label was pressed (the user dialog works on it).
+int32_t CSCurrentSlot();
+void CSSetCurrentSlot(int32_t slot);
+// Task: the user dialog over the controller screen for the current slot,
+// its user's row selected (argument 0; a rebuild over a changed list
+// passes -1 and keeps the row it was given).
+int32_t CSUserDialog(int32_t arg);
+// Close callback: a nonzero result applies the selected row to the slot
+// (the no-user row empties it) and stores the choices.
+void CSUserDialogClosed(void* userdata, int32_t result);
+bool CSUserDialogOpen();
+// The profile name dialog: a new profile (isnew 1) or a new name for the
+// selected one.
+int32_t CSNameDialog(GUIObject* object, int32_t isnew);
+// Task: the mouse-button dialog of the selected user.
+int32_t CSMouseDialog(int32_t arg);
+// Task: hands the selected user (through CCSetTargetUser) and the current
+// slot's device to the keyboard (argument 0) or the pad (1) configuration
+// screen, over an input layer of its own. The screen comes back through
+// CSOpen, which pops the layer.
+int32_t CSConfigTask(int32_t pad);

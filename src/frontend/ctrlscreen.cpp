@@ -19,6 +19,7 @@
 #include "gui/ladder.h"
 #include "gui/layout.h"
 #include "gui/menu.h"
+#include "gui/pointer.h"
 #include "gui/statictext.h"
 #include "shell/dbfile.h"
 #include "shell/leaguecache.h"
@@ -52,6 +53,7 @@ CSState state;
 GUIObject* objects = nullptr;
 int32_t returnindex = 0;
 bool screenopen = false;
+bool returning = false;  // the next CSOpen comes back from a configuration screen
 const char* goaliechoices[2] = {"", ""};
 
 db::ConstructedGame& game() { return FEGameBlock().game; }
@@ -118,9 +120,14 @@ int32_t devicepressed(GUIObject* object, int32_t code) {
 int32_t labelpressed(GUIObject* object, int32_t code) {
   if (code != GUI_EV_PRESS) return 0;
   const int32_t slot = object->identifier;
-  // The user dialog is not part of this screen yet: only the refusals.
-  if (CSSlotEmpty(state, slot)) showmessage(CS_TEXT_EMPTY_NO_DIALOG);
-  if (CSSlotRemote(state, slot)) showmessage(CS_TEXT_OTHER_MACHINE);
+  if (CSSlotEmpty(state, slot)) {
+    showmessage(CS_TEXT_EMPTY_NO_DIALOG);
+  } else if (CSSlotRemote(state, slot)) {
+    showmessage(CS_TEXT_OTHER_MACHINE);
+  } else {
+    CSSetCurrentSlot(slot);
+    AddProcessCallback(CSUserDialog, 0);
+  }
   return 0;
 }
 
@@ -228,9 +235,32 @@ bool build(FEScreenBuild* out) {
 }  // namespace
 
 CSState& CSScreenState() { return state; }
+void CSSetReturning() { returning = true; }
+
+void CSRefreshScreen() {
+  CSBuildLabels(state);
+  for (int32_t k = 0; k < kCSSlots; ++k) refreshslot(k);
+  refreshgoalies();
+}
 int32_t CSIsOpen() { return screenopen ? 1 : 0; }
 
 int32_t CSOpen(int32_t r) {
+  if (returning) {
+    // Back from a configuration screen: its layer goes, the screen below
+    // it was never taken down.
+    RemoveProcessCallback(CSOpen, r);
+    returning = false;
+    GUIPopLayer();
+    PTRPopLimits();
+    GUISetPostRedrawHook(CSPaint);
+    // The user dialog the configuration was opened from confines the
+    // pointer again.
+    if (CSUserDialogOpen()) PTRPushLimits(180, 94, 280, 292);
+    if (GUIObject* focus = GUIGetFocus(); focus != nullptr && focus->state == GUI_STATE_PRESSED)
+      focus->state = GUI_STATE_FOCUSED;
+    GUIPostEvent(GUI_EVK_REDRAW, 0, 0, 640, 480);
+    return 0;
+  }
   returnindex = r;
   if (FEScreenEnter(CSOpen, r, "contcfig.lay", build, CSClose, nullptr) != 0) return 0;
   refreshgoalies();

@@ -174,3 +174,9 @@ void CSPaint();
 void CSResolveLeagueDevices();
 // 1 while the screen is open.
 int32_t CSIsOpen();
+// Marks the next CSOpen as the way back from a configuration screen: it
+// pops the input layer and repaints instead of building the screen.
+void CSSetReturning();
+// Refreshes the twelve slots' labels and pictures and the goalie spinners
+// after the dialogs changed the slots.
+void CSRefreshScreen();

@@ -15,11 +15,15 @@
 //   MU*    the match-up and loading picture: matchup.cpp (matchup.h)
 //   DATE*  dates.cpp
 //   FL*    the load list and the saved-game title table: loadlist.cpp
-//          (loadlist.h); the load pop-up itself is not built yet
+//          (loadlist.h); the load and delete pop-up, FELeagueLoaded and
+//          FLStartSavedGame: loadpopup.cpp (loadpopup.h)
 //   CS*    controller select: the slot rules ctrlselect.cpp, users,
 //          profiles and the network choices packet ctrldialogs.cpp, the
-//          local screen ctrlscreen.cpp (ctrlselect.h, ctrldialogs.h)
-//   CC*    controller configuration model: ctrlconfig.cpp (ctrlconfig.h)
+//          local screen ctrlscreen.cpp, the user, name and mouse dialogs
+//          and CSConfigTask ctrldialogs_screen.cpp (ctrlselect.h,
+//          ctrldialogs.h)
+//   CC*    controller configuration: the model ctrlconfig.cpp, the
+//          keyboard and pad screens ctrlconfig_screen.cpp (ctrlconfig.h)
 //   GS*    the game set-up screen: gamesetup.cpp (gamesetup.h; its enter
 //          tasks are declared in screens.h)
 //   OPT*, DET*   the options and details pop-ups: options.cpp (options.h)

@@ -14,6 +14,8 @@
 #include "frontend/logos.h"
 #include "frontend/masks.h"
 #include "frontend/ctrlselect.h"
+#include "frontend/loadlist.h"
+#include "frontend/loadpopup.h"
 #include "frontend/options.h"
 #include "frontend/plystat.h"
 #include "frontend/rules.h"
@@ -102,12 +104,6 @@ struct SetupState {
 SetupState gs;
 
 GSTargetTable targets = GSDefaultTargets();
-
-int32_t anythingtoload() {
-  const char* name = nullptr;
-  int number = 0;
-  return DB_findLeague(&name, &number) == DB_OK ? 1 : 0;
-}
 
 bool validteam(int32_t team) { return team >= 0 && team < kTeamCount; }
 
@@ -419,9 +415,9 @@ GSTargetTable GSDefaultTargets() {
   t.newPlayoffs = SEASNewPlayoffsDialog;
   t.newGroupLeague = SEASNewGroupLeagueDialog;
   t.connect = ConnectEnter;
-  t.loadPopup = GSNotBuilt;
+  t.loadPopup = FLOpen;
   t.highlights = GSNotBuilt;
-  t.anythingToLoad = anythingtoload;
+  t.anythingToLoad = FLAnythingToLoad;
   return t;
 }
 

@@ -190,12 +190,12 @@ TEST_F(CCRecord, CancelLeavesTheLogByteIdentical) {
   const std::vector<uint8_t> before = logbytes();
   ASSERT_FALSE(before.empty());
   CCSession s;
-  ASSERT_EQ(CCOpenSession(&s, 0 * 256 + 1, 0), 0);
+  ASSERT_EQ(CCOpenSession(&s, 1, 0, 0), 0);
   EXPECT_EQ(s.kind, CC_KIND_KEYS);
   ASSERT_EQ(CCAssignKey(s.map(), 4, 30, names), 0);
   ASSERT_EQ(CCAssignKey(s.map(), 0, 31, names), 0);
   CCSession pad;
-  ASSERT_EQ(CCOpenSession(&pad, 3 * 256 + 1, 6), 0);
+  ASSERT_EQ(CCOpenSession(&pad, 1, 3, 6), 0);
   CCAssignPad(pad.map(), 7, 2);
   // Cancel: nothing written.
   EXPECT_EQ(logbytes(), before);
@@ -203,7 +203,7 @@ TEST_F(CCRecord, CancelLeavesTheLogByteIdentical) {
 
 TEST_F(CCRecord, AcceptWritesTheDecodedCopy) {
   CCSession s;
-  ASSERT_EQ(CCOpenSession(&s, 2 * 256 + 1, 4), 0);
+  ASSERT_EQ(CCOpenSession(&s, 1, 2, 4), 0);
   EXPECT_EQ(s.kind, CC_KIND_PAD);
   EXPECT_EQ(std::vector<uint16_t>(s.map(), s.map() + 8), (std::vector<uint16_t>{0, 0, 0, 0, 0x10, 0x20, 0x40, 0x80}));
   CCAssignPad(s.map(), 9, 3);
@@ -218,10 +218,10 @@ TEST_F(CCRecord, AcceptWritesTheDecodedCopy) {
 
 TEST_F(CCRecord, MouseDevicesAndMissingRecordsOpenNothing) {
   CCSession s;
-  EXPECT_EQ(CCOpenSession(&s, 1 * 256 + 1, 0), -1);
-  EXPECT_EQ(CCOpenSession(&s, 6 * 256 + 1, 0), -1);
-  EXPECT_EQ(CCOpenSession(&s, 0 * 256 + 77, 0), -1);
-  EXPECT_EQ(CCOpenSession(&s, -1, 0), -1);
+  EXPECT_EQ(CCOpenSession(&s, 1, 1, 0), -1);
+  EXPECT_EQ(CCOpenSession(&s, 1, 6, 0), -1);
+  EXPECT_EQ(CCOpenSession(&s, 77, 0, 0), -1);
+  EXPECT_EQ(CCOpenSession(&s, 1, -1, 0), -1);
 }
 
 }  // namespace
