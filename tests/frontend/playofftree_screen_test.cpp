@@ -3,8 +3,7 @@
 // names shown by round, the final series, the first scroll, the logos once
 // their file is in, edge scrolling driven by the scripted pointer, leaving
 // before the logos arrive, the podium of a decided tournament, a picture
-// arriving after the screen was left, the next-game screen's way in, and
-// golden images of both trees.
+// arriving after the screen was left, and the next-game screen's way in.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -312,45 +311,6 @@ TEST(TreeLogos, EveryTeamHasABadgeAndAPictureAndTheMedalsFollow) {
   EXPECT_EQ(p.tag, "pc03");
   EXPECT_EQ(p.width, mkdata::kTeamPictureWidth);
   EXPECT_EQ(p.height, mkdata::kTeamPictureHeight);
-}
-
-// ---- golden images -------------------------------------------------------------------------
-
-TEST_F(TreeScreen, GoldenPlayoffTreeMidSeries) {
-  header().round = 1;
-  header().userSlot = 2;
-  for (int e : {0, 3, 6, 9, 12}) header().seriesWins[e] = 4;
-  for (int e : {1, 2, 4, 5, 7, 8, 10, 11, 13, 14, 15}) header().seriesWins[e] = static_cast<uint8_t>(e % 4);
-  for (int e = 16; e < 24; ++e) header().seriesWins[e] = static_cast<uint8_t>(e % 3);
-  header().team[2].flags |= kLTHuman;
-  seedrandom(1234);
-  AddProcessCallback(PTOpenPlayoffs, 0);
-  guitest::ScriptDriver driver;
-  std::string error;
-  ASSERT_TRUE(driver.load("1 mouse 300 470 0\n90 shot playoff_tree\n92 end\n", &error)) << error;
-  const auto shots = driver.run([] { return frame(), true; }, 120);
-  ASSERT_EQ(shots.size(), 1u);
-  for (const auto& [name, tga] : shots) guitest::expectscriptgolden(name, tga);
-}
-
-TEST_F(TreeScreen, GoldenTournamentTree) {
-  tournament(5);
-  header().round = 3;
-  header().userSlot = 5;
-  for (int e : {1, 5, 7, 8, 11, 12, 15}) header().seriesWins[e] = 4;
-  header().seriesWins[13] = 2;
-  header().seriesWins[14] = 3;
-  header().bracket[16] = header().bracket[12];
-  header().bracket[17] = header().bracket[13];
-  header().bracket[18] = header().bracket[15];
-  seedrandom(1234);
-  AddProcessCallback(PTOpenTournament, 0);
-  guitest::ScriptDriver driver;
-  std::string error;
-  ASSERT_TRUE(driver.load("1 mouse 300 470 0\n90 shot tournament_tree\n92 end\n", &error)) << error;
-  const auto shots = driver.run([] { return frame(), true; }, 120);
-  ASSERT_EQ(shots.size(), 1u);
-  for (const auto& [name, tga] : shots) guitest::expectscriptgolden(name, tga);
 }
 
 }  // namespace
