@@ -396,9 +396,10 @@ bool build(FEScreenBuild* out) {
   failed |= buildList(0);
   failed |= buildList(1);
   failed |= BoxCreate(&o[kCTObjNeedsBox], kNeedsX, kNeedsY, kNeedsW, kNeedsH);
-  failed |= TextCreateMiddle(&o[kCTObjNeedsTitle], STRGet(0, kCTTextNeedsTitle), 320, 340, 0, 0);
-  failed |= TextCreateMiddle(&o[kCTObjNeedSkaters], sc.needs[0], 220, 360, 0, 0);
-  failed |= TextCreateMiddle(&o[kCTObjNeedGoalies], sc.needs[1], 420, 360, 0, 0);
+  // Small text, so that the longest translation stays inside the box.
+  failed |= TextCreate(&o[kCTObjNeedsTitle], STRGet(0, kCTTextNeedsTitle), kNeedsX + 12, 338, 0, 0);
+  failed |= TextCreate(&o[kCTObjNeedSkaters], sc.needs[0], kNeedsX + 40, 358, 0, 0);
+  failed |= TextCreate(&o[kCTObjNeedGoalies], sc.needs[1], kNeedsX + 190, 358, 0, 0);
   failed |= LadderCreate(&o[kCTObjAttribute], sc.attributeLabels, STRGet(0, kTextRating), 20, itemX(13), itemY(13), 2,
                          10, 0, 1, attributeChosen);
   LadderSetCurrent(&o[kCTObjAttribute], 1);
