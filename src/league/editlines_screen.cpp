@@ -852,7 +852,7 @@ int32_t makeRosterList(GUIObject& list) {
   if (!rows) return 1;
   int32_t failed = 0;
   for (int r = 0; r < kELSkaterRows; ++r)
-    failed |= makeRow(rows[r], r, h * r, w - 32, h, {6, 34, 70}, {h / 2, h / 2, h / 2}, w - 142, (h - 8) / 2, 100,
+    failed |= makeRow(rows[r], r, h * r, w - 32, h, {30, 56, 92}, {h / 2, h / 2, h / 2}, w - 142, (h - 8) / 2, 100,
                       rosterPressed);
   failed |= ScrollListCreate(&list, rows, kELSkaterRows, itemX(5), itemY(5), w, h * kRosterVisible,
                              SCROLLLIST_VERTICAL, kRosterVisible, 1, nullptr);
@@ -866,7 +866,7 @@ int32_t makeUnitList(GUIObject& list) {
   if (!rows) return 1;
   int32_t failed = 0;
   for (int i = 0; i < kELMaxPositions; ++i)
-    failed |= makeRow(rows[i], i, h * i, w - 32, h, {6, 44, 44}, {h / 4, h / 4, h / 2}, 44, 3 * h / 4 - 4, 120,
+    failed |= makeRow(rows[i], i, h * i, w - 32, h, {6, 80, 80}, {h / 4, h / 4, h / 2}, 80, 3 * h / 4 - 4, 100,
                       unitPressed);
   failed |= ScrollListCreate(&list, rows, kELMaxPositions, itemX(4), itemY(4), w, h * kUnitVisible,
                              SCROLLLIST_VERTICAL, kUnitVisible, 1, nullptr);
