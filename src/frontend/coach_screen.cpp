@@ -23,6 +23,9 @@
 #include "gui/ladder.h"
 #include "gui/slider.h"
 #include "gui/statictext.h"
+#include "league/createplayer.h"
+#include "league/customteam_screen.h"
+#include "league/editlines_screen.h"
 #include "league/injuries_screen.h"
 #include "league/season.h"
 #include "league/trade_screen.h"
@@ -363,6 +366,9 @@ COACHTargetTable COACHDefaultTargets() {
   for (FETask& f : t.open) f = COACHNotBuilt;
   t.open[COACH_TO_TRADE] = TPOpen;
   t.open[COACH_TO_FREEAGENTS] = FAOpen;
+  t.open[COACH_TO_CREATEPLAYER] = CPOpen;
+  t.open[COACH_TO_CUSTOMTEAM] = CTOpen;
+  t.open[COACH_TO_EDITLINES] = ELOpen;
   t.open[COACH_TO_INJURIES] = INJOpen;
   return t;
 }

@@ -36,7 +36,9 @@
 #include "gui/ladder.h"
 #include "gui/layout.h"
 #include "gui/menu.h"
+#include "league/createplayer.h"
 #include "league/customteam_screen.h"
+#include "league/editlines_screen.h"
 #include "league/newseason_dialog.h"
 #include "league/trade_screen.h"
 #include "net/connectscreen.h"
@@ -405,6 +407,8 @@ GSTargetTable GSDefaultTargets() {
   for (FETask& f : t.teamManagement) f = GSNotBuilt;
   t.teamManagement[0] = TPOpen;
   t.teamManagement[1] = FAOpen;
+  t.teamManagement[2] = CPOpen;
+  t.teamManagement[3] = ELOpen;
   t.teamManagement[4] = CTOpen;
   t.teamManagement[5] = COACHOpen;
   t.statistics[0] = TMOpen;

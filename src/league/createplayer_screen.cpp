@@ -33,6 +33,8 @@
 #include "gui/statictext.h"
 #include "gui/textentry.h"
 #include "league/createplayer.h"
+#include "league/customteam_screen.h"
+#include "league/editlines_screen.h"
 #include "league/trade_screen.h"
 #include "shell/config.h"
 #include "shell/dbfile.h"
@@ -674,8 +676,8 @@ bool build(FEScreenBuild* out) {
     int32_t text;
     FETask task;
     bool offered;
-  } kGoToTable[5] = {{105, TPOpen, FEMode() != 6}, {109, FAOpen, true}, {107, GSNotBuilt, true},
-                {110, GSNotBuilt, FEMode() <= 2}, {306, COACHOpen, true}};
+  } kGoToTable[5] = {{105, TPOpen, FEMode() != 6}, {109, FAOpen, true}, {107, ELOpen, true},
+                {110, CTOpen, FEMode() <= 2}, {306, COACHOpen, true}};
   for (const auto& g : kGoToTable)
     if (g.offered) {
       sc.goTo[sc.goToCount] = STRGet(0, g.text);

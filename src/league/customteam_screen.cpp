@@ -28,7 +28,9 @@
 #include "gui/powerbar.h"
 #include "gui/scrolllist.h"
 #include "gui/statictext.h"
+#include "league/createplayer.h"
 #include "league/customteam.h"
+#include "league/editlines_screen.h"
 #include "league/trade.h"
 #include "league/trade_screen.h"
 #include "shell/dbfile.h"
@@ -423,7 +425,7 @@ void freeScreen() {
 
 }  // namespace
 
-int32_t (*CTGoToTargets[5])(int32_t) = {TPOpen, FAOpen, GSNotBuilt, GSNotBuilt, COACHOpen};
+int32_t (*CTGoToTargets[5])(int32_t) = {TPOpen, FAOpen, CPOpen, ELOpen, COACHOpen};
 
 int32_t CTOpen(int32_t arg) {
   if (screen) {

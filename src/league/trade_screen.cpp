@@ -31,6 +31,7 @@
 #include "gui/statictext.h"
 #include "league/createplayer.h"
 #include "league/customteam_screen.h"
+#include "league/editlines_screen.h"
 #include "league/season.h"
 #include "shell/dbfile.h"
 #include "shell/leaguecache.h"
@@ -660,8 +661,8 @@ int32_t closeScreen(int32_t (*self)(int32_t), int32_t arg) {
 }  // namespace
 
 int32_t (*TPGoToTargets[2][5])(int32_t) = {
-    {FAOpen, CPOpen, GSNotBuilt, CTOpen, COACHOpen},
-    {TPOpen, CPOpen, GSNotBuilt, CTOpen, COACHOpen},
+    {FAOpen, CPOpen, ELOpen, CTOpen, COACHOpen},
+    {TPOpen, CPOpen, ELOpen, CTOpen, COACHOpen},
 };
 
 int32_t TPOpenProfile(int32_t arg) { return PROFOpen(arg, nullptr, 0); }

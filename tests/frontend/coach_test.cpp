@@ -23,6 +23,9 @@
 #include "gui/ladder.h"
 #include "gui/menu.h"
 #include "gui/script_driver.h"
+#include "league/createplayer.h"
+#include "league/customteam_screen.h"
+#include "league/editlines_screen.h"
 #include "league/injuries_screen.h"
 #include "league/trade_screen.h"
 #include "gui/slider.h"
@@ -252,8 +255,8 @@ TEST_P(CoachNavigation, Entries) {
 INSTANTIATE_TEST_SUITE_P(Cases, CoachNavigation, ::testing::ValuesIn(kNav),
                          [](const auto& info) { return std::string(info.param.name); });
 
-// Where each navigation entry leads by default: the screens in place, and
-// the coach screen's own "not ready" for the others.
+// Where each navigation entry leads by default: every team-management
+// screen is in place.
 struct TargetCase {
   const char* name;
   int32_t target;
@@ -263,9 +266,9 @@ struct TargetCase {
 const TargetCase kTargets[] = {
     {"Trade", COACH_TO_TRADE, TPOpen},
     {"FreeAgents", COACH_TO_FREEAGENTS, FAOpen},
-    {"CreatePlayer", COACH_TO_CREATEPLAYER, COACHNotBuilt},
-    {"CustomTeam", COACH_TO_CUSTOMTEAM, COACHNotBuilt},
-    {"EditLines", COACH_TO_EDITLINES, COACHNotBuilt},
+    {"CreatePlayer", COACH_TO_CREATEPLAYER, CPOpen},
+    {"CustomTeam", COACH_TO_CUSTOMTEAM, CTOpen},
+    {"EditLines", COACH_TO_EDITLINES, ELOpen},
     {"Injuries", COACH_TO_INJURIES, INJOpen},
 };
 

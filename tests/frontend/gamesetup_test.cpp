@@ -24,6 +24,9 @@
 #include "gui/ladder.h"
 #include "gui/menu.h"
 #include "gui/script_driver.h"
+#include "league/createplayer.h"
+#include "league/customteam_screen.h"
+#include "league/editlines_screen.h"
 #include "league/newseason_dialog.h"
 #include "league/trade_screen.h"
 #include "net/connectscreen.h"
@@ -216,6 +219,9 @@ INSTANTIATE_TEST_SUITE_P(Defaults, BuiltTargetTest,
                                            BuiltCase{"NetworkGame", GS_OBJ_NETWORK, -1, ConnectLeave},
                                            BuiltCase{"Trade", GS_OBJ_TEAMMGMT, 0, TPClose},
                                            BuiltCase{"FreeAgents", GS_OBJ_TEAMMGMT, 1, FAClose},
+                                           BuiltCase{"CreatePlayer", GS_OBJ_TEAMMGMT, 2, CPClose},
+                                           BuiltCase{"EditLines", GS_OBJ_TEAMMGMT, 3, ELClose},
+                                           BuiltCase{"CustomTeam", GS_OBJ_TEAMMGMT, 4, CTClose},
                                            BuiltCase{"Coach", GS_OBJ_TEAMMGMT, 5, COACHClose},
                                            BuiltCase{"GoalieMasks", GS_OBJ_STATS, 2, MASKClose}),
                          [](const ::testing::TestParamInfo<BuiltCase>& info) { return info.param.name; });
@@ -255,8 +261,9 @@ TEST_F(GameSetupTest, LoadWithNothingToLoadShowsAMessageAndStays) {
 
 TEST_F(GameSetupTest, ATargetNotBuiltComesBackToTheScreen) {
   targets_ = GSDefaultTargets();
+  targets_.teamManagement[2] = GSNotBuilt;  // as a screen not built yet
   start(FEMODE_EXHIBITION);
-  choose(GS_OBJ_TEAMMGMT, 2);  // creating a player is not built yet
+  choose(GS_OBJ_TEAMMGMT, 2);
   frames(4);
   EXPECT_TRUE(GSCurrentView().open);
   EXPECT_EQ(FESetupKind, 0);
