@@ -96,7 +96,7 @@ TEST_P(HubLadder, RowOpensItsScreen) {
 
 INSTANTIATE_TEST_SUITE_P(Rows, HubLadder,
                          ::testing::Values(LadderCase{"TradesTrade", true, 0, "trade:0"},
-                                           LadderCase{"TradesCreatePlayer", true, 2, nullptr},
+                                           LadderCase{"TradesCreatePlayer", true, 2, "createplayer:0"},
                                            LadderCase{"TradesEditLines", true, 3, "editlines:0"},
                                            LadderCase{"TradesCoach", true, 4, "coach:0"},
                                            LadderCase{"NoTradesEditLines", false, 0, "editlines:0"},

@@ -40,7 +40,7 @@ inline std::vector<std::string>& opened() {
 template <int N>
 int32_t record(int32_t arg) {
   static const char* const kNames[] = {"start", "controllers", "hub", "connect", "exhibition", "nextgame",
-                                       "teams", "editlines", "coach", "calendar", "trade"};
+                                       "teams", "editlines", "coach", "calendar", "trade", "createplayer"};
   RemoveProcessCallback(record<N>, arg);
   opened().push_back(std::string(kNames[N]) + ":" + std::to_string(arg));
   return 0;
@@ -73,6 +73,7 @@ class LeagueScreens : public fetest::FrontEndVisitTest {
     lc.nextGame = record<5>;
     lc.leagueTeams = record<6>;
     lc.teamManagement[kLCTrade] = record<10>;
+    lc.teamManagement[kLCCreatePlayer] = record<11>;
     lc.teamManagement[kLCEditLines] = record<7>;
     lc.teamManagement[kLCCoach] = record<8>;
     LCSetTargets(&lc);
