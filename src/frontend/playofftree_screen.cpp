@@ -230,6 +230,7 @@ void makefinal(GUIObject* box, const db::LeagueHeader& h) {
   settext(&box->items[2], STRGet(0, 780), 4, kWhite, GP_JUST_CENTRE | GP_JUST_MIDDLE, kTreeCentre, centre);
   s.finalBox = box;
   s.view.finalBox = true;
+  s.view.named |= 3u << 28;
 }
 
 // The user team's next game: away, "at", home, the date and the time.

@@ -192,8 +192,8 @@ TEST_F(TreeScreen, PointerAtTheEdgesScrollsTheTreeWithinItsLimits) {
     offsets.push_back(PTCurrentView()->offset);
     return true;
   });
-  // The moves frame by frame as runs of equal steps: the last step to the
-  // right is cut to land exactly on the limit, which holds while the
+  // The moves frame by frame as runs of equal steps: moving right stops
+  // once the tree is within 2 of its limit, and it holds there while the
   // pointer stays at the edge.
   std::vector<std::pair<int32_t, int32_t>> runs;  // step, frames
   int32_t lowest = 0;
@@ -207,10 +207,10 @@ TEST_F(TreeScreen, PointerAtTheEdgesScrollsTheTreeWithinItsLimits) {
       runs.emplace_back(step, 1);
     }
   }
-  const std::vector<std::pair<int32_t, int32_t>> want = {{-8, 3}, {-2, 3}, {-8, 72}, {-2, 1}, {8, 2}};
+  const std::vector<std::pair<int32_t, int32_t>> want = {{-8, 3}, {-2, 3}, {-8, 72}, {8, 2}};
   EXPECT_EQ(runs, want);
-  EXPECT_EQ(lowest, -PT_PLAYOFF_LIMIT);
-  EXPECT_EQ(offsets.back(), -PT_PLAYOFF_LIMIT + 16);
+  EXPECT_EQ(lowest, 2 - PT_PLAYOFF_LIMIT);
+  EXPECT_EQ(offsets.back(), 2 - PT_PLAYOFF_LIMIT + 16);
   EXPECT_EQ(PTTree()->x, PTCurrentView()->offset);
 }
 
