@@ -520,7 +520,9 @@ TEST_F(CoachScreen, NavigationWithChangesAsksFirst) {
 }
 
 TEST_F(CoachScreen, ScreenNotInPlaceYetBringsTheCoachBackWithAMessage) {
-  COACHSetTargets(nullptr);
+  COACHTargetTable table = COACHDefaultTargets();
+  table.open[COACH_TO_CREATEPLAYER] = COACHNotBuilt;  // as a screen not built yet
+  COACHSetTargets(&table);
   open();
   untilloaded();
   GUIObject* nav = COACHObject(COACH_OBJ_NAV);
