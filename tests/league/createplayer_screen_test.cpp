@@ -1,10 +1,8 @@
 // The create and edit player screen on the headless front end, in a season
 // created through SEASCreateLeague: the screen as it opens, a player made
 // by typing his names and buying a rating, saved through the accept
-// button's question and found stored after the league is read again.
-// Both are switched off until the typed names reach the edit state through
-// the text fields' editing level (the accept question never comes up yet)
-// and the screen's golden image is written.
+// button's question and found stored after the league is read again; a
+// refused jersey number and a missing name keep the screen.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -57,10 +55,22 @@ class CreatePlayerScreenTest : public leaguetest::LeagueScreenTest {
     GUISendEvent(o, code);
     driver_.run(3);
   }
+  // The field opened, its text rubbed out as Backspace does, the new text
+  // typed and the field closed.
   void enter(int field, const char* text) {
     GUIObject& e = object(kCPObjField0 + field);
     press(&e);
+    GUIObject* copy = TextEntryEditing(&e);
+    ASSERT_NE(copy, nullptr) << "field " << field << " is not being edited";
+    while (TELength(TextEntryWord(copy)) > 0) TextEntryApplyKey(copy, 8);
     type(e, text);
+  }
+  // A question's text as the dialog shows it: '^' starts a new line.
+  static std::string lines(int text) {
+    std::string s = STRGet(0, text);
+    for (char& c : s)
+      if (c == '^') c = '|';
+    return s;
   }
   // The list row showing this label text.
   GUIObject* row(int label) {
@@ -89,7 +99,7 @@ class CreatePlayerScreenTest : public leaguetest::LeagueScreenTest {
   }
 };
 
-TEST_F(CreatePlayerScreenTest, DISABLED_ANewPlayerIsTypedRatedSavedAndFoundStored) {
+TEST_F(CreatePlayerScreenTest, ANewPlayerIsTypedRatedSavedAndFoundStored) {
   makeSeason();
   open(0);
   const CPState& s = *CPScreenState();
@@ -113,7 +123,7 @@ TEST_F(CreatePlayerScreenTest, DISABLED_ANewPlayerIsTypedRatedSavedAndFoundStore
   EXPECT_EQ(CPPosition(s), 2);
 
   press(&object(kCPObjAccept), GUI_EV_CHOSEN);
-  EXPECT_NE(topTexts().find(STRGet(0, 903)), std::string::npos) << topTexts();
+  EXPECT_NE(topTexts().find(lines(903)), std::string::npos) << topTexts();
   answer(0);  // saved all the same, then back to the return screen
   driver_.run(10);
   EXPECT_EQ(CPScreenObjects(), nullptr);
@@ -143,14 +153,17 @@ TEST_F(CreatePlayerScreenTest, DISABLED_ANewPlayerIsTypedRatedSavedAndFoundStore
   EXPECT_EQ(CPScreenState()->jersey, 50);
 }
 
-TEST_F(CreatePlayerScreenTest, DISABLED_RefusedFieldsAndAMissingNameKeepTheScreen) {
+TEST_F(CreatePlayerScreenTest, RefusedFieldsAndAMissingNameKeepTheScreen) {
   makeSeason();
   open(0);
   enter(2, "0");
   EXPECT_EQ(CPScreenState()->jersey, 50);
+  EXPECT_STREQ(TextEntryText(&object(kCPObjField0 + 2)), "50") << "the refused number is not left showing";
   EXPECT_STREQ(CPLastMessage(), STRGet(0, 999));
   driver_.run(5);
   answer(1);
+  enter(2, "7");
+  EXPECT_EQ(CPScreenState()->jersey, 7);
   enter(0, "Orvo");
   press(&object(kCPObjAccept), GUI_EV_CHOSEN);
   answer(1);
