@@ -176,6 +176,7 @@ void createmenu() {
 // Closes everything the network holds: the channels and the connection
 // below, the server, the network role of the game.
 void closenetwork() {
+  RemoveProcessCallback(FEMultiPollTask, 0);
   ZEBCommPurge();
   NGSStop();
   NQSetOpenCallback(nullptr);
@@ -615,7 +616,6 @@ int32_t FEMultiLeaveTask(int32_t arg) {
   GUILeaveScreen();
   lobby.block = nullptr;
   closenetwork();
-  RemoveProcessCallback(FEMultiPollTask, 0);
   RemoveProcessCallback(FEMultiSendGame, 0);
   if (leaguemode()) {
     AddProcessCallback(targets.nextgame, 0);

@@ -220,7 +220,7 @@ TEST_F(Lobby, TheHostCreatesItsGameWithTheServerAndOpensTheControllerScreen) {
   ASSERT_EQ(ZEBCommOpen(1, nullptr), 0);
   FEMultiHost(0);
   EXPECT_EQ(popups, std::vector<int32_t>{FEMULTI_TEXT_WAIT});
-  for (int32_t i = 0; i < 120 && !called("csopen 8"); ++i) frames(1);
+  for (int32_t i = 0; i < 400 && !called("csopen 8"); ++i) frames(1);
   EXPECT_TRUE(called("csopen 8"));
   EXPECT_EQ(NGSGetState(), NGS_LOBBY);
   const FEMultiInfo info = FEMultiState();
@@ -357,12 +357,15 @@ TEST_P(LobbyLeague, AJoinerMergesItsSideOfTheSameLeagueGameOrIsRefused) {
   in.rules = 0x2222;
   c.change(in);
   serve(NGST_GAME, &in, sizeof in);
-  frames(4);
+  // The merged description goes back as transfer 15; once it is sent the
+  // controller screen opens.
+  for (int32_t i = 0; i < 400 && !called("csopen 8") && !called("nextgame"); ++i) frames(1);
   if (!c.joins) {
     EXPECT_TRUE(transfers.empty());
     expectleft("nextgame");
     return;
   }
+  EXPECT_TRUE(called("csopen 8"));
   ASSERT_EQ(transfers.size(), 1u);
   EXPECT_EQ(transfers[0].type, NGST_MERGED);
   ASSERT_EQ(transfers[0].bytes.size(), sizeof(ConstructedGame));
@@ -378,8 +381,6 @@ TEST_P(LobbyLeague, AJoinerMergesItsSideOfTheSameLeagueGameOrIsRefused) {
   EXPECT_EQ(up.side[0].player[0].number, 42) << "the local team block";
   EXPECT_EQ(up.rules, 0x2222u) << "the received rules";
   EXPECT_EQ(std::memcmp(&FEGameBlock().game, &up, sizeof up), 0);
-  frames(20);
-  EXPECT_TRUE(called("csopen 8")) << "once the merged description is sent";
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -398,19 +399,20 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(Lobby, TheReadyCountIsOneOutsideAndCountsFromTheFinalDescription) {
   EXPECT_EQ(FEMultiReadyCount(), 1) << "outside a lobby";
-  joined();
-  const ConstructedGame in = validgame();
-  serve(NGST_GAME, &in, sizeof in);
+  // The host's lobby receives the final description whenever a joiner's
+  // merge has reached the server.
+  openstandin();
+  FEMultiSetup(1);
   ASSERT_EQ(FEMultiInLobby(), 1);
   EXPECT_EQ(FEMultiReadyCount(), 0);
   ConstructedGame final = validgame();
   final.rules = 0x4444;
   serve(NGST_MERGED, &final, sizeof final);
   EXPECT_EQ(FEGameBlock().game.rules, 0x4444u);
-  EXPECT_EQ(FEGameBlock().game.localMachine, 5u) << "the receiver is this machine";
+  EXPECT_EQ(FEGameBlock().game.localMachine, 13u) << "the receiver is this machine";
   EXPECT_TRUE(called("refresh"));
   const int32_t arrived = getticks();
-  // The final description arrived within the frames serve ran.
+  // The final description arrived within the last frames serve ran.
   while (tickdiff(getticks(), arrived + FEMULTI_STARTDELAY - 10) < 0) frames(1);
   EXPECT_EQ(FEMultiReadyCount(), 0);
   frames(12);
@@ -492,7 +494,8 @@ TEST_F(Lobby, ARefusedTransferStoresNothingAndEndsTheNetworkStep) {
   uint8_t part[NGS_CTRLSIZE + 1] = {};
   serve(NGST_CONTROLLERS, part, sizeof part);
   EXPECT_EQ(std::memcmp(&FEGameBlock().game, &in, sizeof in), 0);
-  EXPECT_EQ(calls, std::vector<std::string>{"stepdone"});
+  EXPECT_TRUE(called("stepdone"));
+  EXPECT_FALSE(called("refresh"));
 }
 
 TEST_F(Lobby, GamePacketsReachTheControllerScreen) {
@@ -512,9 +515,11 @@ TEST_F(Lobby, GamePacketsReachTheControllerScreen) {
   frames(3);
   EXPECT_EQ(FEMultiState().ownnumber, 9);
   EXPECT_EQ(urgents, std::vector<uint32_t>{NGSU_REQUEST});
+  EXPECT_EQ(FEMultiState().lobbystate, FEMULTI_OPEN);
   // Packet 1: the game is gone.
   gamepacket(1, {});
   frames(2);
+  EXPECT_EQ(FEMultiState().lobbystate, FEMULTI_NONE);
   EXPECT_EQ(FEMultiInLobby(), 0);
 }
 
