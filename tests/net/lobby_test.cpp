@@ -13,6 +13,7 @@
 
 #include "cmn/bytes.h"
 #include "frontend/frontend.h"
+#include "gui/chatbox.h"
 #include "gui/gui_fixture.h"
 #include "ingame/ingame.h"
 #include "net/channel.h"
@@ -521,6 +522,25 @@ TEST_F(Lobby, GamePacketsReachTheControllerScreen) {
   frames(2);
   EXPECT_EQ(FEMultiState().lobbystate, FEMULTI_NONE);
   EXPECT_EQ(FEMultiInLobby(), 0);
+}
+
+TEST_F(Lobby, ChatLinesReachTheChatBoxFromTheMainThread) {
+  joined();
+  GUIObject* box = GUIAllocObjects("test chat", 1);
+  ASSERT_NE(box, nullptr);
+  ASSERT_EQ(ChatBoxCreate(box, 40, 300, 560, 140), 0);
+  uint8_t line[NGS_CHATSIZE] = {0, 13};
+  std::memcpy(line + 2, "host: hello", 11);
+  ASSERT_EQ(ZEBCommSendUrgent(NGSU_CHAT, 13, line, sizeof line), 0);
+  frames(2);
+  EXPECT_EQ(ChatBoxNewest(), 0);
+  EXPECT_STREQ(ChatBoxHistoryLine(0), "host: hello");
+  // Other urgent packets are not chat.
+  ASSERT_EQ(ZEBCommSendUrgent(NGSU_READY, 13, line, sizeof line), 0);
+  frames(2);
+  EXPECT_EQ(ChatBoxNewest(), 0);
+  ChatBoxReset();
+  GUIFreeObjects(box, 1);
 }
 
 struct LostCase {
