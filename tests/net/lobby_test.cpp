@@ -1,5 +1,3 @@
-// Only the size table runs yet: the cases driven over the loopback pair
-// (prefixed DISABLED_) do not pass; see the note.
 // The front end's multiplayer lobby, driven through its channel-0
 // callbacks on one machine: channel 0 is the loopback partner of channel
 // 13, on which either the real game server runs (the host's own lobby) or
@@ -176,7 +174,14 @@ class Lobby : public guitest::FrontEndTest {
     gamepacket(3, {2, static_cast<uint32_t>(own)});
     frames(2);
   }
-  void frames(int32_t n) { driver_.run(n); }
+  // Runs n frames, each one tick after the one before (the driver's first
+  // frame runs at the current tick, when the system tasks already ran).
+  void frames(int32_t n) {
+    for (int32_t i = 0; i < n; ++i) {
+      guitest::FrontEndDriver::advance(1);
+      driver_.run(1);
+    }
+  }
   static void gamepacket(uint32_t type, std::initializer_list<uint32_t> values) {
     uint8_t body[8] = {};
     int32_t n = 0;
@@ -212,7 +217,7 @@ class Lobby : public guitest::FrontEndTest {
 
 // ---- the host --------------------------------------------------------------------------
 
-TEST_F(Lobby, DISABLED_TheHostCreatesItsGameWithTheServerAndOpensTheControllerScreen) {
+TEST_F(Lobby, TheHostCreatesItsGameWithTheServerAndOpensTheControllerScreen) {
   gSettings.current_mode = 3;  // a league game: the description is built already
   ConstructedGame& g = FEGameBlock().game;
   g = leaguegame();
@@ -244,7 +249,7 @@ TEST_F(Lobby, DISABLED_TheHostCreatesItsGameWithTheServerAndOpensTheControllerSc
   EXPECT_EQ(g.localMachine, 13u);
 }
 
-TEST_F(Lobby, DISABLED_AHostWhoseGameCannotBeBuiltLeavesTheLobby) {
+TEST_F(Lobby, AHostWhoseGameCannotBeBuiltLeavesTheLobby) {
   // No database: the exhibition description cannot be built.
   ASSERT_EQ(ZEBCommOpen(1, nullptr), 0);
   FEMultiHost(0);
@@ -264,7 +269,7 @@ struct QueryCase {
 
 class LobbyQuery : public Lobby, public ::testing::WithParamInterface<QueryCase> {};
 
-TEST_P(LobbyQuery, DISABLED_AnOpenGameIsRequestedAnythingElseIsLeft) {
+TEST_P(LobbyQuery, AnOpenGameIsRequestedAnythingElseIsLeft) {
   const QueryCase& c = GetParam();
   join();
   EXPECT_EQ(urgents, std::vector<uint32_t>{NGSU_QUERY});
@@ -290,7 +295,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, LobbyQuery,
                                            QueryCase{"player_fourteen", 2, 14, false}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(Lobby, DISABLED_AnExhibitionGameIsTakenAndTheControllerScreenOpens) {
+TEST_F(Lobby, AnExhibitionGameIsTakenAndTheControllerScreenOpens) {
   joined();
   const ConstructedGame in = validgame();
   serve(NGST_GAME, &in, sizeof in);
@@ -307,7 +312,7 @@ struct ForgedCase {
 
 class LobbyForged : public Lobby, public ::testing::WithParamInterface<ForgedCase> {};
 
-TEST_P(LobbyForged, DISABLED_ADescriptionFailingTheChecksLeavesTheLobbyAndIsNotTaken) {
+TEST_P(LobbyForged, ADescriptionFailingTheChecksLeavesTheLobbyAndIsNotTaken) {
   joined();
   ConstructedGame in = validgame();
   GetParam().forge(in);
@@ -339,7 +344,7 @@ struct LeagueCase {
 
 class LobbyLeague : public Lobby, public ::testing::WithParamInterface<LeagueCase> {};
 
-TEST_P(LobbyLeague, DISABLED_AJoinerMergesItsSideOfTheSameLeagueGameOrIsRefused) {
+TEST_P(LobbyLeague, AJoinerMergesItsSideOfTheSameLeagueGameOrIsRefused) {
   const LeagueCase& c = GetParam();
   gSettings.current_mode = 3;
   g_dbCaches.header = &header_;
@@ -400,7 +405,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 // ---- what the server sends later -----------------------------------------------------
 
-TEST_F(Lobby, DISABLED_TheReadyCountIsOneOutsideAndCountsFromTheFinalDescription) {
+TEST_F(Lobby, TheReadyCountIsOneOutsideAndCountsFromTheFinalDescription) {
   EXPECT_EQ(FEMultiReadyCount(), 1) << "outside a lobby";
   // The host's lobby receives the final description whenever a joiner's
   // merge has reached the server.
@@ -410,21 +415,26 @@ TEST_F(Lobby, DISABLED_TheReadyCountIsOneOutsideAndCountsFromTheFinalDescription
   EXPECT_EQ(FEMultiReadyCount(), 0);
   ConstructedGame final = validgame();
   final.rules = 0x4444;
-  serve(NGST_MERGED, &final, sizeof final);
-  EXPECT_EQ(FEGameBlock().game.rules, 0x4444u);
+  ASSERT_EQ(ZEBCommSend(NGST_MERGED, 13, &final, sizeof final, nullptr, nullptr), COMM_OK);
+  // Frame by frame, so that the tick it arrived on is known.
+  for (int32_t i = 0; i < 200 && FEGameBlock().game.rules != 0x4444u; ++i) frames(1);
+  ASSERT_EQ(FEGameBlock().game.rules, 0x4444u);
   EXPECT_EQ(FEGameBlock().game.localMachine, 13u) << "the receiver is this machine";
+  frames(1);
   EXPECT_TRUE(called("refresh"));
-  const int32_t arrived = getticks();
-  // The final description arrived within the last frames serve ran.
-  while (tickdiff(getticks(), arrived + FEMULTI_STARTDELAY - 10) < 0) frames(1);
-  EXPECT_EQ(FEMultiReadyCount(), 0);
-  frames(12);
+  // The clock moves on without frames; the next frame counts what is due.
+  guitest::FrontEndDriver::advance(FEMULTI_STARTDELAY - 3);
+  frames(1);
+  EXPECT_EQ(FEMultiReadyCount(), 0) << "one tick early";
+  frames(1);
   EXPECT_EQ(FEMultiReadyCount(), 1);
+  frames(3);
+  EXPECT_EQ(FEMultiReadyCount(), 1) << "counted once";
   FEMultiResetReadyCount();
   EXPECT_EQ(FEMultiReadyCount(), 0);
 }
 
-TEST_F(Lobby, DISABLED_NamesAreCopiedTerminatedOnAJoinerAndNotOnTheHost) {
+TEST_F(Lobby, NamesAreCopiedTerminatedOnAJoinerAndNotOnTheHost) {
   NetPlayerNames names;
   std::memset(&names, 'N', sizeof names);
   joined();
@@ -441,7 +451,7 @@ TEST_F(Lobby, DISABLED_NamesAreCopiedTerminatedOnAJoinerAndNotOnTheHost) {
   EXPECT_TRUE(called("redraw"));
 }
 
-TEST_F(Lobby, DISABLED_TheControllerPartReplacesTheTailOfTheDescriptionWhenItIsValid) {
+TEST_F(Lobby, TheControllerPartReplacesTheTailOfTheDescriptionWhenItIsValid) {
   joined();
   const ConstructedGame in = validgame();
   serve(NGST_GAME, &in, sizeof in);
@@ -489,7 +499,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, LobbySizes,
                                            SizeCase{"unknown", 7, 4, false}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(Lobby, DISABLED_ARefusedTransferStoresNothingAndEndsTheNetworkStep) {
+TEST_F(Lobby, ARefusedTransferStoresNothingAndEndsTheNetworkStep) {
   joined();
   const ConstructedGame in = validgame();
   serve(NGST_GAME, &in, sizeof in);
@@ -501,7 +511,7 @@ TEST_F(Lobby, DISABLED_ARefusedTransferStoresNothingAndEndsTheNetworkStep) {
   EXPECT_FALSE(called("refresh"));
 }
 
-TEST_F(Lobby, DISABLED_GamePacketsReachTheControllerScreen) {
+TEST_F(Lobby, GamePacketsReachTheControllerScreen) {
   joined();
   gamepacket(13, {});
   gamepacket(14, {});
@@ -526,7 +536,7 @@ TEST_F(Lobby, DISABLED_GamePacketsReachTheControllerScreen) {
   EXPECT_EQ(FEMultiInLobby(), 0);
 }
 
-TEST_F(Lobby, DISABLED_ChatLinesReachTheChatBoxFromTheMainThread) {
+TEST_F(Lobby, ChatLinesReachTheChatBoxFromTheMainThread) {
   joined();
   GUIObject* box = GUIAllocObjects("test chat", 1);
   ASSERT_NE(box, nullptr);
@@ -554,7 +564,7 @@ struct LostCase {
 
 class LobbyLost : public Lobby, public ::testing::WithParamInterface<LostCase> {};
 
-TEST_P(LobbyLost, DISABLED_ALostConnectionActsOnWhereTheLobbyIs) {
+TEST_P(LobbyLost, ALostConnectionActsOnWhereTheLobbyIs) {
   const LostCase& c = GetParam();
   joined();
   if (c.csopen) {
