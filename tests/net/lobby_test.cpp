@@ -195,6 +195,7 @@ class Lobby : public guitest::FrontEndTest {
   void serve(uint32_t type, const void* data, int32_t size) {
     ASSERT_EQ(ZEBCommSend(type, 13, data, size, nullptr, nullptr), COMM_OK);
     for (int32_t i = 0; i < 200 && ZEBCommChannelState(13).sendstate == COMM_ACTIVE; ++i) frames(1);
+    ASSERT_EQ(ZEBCommChannelState(13).sendstate, COMM_IDLE) << "the transfer was carried whole";
     frames(3);
   }
   static bool called(const std::string& what) {
