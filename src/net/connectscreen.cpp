@@ -20,6 +20,7 @@
 #include "gui/statictext.h"
 #include "gui/textentry.h"
 #include "net/channel.h"
+#include "net/lobby.h"
 #include "net/modemlist.h"
 #include "net/pool.h"
 #include "shell/config.h"
@@ -82,7 +83,15 @@ struct Screen {
   char leaguename[96] = {};
 };
 Screen screen;
-ConnectTargets targets;
+// The lobby follows a head-to-head connect; the league screens are not
+// built yet.
+ConnectTargets defaulttargets() {
+  ConnectTargets t;
+  t.lobbyhost = FEMultiHost;
+  t.lobbyjoin = FEMultiJoin;
+  return t;
+}
+ConnectTargets targets = defaulttargets();
 bool targetsset = false;
 ConnectProbeFunc probehook = nullptr;
 
@@ -416,7 +425,7 @@ bool build(FEScreenBuild* out) {
 }  // namespace
 
 void ConnectSetTargets(const ConnectTargets* t) {
-  targets = t != nullptr ? *t : ConnectTargets{};
+  targets = t != nullptr ? *t : defaulttargets();
   targetsset = t != nullptr;
 }
 
@@ -437,7 +446,7 @@ void ConnectScreenResetState() {
   stoprefresh();
   if (screen.modems != nullptr) MODEMFreeList();
   screen = Screen{};
-  if (!targetsset) targets = ConnectTargets{};
+  if (!targetsset) targets = defaulttargets();
 }
 
 int32_t ConnectEnter(int32_t flags) {

@@ -28,7 +28,9 @@ struct ConnectTargets {
   ConnectTask clientjoin = nullptr;
   ConnectTask clientlink = nullptr;
 };
-// Null restores the defaults (the front end's not-built stand-in).
+// Null restores the defaults: the lobby (FEMultiHost, FEMultiJoin) after a
+// head-to-head connect; the league screens, not built yet, are a stand-in
+// that closes the connection and shows the front end's not-ready message.
 void ConnectSetTargets(const ConnectTargets* targets);
 
 // The enter task (arg: the purpose flags, see net/connect.h).

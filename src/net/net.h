@@ -35,6 +35,8 @@
 //                             netserver.h / netserver.cpp
 //   NGC*                      the in-game lock-step client: netclient.h /
 //                             netclient.cpp
+//   FEMulti*                  the front end's multiplayer lobby: lobby.h /
+//                             lobby.cpp
 //   NetPeriodic*              periodic work on a thread or the secondary
 //                             timer (the client's sender, the server's
 //                             ticks): periodic.h / periodic.cpp
