@@ -9,6 +9,7 @@
 
 #include <filesystem>
 
+#include "fixtures/shared_data.h"
 #include "fixtures/temp_dir.h"
 #include "frontend/feservices.h"
 #include "frontend/frontend.h"
@@ -35,21 +36,20 @@ inline const std::filesystem::path& fedata() {
   static std::filesystem::path out = dir.path() / "data";
   static bool written = false;
   if (!written) {
-    mkdata::MkContext ctx = mkdata::mk_context(out);
-    ctx.small = true;
-    EXPECT_TRUE(mkdata::write_tree(ctx));
-    EXPECT_TRUE(mkdata::write_strings(ctx));
-    EXPECT_TRUE(mkdata::write_league(ctx));
-    EXPECT_TRUE(mkdata::write_fonts(ctx));
-    EXPECT_TRUE(mkdata::write_gui(ctx));
-    EXPECT_TRUE(mkdata::write_backdrops(ctx));
-    EXPECT_TRUE(mkdata::write_help(ctx));
-    EXPECT_TRUE(mkdata::write_frontend(ctx));
-    EXPECT_TRUE(mkdata::write_credits(ctx));
-    EXPECT_TRUE(mkdata::write_coach(ctx));
-    EXPECT_TRUE(mkdata::write_trophies(ctx));
-    EXPECT_TRUE(mkdata::write_tree_logos(ctx));
-    EXPECT_TRUE(mkdata::write_rows(ctx));
+    // Written once per test program and build tree; tests change its
+    // files (leagues, users, settings), so each process takes a copy.
+    const std::filesystem::path shared = testutil::shared_written_set("fe-data", [](const std::filesystem::path& to) {
+      mkdata::MkContext ctx = mkdata::mk_context(to);
+      ctx.small = true;
+      bool ok = true;
+      for (bool (*write)(const mkdata::MkContext&) :
+           {mkdata::write_tree, mkdata::write_strings, mkdata::write_league, mkdata::write_fonts, mkdata::write_gui,
+            mkdata::write_backdrops, mkdata::write_help, mkdata::write_frontend, mkdata::write_credits,
+            mkdata::write_coach, mkdata::write_trophies, mkdata::write_tree_logos, mkdata::write_rows})
+        ok = write(ctx) && ok;
+      return ok;
+    });
+    EXPECT_TRUE(testutil::copy_data_set(shared, out));
     written = true;
   }
   return out;

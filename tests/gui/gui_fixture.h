@@ -57,6 +57,7 @@
 #include "shell/config.h"
 #include "shell/resfile.h"
 #include "sound/fesfx_testseam.h"
+#include "fixtures/shared_data.h"
 #include "fixtures/temp_dir.h"
 
 namespace guitest {
@@ -67,19 +68,21 @@ inline constexpr uint32_t kIdleLimitMs = 60000;
 
 // A data set with the directory tree, the fonts, the GUI's shape files, the
 // backdrops and every other row as its placeholder, written once per test
-// program.
+// program and build tree; each process works on its own copy.
 inline const std::filesystem::path& guidata() {
   static testutil::TempDir dir;
   static std::filesystem::path out = dir.path() / "data";
   static bool written = false;
   if (!written) {
-    const mkdata::MkContext ctx = mkdata::mk_context(out);
-    EXPECT_TRUE(mkdata::write_tree(ctx));
-    EXPECT_TRUE(mkdata::write_fonts(ctx));
-    EXPECT_TRUE(mkdata::write_gui(ctx));
-    EXPECT_TRUE(mkdata::write_backdrops(ctx));
-    EXPECT_TRUE(mkdata::write_help(ctx));
-    EXPECT_TRUE(mkdata::write_rows(ctx));
+    const std::filesystem::path shared = testutil::shared_written_set("gui-data", [](const std::filesystem::path& to) {
+      const mkdata::MkContext ctx = mkdata::mk_context(to);
+      bool ok = true;
+      for (bool (*write)(const mkdata::MkContext&) : {mkdata::write_tree, mkdata::write_fonts, mkdata::write_gui,
+                                                     mkdata::write_backdrops, mkdata::write_help, mkdata::write_rows})
+        ok = write(ctx) && ok;
+      return ok;
+    });
+    EXPECT_TRUE(testutil::copy_data_set(shared, out));
     written = true;
   }
   return out;
