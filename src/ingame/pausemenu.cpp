@@ -20,7 +20,7 @@
 #include "match/control.h"
 #include "match/keypoll.h"
 #include "gui/textentry.h"
-#include "net/channel.h"
+#include "net/netlink.h"
 #include "match/gameflow.h"
 #include "match/gameloop.h"
 #include "match/matchparts.h"
@@ -49,15 +49,6 @@ constexpr int kTeamUser = 7;
 constexpr int kCmdGoalie = 13;
 constexpr int kInputDelay = 25;  // timer ticks before the menu takes input
 constexpr int kLimiterTicks = 4;
-// Records the limiter owes at most at once: as many as the control timer's
-// ring holds, so a main loop held up for a while does not run a burst of
-// game ticks afterwards.
-constexpr int kLimiterBacklog = kCtlRingSlots;
-
-// The game's timer ticks (120 a second). On the stepped clock of a headless
-// run they move only as the frame loop waits, so a scripted run sees the
-// same counts every time.
-int32_t nowticks() { return getticks(); }
 
 struct Menu {
   GUIObject* objects = nullptr;  // the "pause menu" block of 17
@@ -593,7 +584,7 @@ int PAUSEOpenForm(intptr_t form) {
     PAUSEClearRequests();
     LUPackStrategy();
   }
-  menu.opened = nowticks();
+  menu.opened = timercount();
   CTRLCountUsers(&menu.home, &menu.away);
   FONTSelect(2);
   const PauseSituation s = PAUSEReadSituation();
@@ -618,7 +609,7 @@ int PAUSEOpenForm(intptr_t form) {
 }
 
 int PAUSEEnableInputTask(intptr_t) {
-  if (tickdiff(nowticks(), menu.opened) < kInputDelay) return 1;
+  if (tickdiff(timercount(), menu.opened) < kInputDelay) return 1;
   UGIAddInput(UGIMenuInput);
   CTRLClearCommands();
   return 0;
@@ -710,7 +701,7 @@ int PAUSECloseTask(intptr_t quit) {
     const bool periodendorover = pausestate.periodend != 0 || over() || (matchstate.playflags & kPlayGameOver);
     const bool league = leaguemode(femode()) && !(game() && game()->game.source == 2);
     const int outcome = PAUSEQuitOutcome(network(), started(), league, periodendorover, leaguesave);
-    if (network()) ZEBCommPurge();
+    if (network()) linkcloseall();
     if (game()) game()->game.source = static_cast<int16_t>(outcome);
     matchstate.endstate = 2;
     pausestate.periodend = 0;
@@ -773,11 +764,8 @@ int PAUSERestartTask(intptr_t) {
 
 int PAUSEKeyLimiter(TickInput* record) {
   if (!record) return 0;
-  const int32_t behind = tickdiff(nowticks(), limiterlast);
-  if (behind < kLimiterTicks) return 0;
-  if (behind >= kLimiterTicks * (kLimiterBacklog + 1))
-    limiterlast = tickdiff(nowticks(), kLimiterTicks * kLimiterBacklog);
-  limiterlast = tickdiff(limiterlast, -kLimiterTicks);  // + 4, wrapping
+  if (tickdiff(timercount(), limiterlast) < kLimiterTicks) return 0;
+  limiterlast += kLimiterTicks;
   *record = TickInput{};
   record->word1 = kLimiterTicks;
   return 1;
@@ -787,7 +775,7 @@ int PAUSEPeriodEndTask(intptr_t argument) {
   INGAMETrace("PAUSEPeriodEndTask " + std::to_string(argument));
   pausestate.periodend = 1;
   if (!limiterinstalled) {
-    limiterlast = nowticks();
+    limiterlast = timercount();
     previousnext = ctlops.next;
     ctlops.next = PAUSEKeyLimiter;
     limiterinstalled = true;
