@@ -4,9 +4,9 @@
 //
 // Where each prefix lives (files of src/ingame/):
 //   PAUSE*     the pause menu and its period-end pause: this header and
-//              ingame/pause.h; pausemenu.cpp, pauseheader.cpp, pausesave.cpp
-//              (network forms and the screens not built yet: stand-ins in
-//              ingame_standin.cpp)
+//              ingame/pause.h; pausemenu.cpp, pauseheader.cpp, pausesave.cpp,
+//              pausesub.cpp (coach, details, rules), pausenet.cpp (network
+//              forms, waiting box)
 //   GSTAT*     statistics screens: ingame/gamestat.h; gamestat.cpp,
 //              threestars.cpp, scoresummary.cpp, playerstats.cpp,
 //              shootoutstats.cpp
@@ -20,12 +20,11 @@
 //              lineuprows.cpp
 //   ST*        the stat-token engine: ingame/tokens.h (its penalty card,
 //              STEmitPenaltySummary, here); stattoken.cpp and the fact files
-//   Tests watch the stand-ins through ingame_testseam.h.
+//   Tests follow the menus through ingame_testseam.h.
 //
-// This header is permanent. The screens not built yet are stand-ins
-// (ingame_standin.cpp) that come straight back to the pause menu; the
-// pause menu's entry points leave a trace line for tests
-// (ingame/ingame_testseam.h). A pause nobody can leave (no local user, or
+// This header is permanent. The pause menu's entry points leave a trace
+// line for tests (ingame/ingame_testseam.h; the trace and the in-game
+// menus' reset live in ingame_standin.cpp). A pause nobody can leave (no local user, or
 // a headless run whose input script is spent) resumes by itself, and at
 // the game's end quits, so a match runs to its end unattended.
 #pragma once
@@ -62,6 +61,9 @@ int PAUSELostLink();
 void PAUSEShowWaitBox(int kind);
 void PAUSEHideWaitBox();
 void PAUSEClearFlag();
+// The network client's opener for the host's pause of kind 0: queues the
+// pause menu as the pause command of a local game does.
+void PAUSENetOpenMenu();
 // Closes the pause menu at once (and any screen opened from it).
 void PAUSEClose();
 // The match's shape files the pause header and the screens opened from it

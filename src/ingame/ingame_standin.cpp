@@ -13,7 +13,6 @@
 
 namespace {
 std::vector<std::string> calls;
-bool waitbox = false;
 }  // namespace
 
 void INGAMETrace(const std::string& line) { calls.push_back(line); }
@@ -24,38 +23,8 @@ void INGAMEResetState() {
   calls.clear();
   PAUSEResetState();
   GSTATResetState();
-  waitbox = false;
+  PAUSENetResetState();
   LCHGResetState();
   SOResetState();
   EDResetState();
 }
-
-void PAUSEShowWaitBox(int kind) {
-  if (waitbox) return;
-  waitbox = true;
-  calls.push_back("PAUSEShowWaitBox " + std::to_string(kind));
-}
-
-void PAUSEHideWaitBox() {
-  if (!waitbox) return;
-  waitbox = false;
-  calls.push_back("PAUSEHideWaitBox");
-}
-
-int PAUSENetRequestTask(intptr_t argument) {
-  calls.push_back("PAUSENetRequestTask " + std::to_string(argument));
-  return 0;
-}
-
-// The network forms of the pause: the request is taken at once.
-int PAUSENetResumeTask(intptr_t argument) {
-  calls.push_back("PAUSENetResumeTask " + std::to_string(argument));
-  return 0;
-}
-
-int PAUSESendRequestsTask(intptr_t) {
-  calls.push_back("PAUSESendRequestsTask");
-  PAUSEClearRequests();
-  return 0;
-}
-

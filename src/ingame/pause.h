@@ -6,6 +6,8 @@
 //   pausemenu.cpp   opening, items, resume/quit/restart, period-end pause,
 //                   request queue, header and stripe
 //   pausesave.cpp   saved-game name table, name entry, PAUSESaveGame
+//   pausenet.cpp    network forms: pause and resume asked of the host,
+//                   requests sent one a frame, the waiting box
 //
 // Everything runs on the main thread as in-game processes, except
 // PAUSEIsActive, which the control sampler also reads.
@@ -18,6 +20,7 @@
 #include "gui/ugi.h"
 
 struct TickInput;
+struct WIND;
 
 // The five state words; a fresh program holds 0, 0, 1, 0, 0.
 struct PauseState {
@@ -163,6 +166,23 @@ void PAUSEStartNameEntry();
 // The name panel's buffer (without the cursor).
 const std::string& PAUSEEnteredName();
 void PAUSESaveResetState();
+
+// ---- network play (pausenet.cpp) ----
+// What the network forms ask of the network client (net/netclient.h): 0
+// when the request was taken, nonzero while it must be asked again next
+// frame. Tests put recorders in place of a real peer.
+struct PauseNetOps {
+  int (*requestpause)(int kind);
+  int (*requestresume)(int kind);
+  int (*sendcommand)(uint32_t word);  // home command << 4, away << 10
+};
+extern PauseNetOps pausenetops;
+// The waiting box as shown (tests and the golden images); the surface is
+// null while none is shown or where no display manager runs.
+bool PAUSEWaitBoxShown();
+const WIND* PAUSEWaitBoxSurface();
+// Forgets the waiting box and puts the network client's operations back.
+void PAUSENetResetState();
 
 // Back to a fresh program's pause state (INGAMEResetState calls it).
 void PAUSEResetState();

@@ -20,7 +20,7 @@
 #include "match/control.h"
 #include "match/keypoll.h"
 #include "gui/textentry.h"
-#include "net/netlink.h"
+#include "net/channel.h"
 #include "match/gameflow.h"
 #include "match/gameloop.h"
 #include "match/matchparts.h"
@@ -49,6 +49,15 @@ constexpr int kTeamUser = 7;
 constexpr int kCmdGoalie = 13;
 constexpr int kInputDelay = 25;  // timer ticks before the menu takes input
 constexpr int kLimiterTicks = 4;
+// Records the limiter owes at most at once: as many as the control timer's
+// ring holds, so a main loop held up for a while does not run a burst of
+// game ticks afterwards.
+constexpr int kLimiterBacklog = kCtlRingSlots;
+
+// The game's timer ticks (120 a second). On the stepped clock of a headless
+// run they move only as the frame loop waits, so a scripted run sees the
+// same counts every time.
+int32_t nowticks() { return getticks(); }
 
 struct Menu {
   GUIObject* objects = nullptr;  // the "pause menu" block of 17
@@ -584,7 +593,7 @@ int PAUSEOpenForm(intptr_t form) {
     PAUSEClearRequests();
     LUPackStrategy();
   }
-  menu.opened = timercount();
+  menu.opened = nowticks();
   CTRLCountUsers(&menu.home, &menu.away);
   FONTSelect(2);
   const PauseSituation s = PAUSEReadSituation();
@@ -609,7 +618,7 @@ int PAUSEOpenForm(intptr_t form) {
 }
 
 int PAUSEEnableInputTask(intptr_t) {
-  if (tickdiff(timercount(), menu.opened) < kInputDelay) return 1;
+  if (tickdiff(nowticks(), menu.opened) < kInputDelay) return 1;
   UGIAddInput(UGIMenuInput);
   CTRLClearCommands();
   return 0;
@@ -701,7 +710,7 @@ int PAUSECloseTask(intptr_t quit) {
     const bool periodendorover = pausestate.periodend != 0 || over() || (matchstate.playflags & kPlayGameOver);
     const bool league = leaguemode(femode()) && !(game() && game()->game.source == 2);
     const int outcome = PAUSEQuitOutcome(network(), started(), league, periodendorover, leaguesave);
-    if (network()) linkcloseall();
+    if (network()) ZEBCommPurge();
     if (game()) game()->game.source = static_cast<int16_t>(outcome);
     matchstate.endstate = 2;
     pausestate.periodend = 0;
@@ -764,8 +773,11 @@ int PAUSERestartTask(intptr_t) {
 
 int PAUSEKeyLimiter(TickInput* record) {
   if (!record) return 0;
-  if (tickdiff(timercount(), limiterlast) < kLimiterTicks) return 0;
-  limiterlast += kLimiterTicks;
+  const int32_t behind = tickdiff(nowticks(), limiterlast);
+  if (behind < kLimiterTicks) return 0;
+  if (behind >= kLimiterTicks * (kLimiterBacklog + 1))
+    limiterlast = tickdiff(nowticks(), kLimiterTicks * kLimiterBacklog);
+  limiterlast = tickdiff(limiterlast, -kLimiterTicks);  // + 4, wrapping
   *record = TickInput{};
   record->word1 = kLimiterTicks;
   return 1;
@@ -775,7 +787,7 @@ int PAUSEPeriodEndTask(intptr_t argument) {
   INGAMETrace("PAUSEPeriodEndTask " + std::to_string(argument));
   pausestate.periodend = 1;
   if (!limiterinstalled) {
-    limiterlast = timercount();
+    limiterlast = nowticks();
     previousnext = ctlops.next;
     ctlops.next = PAUSEKeyLimiter;
     limiterinstalled = true;

@@ -10,7 +10,9 @@
 #include <string>
 
 #include "arena/arena.h"
+#include "arena/scene.h"
 #include "cmn/memory.h"
+#include "graphics/dispmgr.h"
 #include "gui/drawitem.h"
 #include "ingame/ingame.h"
 #include "ingame/pause.h"
@@ -362,14 +364,70 @@ int32_t rulesrow(GUIObject* o, int32_t code) {
 
 }  // namespace
 
+namespace {
+
+// The match's 3-D view window (its display-manager slot), -1 when no view
+// drawn by the software path is up: no match, or a 3-D back end drawing the
+// whole screen.
+int32_t viewslot() {
+  if (scene.views[0].flags == 0 || scene.params[RMP_DEVICE] != 0) return -1;
+  const int32_t slot = scene.views[0].window;
+  if (displaymanager.slots == nullptr || slot < 0 || slot >= displaymanager.slotcount) return -1;
+  return (displaymanager.slots[slot].flags & DMW_USED) != 0 ? slot : -1;
+}
+
+// Interlacing 0: whole view, every line drawn; 1: zoomed (half the lines
+// drawn), the others left dark; 2: zoomed and each drawn line doubled. The
+// scene's record follows, so the match's end hands the value back to the
+// settings.
+void applyinterlacing(int value) {
+  playsettings.interlacing = value;
+  const int32_t slot = viewslot();
+  if (slot < 0) return;
+  if (value == 0) {
+    DMUnzoomWindow(slot);
+    DMHideWindow(slot);
+  } else if (value == 1) {
+    DMHideWindow(slot);
+    DMZoomWindow(slot);
+  } else {
+    DMZoomWindow(slot);
+    DMShowWindow(slot);
+  }
+  scene.params[RMP_ZOOM] = value != 0 ? 1 : 0;
+  scene.params[RMP_SHOW] = value == 2 ? 1 : 0;
+}
+
+// Window size 4, 6, 8 or 10 (tenths of the screen): the view 256, 384, 512
+// or 640 wide, 3/4 as high (half of that drawn while zoomed for
+// interlacing), centred on the screen by its full height.
+void applywindowsize(int size) {
+  playsettings.windowsize = size;
+  const int32_t slot = viewslot();
+  if (slot < 0) return;
+  const int32_t width = size * 64;
+  const int32_t height = width * 480 / 640;
+  const bool zoomed = (displaymanager.slots[slot].flags & DMW_ZOOMED) != 0;
+  DMSizeWindow(slot, width, zoomed ? height / 2 : height);
+  DMMoveWindow(slot, (640 - width) / 2, (480 - height) / 2);
+  scene.params[RMP_VIEWX] = (640 - width) / 2;
+  scene.params[RMP_VIEWY] = (480 - height) / 2;
+  scene.params[RMP_VISIBLEW] = width;
+  scene.params[RMP_VISIBLEH] = height;
+}
+
+}  // namespace
+
 void PAUSEDetailStore(int row, int choice) {
   if (row >= 1 && row <= 9) {
     GraphicDetails[kDetailWord[row - 1]] = choice;
     if (row == 1) GraphicDetails[GD_CROWD2] = choice;
   } else if (row == 10) {
     gSettings.interlacing = std::clamp(choice, 0, 2);
+    applyinterlacing(gSettings.interlacing);
   } else if (row == 11) {
     gSettings.window_size = 2 * std::clamp(choice, 0, 3) + 4;
+    applywindowsize(gSettings.window_size);
   }
 }
 

@@ -328,6 +328,11 @@ int PGPlayGame() {
   ANShutdown();
   for (AnimChainCell& cell : animchaincells) cell = 0;
   ANLFreeAll();
+  // A network match's waiting box goes before the display it lies over.
+  PAUSEHideWaitBox();
+  // The details menu may have changed the view's interlacing meanwhile.
+  sceneblock[RMP_ZOOM] = scene.params[RMP_ZOOM];
+  sceneblock[RMP_SHOW] = scene.params[RMP_SHOW];
   RMShutdown3DScene();
   CTLHalt();
   UGIClearProcesses();

@@ -24,9 +24,10 @@ void resume_at_once() { NGCRequestResume(); }
 
 }  // namespace
 
-// Until the pause menu and the goal replay take part in network play, a
-// pause entry resumes at once, so every machine passes it at the same frame.
-NGCPauseOps ngcpauseops = {resume_at_once, resume_at_once, resume_at_once, PAUSEClearFlag};
+// The host's pause of kind 0 opens the pause menu here; until the goal
+// replay takes part in network play, its pause entries resume at once, so
+// every machine passes them at the same frame.
+NGCPauseOps ngcpauseops = {PAUSENetOpenMenu, resume_at_once, resume_at_once, PAUSEClearFlag};
 void (*ngcsampler)(TickInput* record) = CTRLReadControllers;
 
 namespace {

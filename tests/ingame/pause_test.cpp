@@ -10,6 +10,7 @@
 #include "../gui/ugi_fixture.h"
 #include "ingame/ingame.h"
 #include "ingame/ingame_testseam.h"
+#include "cmn/timer.h"
 #include "ingame/pause.h"
 #include "match/control.h"
 #include "match/gameflow.h"
@@ -336,21 +337,78 @@ TEST_F(PauseMenuTest, QuitEndsTheMatchWithItsOutcome) {
   EXPECT_EQ(pausestate.notinpausescreen, 1);
 }
 
+// The game loop asks for its next input at least once a timer tick; the
+// timer count is moved by hand, as the stepped clock moves it in a
+// headless run.
 TEST_F(PauseMenuTest, PeriodEndPauseTicksEmptyAndRestoresTheSource) {
   CTRLAddUser(0, 0, kDevKeyboard);
+  timerticks.store(1000);
   UGIAddProcess(PAUSEPeriodEndTask, 0);
   frames(1);
   EXPECT_EQ(ctlops.next, &PAUSEKeyLimiter);
   EXPECT_EQ(pausestate.periodend, 1);
-  TickInput record{};
-  record.ctrl[0] = 0x3FF;
-  // A record is due only every 4 timer ticks; when one comes it is empty.
-  if (PAUSEKeyLimiter(&record) == 1) {
-    EXPECT_EQ(record.word1, 4);
-    EXPECT_EQ(record.ctrl[0], 0);
+  // One empty record every 4 timer ticks, measured as 4 ticks: 10 game
+  // ticks in 40 timer ticks, the first at the fourth.
+  std::vector<int32_t> due;
+  for (int32_t t = 1; t <= 40; ++t) {
+    timerticks.store(1000 + t);
+    TickInput record{};
+    record.ctrl[0] = 0x3FF;
+    record.word0 = 0xFFFF;
+    while (ctlops.next(&record) == 1) {
+      due.push_back(t);
+      EXPECT_EQ(record.word1, 4);
+      EXPECT_EQ(record.word0, 0);
+      EXPECT_EQ(record.ctrl[0], 0);
+      record.ctrl[0] = 0x3FF;
+    }
   }
+  EXPECT_EQ(due, (std::vector<int32_t>{4, 8, 12, 16, 20, 24, 28, 32, 36, 40}));
   PAUSEResume(0);
   EXPECT_EQ(ctlops.next, &testnext);
+}
+
+// A main loop held up for a long time gets at most as many records as the
+// control timer's ring holds, not a burst for all the time it missed.
+TEST_F(PauseMenuTest, PeriodEndLimiterCatchesUpAtMostARingful) {
+  timerticks.store(-10);  // the count wraps meanwhile
+  UGIAddProcess(PAUSEPeriodEndTask, 0);
+  frames(1);
+  timerticks.store(-10 + 4 * 100 + 2);
+  TickInput record{};
+  int n = 0;
+  while (PAUSEKeyLimiter(&record) == 1 && n < 1000) ++n;
+  EXPECT_EQ(n, kCtlRingSlots);
+  timerticks.store(-10 + 4 * 101 + 1);
+  EXPECT_EQ(PAUSEKeyLimiter(&record), 0);
+  timerticks.store(-10 + 4 * 101 + 2);
+  EXPECT_EQ(PAUSEKeyLimiter(&record), 1);
+  PAUSEResume(0);
+}
+
+// The menu takes commands only 25 timer ticks after it opened; what was
+// posted before (a button still held from pausing) is dropped, so the
+// focused resume item is not chosen by it.
+TEST_F(PauseMenuTest, MenuInputStartsTwentyFiveTicksAfterOpening) {
+  CTRLAddUser(0, 0, kDevKeyboard);
+  timerticks.store(500);
+  UGIAddProcess(PAUSEOpen, 0);
+  frames(1);
+  ASSERT_TRUE(PAUSEMenuUp());
+  ASSERT_EQ(UGIGetHomeFocus(), PAUSEItemObject(kPauseResume));
+  timerticks.store(524);
+  frames(1);
+  CTRLPostCommand(GUI_EV_RELEASE);
+  CTRLPostCommand(GUI_EV_PRESS);
+  CTRLPostCommand(GUI_EV_RELEASE);
+  timerticks.store(525);
+  frames(3);
+  EXPECT_TRUE(pausestate.pauseactive) << "commands posted before the input started chose resume";
+  CTRLPostCommand(GUI_EV_PRESS);
+  frames(1);
+  CTRLPostCommand(GUI_EV_RELEASE);
+  frames(1);
+  EXPECT_FALSE(pausestate.pauseactive) << "a press and release once the input runs resumes";
 }
 
 TEST_F(PauseMenuTest, PeriodEndWithNobodyAtTheControlsEndsByItself) {

@@ -9,6 +9,8 @@
 
 #include "../gui/ugi_fixture.h"
 #include "arena/arena.h"
+#include "arena/scene.h"
+#include "graphics/dispmgr.h"
 #include "ingame/ingame.h"
 #include "ingame/pause.h"
 #include "ingame/pausesub.h"
@@ -149,6 +151,94 @@ TEST_F(PauseSub, DetailRowsWriteTheirWords) {
   EXPECT_EQ(rows.size(), 11u);
   std::copy(std::begin(kept), std::end(kept), GraphicDetails);
   gSettings = keptsettings;
+}
+
+// "Interlacing" and "Window Size" act on the match's 3-D view window: its
+// visible size, place, zoom (half the lines drawn) and line doubling.
+struct ViewCase {
+  const char* name;
+  int interlacing, sizechoice;
+  int32_t width, height, x, y;
+  bool zoomed, doubled;
+};
+
+const ViewCase kViewCases[] = {
+    {"FullScreen", 0, 3, 640, 480, 0, 0, false, false},
+    {"SmallestCentred", 0, 0, 256, 192, 192, 144, false, false},
+    {"InterlacedDoubled", 2, 2, 512, 192, 64, 48, true, true},
+    {"InterlacedAlternateLines", 1, 1, 384, 144, 128, 96, true, false},
+};
+
+class DetailsView : public ugitest::UgiTest, public ::testing::WithParamInterface<ViewCase> {
+ protected:
+  void SetUp() override {
+    UgiTest::SetUp();
+    keptview = scene.views[0];
+    std::copy(std::begin(scene.params), std::end(scene.params), keptparams);
+    keptsettings = gSettings;
+    keptplay = playsettings;
+    // The fixture's 640 x 480 window in slot 0 is the match's view.
+    scene.views[0] = SceneView{0, RMV_USED};
+    scene.params[RMP_DEVICE] = 0;
+    gSettings.interlacing = 0;
+  }
+  void TearDown() override {
+    scene.views[0] = keptview;
+    std::copy(std::begin(keptparams), std::end(keptparams), scene.params);
+    gSettings = keptsettings;
+    playsettings = keptplay;
+    UgiTest::TearDown();
+  }
+  static const DMWindow& view() { return displaymanager.slots[0]; }
+
+  SceneView keptview{};
+  int32_t keptparams[RM_PARAMWORDS] = {};
+  Settings keptsettings{};
+  PlaySettings keptplay{};
+};
+
+TEST_P(DetailsView, RowsSizePlaceAndZoomTheView) {
+  const ViewCase& c = GetParam();
+  PAUSEDetailStore(10, c.interlacing);
+  PAUSEDetailStore(11, c.sizechoice);
+  EXPECT_EQ(view().visiblewidth, c.width);
+  EXPECT_EQ(view().visibleheight, c.height);
+  EXPECT_EQ(view().x, c.x);
+  EXPECT_EQ(view().y, c.y);
+  EXPECT_EQ((view().flags & DMW_ZOOMED) != 0, c.zoomed);
+  EXPECT_EQ((view().flags & DMW_DOUBLED) != 0, c.doubled);
+  EXPECT_EQ(gSettings.window_size, 2 * c.sizechoice + 4);
+  EXPECT_EQ(playsettings.windowsize, 2 * c.sizechoice + 4);
+  EXPECT_EQ(gSettings.interlacing, c.interlacing);
+  // The scene's record, which the match's end hands back to the settings.
+  EXPECT_EQ(scene.params[RMP_ZOOM], c.zoomed ? 1 : 0);
+  EXPECT_EQ(scene.params[RMP_SHOW], c.doubled ? 1 : 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, DetailsView, ::testing::ValuesIn(kViewCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(DetailsView, InterlacingOffDrawsEveryLineAgain) {
+  PAUSEDetailStore(11, 2);
+  PAUSEDetailStore(10, 2);
+  EXPECT_EQ(view().visibleheight, 192);
+  PAUSEDetailStore(10, 0);
+  EXPECT_EQ(view().visibleheight, 384);
+  EXPECT_EQ(view().flags & (DMW_ZOOMED | DMW_DOUBLED), 0u);
+  EXPECT_EQ(view().visiblewidth, 512);
+}
+
+// With a 3-D back end drawing the screen the rows only store their
+// settings.
+TEST_F(DetailsView, ABackEndsViewIsLeftAlone) {
+  scene.params[RMP_DEVICE] = 1;
+  PAUSEDetailStore(10, 2);
+  PAUSEDetailStore(11, 0);
+  EXPECT_EQ(view().visiblewidth, 640);
+  EXPECT_EQ(view().visibleheight, 480);
+  EXPECT_EQ(view().flags & (DMW_ZOOMED | DMW_DOUBLED), 0u);
+  EXPECT_EQ(gSettings.window_size, 4);
+  EXPECT_EQ(gSettings.interlacing, 2);
 }
 
 // The coach screen over the in-game GUI: left by its done button, it
