@@ -28,6 +28,7 @@
 #include "shell/config.h"
 #include "shell/dbfile.h"
 #include "shell/leaguecache.h"
+#include "shell/strformat.h"
 #include "shell/strings.h"
 
 namespace {
@@ -223,7 +224,7 @@ int32_t deletepressed(GUIObject* object, int32_t event) {
   }
   char name[kFLNameSize + 1] = {};
   std::memcpy(name, e.name, kFLNameSize);
-  std::snprintf(pp.question, sizeof pp.question, STRGet(0, kTextAskDelete), name);
+  STRFormat(pp.question, sizeof pp.question, STRGet(0, kTextAskDelete), {name});
   pp.deleting = pp.selected;
   (void)object;
   MenuDialog(pp.question, 0, 0, MENUDIALOG_ACCEPT | MENUDIALOG_CANCEL, nullptr, deleteanswer);

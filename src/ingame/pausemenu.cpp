@@ -741,18 +741,7 @@ int PAUSEResumePopupsTask(intptr_t) {
 }
 
 int PAUSERestartTask(intptr_t) {
-  db::GameInfo* g = game();
-  if (g) {
-    std::memset(&g->stats, 0, sizeof g->stats);
-    for (int s = 0; s < 2; ++s) {
-      const uint8_t starter = g->game.side[s].lines[db::kStartingGoalieEntry];
-      if (starter < db::kDressed) {
-        PlayerGameStats& e = db::playerGameStats(*g, s, starter);
-        e.goalie.ofrecord = 1;
-        e.goalie.played = 1;
-      }
-    }
-  }
+  DB_startGameStats(game());
   CDMRequest(0, 0);
   PBOXClearAll();
   RPResetRing();

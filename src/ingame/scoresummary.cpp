@@ -15,6 +15,7 @@
 #include "match/objects.h"
 #include "shell/config.h"
 #include "shell/gameinfo.h"
+#include "shell/strformat.h"
 #include "shell/strings.h"
 
 namespace {
@@ -29,14 +30,11 @@ const char* str(int n) {
 
 std::string field(const char* text, size_t size) { return std::string(text, strnlen(text, size)); }
 
-// A text used as a pattern: its first "%s" (or "%d") replaced by the
-// argument. The text comes from a content file, so it is never handed to
-// printf as a format.
+// A text used as a pattern: its first conversion takes the argument. The
+// text comes from a content file, so it is never handed to printf.
 std::string fill(const char* pattern, const std::string& argument) {
-  std::string out = pattern;
-  size_t at = out.find("%s");
-  if (at == std::string::npos) at = out.find("%d");
-  if (at != std::string::npos) out.replace(at, 2, argument);
+  char out[sizeof GStatSummaryRow::text];
+  STRFormat(out, sizeof out, pattern, {argument.c_str()});
   return out;
 }
 

@@ -39,6 +39,7 @@
 #include "shell/config.h"
 #include "shell/dbfile.h"
 #include "shell/leaguecache.h"
+#include "shell/strformat.h"
 #include "shell/strings.h"
 #include "sound/fesfx.h"
 
@@ -617,8 +618,8 @@ int32_t deleteChosen(GUIObject* o, int32_t code) {
   screen->pendingSlot = slot;
   const db::RawPlayer* raws = DB_cachedRawPlayers();
   const db::RawPlayer r = raws ? raws[db::kStaticPlayers + slot] : db::RawPlayer{};
-  std::snprintf(screen->message, sizeof screen->message, STRGet(0, kTextDeleteQuestion),
-                r.firstName[0] ? r.firstName[0] : ' ', std::string(r.lastName, strnlen(r.lastName, sizeof r.lastName)).c_str());
+  STRFormat(screen->message, sizeof screen->message, STRGet(0, kTextDeleteQuestion),
+            {r.firstName[0] ? r.firstName[0] : ' ', std::string(r.lastName, strnlen(r.lastName, sizeof r.lastName)).c_str()});
   std::snprintf(lastMessage, sizeof lastMessage, "%s", screen->message);
   MenuDialog(screen->message, 200, 130, MENUDIALOG_ACCEPT | MENUDIALOG_CANCEL, nullptr, deleteAnswered);
   return 0;

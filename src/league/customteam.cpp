@@ -12,6 +12,7 @@
 #include "shell/attributes.h"
 #include "shell/dbfile.h"
 #include "shell/leaguecache.h"
+#include "shell/strformat.h"
 #include "shell/strings.h"
 
 namespace {
@@ -116,31 +117,10 @@ bool CTInNextGame(const db::ExhibSettings& settings, int custom) {
   return settings.homeTeam == custom || settings.awayTeam == custom;
 }
 
-void CTFillText(char* out, size_t size, const char* text, const char* name, int number) {
-  if (!out || size == 0) return;
-  std::string s;
-  for (const char* p = text ? text : ""; *p; ++p) {
-    if (p[0] == '%' && (p[1] == 's' || p[1] == 'd' || p[1] == '%')) {
-      if (p[1] == 's')
-        s += name ? name : "";
-      else if (p[1] == 'd')
-        s += std::to_string(number);
-      else
-        s += '%';
-      ++p;
-    } else {
-      s += *p;
-    }
-  }
-  const size_t n = std::min(s.size(), size - 1);
-  std::memcpy(out, s.data(), n);
-  out[n] = '\0';
-}
-
 void CTFillNeeds(const db::TeamRecord* teams, int custom, char (&skaters)[20], char (&goalies)[20]) {
   const Counts c = counts(teams, custom);
-  CTFillText(skaters, sizeof skaters, STRGet(0, kCTTextNeedSkaters), nullptr, std::max(kCTReadySkaters - c.skaters, 0));
-  CTFillText(goalies, sizeof goalies, STRGet(0, kCTTextNeedGoalies), nullptr, std::max(kCTReadyGoalies - c.goalies, 0));
+  STRFormat(skaters, sizeof skaters, STRGet(0, kCTTextNeedSkaters), {std::max(kCTReadySkaters - c.skaters, 0)});
+  STRFormat(goalies, sizeof goalies, STRGet(0, kCTTextNeedGoalies), {std::max(kCTReadyGoalies - c.goalies, 0)});
 }
 
 int CTRateCustomTeams(db::TeamRecord* live, bool changed) {

@@ -63,10 +63,6 @@ int CTRemoveRule(db::TeamRecord* teams, int custom, int slot, bool nextGame);
 // Whether a custom team is one of the next exhibition game's two teams.
 bool CTInNextGame(const db::ExhibSettings& settings, int custom);
 
-// A text of the string file filled without using it as a format: each
-// "%s" takes 'name', each "%d" takes 'number', "%%" is one '%', anything
-// else is copied. Always terminated within 'size' (at least 1).
-void CTFillText(char* out, size_t size, const char* text, const char* name, int number);
 
 // The two needs texts: 18 minus the skaters and 2 minus the goalies of the
 // custom team, each not below 0, formatted with texts 875 and 876.

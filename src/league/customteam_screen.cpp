@@ -35,6 +35,7 @@
 #include "league/trade_screen.h"
 #include "shell/dbfile.h"
 #include "shell/leaguecache.h"
+#include "shell/strformat.h"
 #include "shell/strings.h"
 
 namespace {
@@ -182,8 +183,8 @@ int32_t makeRow(GUIObject* row, int side, int r) {
 void fillCaption(int side) {
   int skaters = 0, goalies = 0;
   TPCountRoster(screen->table, screen->view.side[side].team, &skaters, &goalies);
-  std::snprintf(screen->caption[side], sizeof screen->caption[side], STRGet(0, kTextOpenSlots),
-                std::max(25 - skaters, 0), std::max(3 - goalies, 0));
+  STRFormat(screen->caption[side], sizeof screen->caption[side], STRGet(0, kTextOpenSlots),
+            {std::max(25 - skaters, 0), std::max(3 - goalies, 0)});
 }
 
 // The focus leaves a list about to be freed for the accept button.
@@ -245,7 +246,7 @@ int32_t showMessage(int32_t arg) {
 void message(int32_t text) {
   if (!screen) return;
   const char* name = g_dbCaches.rawTeams ? g_dbCaches.rawTeams[custom()].textName : "";
-  CTFillText(screen->message, sizeof screen->message, STRGet(0, text), name, 0);
+  STRFormat(screen->message, sizeof screen->message, STRGet(0, text), {name});
   std::snprintf(lastMessage, sizeof lastMessage, "%s", screen->message);
   AddProcessCallback(showMessage, 0);
 }

@@ -40,6 +40,7 @@
 #include "shell/config.h"
 #include "shell/dbfile.h"
 #include "shell/leaguecache.h"
+#include "shell/strformat.h"
 #include "shell/strings.h"
 
 namespace {
@@ -142,7 +143,7 @@ void setDate(uint16_t day) {
   hub.lastDay = day;
   char formatted[64] = "";
   if (day != 0) DATEFormatDay(formatted, sizeof formatted, day);
-  std::snprintf(hub.date, sizeof hub.date, STRGet(0, kTextDate), formatted);
+  STRFormat(hub.date, sizeof hub.date, STRGet(0, kTextDate), {formatted});
   char* lines[3] = {};
   const int32_t n = MenuDialogSplit(hub.date, lines, 3);
   for (int i = 0; i < 3; ++i) hub.dateLines[i] = i < n ? lines[i] : nullptr;

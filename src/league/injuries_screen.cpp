@@ -31,6 +31,7 @@
 #include "league/season.h"
 #include "shell/dbfile.h"
 #include "shell/leaguecache.h"
+#include "shell/strformat.h"
 #include "shell/strings.h"
 
 namespace {
@@ -143,33 +144,6 @@ void drawText(const char* text, int32_t x, int32_t y, int32_t font, uint32_t col
 void drawLine(int l, const char* text, int32_t x, int32_t font, uint32_t colour) {
   if (l < screen.scroll || l >= screen.scroll + kINJLinesShown) return;
   drawText(text, x, kINJListTop + kINJLineHeight * (l - screen.scroll), font, colour);
-}
-
-// Fills a text of the front-end strings that holds one %d and/or one %s:
-// only those are replaced, so a text from the content files never acts
-// as a format.
-void fillText(char* out, size_t size, const char* pattern, int number, const char* word) {
-  size_t n = 0;
-  bool didNumber = false, didWord = false;
-  for (const char* p = pattern ? pattern : ""; *p && n + 1 < size; ++p) {
-    char piece[24] = {};
-    const char* insert = nullptr;
-    if (p[0] == '%' && p[1] == 'd' && !didNumber) {
-      std::snprintf(piece, sizeof piece, "%d", number);
-      insert = piece;
-      didNumber = true;
-    } else if (p[0] == '%' && p[1] == 's' && !didWord) {
-      insert = word ? word : "";
-      didWord = true;
-    }
-    if (insert) {
-      for (const char* q = insert; *q && n + 1 < size; ++q) out[n++] = *q;
-      ++p;
-    } else {
-      out[n++] = *p;
-    }
-  }
-  out[n] = '\0';
 }
 
 void freeLogo() {
@@ -285,7 +259,7 @@ void INJPaint() {
   }
   char date[48], text[160];
   DATEFormatDay(date, sizeof date, screen.report.day);
-  fillText(text, sizeof text, STRGet(0, kTextDayHeader), 0, date);
+  STRFormat(text, sizeof text, STRGet(0, kTextDayHeader), {date});
   drawText(text, 270, 150, 4, kHeaderColour);
 
   const db::RawPlayer* players = DB_cachedRawPlayers();
@@ -308,7 +282,7 @@ void INJPaint() {
       const db::Injury* inj = chunk ? &chunk->injuries[p.shown[k]] : nullptr;
       if (!inj) break;
       DATEFormatDay(date, sizeof date, inj->startDay);
-      fillText(text, sizeof text, STRGet(0, kTextInjuryLine), inj->length, date);
+      STRFormat(text, sizeof text, STRGet(0, kTextInjuryLine), {inj->length, date});
       drawLine(l++, text, kListX, 0, kWhite);
       const int kind = inj->kind & 0x7f;
       std::snprintf(text, sizeof text, "(%s)", kind < kInjuryKinds ? STRGet(0, kInjuryFirstText + kind) : "");

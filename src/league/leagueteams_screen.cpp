@@ -30,6 +30,7 @@
 #include "league/leagueteams_screen.h"
 #include "shell/dbfile.h"
 #include "shell/leaguecache.h"
+#include "shell/strformat.h"
 #include "shell/strings.h"
 
 namespace {
@@ -247,7 +248,7 @@ int32_t releasePressed(GUIObject* o, int32_t code) {
     return 0;
   }
   char question[160];
-  std::snprintf(question, sizeof question, STRGet(0, kTextReleaseQuestion), teamName(slot));
+  STRFormat(question, sizeof question, STRGet(0, kTextReleaseQuestion), {teamName(slot)});
   screen.releasing = slot;
   MenuDialog(question, 320, 240, MENUDIALOG_ACCEPT | MENUDIALOG_CANCEL, nullptr, releaseAnswered);
   return 0;

@@ -51,6 +51,7 @@
 #include "shell/gameinfo.h"
 #include "shell/leaguecache.h"
 #include "shell/rfasync.h"
+#include "shell/strformat.h"
 #include "shell/strings.h"
 
 namespace {
@@ -171,7 +172,7 @@ void message(int32_t text) {
 // is copied by the box.
 void nameMessage(int32_t text, const char* name) {
   char line[256];
-  std::snprintf(line, sizeof line, STRGet(0, text), name);
+  STRFormat(line, sizeof line, STRGet(0, text), {name});
   lp.lastMessage = text;
   MenuDialog(line, 320, 240, MENUDIALOG_ACCEPT, nullptr, nullptr);
 }
@@ -274,7 +275,7 @@ void showNextGame() {
   DATEFormatDay(lp.date, sizeof lp.date, g.day);
   if (LPNextGameState == kLPOpponentNotReady) {
     const int opponent = g.home == h->userSlot ? g.away : g.home;
-    std::snprintf(lp.opponent, sizeof lp.opponent, STRGet(0, kTextOpponent), teamName(opponent));
+    STRFormat(lp.opponent, sizeof lp.opponent, STRGet(0, kTextOpponent), {teamName(opponent)});
   } else {
     std::snprintf(lp.opponent, sizeof lp.opponent, " ");
   }

@@ -35,6 +35,7 @@
 #include "league/season.h"
 #include "shell/dbfile.h"
 #include "shell/leaguecache.h"
+#include "shell/strformat.h"
 #include "shell/strings.h"
 #include "sound/fesfx.h"
 
@@ -194,13 +195,13 @@ int32_t makeRosterRow(GUIObject* row, int side, int r) {
 void fillCaption(int side) {
   const TPSide& d = screen->state.side[side];
   if (screen->fa && side == 1)
-    std::snprintf(screen->caption[side], sizeof screen->caption[side], STRGet(0, kTextPoolOpen),
-                  db::kPoolSlots - d.rowCount);
+    STRFormat(screen->caption[side], sizeof screen->caption[side], STRGet(0, kTextPoolOpen),
+              {db::kPoolSlots - d.rowCount});
   else if (d.state == kTPSideAbsent)
     screen->caption[side][0] = '\0';
   else
-    std::snprintf(screen->caption[side], sizeof screen->caption[side], STRGet(0, kTextOpenSlots),
-                  db::kRosterSlots - d.rowCount - d.freeGoalies, d.freeGoalies);
+    STRFormat(screen->caption[side], sizeof screen->caption[side], STRGet(0, kTextOpenSlots),
+              {db::kRosterSlots - d.rowCount - d.freeGoalies, d.freeGoalies});
 }
 
 // The focus leaves objects about to be freed for the trade button.
@@ -711,13 +712,13 @@ int32_t TPJerseyMenu(int32_t clash) {
   const uint32_t word = sideWord(c->side, s.side[c->side].trade[c->entry]);
   char name[kNameChars];
   playerName(word, name, sizeof name);
-  std::snprintf(screen->menuText[0], sizeof screen->menuText[0], STRGet(0, kTextNumberTaken),
-                static_cast<int>(db::rosterNumber(word)));
+  STRFormat(screen->menuText[0], sizeof screen->menuText[0], STRGet(0, kTextNumberTaken),
+            {static_cast<int32_t>(db::rosterNumber(word))});
   const db::RawPlayer* r = rawPlayer(word);
   char last[sizeof r->lastName + 1] = {};
   if (r) std::memcpy(last, r->lastName, sizeof r->lastName);
-  std::snprintf(screen->menuText[1], sizeof screen->menuText[1], STRGet(0, kTextChooseNumber),
-                r && r->firstName[0] ? r->firstName[0] : ' ', last);
+  STRFormat(screen->menuText[1], sizeof screen->menuText[1], STRGet(0, kTextChooseNumber),
+            {r && r->firstName[0] ? r->firstName[0] : ' ', last});
   GUIObject* o = GUIAllocObjects("Jersey menu", kMenuObjects);
   if (!o) return 1;
   int32_t failed = DialogCreate(&o[0], kMenuX, kMenuY, kMenuW, kMenuH);

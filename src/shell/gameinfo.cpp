@@ -373,17 +373,24 @@ GameInfo* DB_constructGameFor(GameInfo* block, const SchedGame& game) {
   return constructGame(block, &game);
 }
 
-GameInfo* DB_loadConstructedGame(GameInfo* block) {
-  if (!block) return nullptr;
+void DB_startGameStats(GameInfo* block) {
+  if (!block) return;
   std::memset(&block->stats, 0, sizeof(block->stats));
   for (int s = 0; s < 2; ++s) {
-    const TeamBlock& b = block->game.side[s];
-    const uint8_t starter = b.lines[kStartingGoalieEntry];
+    const uint8_t starter = block->game.side[s].lines[kStartingGoalieEntry];
     if (starter < kDressed) {
       PlayerGameStats& e = playerGameStats(*block, s, starter);
       e.goalie.ofrecord = 1;
       e.goalie.played = 1;
     }
+  }
+}
+
+GameInfo* DB_loadConstructedGame(GameInfo* block) {
+  if (!block) return nullptr;
+  DB_startGameStats(block);
+  for (int s = 0; s < 2; ++s) {
+    const TeamBlock& b = block->game.side[s];
     std::memset(&block->teamStats[s], 0, sizeof(TeamStats));
     DB_readRecord(kChunkTeamStats, b.team, &block->teamStats[s]);
     for (int i = 0; i < kDressed; ++i) {

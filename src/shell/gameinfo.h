@@ -160,6 +160,10 @@ db::GameInfo* DB_constructGame(db::GameInfo* block);
 // The same for a given schedule record: its slots, day and word are put into
 // the league header's current game for the call and restored afterwards.
 db::GameInfo* DB_constructGameFor(db::GameInfo* block, const db::SchedGame& game);
+// The statistics part as a match starts: all zero but the two starting
+// goalies, who are the goalies of record and have played (a starter byte
+// outside the dressed players flags nobody).
+void DB_startGameStats(db::GameInfo* block);
 // Zeroes the statistics part, flags the starting goalies and reads the
 // statistics records of both teams and their dressed players into the block.
 db::GameInfo* DB_loadConstructedGame(db::GameInfo* block);

@@ -3,6 +3,7 @@
 // saved-game name rules.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -245,6 +246,8 @@ class PauseMenuTest : public ugitest::UgiTest {
   void TearDown() override {
     ctlops = keptops;
     CTRLResetState();
+    // A restart links the match's teams to this block, which goes now.
+    for (TeamLinks& links : teamlinks) links = TeamLinks{};
     pggame = nullptr;
     playsettings.currentmode = 0;
     UgiTest::TearDown();
@@ -366,6 +369,44 @@ TEST_F(PauseMenuTest, PeriodEndPauseTicksEmptyAndRestoresTheSource) {
   EXPECT_EQ(due, (std::vector<int32_t>{4, 8, 12, 16, 20, 24, 28, 32, 36, 40}));
   PAUSEResume(0);
   EXPECT_EQ(ctlops.next, &testnext);
+}
+
+// Restart from the menu: the statistics start again as a new match's do,
+// whatever the match had counted, and play goes on from the menu closed.
+TEST_F(PauseMenuTest, RestartStartsTheStatisticsAsANewMatch) {
+  block->game.side[0].lines[db::kStartingGoalieEntry] = 18;
+  block->game.side[1].lines[db::kStartingGoalieEntry] = 19;
+  std::memset(&block->stats, 0x5A, sizeof block->stats);
+  UGIAddProcess(PAUSEOpen, 0);
+  frames(1);
+  ASSERT_EQ(pausestate.pauseactive, 1);
+  PAUSERestartTask(0);
+  frames(1);
+  EXPECT_EQ(pausestate.pauseactive, 0);
+  db::GameInfo fresh{};
+  fresh.game = block->game;
+  std::memset(&fresh.stats, 0x5A, sizeof fresh.stats);
+  DB_startGameStats(&fresh);
+  EXPECT_EQ(std::memcmp(&block->stats, &fresh.stats, sizeof fresh.stats), 0);
+  // The two starters alone carry a count.
+  EXPECT_EQ(db::playerGameStats(*block, 0, 18).goalie.ofrecord, 1);
+  EXPECT_EQ(db::playerGameStats(*block, 1, 19).goalie.played, 1);
+  EXPECT_EQ(db::playerGameStats(*block, 0, 19).goalie.played, 0);
+  EXPECT_EQ(block->stats.teams[0].goalsfor, 0);
+}
+
+TEST(GameStats, ANewMatchFlagsOnlyDressedStartingGoalies) {
+  auto block = std::make_unique<db::GameInfo>();
+  block->game.side[0].lines[db::kStartingGoalieEntry] = 19;
+  block->game.side[1].lines[db::kStartingGoalieEntry] = db::kDressed;  // nobody
+  std::memset(&block->stats, 0xFF, sizeof block->stats);
+  DB_startGameStats(block.get());
+  EXPECT_EQ(db::playerGameStats(*block, 0, 19).goalie.ofrecord, 1);
+  EXPECT_EQ(db::playerGameStats(*block, 0, 19).goalie.played, 1);
+  PlayerGameStats none{};
+  for (int i = 0; i < db::kDressed; ++i)
+    EXPECT_EQ(std::memcmp(&db::playerGameStats(*block, 1, i), &none, sizeof none), 0) << "away player " << i;
+  DB_startGameStats(nullptr);  // nothing to do, no crash
 }
 
 // A main loop held up for a long time gets at most as many records as the

@@ -19,6 +19,7 @@
 #include "league/screenfixture.h"
 #include "league/trade.h"
 #include "shell/dbio.h"
+#include "shell/strformat.h"
 #include "shell/strings.h"
 
 namespace {
@@ -92,7 +93,7 @@ class CustomTeamScreenTest : public leaguetest::LeagueScreenTest {
   }
   std::string filled(int text, int team) {
     char out[256];
-    CTFillText(out, sizeof out, STRGet(0, text), g_dbCaches.rawTeams[team].textName, 0);
+    STRFormat(out, sizeof out, STRGet(0, text), {g_dbCaches.rawTeams[team].textName});
     return out;
   }
 

@@ -194,27 +194,6 @@ TEST(TPTeamComplete, CountsTheLiveTableInjuredIncluded) {
   g_dbCaches.teams = saved;
 }
 
-TEST(CTFillText, FillsWithoutTreatingTheTextAsAFormat) {
-  struct {
-    const char* text;
-    size_t size;
-    const char* want;
-  } const cases[] = {
-      {"%s is ready.", 64, "Hawks is ready."},
-      {"Skaters: %d", 64, "Skaters: 7"},
-      {"100%% %x %", 64, "100% %x %"},
-      {"%s and %s", 64, "Hawks and Hawks"},
-      {"%s is ready.", 6, "Hawks"},
-      {"", 4, ""},
-  };
-  for (const auto& c : cases) {
-    char out[64];
-    std::memset(out, 'Z', sizeof out);
-    CTFillText(out, c.size, c.text, "Hawks", 7);
-    EXPECT_STREQ(out, c.want) << c.text;
-  }
-}
-
 TEST(CTSourceTeam, ClubsThenThePools) {
   EXPECT_EQ(CTSourceTeam(0), 0);
   EXPECT_EQ(CTSourceTeam(25), 25);
