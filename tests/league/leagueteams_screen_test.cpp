@@ -371,6 +371,7 @@ TEST_F(NewLeagueRules, RulesAcceptedOverTheDialogBecomeTheNewSeasonsRules) {
   pressRules(12);
   if (HasFatalFailure()) return;
   ASSERT_TRUE(RUCurrentView().open);
+  guitest::expectscriptgolden("newseason_rules", shot());
   GUIObject* fights = RUCurrentView().rows[2];  // bit 15
   SpinnerSetIndex(fights, 1 - SpinnerCurrent(fights));
   fights->kinddata.handler(fights, GUI_EV_PRESS);
