@@ -216,11 +216,9 @@ TEST_F(WeekSummaryScreen, CheckLeavesForTheNextGameStandingsForTheTable) {
   // The standings, not the team statistics; their check button comes back
   // here.
   EXPECT_EQ(TMCurrent()->st.standings, 1);
-  GUIObject* check = nullptr;
-  check = &GUIGetMenu()->levels[0].children[7];
+  GUIObject* check = &GUIGetMenu()->levels[0].children[7];
   GUIHandler h = check->callback != nullptr ? check->callback : check->kinddata.handler;
   ASSERT_NE(h, nullptr);
-  FEOpenedScreens().clear();
   h(check, GUI_EV_CHOSEN);
   frame();
   frame();
