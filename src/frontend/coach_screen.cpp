@@ -37,6 +37,9 @@
 
 namespace {
 
+// The help text of the coach strategy screen.
+constexpr int32_t kHelpId = 'e';
+
 constexpr int32_t kLogoRow = 112, kDiagramRow = 113;
 constexpr int32_t kLogoFade = 78;
 constexpr int32_t kLogoX = 381, kLogoY = 296;
@@ -340,7 +343,7 @@ bool build(FEScreenBuild* out) {
   failed |= SpinnerCreate(&o[COACH_OBJ_PENALTYKILL], sc.choices[COACH_SEC_PENALTYKILL], 4, 125, 390, 1,
                           COACHPenaltyKillChanged);
   failed |= IconButtonCK(&o[COACH_OBJ_ACCEPT], COACHAccept);
-  failed |= HelpButtonCreate(&o[COACH_OBJ_HELP], nullptr);
+  failed |= HelpButtonCreateId(&o[COACH_OBJ_HELP], nullptr, kHelpId);
   failed |= IconButtonIX(&o[COACH_OBJ_CANCEL], COACHCancel);
   failed |= LadderCreate(&o[COACH_OBJ_NAV], sc.navtexts, STRGet(0, 11), s.nav.count, 250, 442, 3, s.nav.count, 0, 0,
                          COACHNavigate);

@@ -3,7 +3,9 @@
 
 #include "arena/arenaparts.h"
 #include "arena/intro.h"
+#include "arena/scene.h"
 #include "frontend/screens.h"
+#include "graphics/backend.h"
 #include "league/customteam.h"
 #include "sound/announcer.h"
 #include "sound/streamer.h"
@@ -12,6 +14,13 @@ namespace {
 
 // The movie player plays to the end; Escape skipping is the player's own.
 void movplayskippable(int32_t row, int32_t a, int32_t b, int32_t c, int32_t d) { MOVPlay(row, a, b, c, d); }
+
+// Only a started back end can show the picture.
+int32_t showbitmap3d(WIND* window) {
+  if (active3d == nullptr || window == nullptr) return 0;
+  RMShowBitmap3D(window);
+  return 1;
+}
 
 FEServiceTable current = FEDefaultServices();
 
@@ -25,6 +34,7 @@ FEServiceTable FEDefaultServices() {
       .AUDStreamSetVolume = AUDStreamSetVolume,
       .AUDStreamGetPos = AUDStreamGetPos,
       .ARENASetTeamValue = ARENASetTeamValue,
+      .RMShowBitmap3D = showbitmap3d,
       .MOVPlaySkippable = movplayskippable,
       .CTBuildHiddenTeam = CTBuildHiddenTeam,
       .FLResetLoaded = FLResetLoaded,

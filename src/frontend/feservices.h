@@ -9,6 +9,7 @@
 #include <cstdint>
 
 struct SpeechArgs;
+struct WIND;
 
 struct FEServiceTable {
   // The announcer's sentence (sound/announcer.h).
@@ -21,6 +22,11 @@ struct FEServiceTable {
   // The arena presentation's team value of a side (0 home, 1 road), read
   // when the match's arena is dressed (arena/arenaparts.h).
   void (*ARENASetTeamValue)(int32_t side, int32_t value);
+  // The scene manager's picture through the 3-D back end
+  // (arena/scene.h, RMShowBitmap3D): a 640 x 480 16-bit window written to
+  // the screen and shown. 1 when shown; 0 when no back end is started
+  // (the caller then shows the picture the 2-D way).
+  int32_t (*RMShowBitmap3D)(WIND* window);
   // A movie of a row, skippable with Escape.
   void (*MOVPlaySkippable)(int32_t row, int32_t a, int32_t b, int32_t c, int32_t d);
   // Builds the hidden team in team slot 46 (league/customteam.h).

@@ -8,6 +8,7 @@
 #include "arena/movie.h"
 #include "cmn/memory.h"
 #include "cmn/timer.h"
+#include "cmn/window.h"
 #include "frontend/feservices.h"
 #include "frontend/frontend.h"
 #include "frontend/plystat.h"
@@ -208,8 +209,38 @@ void MASKSetMovieServices(const MASKMovieServices* services) {
   g_movies = services != nullptr ? *services : defaultservices();
 }
 
+namespace {
+
+// The keyboard hook that was in force before the screen installed its own
+// (the game installs one for its whole run): put back on close, so that
+// leaving the showcase does not leave the rest of the front end unhooked.
+KeyHookState g_hookbefore;
+bool g_hookheld = false;
+
+void holdkeyhook() {
+  if (g_hookheld) return;
+  g_hookbefore = keyhookstate();
+  g_hookheld = true;
+  installkeyhook(1, nullptr);
+}
+
+void releasekeyhook() {
+  if (!g_hookheld) return;
+  g_hookheld = false;
+  removekeyhook();
+  if (g_hookbefore.active != 0) installkeyhook(g_hookbefore.altmode, g_hookbefore.callback);
+}
+
+}  // namespace
+
 int32_t MASKOpen(int32_t arg) {
-  if (FEScreenEnter(MASKOpen, arg, nullptr, build, MASKClose, nullptr) != 0) return 1;
+  // The movie plays full screen in the original sense of the front end:
+  // the system's task-switch keys are swallowed while the screen is up.
+  holdkeyhook();
+  if (FEScreenEnter(MASKOpen, arg, nullptr, build, MASKClose, nullptr) != 0) {
+    releasekeyhook();
+    return 1;
+  }
   PTRPushLimits(MASK_POINTER_X, MASK_POINTER_Y, MASK_POINTER_W, MASK_POINTER_H);
   g_screen->confined = true;
   stopmusic();
@@ -225,6 +256,7 @@ int32_t MASKClose(int32_t arg) {
   freescreen();
   if (confined) PTRPopLimits();
   restartmusic();
+  releasekeyhook();
   return 0;
 }
 

@@ -132,6 +132,14 @@ void showpicture() {
   pageflip();
 }
 
+// The final form and the loading bar: with a 3-D card through the 3-D back
+// end, else (or while no back end is started) as the first picture.
+void showfinal() {
+  if (mu.picture == nullptr) return;
+  if (gSettings.accelerator_3d != 0 && FEServicesInUse().RMShowBitmap3D(mu.picture) != 0) return;
+  showpicture();
+}
+
 void freeresources() {
   if (mu.arena != nullptr) freeblock(mu.arena);
   mu.arena = nullptr;
@@ -230,7 +238,9 @@ void MUPrepare() {
 
 void MUBuildScreen() {
   const db::ConstructedGame& g = game();
-  if (mu.picture == nullptr) mu.picture = createwindowsimple(640, 480, 0, 0);
+  // With a 3-D card the picture is a plain 16-bit surface, the form the
+  // 3-D back end writes to the screen; else one of the display's depth.
+  if (mu.picture == nullptr) mu.picture = createwindowsimple(640, 480, gSettings.accelerator_3d != 0 ? 16 : 0, 0);
   FONTInit();
   FONTSelect(4);
   char name[16];
@@ -287,7 +297,7 @@ void MUDrawScreen() {
     drawwindowcentred(mu.logo[3], 571, 134);
     drawsmalllogos(127, 42, 511, 102);
     restorewindowstate(&saved);
-    showpicture();
+    showfinal();
     FONTShutdown();
     freeresources();
     waittickstasks(240);
@@ -307,7 +317,7 @@ void MUShowProgress(int32_t percent) {
   if (selectpicture(&saved)) {
     drawbar(150, 440, 340, 20, 100, percent, 0);
     restorewindowstate(&saved);
-    showpicture();
+    showfinal();
     mu.lastprogress = percent;
   }
   // Without a picture the front end handed over no match this visit (a

@@ -32,6 +32,9 @@ int32_t PSLabelCompare(void* data, int32_t a, int32_t b);
 
 namespace {
 
+// The help text of the player statistics screen.
+constexpr int32_t kHelpId = 'h';
+
 bool validplayer(uint32_t p) { return p < static_cast<uint32_t>(PS_PLAYERS); }
 
 // The roster words of team record t (0..47) or of a pool (48, 49).
@@ -438,7 +441,7 @@ bool build(FEScreenBuild* out) {
   LadderCreate(&o[kScreensLadder], sc->screens, STRGet(0, 12), 3, LAYItemX(13), LAYItemY(13), 4, 3, 0, 0,
                screenchosen);
   WideButtonCreate(&o[kExport], STRGet(0, 950), LAYItemX(15), LAYItemY(15), 0, exportpressed);
-  HelpButtonCreate(&o[kHelp], nullptr);
+  HelpButtonCreateId(&o[kHelp], nullptr, kHelpId);
   IconButtonCK(&o[kCheck], checkpressed);
   out->objects = o;
   out->count = count;

@@ -65,8 +65,8 @@ void TMSelectStandingsTables(TMState* s);
 
 int32_t TMOpen(int32_t arg);
 // The standings screen, reached from the week summary screen. Its check
-// button leaves for TMStandingsReturn (the front end's return screen when
-// null).
+// button leaves for TMStandingsReturn: the week summary screen (WKOpen),
+// which tests may replace; the front end's return screen when null.
 int32_t TMStandingsOpen(int32_t arg);
 extern FETask TMStandingsReturn;
 int32_t TMClose(int32_t arg);

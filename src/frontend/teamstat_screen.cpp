@@ -6,6 +6,7 @@
 #include "frontend/plystat.h"
 #include "frontend/statexport.h"
 #include "frontend/teamstat.h"
+#include "frontend/weeksummary.h"
 #include "gui/backdrop.h"
 #include "gui/buttons.h"
 #include "gui/cornerbtn.h"
@@ -20,6 +21,9 @@
 #include "shell/strings.h"
 
 namespace {
+
+// The help text of the team statistics screen.
+constexpr int32_t kHelpId = 'i';
 
 constexpr const char* kLayout = "teamstat.lay";
 constexpr int32_t kObjects = 20;
@@ -220,7 +224,7 @@ bool build(FEScreenBuild* out) {
   STCreateSummaryLabel(&s.st, 6);
   LadderCreate(&o[kScreens], sc->screens, STRGet(0, 12), 3, LAYItemX(12), LAYItemY(12), 4, 3, 0, 0, screenchosen);
   WideButtonCreate(&o[kExport], STRGet(0, 950), LAYItemX(14), LAYItemY(14), 0, exportpressed);
-  HelpButtonCreate(&o[kHelp], nullptr);
+  HelpButtonCreateId(&o[kHelp], nullptr, kHelpId);
   IconButtonCK(&o[kCheck], checkpressed);
   out->objects = o;
   out->count = kObjectCount;
@@ -339,7 +343,7 @@ bool buildstandings(FEScreenBuild* out) {
 
 int32_t TMOpen(int32_t arg) { return FEScreenEnter(TMOpen, arg, kLayout, build, TMClose, nullptr); }
 
-FETask TMStandingsReturn = nullptr;
+FETask TMStandingsReturn = WKOpen;
 
 int32_t TMStandingsOpen(int32_t arg) {
   return FEScreenEnter(TMStandingsOpen, arg, kLayout, buildstandings, TMClose, nullptr);

@@ -23,6 +23,9 @@
 
 namespace {
 
+// The help text of the user statistics screen.
+constexpr int32_t kHelpId = 'j';
+
 constexpr const char* kLayout = "userstat.lay";
 constexpr int32_t kObjects = 20;
 constexpr int32_t kRebuildRect[4] = {0, 100, 640, 380};
@@ -194,7 +197,7 @@ bool build(FEScreenBuild* out) {
   LadderCreate(&o[kScreens], sc->screens, STRGet(0, 12), 3, LAYItemX(5), LAYItemY(5), 4, 3, 0, 0, screenchosen);
   WideButtonCreate(&o[kExport], STRGet(0, 950), LAYItemX(10), LAYItemY(10), 0, exportpressed);
   ButtonCreate(&o[kDelete], 0, STRGet(0, 125), LAYItemX(7), LAYItemY(7), 0, deletepressed);
-  HelpButtonCreate(&o[kHelp], nullptr);
+  HelpButtonCreateId(&o[kHelp], nullptr, kHelpId);
   IconButtonCK(&o[kCheck], checkpressed);
   out->objects = o;
   out->count = kObjectCount;

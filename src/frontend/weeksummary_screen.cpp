@@ -283,7 +283,7 @@ int32_t checkpressed(GUIObject*, int32_t event) {
 int32_t standingspressed(GUIObject*, int32_t event) {
   if (event != GUI_EV_PRESS) return 0;
   AddProcessCallback(WKCloseToStandings, 0);
-  AddProcessCallback(TMOpen, 0);
+  AddProcessCallback(TMStandingsOpen, 0);
   return 0;
 }
 

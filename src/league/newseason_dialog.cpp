@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "frontend/frontend.h"
+#include "frontend/rules.h"
 #include "gui/buttons.h"
 #include "gui/dialog.h"
 #include "gui/guimgr.h"
@@ -30,7 +31,7 @@ namespace {
 // What differs between the three dialogs: the layout, the title, the labels
 // and the spinners (each over a choice of SEASState). The objects follow
 // the layout's items: frame, name, the spinners, accept, cancel, title,
-// labels.
+// labels, rules button.
 struct Spinner {
   int32_t texts[4];
   int32_t count;
@@ -79,7 +80,6 @@ const Kind& kindOf(int type) {
 // Letters and digits.
 constexpr int32_t kNameFilter = TEXTENTRY_LETTERS | TEXTENTRY_DIGITS;
 constexpr int32_t kFrame = 0, kName = 1, kSpinners = 2;
-constexpr int32_t kMaxObjects = kSpinners + 3 + 3 + 4;
 
 struct Dialog {
   GUIObject* objects = nullptr;
@@ -91,6 +91,7 @@ struct Dialog {
   int32_t cancel() const { return accept() + 1; }
   int32_t title() const { return accept() + 2; }
   int32_t labels() const { return accept() + 3; }
+  int32_t rules() const { return labels() + kind->labelCount; }
 };
 Dialog dialog;
 
@@ -153,6 +154,17 @@ int32_t cancelPressed(GUIObject*, int32_t code) {
   return 0;
 }
 
+// The rules of the league to come are the exhibition rules (creation copies
+// them into the new header): the mode becomes the exhibition's, so that the
+// rules pop-up over the dialog edits and stores those. Cancel puts the
+// remembered mode back; accept sets the new league's.
+int32_t rulesPressed(GUIObject*, int32_t code) {
+  if (code != GUI_EV_PRESS || !dialog.objects) return 0;
+  gSettings.current_mode = FEMODE_EXHIBITION;
+  AddProcessCallback(RUOpen, 0);
+  return 0;
+}
+
 // A season is created here; playoffs and group leagues keep their choices
 // and go on to the pairing screen, which creates them.
 int32_t acceptPressed(GUIObject*, int32_t code) {
@@ -209,6 +221,9 @@ int32_t build(GUIObject* o) {
   for (int32_t i = 0; i < k.labelCount; ++i)
     failed |= TextCreate(&o[dialog.labels() + i], STRGet(0, k.labels[i]), x(titleItem + 1 + i),
                          y(titleItem + 1 + i), 0, 0);
+  const int32_t rulesItem = dialog.rules() + 1;
+  failed |= ButtonCreate(&o[dialog.rules()], FEBTN_BUTTON, STRGet(0, kTextRules), x(rulesItem), y(rulesItem), 2,
+                         rulesPressed);
   return failed;
 }
 
@@ -216,7 +231,7 @@ int32_t open(int type) {
   if (dialog.objects || !GUIGetMenu()) return 0;
   dialog = Dialog{};
   dialog.kind = &kindOf(type);
-  dialog.count = dialog.labels() + dialog.kind->labelCount;
+  dialog.count = dialog.rules() + 1;
   SEASState.savedMode = FEMode();
   dialog.savedLeague = gSettings.current_league;
   SEASState.leagueName[0] = '\0';

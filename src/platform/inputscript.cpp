@@ -160,7 +160,9 @@ void run_event(void* user) {
     case ScriptKind::shot:
       break;  // written by run_shot
     case ScriptKind::end:
-      headless_window_event(wm::close);
+      // An end due before the game has made its window would be lost: it
+      // waits, a tick at a time, until there is a window to close.
+      if (!headless_window_event(wm::close)) clock_schedule(clock_ms() + script_tick_ms(1), run_event, user);
       break;
   }
 }

@@ -15,7 +15,9 @@
 //                                buttons held (bit n button n)
 //   TICK shot NAME               the presented frame written as NAME.tga
 //                                (NAME: 1-32 letters, digits, '-' or '_')
-//   TICK end                     the run stops (the game: its window closes)
+//   TICK end                     the run stops (the game: its window closes;
+//                                an end due before the window exists waits
+//                                for it)
 //
 // Events of one tick keep the order of their lines. Parsing treats the text
 // as hostile: a malformed line, a value out of range or more than 100000

@@ -8,6 +8,7 @@
 #include "frontend/feservices.h"
 #include "frontend/frontend.h"
 #include "gui/guimgr.h"
+#include "setup_fixture.h"
 #include "sound/fesfx_testseam.h"
 
 namespace {
@@ -114,5 +115,58 @@ TEST(ExitWordStep, ReportsTheWordAndStartsAfresh) {
   EXPECT_EQ(index, 2);
   EXPECT_EQ(position, 1);
 }
+
+
+// The dialog itself over the set-up screen: the words act only in the
+// exhibition and shootout modes; in the attract demo and every league mode
+// the same keys do nothing.
+struct ModeCase {
+  std::string name;
+  int32_t mode;
+  bool acts;
+};
+
+class ExitDialogWords : public fetest::SetupScreenTest, public ::testing::WithParamInterface<ModeCase> {
+ protected:
+  void SetUp() override {
+    SetupScreenTest::SetUp();
+    if (HasFatalFailure()) return;
+    actions.clear();
+    FEServiceTable t = FEDefaultServices();
+    t.CTBuildHiddenTeam = [] { actions.push_back("hidden team"); };
+    FESetServices(&t);
+  }
+  void TearDown() override {
+    setkeyreader(keyreader);
+    FESetServices(nullptr);
+    SetupScreenTest::TearDown();
+  }
+};
+
+TEST_P(ExitDialogWords, TheWordsActOnlyInExhibitionAndShootout) {
+  const ModeCase& c = GetParam();
+  start(0);
+  if (HasFatalFailure()) return;
+  gSettings.current_mode = c.mode;
+  const int32_t depth = GUIGetMenuDepth();
+  FEExitDialog(nullptr, GUI_EV_PRESS);
+  frames(2);
+  ASSERT_EQ(GUIGetMenuDepth(), depth + 1) << "the dialog is open";
+  typed = keysof("RIRIV");
+  typedat = 0;
+  setkeyreader(scriptedkey);
+  frames(static_cast<int32_t>(typed.size()) + 2);
+  setkeyreader(keyreader);
+  EXPECT_EQ(actions, c.acts ? std::vector<std::string>{"hidden team"} : std::vector<std::string>{});
+  EXPECT_EQ(FENetUnlock, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, ExitDialogWords,
+                         ::testing::Values(ModeCase{"Exhibition", 0, true}, ModeCase{"AttractDemo", 1, false},
+                                           ModeCase{"Shootout", 2, true}, ModeCase{"Season", 3, false},
+                                           ModeCase{"Playoffs", 4, false}, ModeCase{"Tournament", 5, false},
+                                           ModeCase{"GroupLeague", 6, false},
+                                           ModeCase{"TournamentWithoutMedals", 7, false}),
+                         [](const ::testing::TestParamInfo<ModeCase>& info) { return info.param.name; });
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "cmn/random.h"
+#include "cmn/window.h"
 #include "fe_fixture.h"
 #include "frontend/masks.h"
 #include "frontend/plystat.h"
@@ -266,6 +267,29 @@ TEST_F(MaskScreen, PointerStaysBelowTheMovieWhileOpen) {
   frame();
   EXPECT_EQ(MASKCurrent(), nullptr);
   EXPECT_EQ(PTRLimitStack().top, before);
+}
+
+// The screen swallows the task-switch keys while it is up and gives the
+// hook back as it found it: removed when there was none, the game's own
+// (another alt mode) when there was one.
+TEST_F(MaskScreen, TheKeyboardHookIsHeldWhileOpenAndRestoredOnClose) {
+  removekeyhook();
+  open();
+  EXPECT_EQ(keyhookstate().active, 1);
+  EXPECT_EQ(keyhookstate().altmode, 1);
+  AddProcessCallback(MASKClose, 0);
+  frame();
+  EXPECT_EQ(keyhookstate().active, 0);
+
+  installkeyhook(0, nullptr);
+  open();
+  EXPECT_EQ(keyhookstate().active, 1);
+  EXPECT_EQ(keyhookstate().altmode, 1);
+  AddProcessCallback(MASKClose, 0);
+  frame();
+  EXPECT_EQ(keyhookstate().active, 1);
+  EXPECT_EQ(keyhookstate().altmode, 0);
+  removekeyhook();
 }
 
 TEST_F(MaskScreen, NavigationLeavesForThePlayerStatistics) {

@@ -5,6 +5,7 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "arena/arenaparts.h"
 #include "cmn/timer.h"
@@ -13,6 +14,8 @@
 #include "graphics/golden_image.h"
 #include "graphics/shapes.h"
 #include "graphics/windows.h"
+#include "frontend/feservices.h"
+#include "platform/display.h"
 #include "shell/gameinfo.h"
 
 namespace {
@@ -227,5 +230,63 @@ TEST_F(MatchUpTest, LoadingBarGivesUpOnAnAnnouncerThatNeverEnds) {
   EXPECT_EQ(tickdiff(timerticks.load(), again), 0);
   MUFreeScreen();
 }
+
+
+// ---- the 3-D card path -------------------------------------------------------------
+
+std::vector<WIND*> shown3d;
+int32_t show3dresult = 1;
+int32_t recordshow3d(WIND* window) {
+  shown3d.push_back(window);
+  return show3dresult;
+}
+
+struct CardCase {
+  std::string name;
+  int32_t card;        // "3D Accelerator"
+  int32_t backend;     // what the 3-D show answers (1 shown, 0 no back end)
+  size_t shows3d;      // pictures handed to the 3-D back end
+  uint32_t presented;  // 2-D page flips of the final form and one loading bar
+};
+
+class CardPathTest : public MatchUpTest, public ::testing::WithParamInterface<CardCase> {
+ protected:
+  void TearDown() override {
+    FESetServices(nullptr);
+    gSettings.accelerator_3d = 0;
+    MatchUpTest::TearDown();
+  }
+};
+
+// The first picture is always flipped the 2-D way; the final form and the
+// loading bar go through the 3-D back end with a card, unless no back end
+// is started (then 2-D as well).
+TEST_P(CardPathTest, FinalFormAndLoadingBarGoThroughTheBackEnd) {
+  const CardCase& c = GetParam();
+  gSettings.accelerator_3d = c.card;
+  shown3d.clear();
+  show3dresult = c.backend;
+  FEServiceTable t = FEDefaultServices();
+  t.RMShowBitmap3D = recordshow3d;
+  FESetServices(&t);
+  MUPrepare();
+  MUBuildScreen();
+  ASSERT_NE(MUPictureWindow(), nullptr);
+  EXPECT_EQ(MUPictureWindow()->depth, c.card != 0 ? 16 : screendepth() != 0 ? screendepth() : 8);
+  EXPECT_TRUE(shown3d.empty()) << "the first picture is not shown through the back end";
+  const uint32_t before = plat::display_presented().count;
+  FEIntroSpeechEnd();
+  ASSERT_EQ(MUViewState().finaldraws, 1);
+  MUShowProgress(50);
+  EXPECT_EQ(shown3d.size(), c.shows3d);
+  for (WIND* w : shown3d) EXPECT_EQ(w, MUPictureWindow());
+  EXPECT_EQ(plat::display_presented().count - before, c.presented);
+  MUFreeScreen();
+}
+
+INSTANTIATE_TEST_SUITE_P(Cards, CardPathTest,
+                         ::testing::Values(CardCase{"NoCard", 0, 1, 0, 2}, CardCase{"CardWithBackEnd", 1, 1, 2, 0},
+                                           CardCase{"CardWithoutBackEnd", 1, 0, 2, 2}),
+                         [](const ::testing::TestParamInfo<CardCase>& info) { return info.param.name; });
 
 }  // namespace

@@ -88,11 +88,14 @@ class TreeScreen : public fetest::FrontEndVisitTest {
     for (int n : made_) DB_deleteFile(nullptr, n);
     fetest::FrontEndVisitTest::TearDown();
   }
+ public:
   static void frame() {
     servicesystemtasks(0);
     GUIDispatch();
     GUIDrawPointer();
   }
+
+ protected:
   static db::LeagueHeader& header() { return *g_dbCaches.header; }
   static void tournament(int mode) {
     header().flags = static_cast<uint8_t>((header().flags & ~db::kLeagueTypeMask) | static_cast<uint8_t>(mode));
@@ -291,6 +294,49 @@ TEST_F(TreeScreen, PictureArrivingAfterTheScreenWasLeftIsFreedUndrawn) {
   PTPictureLoadedSilver(1, late);
   EXPECT_EQ(findblock(late), nullptr) << "the late file is freed";
   PTPodiumDraw();  // nothing to draw, nothing touched
+}
+
+// ---- golden images --------------------------------------------------------------------
+
+// The screen as shown once its logos (and pictures) are in, the pointer
+// resting inside the screen (no edge scrolling).
+void expecttreegolden(const char* name) {
+  seedrandom(1234);
+  guitest::ScriptDriver driver;
+  std::string error;
+  const std::string script = std::string("1 mouse 320 300 0\n40 shot ") + name + "\n42 end\n";
+  ASSERT_TRUE(driver.load(script, &error)) << error;
+  const auto shots = driver.run([] { return TreeScreen::frame(), true; }, 60);
+  ASSERT_EQ(shots.size(), 1u);
+  for (const auto& [shot, tga] : shots) guitest::expectscriptgolden(shot, tga);
+}
+
+// The final series between the two conference champions, the user's team
+// in it: the tree opens scrolled to the final box.
+TEST_F(TreeScreen, GoldenPlayoffTreeAtTheFinalSeries) {
+  header().round = 3;
+  header().userSlot = 1;
+  for (int e : {25, 26}) header().seriesWins[e] = 4;
+  open(PTOpenPlayoffs);
+  ASSERT_FALSE(HasFatalFailure());
+  ASSERT_EQ(PTCurrentView()->offset, -304);
+  expecttreegolden("playoff_tree_final");
+}
+
+// A decided tournament: the podium with its medals, names and pictures.
+TEST_F(TreeScreen, GoldenDecidedTournament) {
+  tournament(5);
+  header().round = 3;
+  header().userSlot = 5;
+  for (int e : {1, 5, 7, 8, 11, 12, 15}) header().seriesWins[e] = 4;
+  header().bracket[16] = header().bracket[12];
+  header().bracket[17] = header().bracket[13];
+  header().bracket[18] = header().bracket[15];
+  open(PTOpenTournament);
+  ASSERT_FALSE(HasFatalFailure());
+  for (int i = 0; i < 200 && PTCurrentView()->pictures != 7; ++i) guitest::ScriptDriver::advance(1), frame();
+  ASSERT_EQ(PTCurrentView()->pictures, 7);
+  expecttreegolden("tournament_tree_podium");
 }
 
 // ---- the generated pictures ------------------------------------------------------------------

@@ -9,6 +9,7 @@
 #include "fe_fixture.h"
 #include "frontend/gamesetup.h"
 #include "frontend/teamstat.h"
+#include "frontend/weeksummary.h"
 #include "gui/guimgr.h"
 #include "gui/menu.h"
 #include "gui/script_driver.h"
@@ -40,7 +41,7 @@ class StandingsScreen : public fetest::SetupScreenTest {
     }
     // The exhibition file has no league header: ours goes again.
     if (g_dbCaches.header == &header_) g_dbCaches.header = nullptr;
-    TMStandingsReturn = nullptr;
+    TMStandingsReturn = WKOpen;
     SetupScreenTest::TearDown();
   }
   // The set-up screen, then the standings of a season league whose 26

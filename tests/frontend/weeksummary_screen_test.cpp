@@ -212,7 +212,18 @@ TEST_F(WeekSummaryScreen, CheckLeavesForTheNextGameStandingsForTheTable) {
   object(kWKStandings)->callback(object(kWKStandings), GUI_EV_PRESS);
   frame();
   EXPECT_EQ(WKCurrent(), nullptr);
-  EXPECT_NE(TMCurrent(), nullptr);
+  ASSERT_NE(TMCurrent(), nullptr);
+  // The standings, not the team statistics; their check button comes back
+  // here.
+  EXPECT_EQ(TMCurrent()->st.standings, 1);
+  GUIObject* check = &GUIGetMenu()->levels[0].children[7];
+  GUIHandler h = check->callback != nullptr ? check->callback : check->kinddata.handler;
+  ASSERT_NE(h, nullptr);
+  h(check, GUI_EV_CHOSEN);
+  frame();
+  frame();
+  EXPECT_EQ(TMCurrent(), nullptr);
+  EXPECT_NE(WKCurrent(), nullptr) << "the standings' check button goes back to the week summary";
 }
 
 TEST_F(WeekSummaryScreen, GoldenPlayedGame) {

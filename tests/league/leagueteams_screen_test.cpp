@@ -14,6 +14,7 @@
 
 #include "cmn/random.h"
 #include "frontend/fe_fixture.h"
+#include "frontend/rules.h"
 #include "league/screenfixture.h"
 #include "frontend/screens.h"
 #include "gui/backdrop.h"
@@ -282,6 +283,116 @@ TEST_F(NewSeasonDialog, AFailedCreationShowsItsMessageAndKeepsTheDialog) {
     number = n;
     EXPECT_NE(DB_findLeague(&found, &number), DB_OK) << "no league file was left behind: " << n;
   }
+}
+
+
+// ---- the rules button of the three new-league dialogs ---------------------------------
+
+struct RulesCase {
+  std::string name;
+  FETask open;
+  int rulesObject;  // the last object of the dialog
+  int cancelObject;
+};
+
+class NewLeagueRules : public LeagueScreenTest, public ::testing::WithParamInterface<RulesCase> {
+ protected:
+  // The set-up screen, a league's mode remembered (as when a league was
+  // current), the dialog over it.
+  void openDialog(FETask open) {
+    AddProcessCallback(GSOpenExhibition, 0);
+    driver_.run(10);
+    gSettings.current_mode = FEMODE_SEASON;
+    base_ = GUIGetMenuDepth();
+    AddProcessCallback(open, 0);
+    driver_.run(10);
+    ASSERT_NE(SEASSeasonDialogObjects(), nullptr);
+    ASSERT_EQ(GUIGetMenuDepth(), base_ + 1);
+  }
+  void pressRules(int index) {
+    GUIObject& rules = SEASSeasonDialogObjects()[index];
+    ASSERT_STREQ(rules.items != nullptr ? buttonText(rules) : "", STRGet(0, kTextRules));
+    ASSERT_NE(rules.callback, nullptr);
+    rules.callback(&rules, GUI_EV_PRESS);
+    driver_.run(3);
+  }
+  static const char* buttonText(const GUIObject& o) {
+    for (int k = 0; k < o.itemcount; ++k) {
+      if (o.items[k].text) return o.items[k].text;
+      for (int c = 0; c < o.items[k].childcount; ++c)
+        if (o.items[k].children[c].text) return o.items[k].children[c].text;
+    }
+    return "";
+  }
+  // Accept or cancel of the rules pop-up.
+  void closeRules(bool accept) {
+    GUIObject* b = accept ? RUCurrentView().accept : RUCurrentView().cancel;
+    ASSERT_NE(b, nullptr);
+    b->callback(b, GUI_EV_PRESS);
+    driver_.run(3);
+  }
+  int base_ = 0;
+};
+
+TEST_P(NewLeagueRules, TheRulesButtonOpensTheExhibitionRulesOverTheDialog) {
+  openDialog(GetParam().open);
+  if (HasFatalFailure()) return;
+  pressRules(GetParam().rulesObject);
+  if (HasFatalFailure()) return;
+  ASSERT_TRUE(RUCurrentView().open);
+  EXPECT_EQ(GUIGetMenuDepth(), base_ + 2) << "the pop-up lies over the dialog";
+  EXPECT_EQ(FEMode(), FEMODE_EXHIBITION);
+  EXPECT_EQ(RUCurrentView().word, &ExhibSettings.rules) << "the exhibition rules are edited";
+  closeRules(false);
+  EXPECT_FALSE(RUCurrentView().open);
+  EXPECT_EQ(GUIGetMenuDepth(), base_ + 1);
+  ASSERT_NE(SEASSeasonDialogObjects(), nullptr) << "the dialog stays";
+  // Cancel of the dialog puts the remembered mode back.
+  GUIObject& cancel = SEASSeasonDialogObjects()[GetParam().cancelObject];
+  ASSERT_NE(cancel.callback, nullptr);
+  cancel.callback(&cancel, GUI_EV_PRESS);
+  driver_.run(3);
+  EXPECT_EQ(SEASSeasonDialogObjects(), nullptr);
+  EXPECT_EQ(FEMode(), FEMODE_SEASON);
+}
+
+INSTANTIATE_TEST_SUITE_P(Dialogs, NewLeagueRules,
+                         ::testing::Values(RulesCase{"Season", SEASNewSeasonDialog, 12, 6},
+                                           RulesCase{"Playoffs", SEASNewPlayoffsDialog, 10, 5},
+                                           RulesCase{"GroupLeague", SEASNewGroupLeagueDialog, 12, 6}),
+                         [](const ::testing::TestParamInfo<RulesCase>& info) { return info.param.name; });
+
+// Rules changed over the season dialog are stored with the exhibition
+// settings and become the new league's rules.
+TEST_F(NewLeagueRules, RulesAcceptedOverTheDialogBecomeTheNewSeasonsRules) {
+  openDialog(SEASNewSeasonDialog);
+  if (HasFatalFailure()) return;
+  const uint32_t before = ExhibSettings.rules;
+  pressRules(12);
+  if (HasFatalFailure()) return;
+  ASSERT_TRUE(RUCurrentView().open);
+  guitest::expectscriptgolden("newseason_rules", shot());
+  GUIObject* fights = RUCurrentView().rows[2];  // bit 15
+  SpinnerSetIndex(fights, 1 - SpinnerCurrent(fights));
+  fights->kinddata.handler(fights, GUI_EV_PRESS);
+  closeRules(true);
+  const uint32_t after = before ^ (1u << 15);
+  EXPECT_EQ(ExhibSettings.rules, after);
+  db::ExhibSettings stored{};
+  ASSERT_EQ(DB_readExhibSettings(&stored), 0);
+  EXPECT_EQ(stored.rules, after);
+  ASSERT_NE(SEASSeasonDialogObjects(), nullptr);
+
+  GUIObject& entry = SEASSeasonDialogObjects()[kDlgName];
+  GUISendEvent(&entry, GUI_EV_PRESS);
+  type(entry, "Fights");
+  GUIObject& accept = SEASSeasonDialogObjects()[kDlgAccept];
+  GUISendEvent(&accept, GUI_EV_PRESS);
+  driver_.run(30);
+  ASSERT_GE(keepCurrent(), 2);
+  ASSERT_NE(LHLoaded(), nullptr);
+  EXPECT_EQ(LHLoaded()->rules, after);
+  EXPECT_EQ(FEMode(), kLeagueSeason);
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 
 #include "platform/backend.h"
 #include "platform/clock.h"
+#include "platform/inputscript.h"
 
 namespace {
 
@@ -154,6 +155,31 @@ TEST_F(HeadlessWindow, ScriptedEventsArriveWhenTheClockReachesThem) {
   ASSERT_TRUE(plat::window_get_message_timeout(hwnd, m, 0));
   EXPECT_EQ(m.message, plat::wm::keydown);
   EXPECT_EQ(m.wparam, 0x0Du);
+  plat::clock_shutdown();
+}
+
+// A game run's script whose end falls before the game has made its window:
+// the close reaches the window once it exists, instead of being dropped.
+TEST(ScriptedGameRun, AnEndBeforeTheWindowExistsClosesItOnceItIs) {
+  plat::backend_force(plat::Backend::headless);
+  plat::clock_init(plat::ClockMode::stepped);
+  std::vector<plat::ScriptEvent> events;
+  std::string error;
+  ASSERT_TRUE(plat::parse_input_script("0 end\n", &events, &error)) << error;
+  plat::schedule_input_script(events, ::testing::TempDir());
+  plat::clock_sleep(100);
+  ASSERT_EQ(plat::headless_target(), 0u);
+  plat::WindowParams p;
+  const plat::WindowHandle hwnd = plat::window_create(p);
+  ASSERT_NE(hwnd, 0u);
+  plat::clock_sleep(20);
+  plat::WindowMsg m;
+  ASSERT_TRUE(plat::window_get_message_timeout(hwnd, m, 0));
+  EXPECT_EQ(m.message, plat::wm::close);
+  // Once delivered, it is not repeated.
+  plat::clock_sleep(100);
+  EXPECT_FALSE(plat::window_get_message_timeout(hwnd, m, 0));
+  plat::window_release(hwnd);
   plat::clock_shutdown();
 }
 
