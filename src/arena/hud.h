@@ -6,6 +6,7 @@
 //   overlays.cpp      the five slots, the request queue, OVUpdate, panels
 //   overlaykinds.cpp  the kind table and every kind's handler
 //   fightmeter.cpp    the two fight meters (kinds 25 and 26)
+//   statcards.cpp     the stat cards (kinds 19 and 27; arena/statcards.h)
 //   hudtexts.cpp      the texts the kinds use, their declared arguments and
 //                     the checked formatter (shared with zebor-mkdata)
 //
@@ -84,6 +85,9 @@ void OVSetShapeFiles(uint8_t* common, uint8_t* home, uint8_t* away);
 // The tags the kinds look up in the common file and in a team's logo file.
 std::span<const char* const> OVCommonShapeTags();
 std::span<const char* const> OVTeamShapeTags();
+// The logo file of a side (0 home, 1 away) as handed over, null when none
+// (or for another side).
+uint8_t* OVTeamShapeFile(int side);
 
 // Texts of the kinds, computed the way the handlers draw them.
 // The clock: "m:ss" with a minute or more left, else "s.t" in tenths, with

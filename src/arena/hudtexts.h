@@ -30,12 +30,14 @@ bool OVConversions(std::string_view text, std::string* letters);
 bool OVTextMatches(int32_t number, std::string_view text);
 
 // One argument of OVFormat.
+// Numbers are 64-bit so that a card's computed values (products and sums
+// of 32-bit token words) print whole.
 struct OVArg {
   bool istext;
-  int32_t number;
+  int64_t number;
   const char* text;
 };
-inline OVArg OVNum(int32_t n) { return {false, n, nullptr}; }
+inline OVArg OVNum(int64_t n) { return {false, n, nullptr}; }
 inline OVArg OVStr(const char* s) { return {true, 0, s}; }
 // Text n of slot 0 filled with the arguments, which must be the declared
 // ones; a text whose conversions differ comes back unformatted.

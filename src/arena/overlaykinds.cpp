@@ -11,6 +11,7 @@
 #include "ai/aiservices.h"
 #include "arena/hud.h"
 #include "arena/hudtexts.h"
+#include "arena/statcards.h"
 #include "graphics/blit.h"
 #include "graphics/palette.h"
 #include "graphics/primitives.h"
@@ -455,9 +456,11 @@ void summary(WIND*, int, int page, int) {
   if (drawn == 0) text(FONT_CENTRE | FONT_SHADOW, 240, 200, OVText(129));
 }
 
-// Kinds whose pictures come with the stat cards (19 and 27): the manager
-// shows their slot, which stays transparent until they are drawn.
+// The kind numbers not used draw nothing.
 void notdrawn(WIND*, int, int, int) {}
+
+void statcard(WIND* bitmap, int, int, int) { OVStatCard(bitmap); }
+void shootercard(WIND* bitmap, int, int, int) { OVShooterCard(bitmap); }
 
 void meter(WIND* bitmap, int, int side, int) { OVDrawMeter(bitmap, side); }
 
@@ -478,7 +481,7 @@ constexpr std::array<KindEntry, kOVKinds> kKinds{{
     {{10, 90, 140, 28}, tag},          // 15
     {{10, 90, 130, 28}, tag},          // 16
     kNone, kNone,                      // 17, 18
-    {{10, 370, 550, 108}, notdrawn},   // 19
+    {{10, 370, 550, 108}, statcard},   // 19
     {{10, 90, 130, 28}, tag},          // 20
     {{20, 50, 604, 392}, lineup},      // 21
     {{20, 360, 600, 96}, namebanner},  // 22
@@ -486,7 +489,7 @@ constexpr std::array<KindEntry, kOVKinds> kKinds{{
     {{70, 40, 480, 400}, summary},     // 24
     {{5, 20, 300, 31}, meter},         // 25
     {{335, 20, 300, 31}, meter},       // 26
-    {{10, 370, 500, 108}, notdrawn},   // 27
+    {{10, 370, 500, 108}, shootercard},   // 27
     {{150, 200, 340, 50}, messagebox}, // 28
 }};
 
@@ -508,6 +511,8 @@ void OVDrawKind(WIND* bitmap, int kind, int a, int b) {
 
 std::span<const char* const> OVCommonShapeTags() { return kCommonTags; }
 std::span<const char* const> OVTeamShapeTags() { return kTeamTags; }
+
+uint8_t* OVTeamShapeFile(int side) { return side == 0 || side == 1 ? shapes.team[side] : nullptr; }
 
 void OVSetShapeFiles(uint8_t* common, uint8_t* home, uint8_t* away) {
   shapes.common = common;

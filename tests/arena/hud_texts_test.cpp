@@ -97,7 +97,7 @@ INSTANTIATE_TEST_SUITE_P(
                       FormatCase{"plain_text_with_conversion", 589, "Paused %s", false},
                       FormatCase{"pointer_conversion", 121, "%n", false}, FormatCase{"unfinished", 121, "%s %", false},
                       FormatCase{"star_width", 121, "%*s", false},
-                      FormatCase{"undeclared_number", 99, "anything", false}),
+                      FormatCase{"undeclared_number", 114, "anything", false}),
     [](const ::testing::TestParamInfo<FormatCase>& i) { return std::string(i.param.name); });
 
 TEST(HudFill, FillsNumbersAndTextsWithWidths) {
