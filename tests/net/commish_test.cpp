@@ -15,6 +15,7 @@
 #include "league/leagueteams.h"
 #include "net/channel.h"
 #include "net/channel_fixture.h"
+#include "net/leagueclient.h"
 #include "shell/leaguecache.h"
 
 namespace {
@@ -355,22 +356,25 @@ TEST_F(Commish, RosterOnlyForTheCheckedOutSlot) {
 // of the blocks received, in order. The client answers the rosters with
 // 'bitmap'.
 std::vector<size_t> synchronise(Commish& t, uint32_t path, const std::vector<uint8_t>& bitmap,
-                                std::vector<uint8_t>* games) {
+                                std::vector<uint8_t>* games, int32_t row = 1,
+                                std::vector<std::vector<uint8_t>>* blocks = nullptr) {
+  const int32_t ch = kClientOf[row];
   std::vector<size_t> sizes;
-  t.send(1, {'%'});
+  t.send(row, {'%'});
   t.run(20);
-  t.send(1, {}, path);
+  t.send(row, {}, path);
   for (int step = 0; step < 12; ++step) {
-    const size_t before = got[5].size();
-    for (int frames = 0; frames < 3000 && got[5].size() == before; frames += 10) t.run(10);
-    if (got[5].size() == before) break;
-    const Got& g = got[5].back();
+    const size_t before = got[ch].size();
+    for (int frames = 0; frames < 3000 && got[ch].size() == before; frames += 10) t.run(10);
+    if (got[ch].size() == before) break;
+    const Got& g = got[ch].back();
     sizes.push_back(g.bytes.size());
+    if (blocks != nullptr) blocks->push_back(g.bytes);
     if (g.bytes.size() == static_cast<size_t>(NLP_ROSTERSSIZE)) {
-      t.send(1, bitmap);
+      t.send(row, bitmap);
     } else {
       if (sizes.size() >= 2 && sizes[sizes.size() - 2] == static_cast<size_t>(NLP_ROSTERSSIZE)) *games = g.bytes;
-      t.send(1, {});
+      t.send(row, {});
     }
   }
   t.run(20);
@@ -424,6 +428,154 @@ TEST_F(Commish, ShortSynchronisationStartsAtSeasonStatistics) {
       found = true;
   }
   EXPECT_TRUE(found);
+}
+
+// ---- a commissioner and two clients ------------------------------------------------
+//
+// One process holds one loaded league at a time, so the test switches
+// between the commissioner's league and the two clients' leagues: what the
+// commissioner sends is captured on the client channels and applied to the
+// client's league afterwards.
+
+class CommishAndClients : public Commish {
+ public:
+  void use(int number) {
+    ASSERT_EQ(DB_saveLeague(), DB_OK);
+    DB_freeLeague();
+    SNReset();
+    ASSERT_EQ(DB_setCurrentFile(nullptr, number), DB_OK);
+    ASSERT_EQ(DB_loadLeague(), DB_OK);
+  }
+  int commissioner() const { return files.number; }
+
+  // Downloads the league for a row and writes it as a new client league.
+  int join(int32_t row) {
+    const auto answers = exchange(row, {'#'}, 0, 4000);
+    EXPECT_EQ(answers.size(), 1u);
+    if (answers.empty()) return -1;
+    int number = -1;
+    EXPECT_EQ(NLWriteLeagueFile(answers[0].bytes, 0, &number), NL_OK);
+    return number;
+  }
+  static std::vector<uint8_t> chunk(uint32_t type) {
+    uint32_t size = 0, count = 0;
+    void* data = DB_readChunk(type, &size, &count);
+    std::vector<uint8_t> out;
+    if (data != nullptr) out.assign(static_cast<uint8_t*>(data), static_cast<uint8_t*>(data) + size);
+    DB_freeBlock(&data);
+    return out;
+  }
+};
+
+TEST_F(CommishAndClients, DownloadCheckOutUploadAndSynchronise) {
+  ASSERT_EQ(DB_saveLeague(), DB_OK);
+  const int c1 = join(1);
+  ASSERT_GE(c1, 2);
+  ASSERT_NE(c1, commissioner());
+  // The client's league: not held here, no password, flags only human.
+  EXPECT_FALSE(LHHeldHere(header()));
+  EXPECT_EQ(header().team[1].password[0], 1);
+  EXPECT_EQ(header().team[0].flags, kLTHuman);
+  {
+    const auto bytes = dbtest::readFile(files.dir.file(c1));
+    EXPECT_FALSE(hasBytes(bytes, "Bob2pass"));
+  }
+  use(commissioner());
+  const int c2 = join(2);
+  ASSERT_GE(c2, 2);
+  ASSERT_NE(c2, c1);
+  use(commissioner());
+
+  // Client 1: settings, schedule, check-out of slot 0 (computer opponent).
+  const auto settings = exchange(1, {'$'});
+  const auto schedule = exchange(1, {});
+  const auto checkout = exchange(1, {'a'});
+  ASSERT_EQ(settings.size(), 1u);
+  ASSERT_EQ(schedule.size(), 1u);
+  ASSERT_EQ(checkout.size(), 1u);
+  const int opponent = NLScheduleOpponent(0);
+  ASSERT_FALSE(LTHuman(header().team[opponent]));
+
+  use(c1);
+  NLResetState();
+  ASSERT_EQ(NLReceivedSettings(settings[0].bytes.data(), static_cast<int32_t>(settings[0].bytes.size())), NL_OK);
+  ASSERT_EQ(NLReceivedSchedule(0, schedule[0].bytes.data(), static_cast<int32_t>(schedule[0].bytes.size())),
+            NL_OK);
+  ASSERT_EQ(NLCheckOutAnswer(checkout[0].bytes.data(), 2), '.');
+  EXPECT_EQ(header().team[0].flags, kLTHuman | kLTCheckedOut | kLTPaired);
+  EXPECT_EQ(header().team[opponent].flags, kLTCheckedOut | kLTPaired);
+  EXPECT_EQ(header().userSlot, 0);
+  // Nothing played yet: nothing to upload.
+  db::TeamRecord roster{};
+  NLPResult result{};
+  EXPECT_EQ(NLBuildUpload(&roster, &result), 0);
+  // The game, played here: its record stored and processed, game state 2.
+  const int index = nextGameIndex(0);
+  const auto played = resultFor(0, index);
+  NLPResult game{};
+  std::memcpy(&game, played.data(), sizeof game);
+  ASSERT_EQ(DB_writeGameRecord(0, &game.game, static_cast<uint32_t>(index)), DB_OK);
+  ASSERT_EQ(SNProcessResults(), DB_OK);
+  header().team[0].gameState = 2;
+  ASSERT_EQ(NLBuildUpload(&roster, &result), 1);
+  EXPECT_EQ(result.index, index);
+  EXPECT_EQ(result.opponent, opponent);
+  NLUploaded(result);
+  EXPECT_EQ(header().team[0].flags, kLTHuman);
+  std::vector<uint8_t> rosterBytes(sizeof roster), resultBytes(sizeof result);
+  std::memcpy(rosterBytes.data(), &roster, sizeof roster);
+  std::memcpy(resultBytes.data(), &result, sizeof result);
+  const std::vector<uint8_t> bitmap1 = NLLocalBitmap();
+  use(c2);
+  const std::vector<uint8_t> bitmap2 = NLLocalBitmap();
+
+  // The commissioner takes the roster and the result; client 2 hears '*'.
+  use(commissioner());
+  urgents[6].clear();
+  send(1, {'A'});
+  run(20);
+  EXPECT_EQ(exchange(1, rosterBytes).at(0).bytes, std::vector<uint8_t>{'~'});
+  send(1, {'^'});
+  run(20);
+  EXPECT_EQ(exchange(1, resultBytes).at(0).bytes, std::vector<uint8_t>{'~'});
+  EXPECT_FALSE(urgents[6].empty());
+  const auto games16 = chunk(db::kChunkSeasonGames);
+  const auto stats8 = chunk(db::kChunkSeasonStats);
+  const auto teams7 = chunk(db::kChunkTeamRecords);
+
+  // Both clients synchronise (client 1 on the short path) and end with the
+  // commissioner's game records, statistics and rosters.
+  struct Client {
+    int32_t row;
+    int number;
+    uint32_t path;
+    std::vector<uint8_t> bitmap;
+  };
+  for (const Client& c : {Client{1, c1, 0, bitmap1}, Client{2, c2, 1, bitmap2}}) {
+    use(commissioner());
+    std::vector<std::vector<uint8_t>> blocks;
+    std::vector<uint8_t> packed;
+    synchronise(*this, c.path, c.bitmap, &packed, c.row, &blocks);
+    const std::vector<NLPBlock> order =
+        c.path == 1 ? std::vector<NLPBlock>{NLPBlock::CreatedRaw, NLPBlock::CreatedAI, NLPBlock::CreatedOrigins,
+                                            NLPBlock::CreatedStats, NLPBlock::CreatedCareers,
+                                            NLPBlock::TradedCareers, NLPBlock::Bitmap, NLPBlock::Rosters}
+                    : std::vector<NLPBlock>{NLPBlock::CreatedStats, NLPBlock::CreatedCareers,
+                                            NLPBlock::TradedCareers, NLPBlock::Bitmap, NLPBlock::Rosters};
+    ASSERT_EQ(blocks.size(), order.size() + 1) << "row " << c.row;
+    use(c.number);
+    if (c.row == 2) {
+      EXPECT_NE(chunk(db::kChunkSeasonGames), games16) << "client 2 lacks the uploaded game before";
+      EXPECT_NE(chunk(db::kChunkSeasonStats), stats8);
+    }
+    for (size_t k = 0; k < order.size(); ++k)
+      ASSERT_EQ(NLReceivedSyncBlock(order[k], blocks[k].data(), static_cast<int32_t>(blocks[k].size())), NL_OK)
+          << "row " << c.row << " block " << k;
+    ASSERT_EQ(NLReceivedSGDs(blocks.back()), NL_OK);
+    EXPECT_EQ(chunk(db::kChunkSeasonGames), games16) << "row " << c.row;
+    EXPECT_EQ(chunk(db::kChunkSeasonStats), stats8) << "row " << c.row;
+    EXPECT_EQ(chunk(db::kChunkTeamRecords), teams7) << "row " << c.row;
+  }
 }
 
 }  // namespace
