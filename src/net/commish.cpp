@@ -341,6 +341,13 @@ void disconnecting(int32_t row) {
 
 const CommishConn& CommishRow(int32_t row) { return rows[row < 0 || row >= COMMISH_ROWS ? 0 : row]; }
 
+void CommishSetRowState(int32_t row, int32_t state, int32_t substate) {
+  if (!rowValid(row)) return;
+  CommLock lock;
+  rows[row].state = state;
+  rows[row].substate = substate;
+}
+
 void CommishResetState() {
   CommLock lock;
   for (CommishConn& r : rows) r = CommishConn{};

@@ -63,6 +63,8 @@ struct CommishConn {
 
 // The rows (for the screen and tests).
 const CommishConn& CommishRow(int32_t row);
+// Puts a row in a state and substate (tests and fuzzing).
+void CommishSetRowState(int32_t row, int32_t state, int32_t substate);
 // All rows back to Unconnected, buffers released, no callbacks.
 void CommishResetState();
 // Marks rows 0..9 visible and Waiting-ready (the commissioner screen's set-up
