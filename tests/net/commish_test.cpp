@@ -17,6 +17,7 @@
 #include "net/channel_fixture.h"
 #include "net/leagueclient.h"
 #include "shell/leaguecache.h"
+#include "cmn/skwosh.h"
 
 namespace {
 
@@ -576,6 +577,74 @@ TEST_F(CommishAndClients, DownloadCheckOutUploadAndSynchronise) {
     EXPECT_EQ(chunk(db::kChunkSeasonStats), stats8) << "row " << c.row;
     EXPECT_EQ(chunk(db::kChunkTeamRecords), teams7) << "row " << c.row;
   }
+}
+
+// ---- the client refuses what does not check ----------------------------------------
+
+TEST_F(CommishAndClients, ClientRefusesBadBlocksAndStoresNothing) {
+  ASSERT_EQ(DB_saveLeague(), DB_OK);
+  const auto answers = exchange(1, {'#'}, 0, 4000);
+  ASSERT_EQ(answers.size(), 1u);
+  const std::vector<uint8_t> packed = answers[0].bytes;
+  const auto settings = exchange(1, {'$'});
+  const auto schedule = exchange(1, {});
+  ASSERT_EQ(settings.size(), 1u);
+  ASSERT_EQ(schedule.size(), 1u);
+  int c1 = -1;
+  ASSERT_EQ(NLWriteLeagueFile(packed, 0, &c1), NL_OK);
+  NLResetState();
+
+  // A league file cut short, or one that unpacks to a damaged layout,
+  // replaces nothing (the link menu's overwrite of the current league).
+  const std::vector<uint8_t> before = dbtest::readFile(files.dir.file(c1));
+  std::vector<uint8_t> cut = packed;
+  cut.resize(cut.size() / 2);
+  EXPECT_EQ(NLWriteLeagueFile(cut, 1, nullptr), NL_REFUSED);
+  std::vector<uint8_t> image;
+  ASSERT_EQ(NLPUnpack(packed, NLP_MAXLEAGUEFILE, &image), NLP_OK);
+  image[db::kDirectoryOffset + 16] ^= 0x40;  // first chunk's offset
+  std::vector<uint8_t> damaged(SKWEncodeBound(image.size()));
+  damaged.resize(static_cast<size_t>(SKWEncode(image, damaged)));
+  EXPECT_EQ(NLWriteLeagueFile(damaged, 1, nullptr), NL_REFUSED);
+  EXPECT_EQ(NLWriteLeagueFile({}, 1, nullptr), NL_REFUSED);
+  EXPECT_EQ(dbtest::readFile(files.dir.file(c1)), before);
+
+  // Settings of another league: the client gives up; wrong sizes: refused.
+  std::vector<uint8_t> other = settings[0].bytes;
+  db::LeagueHeader h;
+  std::memcpy(&h, other.data(), sizeof h);
+  h.seed ^= 1;
+  std::memcpy(other.data(), &h, sizeof h);
+  EXPECT_EQ(NLReceivedSettings(other.data(), static_cast<int32_t>(other.size())), NL_GIVEUP);
+  EXPECT_EQ(NLReceivedSettings(settings[0].bytes.data(), 6731), NL_REFUSED);
+  ASSERT_EQ(NLReceivedSettings(settings[0].bytes.data(), 6732), NL_OK);
+  EXPECT_EQ(NLReceivedSchedule(0, schedule[0].bytes.data(), static_cast<int32_t>(schedule[0].bytes.size()) - 8),
+            NL_REFUSED);
+  EXPECT_EQ(NLReceivedSchedule(1, schedule[0].bytes.data(), 104 * 8), NL_REFUSED);
+  EXPECT_EQ(NLCheckOutAnswer(reinterpret_cast<const uint8_t*>(".\x1e"), 2), -1) << "slot outside the league";
+  EXPECT_EQ(NLCheckOutAnswer(reinterpret_cast<const uint8_t*>("."), 1), -1);
+
+  // Synchronisation blocks of the wrong size, traded careers naming a
+  // player outside 0..1293, and game records that do not match the missing
+  // games store nothing.
+  ASSERT_EQ(DB_saveLeague(), DB_OK);
+  const std::vector<uint8_t> file = dbtest::readFile(files.dir.file(c1));
+  std::vector<uint8_t> block(40000, 0);
+  EXPECT_EQ(NLReceivedSyncBlock(NLPBlock::CreatedRaw, block.data(), 3599), NL_REFUSED);
+  EXPECT_EQ(NLReceivedSyncBlock(NLPBlock::CreatedCareers, block.data(), 30961), NL_REFUSED);
+  EXPECT_EQ(NLReceivedSyncBlock(NLPBlock::Rosters, block.data(), 9799), NL_REFUSED);
+  const int32_t outside = 1294;
+  std::memcpy(block.data(), &outside, 4);
+  EXPECT_EQ(NLReceivedSyncBlock(NLPBlock::TradedCareers, block.data(), 345), NL_REFUSED);
+  std::vector<uint32_t> bitmap(40, 0);
+  bitmap[0] = 1;  // the commissioner holds game 0
+  ASSERT_EQ(NLReceivedSyncBlock(NLPBlock::Bitmap, reinterpret_cast<const uint8_t*>(bitmap.data()), 160), NL_OK);
+  std::vector<uint8_t> two(2 * sizeof(db::SGD), 0);
+  std::vector<uint8_t> packedTwo(SKWEncodeBound(two.size()));
+  packedTwo.resize(static_cast<size_t>(SKWEncode(two, packedTwo)));
+  EXPECT_EQ(NLReceivedSGDs(packedTwo), NL_REFUSED) << "two records for one missing game";
+  ASSERT_EQ(DB_saveLeague(), DB_OK);
+  EXPECT_EQ(dbtest::readFile(files.dir.file(c1)), file);
 }
 
 }  // namespace
