@@ -181,6 +181,31 @@ TEST_F(Commish, CheckOutPairsAndSecondCheckOutIsRefused) {
   EXPECT_EQ(CommishRow(2).checkedout, CommishConn::kNoSlotByte);
 }
 
+TEST_F(Commish, CheckOutOfASlotOutsideTheLeagueIsRefused) {
+  header().teams = 20;
+  const auto answers = exchange(1, {'a' + 22});
+  ASSERT_EQ(answers.size(), 1u);
+  EXPECT_EQ(answers[0].bytes, (std::vector<uint8_t>{'!', 22}));
+  EXPECT_EQ(header().team[22].flags, 0);
+  EXPECT_EQ(CommishRow(1).checkedout, CommishConn::kNoSlotByte);
+}
+
+TEST_F(Commish, ChatIsRelayedWithTheSenderAndTerminated) {
+  std::vector<uint8_t> line(COMM_URGENTMAX, 'x');
+  line[0] = 0;
+  line[1] = 9;  // a forged sender
+  ASSERT_EQ(ZEBCommSendUrgent(NLP_URGENT_CHAT, 5, line.data(), COMM_URGENTMAX), COMM_OK);
+  ASSERT_EQ(ZEBCommSendUrgent(12, 6, line.data(), COMM_URGENTMAX), COMM_OK);  // not chat: dropped
+  run(20);
+  for (int32_t ch : {5, 6}) {
+    ASSERT_EQ(urgents[ch].size(), 1u) << ch;
+    EXPECT_EQ(urgents[ch][0].type, NLP_URGENT_CHAT);
+    ASSERT_EQ(urgents[ch][0].bytes.size(), static_cast<size_t>(COMM_URGENTMAX));
+    EXPECT_EQ(urgents[ch][0].bytes[1], 1) << "the sender is the row it came from";
+    EXPECT_EQ(urgents[ch][0].bytes[COMM_URGENTMAX - 1], 0);
+  }
+}
+
 TEST_F(Commish, ProtectedTeamNeedsTheProof) {
   auto answers = exchange(2, {'b'});
   ASSERT_EQ(answers.size(), 1u);
