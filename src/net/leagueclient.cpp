@@ -8,6 +8,7 @@
 #include "league/leagueteams.h"
 #include "league/season.h"
 #include "shell/dbfile.h"
+#include "shell/dbcheck.h"
 #include "shell/dbio.h"
 #include "shell/leaguecache.h"
 

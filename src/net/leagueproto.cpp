@@ -7,6 +7,7 @@
 #include "league/gamerecord.h"
 #include "league/leaguerecords.h"
 #include "shell/dbfile.h"
+#include "shell/dbcheck.h"
 
 NLPParsed NLPParseCommand(const uint8_t* data, int32_t size) {
   NLPParsed none{NLPCommand::None, -1};

@@ -1,4 +1,5 @@
 #include "shell/dbfile.h"
+#include "shell/dbcheck.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -374,8 +375,6 @@ void recoverTempFile(const std::string& name) {
 // ---------------------------------------------------------------------------
 // Configuration.
 
-// Directory settings end in a separator ("C:\ZEBOR\"); one given without it
-// gets it, so that the database directory is always a child of it.
 int DB_checkImage(const void* data, uint64_t size) {
   if (data == nullptr || size < kDataOffset) return DB_ERROR;
   DBHeader h;
@@ -385,6 +384,8 @@ int DB_checkImage(const void* data, uint64_t size) {
   return validLayout(h, d, size) ? DB_OK : DB_ERROR;
 }
 
+// Directory settings end in a separator ("C:\ZEBOR\"); one given without it
+// gets it, so that the database directory is always a child of it.
 static std::string withSeparator(const std::string& dir) {
   if (dir.empty() || dir.back() == '\\' || dir.back() == '/') return dir;
   return dir + "/";

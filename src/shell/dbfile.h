@@ -76,10 +76,6 @@ const char* DB_fileName(int number);
 // Reads and checks the header (and directory) of the file at path into
 // header slot 'slot'; 0 or 2.
 int DB_readHeader(int slot, const char* path);
-// Checks a whole file image held in memory (a league file received from a
-// peer) as a file read from disk is checked: header, directory, chunks
-// inside the image. 0, or 2 when it does not check.
-int DB_checkImage(const void* data, uint64_t size);
 // Reads and checks the directory of file 0..99 into buffer (a block from
 // DB_allocBlock, or null for a new one) and refreshes the file's header. On
 // any failure (no such file, a directory that does not check) the result is

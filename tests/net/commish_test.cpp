@@ -16,6 +16,7 @@
 #include "net/channel.h"
 #include "net/channel_fixture.h"
 #include "net/leagueclient.h"
+#include "shell/dbcheck.h"
 #include "shell/leaguecache.h"
 #include "cmn/skwosh.h"
 
@@ -297,6 +298,51 @@ TEST_F(Commish, ResultOfTheCheckedOutGameIsStoredOnce) {
   EXPECT_EQ(urgents[5][0].type, NLP_URGENT_DOWNLOAD);
   ASSERT_EQ(DB_saveLeague(), DB_OK);
   EXPECT_EQ(files.fileBytes(), file);
+}
+
+// A game played after the client reconnected comes on another connection:
+// an unprotected team checked out in the league may be uploaded for; a
+// protected one only by a connection that proved its password.
+TEST_F(Commish, UploadAfterReconnectNeedsTheProofOfAProtectedTeam) {
+  const int index = nextGameIndex(0);
+  ASSERT_EQ(exchange(1, {'a'})[0].bytes[0], '.');
+  send(2, {'^'});
+  run(20);
+  auto answers = exchange(2, resultFor(0, index));
+  ASSERT_EQ(answers.size(), 1u);
+  EXPECT_EQ(answers[0].bytes, std::vector<uint8_t>{'~'});
+  EXPECT_EQ(SNGameProcessed(index, 0, header().processed), 1);
+
+  // Slot 1 (protected) checked out by row 2 with its proof.
+  answers = exchange(2, {'b'});
+  ASSERT_EQ(answers.size(), 1u);
+  uint8_t challenge[NLP_CHALLENGESIZE];
+  std::memcpy(challenge, answers[0].bytes.data(), sizeof challenge);
+  char right[9] = "Bob2pass";
+  const auto proof = NLAnswerChallenge(challenge, header().seed, right);
+  ASSERT_EQ(exchange(2, std::vector<uint8_t>(proof.begin(), proof.end())).at(0).bytes[0], '.');
+  const int index1 = nextGameIndex(1);
+  ASSERT_GE(index1, 0);
+  // Row 1 has no proof for slot 1: discarded.
+  send(1, {'^'});
+  run(20);
+  EXPECT_TRUE(exchange(1, resultFor(1, index1)).empty());
+  EXPECT_EQ(SNGameProcessed(index1, 0, header().processed), 0);
+  // With a proof on row 1 (the check-out itself is refused: already out)
+  // the upload is taken.
+  answers = exchange(1, {'b'});
+  ASSERT_EQ(answers.size(), 1u);
+  std::memcpy(challenge, answers[0].bytes.data(), sizeof challenge);
+  char again[9] = "Bob2pass";
+  const auto proof1 = NLAnswerChallenge(challenge, header().seed, again);
+  EXPECT_EQ(exchange(1, std::vector<uint8_t>(proof1.begin(), proof1.end())).at(0).bytes,
+            (std::vector<uint8_t>{'!', 1}));
+  send(1, {'^'});
+  run(20);
+  answers = exchange(1, resultFor(1, index1));
+  ASSERT_EQ(answers.size(), 1u);
+  EXPECT_EQ(answers[0].bytes, std::vector<uint8_t>{'~'});
+  EXPECT_EQ(SNGameProcessed(index1, 0, header().processed), 1);
 }
 
 struct Bad {
