@@ -13,6 +13,8 @@
 
 namespace {
 
+constexpr uint8_t kTeamRecords = 50;
+
 CommishConn rows[COMMISH_ROWS];
 
 bool rowValid(int32_t row) { return row >= 1 && row < COMMISH_ROWS; }
@@ -198,6 +200,10 @@ void uploadRoster(int32_t row) {
   }
   r.received.clear();
   const uint8_t team = LHSlotTeam(*h, r.team);
+  if (team >= kTeamRecords) {
+    toWaiting(r);
+    return;
+  }
   if (g_dbCaches.teams != nullptr) g_dbCaches.teams[team] = t;
   DB_writeRecord(db::kChunkTeamRecords, team, &t);
   r.substate = 2;
@@ -308,7 +314,7 @@ std::vector<uint8_t> syncBlock(int32_t substate) {
     }
     case 15: {
       std::vector<uint8_t> out(NLP_ROSTERSSIZE, 0);
-      for (uint32_t t = 0; t < 50; ++t) {
+      for (uint32_t t = 0; t < kTeamRecords; ++t) {
         if (g_dbCaches.teams != nullptr)
           std::memcpy(out.data() + t * NLP_TEAMSIZE, &g_dbCaches.teams[t], NLP_TEAMSIZE);
         else if (DB_readRecord(db::kChunkTeamRecords, t, out.data() + t * NLP_TEAMSIZE) == nullptr)

@@ -186,7 +186,7 @@ int NLBuildUpload(db::TeamRecord* roster, NLPResult* result) {
     r.opponent = -1;
     for (int s = 0; s < LHTeams(*h); ++s)
       if (LHSlotTeam(*h, s) == other && s != slot) r.opponent = s;
-    if (r.opponent < 0) return 0;
+    if (r.opponent < 0 || own >= 50) return 0;
     *roster = g_dbCaches.teams[own];
     *result = r;
     return 1;
