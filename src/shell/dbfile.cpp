@@ -1,4 +1,5 @@
 #include "shell/dbfile.h"
+#include "shell/dbcheck.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -373,6 +374,15 @@ void recoverTempFile(const std::string& name) {
 
 // ---------------------------------------------------------------------------
 // Configuration.
+
+int DB_checkImage(const void* data, uint64_t size) {
+  if (data == nullptr || size < kDataOffset) return DB_ERROR;
+  DBHeader h;
+  DBDirectory d;
+  std::memcpy(&h, data, sizeof h);
+  std::memcpy(&d, static_cast<const uint8_t*>(data) + kDirectoryOffset, sizeof d);
+  return validLayout(h, d, size) ? DB_OK : DB_ERROR;
+}
 
 // Directory settings end in a separator ("C:\ZEBOR\"); one given without it
 // gets it, so that the database directory is always a child of it.
