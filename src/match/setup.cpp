@@ -403,10 +403,34 @@ void LUMakeLineChange(int side) {
   }
 }
 
+namespace {
+
+// The players a placement takes off the ice: each object's player who is
+// not among the players placed on the ice. One still marked on the ice goes
+// to the bench; the placement itself only marks the incoming players, so
+// without this a player changed at a face-off stayed "on the ice" for good
+// and never recovered on the bench. Penalty, injury and ejection states
+// stay as they are.
+void benchleavingplayers(int side) {
+  TeamInGame& team = teamingame[side];
+  bool staying[20] = {};
+  for (int k = 0; k < 6; ++k) {
+    const GameObject& o = object(side, k);
+    if (o.inposition >= 0 && o.inslot >= 0 && o.inslot < 20) staying[o.inslot] = true;
+  }
+  for (int k = 0; k < 6; ++k) {
+    const int slot = object(side, k).rosterslot;
+    if (slot < 20 && !staying[slot] && team.rosterstate[slot] == kRosterOnIce) team.rosterstate[slot] = kRosterBench;
+  }
+}
+
+}  // namespace
+
 void LUPlaceTeam(int side) {
   CallTrace("LUPlaceTeam", side);
   if (side < 0 || side > 1) return;
   TeamInGame& team = teamingame[side];
+  benchleavingplayers(side);
   for (int k = 0; k < 6; ++k) {
     GameObject& o = object(side, k);
     o.position = o.inposition;

@@ -72,6 +72,34 @@ TEST_F(Setup, EvenStrengthTakesTheUnitsForwardLineAndTheDefencePair) {
   EXPECT_EQ(v(teamingame[0].extraattacker), -1);
 }
 
+// A face-off placement that changes the line sends the players it takes off
+// the ice to the bench, where they recover; those who stay, and a player
+// whose state is a penalty, keep their states.
+TEST_F(Setup, APlacementSendsThePlayersItTakesOffToTheBench) {
+  ASSERT_EQ(lineup(), (Lineup{18, 12, 13, 0, 1, 2, -1}));
+  teamingame[0].unit = 1;
+  teamingame[0].defpair = 1;
+  ASSERT_EQ(lineup(), (Lineup{18, 14, 15, 3, 4, 5, -1}));
+  for (int slot : {0, 1, 2, 12, 13}) EXPECT_EQ(v(teamingame[0].rosterstate[slot]), kRosterBench) << slot;
+  for (int slot : {3, 4, 5, 14, 15, 18}) EXPECT_EQ(v(teamingame[0].rosterstate[slot]), kRosterOnIce) << slot;
+
+  // One skater fewer: the right wing's object goes off the ice and its
+  // player to the bench.
+  teamingame[0].onice = 5;
+  ASSERT_EQ(lineup(), (Lineup{18, 14, 15, 3, 4, -1, -1}));
+  EXPECT_EQ(v(teamingame[0].rosterstate[5]), kRosterBench);
+
+  // A player whose state is a penalty (bit 15 clear) is left to the box.
+  teamingame[0].onice = 6;
+  ASSERT_EQ(lineup(), (Lineup{18, 14, 15, 3, 4, 5, -1}));
+  teamingame[0].rosterstate[4] = 0x0078;
+  teamingame[0].unit = 0;
+  teamingame[0].defpair = 0;
+  ASSERT_EQ(lineup(), (Lineup{18, 12, 13, 0, 1, 2, -1}));
+  EXPECT_EQ(v(teamingame[0].rosterstate[4]), 0x0078);
+  for (int slot : {3, 5, 14, 15}) EXPECT_EQ(v(teamingame[0].rosterstate[slot]), kRosterBench) << slot;
+}
+
 struct StrengthCase {
   const char* name;
   int unit;
