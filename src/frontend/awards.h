@@ -166,5 +166,6 @@ struct AWView {
   bool trophy;               // the award's trophy shape was found
   bool captions;             // the row captions are shown
   GUIObject* ladder;
+  int32_t photo = -1;        // the winner's photo shown (2000 in place of a missing one), -1 none
 };
 const AWView* AWCurrent();

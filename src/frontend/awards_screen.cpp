@@ -14,6 +14,7 @@
 #include "frontend/awards.h"
 #include "frontend/frontend.h"
 #include "frontend/logos.h"
+#include "frontend/photos.h"
 #include "frontend/screens.h"
 #include "graphics/blends.h"
 #include "graphics/primitives.h"
@@ -33,6 +34,7 @@
 #include "shell/dbfile.h"
 #include "shell/gamefonts.h"
 #include "shell/leaguecache.h"
+#include "shell/rfasync.h"
 #include "shell/rfload.h"
 #include "shell/strings.h"
 
@@ -44,6 +46,8 @@ constexpr int32_t kTrophyRow = 152;
 constexpr int32_t kMusicAwards = 81;
 constexpr int32_t kLogoWindow = 260;
 constexpr float kLogoScale = 1.3f;
+constexpr int32_t kNoPhoto = 2000;
+constexpr int32_t kPhotoX = 460, kPhotoY = 186;
 constexpr int32_t kBandLevel = 64;
 constexpr uint32_t kYellow = 0xFFFFFF50;
 constexpr uint32_t kWhite = 0xFFFFFFFF;
@@ -61,6 +65,11 @@ struct Screen {
   uint8_t* trophy = nullptr;         // the shown award's shape in trophyFile
   WIND* logo = nullptr;
   int32_t logoWidth = 0, logoHeight = 0;  // the logo drawn in the window
+  // The winner's photo: queued, then its file once it has arrived whole.
+  void* photo = nullptr;
+  int32_t photoslot = -1;
+  int32_t photonumber = -1;
+  bool closing = false;  // loads cancelled by the close queue nothing new
   // Layout items read while the layout is selected: 9, 10, 11, 13, 15.
   int32_t x9 = 0, y9 = 0, y10 = 0, y11 = 0, y13 = 0, y15 = 0;
 };
@@ -120,6 +129,62 @@ void drawteamlogo(int32_t team) {
   g_aw->logoHeight = h;
 }
 
+// Cancels a queued photo and frees an arrived one.
+void releasephoto() {
+  Screen* sc = g_aw;
+  if (sc->photoslot >= 0) {
+    const int32_t slot = sc->photoslot;
+    const bool closing = sc->closing;
+    sc->closing = true;  // the cancel's callback must not queue the fallback
+    RFAsyncCancel(slot);
+    sc->closing = closing;
+  }
+  sc->photoslot = -1;
+  if (sc->photo != nullptr) freeblock(sc->photo);
+  sc->photo = nullptr;
+  sc->photonumber = -1;
+  g_aw->view.photo = -1;
+}
+
+void photoloaded(int32_t status, void*);
+
+// Queues photo n, or photo 2000 when n cannot be queued.
+void queuephoto(int32_t n) {
+  g_aw->photonumber = n;
+  g_aw->photoslot = RFLoadPhoto(n, 1, &g_aw->photo, memdefaultflags, photoloaded);
+  if (g_aw->photoslot >= 0 || n == kNoPhoto) return;
+  g_aw->photonumber = kNoPhoto;
+  g_aw->photoslot = RFLoadPhoto(kNoPhoto, 1, &g_aw->photo, memdefaultflags, photoloaded);
+}
+
+void photoloaded(int32_t status, void*) {
+  Screen* sc = g_aw;
+  if (sc == nullptr || sc->closing) return;
+  sc->photoslot = -1;
+  if (status >= 0 && FEPhotoShape(sc->photo) != nullptr) {
+    sc->view.photo = sc->photonumber;
+    GUIPostEvent(GUI_EVK_REDRAW, 0, 40, 640, 400);
+    return;
+  }
+  // Missing or damaged: photo 2000 once, else the logo alone.
+  if (sc->photo != nullptr) freeblock(sc->photo);
+  sc->photo = nullptr;
+  if (sc->photonumber != kNoPhoto) {
+    queuephoto(kNoPhoto);
+  } else {
+    sc->photonumber = -1;
+  }
+}
+
+// The winner's photo: bits 3-14 of his raw record's second word, numbers
+// above 2000 taken as 2000.
+void loadphoto(int32_t player) {
+  const db::RawPlayer* raw = DB_cachedRawPlayers();
+  if (raw == nullptr || player < 0 || player >= db::kPlayerNumbers) return;
+  const auto n = static_cast<int32_t>(raw[player].word1 >> 3 & 0xFFFu);
+  queuephoto(std::min(n, kNoPhoto));
+}
+
 void showcaptions(bool shown) {
   g_aw->view.captions = shown;
   GUIObject* o = g_aw->objects;
@@ -144,6 +209,7 @@ void showwinner() {
   AWView& v = g_aw->view;
   const AwardWinner& w = winner();
   const bool team = def().kind == kAwardTeam;
+  releasephoto();
   if (!haswinner()) {
     v.name = STRGet(0, AWNoWinnerText(v.award));
     clearlogo();
@@ -164,6 +230,7 @@ void showwinner() {
   }
   showcaptions(true);
   drawteamlogo(w.team);
+  if (!team) loadphoto(w.player);
 }
 
 void showaward(int32_t award) {
@@ -177,6 +244,8 @@ void showaward(int32_t award) {
 
 void freescreen() {
   if (g_aw == nullptr) return;
+  g_aw->closing = true;
+  releasephoto();
   if (g_aw->trophyFile != nullptr) freeblock(g_aw->trophyFile);
   if (g_aw->logo != nullptr) freewindow(g_aw->logo);
   g_aw->~Screen();
@@ -336,11 +405,17 @@ void AWDraw() {
   POLYDrawFunky(colour, 4, band3, kBandLevel);
   if (g_aw->trophy != nullptr)
     putshapeblend(g_aw->trophy, 100 - shapewidth(g_aw->trophy) / 2, 324 - shapeheight(g_aw->trophy));
-  // No player photos are shipped: the logo stands bottom-centred on
-  // (520, 440) for every award.
+  // A player award's photo stands beside a faint logo; otherwise the logo
+  // stands bottom-centred on (520, 440).
+  uint8_t* photo = def().kind != kAwardTeam && v.photo >= 0 ? FEPhotoShape(g_aw->photo) : nullptr;
   if (g_aw->logo != nullptr && g_aw->logo->pixelbase != nullptr && g_aw->logoWidth > 0) {
-    putshapefade(g_aw->logo->pixelbase, 520 - kLogoWindow / 2, 440 - kLogoWindow, 200);
+    if (photo != nullptr) {
+      putshapefade(g_aw->logo->pixelbase, 320, 64, 70);
+    } else {
+      putshapefade(g_aw->logo->pixelbase, 520 - kLogoWindow / 2, 440 - kLogoWindow, 200);
+    }
   }
+  if (photo != nullptr) putshapeblend(photo, kPhotoX, kPhotoY);
   const int32_t x9 = g_aw->x9, y9 = g_aw->y9, y10 = g_aw->y10, y11 = g_aw->y11;
   drawtext(4, kYellow, FONT_CENTRE, 320, y9 - 10, STRGet(0, def().ladderText));
   for (int32_t i = 0; i < v.description.count; ++i)

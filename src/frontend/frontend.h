@@ -12,6 +12,7 @@
 //   FEScreenEnter, FEScreenLeave (the screen task protocol)   fescreen.cpp
 //   FEExitDialog, FEExitWord*, FEExitDialogClosed, FENetUnlock   exitdialog.cpp
 //   LOGO*, TeamColourTable, FETeamColour   logos.cpp (logos.h)
+//   FEPhotoShape  checked player photos: photos.cpp (photos.h)
 //   MU*    the match-up and loading picture: matchup.cpp (matchup.h)
 //   DATE*  dates.cpp
 //   FL*    the load list and the saved-game title table: loadlist.cpp

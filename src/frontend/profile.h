@@ -104,6 +104,10 @@ int32_t PROFOpen(int32_t arg, const PROFOwner* owner, int32_t result);
 bool PROFIsOpen();
 int32_t PROFCurrentPage();
 int32_t PROFPagesOffered();
+// The number of the photo shown on the biography page once it has arrived
+// (the fallback 2000 when the player's own is missing or damaged), -1 while
+// none is.
+int32_t PROFPhotoShown();
 // Changes the page as the page ladder does (page 1..4).
 void PROFShowPage(int32_t page);
 // Closes the dialog as its accept button does.

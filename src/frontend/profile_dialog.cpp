@@ -7,6 +7,7 @@
 #include "cmn/memory.h"
 #include "frontend/frontend.h"
 #include "frontend/logos.h"
+#include "frontend/photos.h"
 #include "frontend/profile.h"
 #include "graphics/shapes.h"
 #include "gui/buttons.h"
@@ -58,7 +59,9 @@ struct Dialog {
   char bio_lines[PROF_BIOLINES][PROF_BIOCHARS] = {};
   void* photo = nullptr;         // the photo file once loaded
   int32_t photoslot = -1;
+  int32_t photonumber = -1;      // the photo being loaded or shown
   bool photoready = false;
+  bool closing = false;          // loads cancelled by the close queue nothing new
 };
 
 Dialog* g_dialog = nullptr;
@@ -92,18 +95,41 @@ void showphoto() {
   if (c->children == nullptr || c->childcount < 1) return;
   GUIObject& box = c->children[0];
   if (box.items == nullptr || box.itemcount < 2) return;
-  uint8_t* shape = getshape(static_cast<uint8_t*>(g_dialog->photo), 0);
+  uint8_t* shape = FEPhotoShape(g_dialog->photo);
   if (shape == nullptr) return;
   GPShape(&box.items[1], 0, shape, 0, 0);
   GUIRedrawObject(&box);
 }
 
+void photoloaded(int32_t status, void*);
+
+// Queues photo n, or the fallback photo when n cannot be queued.
+void queuephoto(Dialog* d, int32_t n) {
+  d->photonumber = n;
+  d->photoslot = RFLoadPhoto(n, 1, &d->photo, memdefaultflags, photoloaded);
+  if (d->photoslot >= 0 || n == kPhotoFallback) return;
+  d->photonumber = kPhotoFallback;
+  d->photoslot = RFLoadPhoto(kPhotoFallback, 1, &d->photo, memdefaultflags, photoloaded);
+}
+
 void photoloaded(int32_t status, void*) {
-  if (g_dialog == nullptr) return;  // the dialog's close freed what it asked for
-  g_dialog->photoslot = -1;
-  if (status < 0) return;
-  g_dialog->photoready = true;
-  showphoto();
+  Dialog* d = g_dialog;
+  if (d == nullptr || d->closing) return;  // the dialog's close freed what it asked for
+  d->photoslot = -1;
+  if (status >= 0 && FEPhotoShape(d->photo) != nullptr) {
+    d->photoready = true;
+    showphoto();
+    return;
+  }
+  // A photo that failed to load or is not a sound shape file: the
+  // fallback photo instead (once), else the box stays empty.
+  if (d->photo != nullptr) freeblock(d->photo);
+  d->photo = nullptr;
+  if (d->photonumber != kPhotoFallback) {
+    queuephoto(d, kPhotoFallback);
+  } else {
+    d->photonumber = -1;
+  }
 }
 
 int32_t buildpage1(GUIObject* kids) {
@@ -221,6 +247,7 @@ int32_t acceptpressed(GUIObject*, int32_t code) {
 
 void freedialog() {
   if (g_dialog == nullptr) return;
+  g_dialog->closing = true;
   if (g_dialog->photoslot >= 0) RFAsyncCancel(g_dialog->photoslot);
   if (g_dialog->photo != nullptr) freeblock(g_dialog->photo);
   if (g_dialog->history != nullptr) freeblock(g_dialog->history);
@@ -280,8 +307,7 @@ void readplayer(Dialog* d, int32_t p) {
   // The photo number: bits 3-14 of the second word; the loader takes
   // numbers above 2000 as the fallback photo.
   const int32_t photo = static_cast<int32_t>(raw.word1 >> 3 & 0xFFFu);
-  d->photoslot = RFLoadPhoto(photo, 1, &d->photo, memdefaultflags, photoloaded);
-  if (d->photoslot < 0) d->photoslot = RFLoadPhoto(kPhotoFallback, 1, &d->photo, memdefaultflags, photoloaded);
+  queuephoto(d, photo > kPhotoFallback ? kPhotoFallback : photo);
 }
 
 void readhistory(Dialog* d, int32_t p) {
@@ -352,6 +378,10 @@ int32_t PROFOpen(int32_t arg, const PROFOwner* owner, int32_t result) {
 bool PROFIsOpen() { return g_open; }
 int32_t PROFCurrentPage() { return g_dialog != nullptr ? g_dialog->page : 0; }
 int32_t PROFPagesOffered() { return g_dialog != nullptr ? g_dialog->pages : 0; }
+
+int32_t PROFPhotoShown() {
+  return g_dialog != nullptr && g_dialog->photoready ? g_dialog->photonumber : -1;
+}
 
 void PROFShowPage(int32_t page) {
   if (g_dialog == nullptr || page < 1 || page > g_dialog->pages || page == g_dialog->page) return;

@@ -146,9 +146,28 @@ enum CPObject : int32_t {
   kCPObjFieldLabel0,                  // six labels, then the six text fields:
   kCPObjField0 = kCPObjFieldLabel0 + 6,  // first, last, jersey, home town, year, day
   kCPObjList = kCPObjField0 + 6,      // the scroll list of the other items
-  kCPObjEdit, kCPObjDelete, kCPObjGoTo, kCPObjects
+  kCPObjEdit, kCPObjDelete, kCPObjGoTo,
+  kCPObjPreview,                      // the turning figure at item 15
+  kCPObjects
 };
 GUIObject* CPScreenObjects();
+// The face's photo slot shown (0..9 the faces 1500..1509, 10 a taken-over
+// player's photo; -1 none yet), whether the photo frame is in, and whether
+// a photo load is queued.
+struct CPFaceView {
+  int shown = -1;
+  bool frame = false;
+  bool loading = false;
+};
+CPFaceView CPScreenFace();
+// The preview's frames loaded (12 from a sound file, else 0), the frame
+// shown and whether it is mirrored (hand entry 1).
+struct CPPreviewView {
+  int frames = 0;
+  int shown = 0;
+  bool mirrored = false;
+};
+CPPreviewView CPScreenPreview();
 const char* CPLastMessage();
 // The edited slot chosen in the edit ladder (the next CPOpen in edit mode).
 void CPChooseEdited(int32_t slot);

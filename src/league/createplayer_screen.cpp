@@ -17,7 +17,11 @@
 #include "frontend/coach.h"
 #include "frontend/frontend.h"
 #include "frontend/gamesetup.h"
+#include "frontend/photos.h"
 #include "frontend/screens.h"
+#include "cmn/memory.h"
+#include "cmn/timer.h"
+#include "graphics/shapes.h"
 #include "gui/buttons.h"
 #include "gui/cornerbtn.h"
 #include "gui/dialog.h"
@@ -39,6 +43,8 @@
 #include "shell/config.h"
 #include "shell/dbfile.h"
 #include "shell/leaguecache.h"
+#include "shell/rfasync.h"
+#include "shell/rfload.h"
 #include "shell/strformat.h"
 #include "shell/strings.h"
 #include "sound/fesfx.h"
@@ -59,6 +65,7 @@ enum Obj : int32_t {
   kTitle = kCPObjTitle, kHelpBtn = kCPObjHelp, kCancel = kCPObjCancel, kAccept = kCPObjAccept, kBox = kCPObjBox,
   kFace = kCPObjFace, kPointsText = kCPObjPointsText, kPoints = kCPObjPoints, kFieldLabel0 = kCPObjFieldLabel0,
   kField0 = kCPObjField0, kList = kCPObjList, kEdit = kCPObjEdit, kDelete = kCPObjDelete, kGoTo = kCPObjGoTo,
+  kPreview = kCPObjPreview,
   kObjects = kCPObjects
 };
 
@@ -71,6 +78,18 @@ struct Row {
   int8_t attribute;
 };
 constexpr int kMaxRows = 40;
+
+// Photos: slots 0..9 for the ten faces, slot 10 for a taken-over player's.
+constexpr int kPhotoSlots = kCPPhotos + 1, kTakenOverSlot = kCPPhotos;
+constexpr int32_t kPhotoRow = 87;      // the small-photo archive (the frame)
+constexpr int32_t kPhotoRest = 500;    // runs of the photo task on one slider value
+constexpr int32_t kPhotoW = 52, kPhotoH = 54, kFrameW = 56, kFrameH = 58;
+constexpr uint32_t kFaceBlack = 0xFF000000, kFaceWaiting = 0xFF404850;
+// The frame is drawn before the photo: its inside is transparent, and the
+// photo lies inside its 2-pixel rim.
+enum FaceItem : int32_t { kFaceBack, kFaceFrame, kFacePhoto, kFaceItems };
+// The preview: 12 frames from "CREATPLR.FSH", a new one every 5 ticks.
+constexpr int32_t kPreviewRow = 83, kPreviewFrames = 12, kPreviewTicks = 5, kPreviewArea = 200;
 
 struct Screen {
   GUIObject* objects = nullptr;
@@ -97,6 +116,25 @@ struct Screen {
   int32_t place[19][4] = {};
   bool built = false;
   bool offered = false;       // the take-over question is up
+  // The face: the frame picture, the photos by slot, the one shown.
+  void* frameFile = nullptr;
+  int32_t frameRequest = -1;
+  bool frameAsked = false;
+  void* photoFile[kPhotoSlots] = {};
+  int32_t photoRequest = -1;  // one load at a time
+  int photoLoading = -1;      // its slot
+  int photoShown = -1;        // the slot whose photo the face shows
+  int restValue = -1;         // the slider value resting, and for how many runs
+  int32_t restRuns = 0;
+  bool photoStopped = false;  // a taken-over player's photo: the task stops
+  bool closing = false;       // loads cancelled by the close change nothing
+  // The preview file and its frames (null when the file is missing or not
+  // a sound shape file with 12 shapes).
+  uint8_t* previewFile = nullptr;
+  uint8_t* preview[kPreviewFrames] = {};
+  int previewShown = 0;
+  bool mirrored = false;
+  int32_t previewNext = 0;
 };
 Screen* screen = nullptr;
 int32_t editedSlot = 0;
@@ -114,6 +152,196 @@ void freeObject(GUIObject& o) {
   if (o.children) GUIFreeObjects(o.children, o.childcount);
   if (o.items) GPFreeList(o.items, o.itemcount);
   ObjectClear(&o);
+}
+
+// ---- the face: photo and frame ---------------------------------------------------------
+
+// The face object's photo and frame items: the shapes once they are in,
+// plain boxes until then.
+void showFace() {
+  if (!screen || !screen->objects) return;
+  GUIObject& face = object(kFace);
+  if (!face.items || face.itemcount < kFaceItems) return;
+  uint8_t* photo = screen->photoShown >= 0 ? FEPhotoShape(screen->photoFile[screen->photoShown]) : nullptr;
+  uint8_t* frame = FEPhotoShape(screen->frameFile);
+  GUIDrawItem& p = face.items[kFacePhoto];
+  GUIDrawItem& f = face.items[kFaceFrame];
+  const int16_t px = p.x, py = p.y, fx = f.x, fy = f.y;
+  GPFree(&p);
+  GPFree(&f);
+  if (photo) {
+    GPShape(&p, 0, photo, 0, 0);
+  } else {
+    GPBox(&p, 0, kPhotoW, kPhotoH, kFaceWaiting, -1, 0);
+  }
+  if (frame) {
+    GPShape(&f, 0, frame, 0, 0);
+  } else {
+    GPBox(&f, 0, kFrameW, kFrameH, kFaceWaiting, 1, 0);
+  }
+  p.x = px, p.y = py, f.x = fx, f.y = fy;
+  GUIRedrawObject(&face);
+}
+
+void frameLoaded(int32_t status, void*) {
+  if (!screen || screen->closing) return;
+  screen->frameRequest = -1;
+  if (status != 1 || !FEPhotoShape(screen->frameFile)) {
+    if (screen->frameFile) freeblock(screen->frameFile);
+    screen->frameFile = nullptr;
+    return;
+  }
+  showFace();
+}
+
+void photoLoaded(int32_t status, void*) {
+  if (!screen || screen->closing) return;
+  Screen& sc = *screen;
+  const int slot = sc.photoLoading;
+  sc.photoRequest = -1;
+  sc.photoLoading = -1;
+  if (slot < 0 || slot >= kPhotoSlots) return;
+  if (status != 1 || !FEPhotoShape(sc.photoFile[slot])) {
+    if (sc.photoFile[slot]) freeblock(sc.photoFile[slot]);  // missing or not a sound shape file
+    sc.photoFile[slot] = nullptr;
+    return;
+  }
+  // The new photo replaces the face picture; the other slots are freed.
+  for (int i = 0; i < kPhotoSlots; ++i) {
+    if (i == slot || !sc.photoFile[i]) continue;
+    freeblock(sc.photoFile[i]);
+    sc.photoFile[i] = nullptr;
+  }
+  sc.photoShown = slot;
+  showFace();
+}
+
+// Queues photo number n into a slot (the load under way is cancelled).
+void loadPhoto(int slot, int32_t n) {
+  Screen& sc = *screen;
+  if (sc.photoRequest >= 0) {
+    sc.closing = true;  // the cancel's callback must not touch the slots
+    RFAsyncCancel(sc.photoRequest);
+    sc.closing = false;
+  }
+  if (sc.photoLoading >= 0 && sc.photoLoading != sc.photoShown && sc.photoFile[sc.photoLoading]) {
+    freeblock(sc.photoFile[sc.photoLoading]);
+    sc.photoFile[sc.photoLoading] = nullptr;
+  }
+  sc.photoRequest = -1;
+  sc.photoLoading = -1;
+  if (sc.photoFile[slot] && slot != sc.photoShown) {
+    freeblock(sc.photoFile[slot]);
+    sc.photoFile[slot] = nullptr;
+  }
+  if (slot == sc.photoShown) return;
+  sc.photoRequest = RFLoadPhoto(n, 0, &sc.photoFile[slot], memdefaultflags, photoLoaded);
+  if (sc.photoRequest >= 0) sc.photoLoading = slot;
+}
+
+// The player's own photo: a face slot, or the eleventh for a taken-over
+// player's photo number.
+void loadCurrentPhoto() {
+  const CPState& s = screen->state;
+  if (s.photo >= 0) {
+    loadPhoto(s.photo, kCPFirstPhoto + s.photo);
+  } else {
+    loadPhoto(kTakenOverSlot, static_cast<int32_t>(s.raw.word1 >> 3 & 0xFFFu));
+  }
+}
+
+// Every frame: the frame picture (once), then the face the photo slider
+// has rested on for 500 runs.
+int32_t photoTask(int32_t arg) {
+  if (!screen || !screen->objects) {
+    RemoveProcessCallback(photoTask, arg);
+    return 0;
+  }
+  Screen& sc = *screen;
+  if (!sc.frameAsked) {
+    sc.frameAsked = true;
+    sc.frameRequest = RFAsyncLoadByName(kPhotoRow, "EDITFRAM.FSH", 1, &sc.frameFile, memdefaultflags, frameLoaded);
+  }
+  const CPState& s = sc.state;
+  if (sc.photoStopped || s.photo < 0) return 0;
+  if (s.photo != sc.restValue) {
+    sc.restValue = s.photo;
+    sc.restRuns = 0;
+    return 0;
+  }
+  if (sc.restRuns < kPhotoRest && ++sc.restRuns == kPhotoRest && sc.photoShown != s.photo &&
+      sc.photoLoading != s.photo)
+    loadPhoto(s.photo, kCPFirstPhoto + s.photo);
+  return 0;
+}
+
+// ---- the preview -----------------------------------------------------------------------
+
+void loadPreview() {
+  Screen& sc = *screen;
+  auto* file = static_cast<uint8_t*>(RFLoadById(kPreviewRow, memdefaultflags));
+  if (!file) return;
+  // Outside input: a sound shape file with at least the 12 frames.
+  if (shapefilevalid(file, blocksize(file)) == 0 || numshapes(file) < kPreviewFrames) {
+    freeblock(file);
+    return;
+  }
+  sc.previewFile = file;
+  for (int i = 0; i < kPreviewFrames; ++i) sc.preview[i] = getshape(file, static_cast<uint32_t>(i));
+}
+
+void showPreview() {
+  Screen& sc = *screen;
+  GUIObject& o = object(kPreview);
+  uint8_t* frame = sc.preview[sc.previewShown];
+  if (!o.items || !frame) return;
+  GPFree(&o.items[0]);
+  GPShape(&o.items[0], 0, frame, 0, 0);
+  // Centred in the 200 x 200 area.
+  o.items[0].x = static_cast<int16_t>((kPreviewArea - shapewidth(frame)) / 2);
+  o.items[0].y = static_cast<int16_t>((kPreviewArea - shapeheight(frame)) / 2);
+  GUIComputeBoundsTree(&o, 1, 0, 0);  // the object was made empty
+  GUIRedrawObject(&o);
+}
+
+// Every frame: every 5 ticks the next of the 12 frames; the frames are
+// mirrored while the hand shows entry 1.
+int32_t previewTask(int32_t arg) {
+  if (!screen || !screen->objects || !screen->previewFile) {
+    RemoveProcessCallback(previewTask, arg);
+    return 0;
+  }
+  Screen& sc = *screen;
+  const bool mirror = CPHandEntry(sc.state) == 1;
+  if (mirror != sc.mirrored) {
+    for (uint8_t* frame : sc.preview) horizflip(frame);
+    sc.mirrored = mirror;
+  }
+  const int32_t now = timerticks.load();
+  if (tickdiff(now, sc.previewNext) < 0) return 0;
+  sc.previewNext = now + kPreviewTicks;
+  sc.previewShown = (sc.previewShown + 1) % kPreviewFrames;
+  showPreview();
+  return 0;
+}
+
+void freePhotos() {
+  Screen& sc = *screen;
+  sc.closing = true;
+  RemoveProcessCallback(photoTask, 0);
+  if (sc.photoRequest >= 0) RFAsyncCancel(sc.photoRequest);
+  if (sc.frameRequest >= 0) RFAsyncCancel(sc.frameRequest);
+  sc.photoRequest = sc.frameRequest = -1;
+  for (void*& f : sc.photoFile) {
+    if (f) freeblock(f);
+    f = nullptr;
+  }
+  if (sc.frameFile) freeblock(sc.frameFile);
+  sc.frameFile = nullptr;
+  RemoveProcessCallback(previewTask, 0);
+  if (sc.previewFile) freeblock(sc.previewFile);
+  sc.previewFile = nullptr;
+  for (uint8_t*& f : sc.preview) f = nullptr;
 }
 
 // ---- messages -------------------------------------------------------------------------
@@ -421,6 +649,9 @@ void takeOverAnswered(void*, int32_t answer) {
   DB_readRecord(db::kChunkPlayerRecs, static_cast<uint32_t>(index), &player);
   const db::AIRec ai = g_dbCaches.aiRecs ? g_dbCaches.aiRecs[index] : db::AIRec{};
   CPTakeOverPlayer(screen->state, index, raw, player, ai, g_dbCaches.teams);
+  // His photo goes into the eleventh slot and the photo task stops.
+  screen->photoStopped = true;
+  loadPhoto(kTakenOverSlot, static_cast<int32_t>(screen->state.raw.word1 >> 3 & 0xFFFu));
   fillFields();
   refresh(true);
 }
@@ -627,6 +858,22 @@ int32_t deleteChosen(GUIObject* o, int32_t code) {
 
 // ---- building -------------------------------------------------------------------------
 
+// The face at item 17: a black back, the frame, the photo 2 pixels inside
+// it (plain boxes until the pictures are in), centred in the item.
+int32_t faceItems(GUIObject& face) {
+  if (ObjectsCreate(&face, itemX(17), itemY(17), kFaceItems) != 0 || !face.items) return 1;
+  GUIDrawItem* items = face.items;
+  const int32_t x = (itemW(17) - kFrameW) / 2, y = (itemH(17) - kFrameH) / 2;
+  int32_t failed = GPBox(&items[kFaceBack], 0, kFrameW, kFrameH, kFaceBlack, -1, 0);
+  failed |= GPBox(&items[kFacePhoto], 0, kPhotoW, kPhotoH, kFaceWaiting, -1, 0);
+  failed |= GPBox(&items[kFaceFrame], 0, kFrameW, kFrameH, kFaceWaiting, 1, 0);
+  items[kFaceBack].x = items[kFaceFrame].x = static_cast<int16_t>(x);
+  items[kFaceBack].y = items[kFaceFrame].y = static_cast<int16_t>(y);
+  items[kFacePhoto].x = static_cast<int16_t>(x + 2);
+  items[kFacePhoto].y = static_cast<int16_t>(y + 2);
+  return failed;
+}
+
 bool build(FEScreenBuild* out) {
   Screen& sc = *screen;
   for (int i = 1; i <= 18; ++i) {
@@ -645,7 +892,8 @@ bool build(FEScreenBuild* out) {
   failed |= IconButtonIX(&o[kCancel], cancelPressed);
   failed |= IconButtonCK(&o[kAccept], acceptPressed);
   failed |= BoxCreate(&o[kBox], itemX(4), itemY(4), itemW(4), itemH(4));
-  failed |= BoxCreate(&o[kFace], itemX(17), itemY(17), itemW(17), itemH(17));
+  failed |= faceItems(o[kFace]);
+  failed |= ObjectsCreate(&o[kPreview], itemX(15), itemY(15), 1);
   failed |= TextCreateMiddle(&o[kPointsText], STRGet(0, kTextPoints), itemX(13), itemY(13) - 18, itemW(13), 16);
   failed |= PowerBarCreate(&o[kPoints], itemX(13), itemY(13), itemW(13), 17, CPBudget(CPKind(s)),
                            std::max(s.remaining, 0), 0);
@@ -738,10 +986,22 @@ int32_t CPOpen(int32_t mode) {
   }
   sc.built = true;
   refresh(false);
+  // The player's photo at once; later faces only after the slider rests.
+  sc.restValue = sc.state.photo;
+  sc.restRuns = kPhotoRest;
+  loadCurrentPhoto();
+  AddProcessCallback(photoTask, 0);
+  loadPreview();
+  if (sc.previewFile) {
+    sc.previewShown = kPreviewFrames - 1;  // the first run shows frame 0
+    sc.previewNext = timerticks.load();
+    AddProcessCallback(previewTask, 0);
+  }
   return 0;
 }
 
 int32_t CPClose(int32_t arg) {
+  if (screen) freePhotos();
   FEScreenLeave(CPClose, arg, nullptr);
   ScreenCleanup();
   delete screen;
@@ -752,9 +1012,26 @@ int32_t CPClose(int32_t arg) {
 CPState* CPScreenState() { return screen ? &screen->state : nullptr; }
 GUIObject* CPScreenObjects() { return screen ? screen->objects : nullptr; }
 const char* CPLastMessage() { return lastMessage; }
+CPPreviewView CPScreenPreview() {
+  CPPreviewView v;
+  if (!screen || !screen->previewFile) return v;
+  v.frames = kPreviewFrames;
+  v.shown = screen->previewShown;
+  v.mirrored = screen->mirrored;
+  return v;
+}
+CPFaceView CPScreenFace() {
+  CPFaceView v;
+  if (!screen) return v;
+  v.shown = screen->photoShown;
+  v.frame = FEPhotoShape(screen->frameFile) != nullptr;
+  v.loading = screen->photoRequest >= 0;
+  return v;
+}
 void CPChooseEdited(int32_t slot) { editedSlot = slot; }
 int CPScreenSave() { return screen && save() ? 0 : 1; }
 void CPResetScreen() {
+  if (screen) freePhotos();
   delete screen;
   screen = nullptr;
   editedSlot = 0;

@@ -14,6 +14,7 @@
 
 #include "frontend/gamesetup.h"
 #include "frontend/logos.h"
+#include "frontend/photos.h"
 #include "frontend/profile.h"
 #include "frontend/screens.h"
 #include "cmn/memory.h"
@@ -911,7 +912,10 @@ int32_t modeWord(int32_t mode) {
 void frameLoaded(int32_t status, void*) {
   if (!screen) return;
   screen->frameRequest = -1;
-  screen->frameState = status == 1 && screen->frameFile ? kPhotoLoaded : kPhotoFailed;
+  // The frame file is outside input: only a sound shape file is used.
+  screen->frameState = status == 1 && FEPhotoShape(screen->frameFile) ? kPhotoLoaded : kPhotoFailed;
+  if (screen->frameState == kPhotoFailed && screen->frameFile) freeblock(screen->frameFile);
+  if (screen->frameState == kPhotoFailed) screen->frameFile = nullptr;
 }
 
 void photoLoaded(int32_t status, void*) {
@@ -920,8 +924,13 @@ void photoLoaded(int32_t status, void*) {
   screen->photoRequest = -1;
   screen->photoLoading = -1;
   if (!validSlot(s)) return;
-  screen->photoState[s] = status == 1 && screen->photo[s] ? kPhotoLoaded : kPhotoFailed;
-  if (screen->photoState[s] == kPhotoLoaded) GUIPostEvent(GUI_EVK_REDRAW, 0, 0, 640, 480);
+  screen->photoState[s] = status == 1 && FEPhotoShape(screen->photo[s]) ? kPhotoLoaded : kPhotoFailed;
+  if (screen->photoState[s] == kPhotoLoaded) {
+    GUIPostEvent(GUI_EVK_REDRAW, 0, 0, 640, 480);
+  } else if (screen->photo[s]) {
+    freeblock(screen->photo[s]);  // arrived but not a sound shape file
+    screen->photo[s] = nullptr;
+  }
 }
 
 // Cancels the load under way and frees every photo (the frame stays).
@@ -975,13 +984,13 @@ void paintPhotos() {
   GUIObject* rows = unitRows();
   TeamRecord* t = team();
   if (!rows || !t || screen->frameState != kPhotoLoaded) return;
-  uint8_t* frame = getshape(static_cast<uint8_t*>(screen->frameFile), 0);
+  uint8_t* frame = FEPhotoShape(screen->frameFile);
   const uint8_t* places = ELUnitPlaces(t, screen->unit);
   for (int i = 0; i < ELUnitSize(screen->unit); ++i) {
     const GUIObject& row = rows[i];
     const int s = places[i];
     if (!(row.flags & GUI_VISIBLE) || !validSlot(s) || screen->photoState[s] != kPhotoLoaded) continue;
-    uint8_t* photo = getshape(static_cast<uint8_t*>(screen->photo[s]), 0);
+    uint8_t* photo = FEPhotoShape(screen->photo[s]);
     const int32_t x = row.bounds.x0 + kPhotoX, y = row.bounds.y0 + kPhotoY;
     if (frame) putshapetrans(frame, x, y);
     if (photo) putshapetrans(photo, x + 2, y + 2);
@@ -1183,6 +1192,8 @@ ELView ELCurrentView() {
   std::memcpy(v.changed, screen->changed, sizeof v.changed);
   v.menuCount = screen->menuCount;
   std::memcpy(v.menu, screen->menu, sizeof v.menu);
+  v.frameState = screen->frameState;
+  std::memcpy(v.photoState, screen->photoState, sizeof v.photoState);
   return v;
 }
 

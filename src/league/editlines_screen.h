@@ -141,6 +141,10 @@ struct ELView {
   int menuCount = 0;
   uint8_t menu[5] = {};
   int32_t lastMessage = 0;  // the text of the last message or question
+  // The photo frame's and each roster slot's photo: 0 none, 1 loading,
+  // 2 loaded (a sound shape file), 3 failed.
+  uint8_t frameState = 0;
+  uint8_t photoState[db::kRosterSlots] = {};
 };
 ELView ELCurrentView();
 GUIObject* ELObjects();

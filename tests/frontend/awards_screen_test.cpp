@@ -12,6 +12,7 @@
 #include "cmn/random.h"
 #include "frontend/awards.h"
 #include "frontend/fe_fixture.h"
+#include "frontend/load_wait.h"
 #include "frontend/frontend_testseam.h"
 #include "frontend/screens.h"
 #include "gui/backdrop.h"
@@ -23,8 +24,10 @@
 #include "league/leaguerecords.h"
 #include "league/season.h"
 #include "match/lineup.h"
+#include "mkdata/photo_writer.h"
 #include "shell/dbfile.h"
 #include "shell/leaguecache.h"
+#include "shell/rfasync.h"
 #include "shell/strings.h"
 
 namespace {
@@ -37,6 +40,7 @@ class AwardsScreen : public fetest::FrontEndVisitTest {
     fetest::FrontEndVisitTest::SetUp();
     if (HasFatalFailure()) return;
     seedrandom(1234);
+    ASSERT_GT(RFAsyncInit(16), 0);  // the winners' photos
     FEInit();
     GUIAddInputFilter(MENUInputFilter);
     LINEUPInstallLeagueOps();
@@ -51,7 +55,7 @@ class AwardsScreen : public fetest::FrontEndVisitTest {
     h.bracket[29] = kFinalistSlot;
     h.bracket[30] = kChampionSlot;
     setstatistics();
-    for (int i = 0; i < 600 && BackdropIdle() == 0; ++i) guitest::ScriptDriver::advance(1), frame();
+    for (int i = 0; i < 600 && BackdropIdle() == 0; ++i) guitest::ScriptDriver::advance(1), steadyframe();
   }
   void TearDown() override {
     if (AWCurrent() != nullptr) {
@@ -59,6 +63,7 @@ class AwardsScreen : public fetest::FrontEndVisitTest {
       frame();
     }
     FEShutdown();
+    RFAsyncShutdown();
     SNReset();
     SEASReset();
     DB_freeLeague();
@@ -69,6 +74,12 @@ class AwardsScreen : public fetest::FrontEndVisitTest {
     servicesystemtasks(0);
     GUIDispatch();
     GUIDrawPointer();
+  }
+  // A frame after the reader has finished: the backdrop's and the photos'
+  // loads arrive at fixed ticks.
+  static void steadyframe() {
+    fetest::readerdone();
+    frame();
   }
   static int team(int slot) { return g_dbCaches.header->slotTeam[slot]; }
   static int player(int slot, int rosterSlot) {
@@ -224,18 +235,88 @@ TEST_F(AwardsScreen, GoldenChampion) {
   guitest::ScriptDriver driver;
   std::string error;
   ASSERT_TRUE(driver.load("1 mouse 8 470 0\n90 shot awards_champion\n92 end\n", &error)) << error;
+  bool settled = false;
   const auto shots = driver.run(
-      [] {
-        frame();
+      [&] {
+        steadyframe();
         // The champion's page once the screen is up.
         if (AWCurrent() != nullptr && AWCurrent()->award != 3) {
           LadderSetCurrent(AWCurrent()->ladder, 3);
           AWSelect(AWCurrent()->ladder, GUI_EV_CHOSEN);
         }
+        // What the screen loads is in before the shot, however fast the reader.
+        if (AWCurrent() != nullptr && !settled) {
+          fetest::settleloads([] { guitest::ScriptDriver::advance(1), steadyframe(); });
+          settled = true;
+        }
         return true;
       },
       120);
   ASSERT_EQ(shots.size(), 1u);
+  for (const auto& [name, tga] : shots) guitest::expectscriptgolden(name, tga);
+}
+
+}  // namespace
+
+namespace {
+
+// The photo's place on the awards screen.
+constexpr int32_t kPhotoX = 460, kPhotoY = 186;
+
+TEST_F(AwardsScreen, PlayerAwardShowsTheWinnersPhotoTeamAwardNone) {
+  open();
+  choose(11);  // most points: slot 0's first skater
+  fetest::settleloads([] { guitest::ScriptDriver::advance(1), steadyframe(); });
+  // His photo is his number.
+  const int want = pointScorer_;
+  EXPECT_EQ(AWCurrent()->photo, want);
+  // The photo's backdrop and face, as generated (the jersey's colours do
+  // not reach these pixels).
+  const mkdata::MkShape face = mkdata::mk_photo(want, true, 0, 0);
+  for (const auto& [x, y] : {std::pair{4, 4}, std::pair{88, 110}, std::pair{88, 150}}) {
+    SCOPED_TRACE(testing::Message() << x << "," << y);
+    const size_t at = (static_cast<size_t>(y) * static_cast<size_t>(face.width) + static_cast<size_t>(x)) * 2;
+    EXPECT_EQ(guitest::backpixel(kPhotoX + x, kPhotoY + y), static_cast<uint32_t>(face.rows[at] | face.rows[at + 1] << 8));
+  }
+  choose(3);  // a team award: the photo goes
+  EXPECT_EQ(AWCurrent()->photo, -1);
+  EXPECT_FALSE(fetest::loadspending());
+  choose(13);  // nobody: no photo is asked for
+  EXPECT_EQ(AWCurrent()->photo, -1);
+  EXPECT_FALSE(fetest::loadspending());
+  // Leaving while a photo loads cancels it and queues nothing.
+  choose(14);
+  EXPECT_TRUE(fetest::loadspending());
+  AddProcessCallback(AWClose, 0);
+  frame();
+  EXPECT_EQ(AWCurrent(), nullptr);
+  EXPECT_FALSE(fetest::loadspending());
+}
+
+TEST_F(AwardsScreen, GoldenPointsWinnerWithPhoto) {
+  seedrandom(1234);
+  AddProcessCallback(AWOpen, 0);
+  guitest::ScriptDriver driver;
+  std::string error;
+  ASSERT_TRUE(driver.load("1 mouse 8 470 0\n90 shot awards_points\n92 end\n", &error)) << error;
+  bool settled = false;
+  const auto shots = driver.run(
+      [&] {
+        steadyframe();
+        if (AWCurrent() != nullptr && AWCurrent()->award != 11) {
+          LadderSetCurrent(AWCurrent()->ladder, 11);
+          AWSelect(AWCurrent()->ladder, GUI_EV_CHOSEN);
+        }
+        // The photo is in before the shot is taken.
+        if (AWCurrent() != nullptr && !settled) {
+          fetest::settleloads([] { guitest::ScriptDriver::advance(1), steadyframe(); });
+          settled = true;
+        }
+        return true;
+      },
+      120);
+  ASSERT_EQ(shots.size(), 1u);
+  EXPECT_GE(AWCurrent() != nullptr ? AWCurrent()->photo : -1, 0);
   for (const auto& [name, tga] : shots) guitest::expectscriptgolden(name, tga);
 }
 

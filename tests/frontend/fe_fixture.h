@@ -19,6 +19,7 @@
 #include "mkdata/credits_writer.h"
 #include "mkdata/frontend_writer.h"
 #include "mkdata/league_writer.h"
+#include "mkdata/photo_writer.h"
 #include "mkdata/treelogo_writer.h"
 #include "mkdata/trophy_writer.h"
 #include "mkdata/writers.h"
@@ -45,7 +46,7 @@ inline const std::filesystem::path& fedata() {
       for (bool (*write)(const mkdata::MkContext&) :
            {mkdata::write_tree, mkdata::write_strings, mkdata::write_league, mkdata::write_fonts, mkdata::write_gui,
             mkdata::write_backdrops, mkdata::write_help, mkdata::write_frontend, mkdata::write_credits,
-            mkdata::write_coach, mkdata::write_trophies, mkdata::write_tree_logos, mkdata::write_rows})
+            mkdata::write_coach, mkdata::write_trophies, mkdata::write_tree_logos, mkdata::write_photos, mkdata::write_rows})
         ok = write(ctx) && ok;
       return ok;
     });

@@ -16,6 +16,9 @@
 #include "league/leaguerecords.h"
 #include "league/leagueteams.h"
 #include "league/screenfixture.h"
+#include "frontend/load_wait.h"
+#include "mkdata/photo_writer.h"
+#include "shell/rfasync.h"
 #include "league/trade_screen.h"
 #include "shell/attributes.h"
 #include "shell/leaguecache.h"
@@ -25,9 +28,32 @@ namespace {
 
 class CreatePlayerScreenTest : public leaguetest::LeagueScreenTest {
  protected:
+  void SetUp() override {
+    leaguetest::LeagueScreenTest::SetUp();
+    if (HasFatalFailure()) return;
+    ASSERT_GT(RFAsyncInit(16), 0);  // the face's photos and frame
+  }
   void TearDown() override {
+    if (CPScreenObjects() != nullptr) {
+      AddProcessCallback(CPClose, 0);
+      driver_.run(2);
+    }
+    RFAsyncShutdown();
     leaguetest::LeagueScreenTest::TearDown();
     CPResetScreen();
+  }
+  // Frames until the face's loads are in, so that what is drawn does not
+  // depend on the reader thread.
+  void settle() {
+    for (int i = 0; i < 3000; ++i) {
+      const CPFaceView f = CPScreenFace();
+      if (f.frame && f.shown >= 0 && !f.loading) break;
+      fetest::readerdone();
+      driver_.advance(1);  // one tick a frame: the load table's poll is a tick task
+      driver_.run(1);
+    }
+    fetest::readerdone();
+    driver_.run(2);
   }
   void makeSeason() {
     SEASState.rostersChoice = 0;
@@ -48,6 +74,7 @@ class CreatePlayerScreenTest : public leaguetest::LeagueScreenTest {
     AddProcessCallback(CPOpen, mode);
     driver_.run(30);
     ASSERT_NE(CPScreenObjects(), nullptr);
+    settle();
   }
   GUIObject& object(int i) { return CPScreenObjects()[i]; }
   void press(GUIObject* o, int32_t code = GUI_EV_PRESS) {
@@ -170,6 +197,91 @@ TEST_F(CreatePlayerScreenTest, RefusedFieldsAndAMissingNameKeepTheScreen) {
   driver_.run(5);
   EXPECT_NE(CPScreenObjects(), nullptr) << "a refused save keeps the screen";
   EXPECT_STREQ(CPLastMessage(), STRGet(0, 755));
+}
+
+}  // namespace
+
+namespace {
+
+uint32_t shapepixel(const mkdata::MkShape& s, int x, int y) {
+  const size_t at = (static_cast<size_t>(y) * static_cast<size_t>(s.width) + static_cast<size_t>(x)) * 2;
+  return static_cast<uint32_t>(s.rows[at] | s.rows[at + 1] << 8);
+}
+
+// The face at item 17 (326, 80; 69 x 79): the 56 x 58 frame centred in it,
+// the photo 2 pixels inside the frame.
+constexpr int kFrameX = 326 + 6, kFrameY = 80 + 10;
+
+void expectface(int32_t photo) {
+  const mkdata::MkShape face = mkdata::mk_photo(photo, false, 0x3A4658, 0xE8E8E8);
+  EXPECT_EQ(guitest::backpixel(kFrameX, kFrameY), 0x2946u);  // the frame's rim
+  for (const auto& [x, y] : {std::pair{1, 1}, std::pair{26, 26}, std::pair{26, 50}}) {
+    SCOPED_TRACE(testing::Message() << photo << " at " << x << "," << y);
+    EXPECT_EQ(guitest::backpixel(kFrameX + 2 + x, kFrameY + 2 + y), shapepixel(face, x, y));
+  }
+}
+
+TEST_F(CreatePlayerScreenTest, TheFaceShowsAfterTheSliderRests) {
+  makeSeason();
+  open(0);
+  // A new player's photo 1500 at once, in the frame.
+  CPFaceView f = CPScreenFace();
+  EXPECT_TRUE(f.frame);
+  EXPECT_EQ(f.shown, 0);
+  GUIRedrawScreen();
+  driver_.run(2);
+  expectface(1500);
+
+  GUIObject* photoRow = row(210);
+  ASSERT_NE(photoRow, nullptr);
+  press(photoRow);
+  EXPECT_EQ(CPScreenState()->photo, 1);
+  // Moved again before it rested: the count starts afresh.
+  driver_.run(300);
+  press(photoRow);
+  EXPECT_EQ(CPScreenState()->photo, 2);
+  driver_.run(400);
+  f = CPScreenFace();
+  EXPECT_FALSE(f.loading) << "no face is asked for before 500 runs on one value";
+  EXPECT_EQ(f.shown, 0);
+  driver_.run(150);
+  f = CPScreenFace();
+  EXPECT_TRUE(f.loading || f.shown == 2);
+  settle();
+  EXPECT_EQ(CPScreenFace().shown, 2);
+  GUIRedrawScreen();
+  driver_.run(2);
+  expectface(1502);
+}
+
+TEST_F(CreatePlayerScreenTest, ThePreviewStepsEveryFiveTicksAndMirrorsWithTheHand) {
+  makeSeason();
+  open(0);
+  const CPPreviewView p = CPScreenPreview();
+  ASSERT_EQ(p.frames, 12);
+  driver_.run(10);
+  EXPECT_EQ(CPScreenPreview().shown, (p.shown + 2) % 12) << "one frame every 5 ticks";
+  // The frame shown, centred in the 200 x 200 area at item 15 (400, 100):
+  // the helmet's top and the red band across the jersey.
+  GUIRedrawScreen();
+  driver_.run(2);
+  // Every frame has the same helmet, band and jersey.
+  const int shown = CPScreenPreview().shown;
+  const std::vector<mkdata::MkShape> frames = mkdata::mk_preview_frames();
+  ASSERT_EQ(frames.size(), 12u);
+  for (const auto& [x, y] : {std::pair{60, 6}, std::pair{60, 72}, std::pair{40, 60}}) {
+    SCOPED_TRACE(testing::Message() << x << "," << y);
+    EXPECT_EQ(guitest::backpixel(440 + x, 105 + y), shapepixel(frames[static_cast<size_t>(shown)], x, y));
+  }
+  // The hand: entry 1 (the bit clear) mirrors the frames, entry 0 puts them back.
+  GUIObject* hand = row(201);
+  ASSERT_NE(hand, nullptr);
+  const bool before = CPScreenPreview().mirrored;
+  EXPECT_EQ(before, CPHandEntry(*CPScreenState()) == 1);
+  press(hand);
+  EXPECT_EQ(CPScreenPreview().mirrored, !before);
+  press(hand);
+  EXPECT_EQ(CPScreenPreview().mirrored, before);
 }
 
 }  // namespace

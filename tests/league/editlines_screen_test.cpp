@@ -20,6 +20,9 @@
 #include "league/injuries_screen.h"
 #include "league/leaguerecords.h"
 #include "league/screenfixture.h"
+#include "frontend/load_wait.h"
+#include "mkdata/photo_writer.h"
+#include "shell/rfasync.h"
 #include "shell/dbfile.h"
 #include "shell/leaguecache.h"
 #include "shell/strings.h"
@@ -40,6 +43,7 @@ class EditLinesScreen : public LeagueScreenTest {
   void SetUp() override {
     LeagueScreenTest::SetUp();
     if (HasFatalFailure()) return;
+    ASSERT_GT(RFAsyncInit(16), 0);  // the photos and their frame
     SEASState.rostersChoice = 0;
     ASSERT_EQ(SEASCreateLeague(kLeagueSeason, 0, 0, "Lines"), kSEASCreated);
     ASSERT_GE(keepCurrent(), 2);
@@ -59,6 +63,7 @@ class EditLinesScreen : public LeagueScreenTest {
     }
     ELResetScreen();
     INJResetScreen();
+    RFAsyncShutdown();
     FEReturnScreen = nullptr;
     LeagueScreenTest::TearDown();
   }
@@ -69,10 +74,33 @@ class EditLinesScreen : public LeagueScreenTest {
     EXPECT_EQ(DB_readRecord(db::kChunkTeamRecords, static_cast<uint32_t>(id), &r), &r);
     return r;
   }
+  // Opens the screen and waits until the photo frame and every photo of
+  // the team are in, so that what is drawn does not depend on the reader.
   void open() {
     AddProcessCallback(ELOpen, 0);
     driver_.run(5);
     ASSERT_NE(ELObjects(), nullptr);
+    settle();
+  }
+  // Frames (each after the reader has finished, so every load arrives at a
+  // fixed tick) until the photos are in; the backdrop may keep loading.
+  void settle() {
+    for (int i = 0; i < 3000 && !photosDone(); ++i) {
+      fetest::readerdone();
+      driver_.advance(1);  // one tick a frame: the load table's poll is a tick task
+      driver_.run(1);
+    }
+    fetest::readerdone();
+    driver_.run(2);
+  }
+  // The frame and every used roster slot's photo have arrived or failed.
+  static bool photosDone() {
+    const ELView v = ELCurrentView();
+    if (v.team < 0 || v.frameState < 2) return v.frameState == 3;
+    const db::TeamRecord& t = g_dbCaches.teams[v.team];
+    for (int s = 0; s < db::kRosterSlots; ++s)
+      if (db::rosterUsed(t.roster[s]) && v.photoState[s] < 2) return false;
+    return true;
   }
   // The first skater among roster slots 0-7 (the rows shown first) who may
   // go into position 0 of the first line and leave a valid line-up; the
@@ -91,6 +119,7 @@ class EditLinesScreen : public LeagueScreenTest {
     EXPECT_TRUE(driver.load(script, &error)) << error;
     return driver.run(
         [] {
+          fetest::readerdone();  // loads arrive at fixed ticks
           servicesystemtasks(0);
           GUIDispatch();
           GUIDrawPointer();
@@ -277,6 +306,44 @@ TEST_F(EditLinesScreen, TheInjuryReportOpensIt) {
   EXPECT_EQ(INJObjects(), nullptr);
   ASSERT_NE(ELObjects(), nullptr);
   EXPECT_EQ(ELCurrentView().team, team_);
+}
+
+}  // namespace
+
+namespace {
+
+uint32_t shapepixel(const mkdata::MkShape& s, int x, int y) {
+  const size_t at = (static_cast<size_t>(y) * static_cast<size_t>(s.width) + static_cast<size_t>(x)) * 2;
+  return static_cast<uint32_t>(s.rows[at] | s.rows[at + 1] << 8);
+}
+
+TEST_F(EditLinesScreen, TheUnitShowsEachPlayersPhotoInTheFrame) {
+  open();
+  const ELView v = ELCurrentView();
+  EXPECT_EQ(v.frameState, 2);
+  const db::TeamRecord& t = live(team_);
+  for (int s = 0; s < db::kRosterSlots; ++s) {
+    SCOPED_TRACE(s);
+    EXPECT_EQ(v.photoState[s], db::rosterUsed(t.roster[s]) ? 2 : 0);
+  }
+  GUIRedrawScreen();
+  driver_.run(2);
+  // The first position of line 1: the frame's dark rim at the row's photo
+  // place (184, 2), his photo 2 pixels inside it.
+  const GUIObject* row = ELUnitRow(0);
+  ASSERT_NE(row, nullptr);
+  const int slot = ELUnitPlaces(&live(team_), 0)[0];
+  ASSERT_GE(slot, 0);
+  ASSERT_LT(slot, db::kRosterSlots);
+  const int player = static_cast<int>(db::rosterPlayer(t.roster[slot]));
+  const mkdata::MkShape face = mkdata::mk_photo(player, false, 0, 0);
+  const int x = row->bounds.x0 + 184, y = row->bounds.y0 + 2;
+  EXPECT_EQ(guitest::backpixel(x, y), 0x2946u);           // the rim (40, 40, 48)
+  EXPECT_EQ(guitest::backpixel(x + 1, y + 1), 0xCE7Au);   // the bevel (200, 204, 214)
+  for (const auto& [px, py] : {std::pair{1, 1}, std::pair{26, 26}, std::pair{26, 36}}) {
+    SCOPED_TRACE(testing::Message() << px << "," << py);
+    EXPECT_EQ(guitest::backpixel(x + 2 + px, y + 2 + py), shapepixel(face, px, py));
+  }
 }
 
 }  // namespace

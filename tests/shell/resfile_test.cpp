@@ -273,10 +273,17 @@ TEST_F(GameDirs, GeneratedDataSetHoldsEveryRow) {
     }
   }
   // Archive files no writer fills yet are archives without entries.
+  std::vector<uint8_t> faces;
+  ASSERT_TRUE(RFReadRow(305, faces));
+  EXPECT_EQ(typeofbigfile(faces), 2);
+  EXPECT_EQ(bigentrycount(faces), 0u);
+  // The small-photo archive holds the photo frame and a photo per player.
   std::vector<uint8_t> photos;
   ASSERT_TRUE(RFReadRow(RFROW_SPHOTO, photos));
   EXPECT_EQ(typeofbigfile(photos), 2);
-  EXPECT_EQ(bigentrycount(photos), 0u);
+  EXPECT_GT(bigentrycount(photos), 1204u);
+  uint32_t offset = 0, size = 0;
+  EXPECT_NE(locatebigentrya(photos, "EDITFRAM.FSH", 0, &offset, &size, 0), nullptr);
   // The user log of the data set is a fresh log.
   std::vector<uint8_t> log;
   ASSERT_TRUE(RFReadRow(RFROW_USERLOG, log));

@@ -23,6 +23,7 @@
 #include "mkdata/intro_writer.h"
 #include "mkdata/movie_writer.h"
 #include "mkdata/music_writer.h"
+#include "mkdata/photo_writer.h"
 #include "mkdata/sound_writer.h"
 #include "mkdata/speech_writer.h"
 #include "mkdata/treelogo_writer.h"
@@ -89,6 +90,7 @@ constexpr Writer kWriters[] = {
     {"coach logos and diagrams", mkdata::write_coach},
     {"award trophies", mkdata::write_trophies},
     {"tree badges, medals and team pictures", mkdata::write_tree_logos},
+    {"player photos and the history file", mkdata::write_photos},
     // Last: fills every row of the resource table the writers above left.
     {"resource rows", mkdata::write_rows},
 };
