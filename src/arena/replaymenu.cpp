@@ -111,6 +111,7 @@ struct Menu {
   std::string name;
   std::string shownname;
   std::string message;
+  int32_t messageid = 0;
   RPMFreeCam cam;
   bool camstarted = false;
   int32_t camtick = 0;
@@ -662,6 +663,7 @@ void RPMOpenNameEntry() {
   menu.entry = true;
   menu.name.clear();
   menu.message.clear();
+  menu.messageid = 0;
   drain();
   CTRLDisableKeyHandlers();
   UGIAddProcess(RPMNameEntry, 0);
@@ -671,11 +673,13 @@ void RPMOpenNameEntry() {
 bool RPMNameEntryOpen() { return menu.entry; }
 const std::string& RPMEnteredName() { return menu.name; }
 const char* RPMMessage() { return menu.message.c_str(); }
+int32_t RPMMessageId() { return menu.messageid; }
 
 int32_t RPMSaveHighlightAs(const char* name) {
   const int32_t n = RPSaveHighlight(name);
   if (n < 0) {
     // All hundred numbers are taken or the write failed: say so.
+    menu.messageid = kTextNotSaved;
     menu.message = str(kTextNotSaved);
     UGPTextButtonSetText(button(RPM_TARGET), menu.message.c_str());
     redraw(button(RPM_TARGET));

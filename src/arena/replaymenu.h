@@ -91,8 +91,10 @@ int RPMNameEntry(intptr_t argument);
 // number; the number, or -1 with the menu's message set when none is free
 // or the write failed.
 int32_t RPMSaveHighlightAs(const char* name);
-// The last message shown to the user ("" for none).
+// The last message shown to the user ("" for none) and its text number
+// (0 for none).
 const char* RPMMessage();
+int32_t RPMMessageId();
 
 // ---- processes ----
 int RPMClose(intptr_t argument);

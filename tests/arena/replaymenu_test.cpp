@@ -5,6 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
+#include <deque>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <string>
@@ -18,6 +21,12 @@
 #include "arena/framedraw.h"
 #include "arena/replay.h"
 #include "arena/replaymenu.h"
+#include "cmn/keyboard.h"
+#include "match/hotkeys.h"
+#include "match/keypoll.h"
+#include "platform/files.h"
+#include "shell/resfile.h"
+#include "shell/strings.h"
 #include "gui/ugi.h"
 #include "match/objects.h"
 
@@ -183,7 +192,34 @@ TEST_F(PlayTest, RPMAimShowsTheRingAndStopHidesIt) {
   RPMResetState();
 }
 
-// ---- a headless match with the menu -------------------------------------------------------------
+// ---- a headless match with the menu ------------------------------------------------------------
+
+namespace fs = std::filesystem;
+
+// The user directory as a host path (created), and a file name in it.
+fs::path userdir() {
+  char dir[260] = "";
+  EXPECT_EQ(RFBuildDirPath(dir, 2, 0), 0);
+  std::string host;
+  EXPECT_TRUE(plat::translate_path(dir, host));
+  fs::create_directories(host);
+  return host;
+}
+fs::path hltfile(int n) {
+  char name[32];
+  std::snprintf(name, sizeof name, "ZEBOR%03d.HLT", n);
+  return userdir() / name;
+}
+void touch(const fs::path& p) { std::ofstream(p, std::ios::binary) << 'x'; }
+
+std::deque<int32_t> scriptedkeys;
+int32_t readscripted() {
+  if (scriptedkeys.empty()) return 0;
+  const int32_t k = scriptedkeys.front();
+  scriptedkeys.pop_front();
+  return k;
+}
+
 
 uint64_t fnv(const std::vector<uint8_t>& v) {
   uint64_t h = 1469598103934665603ull;
@@ -200,9 +236,19 @@ struct MenuRun {
   int32_t oldest = 0;
   int32_t end = 0;
   int32_t wrapped = 0;
+  std::vector<int32_t> modes;
+  std::string label;
   std::vector<int32_t> targets;
   bool restored = false;
   bool closedplayback = false;
+  bool entryopened = false;
+  bool entryclosed = false;
+  std::string typed;
+  std::string savedname;
+  bool watching = false;  // the run watches a highlight file
+  bool saveselectable = true;
+  bool entryinwatch = false;
+  int32_t endstate = 0;
 };
 MenuRun run;
 int (*liveflow)() = nullptr;
@@ -239,6 +285,20 @@ void exercise() {
     run.transport[names[i]] = {RPSpeed(), RPPlaybackTime()};
   }
 
+  // Modes outside the menu's (the developer keys pass 10 and 11) change
+  // nothing; the camera key does nothing during a fight, else steps on.
+  RPMRefreshView(4);
+  RPMRefreshView(10);
+  RPMRefreshView(11);
+  RPMRefreshView(0);
+  run.modes.push_back(RPMCameraMode());
+  gameobjects[kPuck].flags2 |= 0x01;
+  RPCameraKey(0);
+  run.modes.push_back(RPMCameraMode());
+  gameobjects[kPuck].flags2 &= static_cast<uint8_t>(~0x01);
+  RPCameraKey(0);
+  run.modes.push_back(RPMCameraMode());
+  run.label = RPMCameraLabel();
   // The camera button after mode 9.
   RPMRefreshView(9);
   pressbutton(RPM_CAMERA);
@@ -259,6 +319,23 @@ void exercise() {
     run.targets.push_back(RPMTarget());
   }
 
+  // The name entry: '%' and '\\' refused, Enter saves under the first
+  // free number (000-004 and 006 are taken).
+  scriptedkeys = {'A', '%', '\\', 'B', 13};
+  setkeyreader(readscripted);
+  RPMOpenNameEntry();
+  run.entryopened = RPMNameEntryOpen();
+  for (int i = 0; i < 4; ++i) CTRLPollKeys();
+  RPMNameEntry(0);
+  run.typed = RPMEnteredName();
+  CTRLPollKeys();
+  RPMNameEntry(0);
+  run.entryclosed = !RPMNameEntryOpen();
+  setkeyreader(nullptr);
+  uint8_t header[48] = {};
+  if (HLTReadHeader(hltfile(5).c_str(), header, 2) == 0)
+    run.savedname = std::string(reinterpret_cast<const char*>(header + 12), strnlen(reinterpret_cast<const char*>(header + 12), 32));
+
   RPMClose(0);
   run.closedplayback = !RPInPlayback() && !RPMIsOpen();
   run.restored = RPSnapshotState() == before;
@@ -267,8 +344,30 @@ void exercise() {
   glticks = keptglticks;
 }
 
+// A watched highlight file: the save button is disabled and closing the
+// menu ends the match.
+void watchfile() {
+  KEYSetFilePlayback(1);
+  RPMOpen(0);
+  run.openedcount = RPMIsOpen() ? 1 : 0;
+  GUIObject* save = RPMButton(RPM_SAVE);
+  run.saveselectable = save == nullptr || (save->flags & GUI_SELECTABLE) != 0;
+  if (save) UGIPress(save);
+  run.entryinwatch = RPMNameEntryOpen();
+  RPMClose(0);
+  run.endstate = matchstate.endstate;
+  KEYSetFilePlayback(0);
+}
+
 int menuflow() {
   const int r = liveflow();
+  if (run.watching) {
+    if (!run.done && glticks >= 3000 && RPHasReplay() && !RPInPlayback()) {
+      run.done = true;
+      watchfile();
+    }
+    return r;
+  }
   if (!run.done && glticks >= 3000 && RPHasReplay() && !RPInPlayback()) {
     run.done = true;
     exercise();
@@ -301,6 +400,8 @@ class RPMMatch : public PlayTest {
 TEST_F(RPMMatch, MenuOpensOnceDrivesThePlayerAndClosesToTheLiveMatch) {
   const std::map<uint32_t, uint64_t> golden = finalhashes();
   ASSERT_TRUE(golden.count(12345u));
+  for (int n : {0, 1, 2, 3, 4, 6}) touch(hltfile(n));
+  fs::remove(hltfile(5));
   PGBuildPlainGame(*block, 2, 3, kShortRules, 12345);
   liveflow = matchparts.GFUpdate;
   matchparts.GFUpdate = menuflow;
@@ -323,14 +424,50 @@ TEST_F(RPMMatch, MenuOpensOnceDrivesThePlayerAndClosesToTheLiveMatch) {
   EXPECT_EQ(run.transport["FF1"].second, run.end);
   EXPECT_LE(run.transport["REW"].second, p - 10000 + kAnimUnitsPerTick);
   EXPECT_GE(run.transport["REW"].second, run.oldest);
+  EXPECT_EQ(run.modes, (std::vector<int32_t>{4, 4, 5}));
+  char label[128];
+  std::snprintf(label, sizeof label, "%s %s", STRGet(0, 577) ? STRGet(0, 577) : "", STRGet(0, 425) ? STRGet(0, 425) : "");
+  EXPECT_EQ(run.label, label) << "text 577, then the mode's name (texts 422-429)";
   EXPECT_EQ(run.wrapped, 2) << "the camera button wraps 9 to 2";
   // Players 1 (off-ice flag), 2 (|x| > 2520) and 8 (bench objective) are
   // skipped: targets 23, 24 and 30.
   const std::vector<int32_t> cycle = {1, 2, 22, 25, 26, 27, 28, 29, 31, 32, 33, 34, 0, 1, 2, 22};
   EXPECT_EQ(run.targets, cycle);
+  EXPECT_TRUE(run.entryopened);
+  EXPECT_EQ(run.typed, "AB");
+  EXPECT_TRUE(run.entryclosed);
+  EXPECT_EQ(run.savedname, "AB") << "saved as ZEBOR005.HLT";
+  EXPECT_FALSE(fs::exists(hltfile(7)));
   EXPECT_TRUE(run.closedplayback);
   EXPECT_TRUE(run.restored) << "closing gives back the live match byte for byte";
   EXPECT_EQ(fnv(out), golden.at(12345u)) << "the match ended elsewhere than a run that never opened the menu";
+}
+
+TEST_F(RPMMatch, WatchingAFileDisablesSavingAndClosingEndsTheMatch) {
+  PGBuildPlainGame(*block, 2, 3, kShortRules, 777);
+  run.watching = true;
+  liveflow = matchparts.GFUpdate;
+  matchparts.GFUpdate = menuflow;
+  PGPrepareGame();
+  EXPECT_EQ(PGPlayGame(), 1);
+  matchparts.GFUpdate = liveflow;
+  ASSERT_TRUE(run.done);
+  EXPECT_EQ(run.openedcount, 1);
+  EXPECT_FALSE(run.saveselectable);
+  EXPECT_FALSE(run.entryinwatch);
+  EXPECT_EQ(run.endstate, 2);
+  EXPECT_LT(glticks, 3100) << "the match ended at the close";
+}
+
+TEST_F(PlayTest, RPMAllHundredTakenSavesNothingAndSaysSo) {
+  for (int n = 0; n < 100; ++n) touch(hltfile(n));
+  EXPECT_EQ(RPMSaveHighlightAs("FULL"), -1);
+  EXPECT_EQ(RPMMessageId(), 579);
+  int32_t count = 0;
+  for (const auto& e : fs::directory_iterator(userdir())) count += e.path().extension() == ".HLT" ? 1 : 0;
+  EXPECT_EQ(count, 100);
+  for (int n = 0; n < 100; ++n) fs::remove(hltfile(n));
+  RPMResetState();
 }
 
 }  // namespace
