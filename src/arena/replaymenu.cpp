@@ -22,9 +22,13 @@
 #include "arena/cameras.h"
 #include "arena/icemachine.h"
 #include "arena/replay.h"
+#include "arena/scene.h"
 #include "arena/sceneparts.h"
+#include "cmn/memory.h"
 #include "cmn/timer.h"
 #include "graphics/palblend.h"
+#include "graphics/palmanager.h"
+#include "graphics/shapes.h"
 #include "gui/textentry.h"
 #include "gui/ugi.h"
 #include "ingame/ingame.h"
@@ -37,6 +41,7 @@
 #include "match/objects.h"
 #include "match/playgame.h"
 #include "match/tickinput.h"
+#include "shell/rfload.h"
 #include "shell/strings.h"
 #include "sound/audiolayer.h"
 #include "sound/streamer.h"
@@ -51,6 +56,7 @@ constexpr int32_t kIconHeight = 24;
 constexpr int32_t kNameMax = 14;
 constexpr int32_t kClockW = 64, kClockH = 32;
 constexpr int32_t kOffIceX = 2520;
+constexpr int32_t kShapeRow = 278;  // "REPLAY.FSH"
 
 // Texts of the game's string file.
 constexpr int32_t kTextCamera = 577;
@@ -96,6 +102,7 @@ struct Menu {
   GUIObject* strip = nullptr;    // "replay ovlay"
   GUIObject* buttons = nullptr;  // "replay menu", its children
   GUIObject* clock = nullptr;    // the clock box panel
+  uint8_t* shapes = nullptr;     // the menu's shape file, remapped
   MainMenu* menu = nullptr;
   bool pauseup = false;  // the pause menu was up at the opening
   int32_t musicvolume = 0;
@@ -318,6 +325,38 @@ int32_t freecambutton(GUIObject* o, int32_t code) {
   return closeon(code);
 }
 
+// ---- shapes ------------------------------------------------------------------------------------
+
+void loadshapes() {
+  menu.shapes = static_cast<uint8_t*>(RFLoadById0(kShapeRow, memdefaultflags));
+  if (menu.shapes != nullptr) PARemapBankOwnPal(scene.renderrange >= 0 ? scene.renderrange : 0, menu.shapes, 0);
+}
+
+void freeshapes() {
+  if (menu.shapes != nullptr) freeblock(menu.shapes);
+  menu.shapes = nullptr;
+}
+
+uint8_t* shape(const std::string& tag) { return menu.shapes != nullptr ? findshape(menu.shapes, tag.c_str()) : nullptr; }
+
+// The icon's three shapes in place of its state texts: the tag followed by
+// 1, 2 and 3, or by 0, 1 and 2 for the two tags that end in a digit. The
+// text stays when a shape is missing.
+void iconshapes(GUIObject* o, const std::string& base) {
+  const bool digit = base.back() >= '0' && base.back() <= '9';
+  uint8_t* s[3] = {};
+  for (int32_t i = 0; i < 3; ++i) {
+    s[i] = shape(base + std::to_string(digit ? i : i + 1));
+    if (s[i] == nullptr) return;
+  }
+  for (int32_t i = 0; i < 3; ++i) {
+    GUIDrawItem& item = o->items[i + 1];
+    const uint8_t mask = item.statemask;
+    UGPShape(&item, 0, s[i], 0, 0);
+    item.statemask = mask;
+  }
+}
+
 // ---- building the strip ------------------------------------------------------------------------
 
 void link(GUIObject* a, GUIObject* b, int32_t direction) {
@@ -341,6 +380,9 @@ int32_t buildstrip() {
     r |= UGPCreateTextButton(&objects[RPM_TAR + static_cast<int32_t>(i)], kFreeCamButtons[i].tag, kFreeCamButtons[i].x,
                              kIconY, kIconWidth - 4, kIconHeight, freecambutton);
   for (int32_t i = 0; i < RPM_BUTTONS; ++i) objects[i].identifier = i;
+  for (size_t i = 0; i < kTransport.size(); ++i) iconshapes(&objects[RPM_RW1 + static_cast<int32_t>(i)], kTransport[i].tag);
+  for (size_t i = 0; i < kFreeCamButtons.size(); ++i)
+    iconshapes(&objects[RPM_TAR + static_cast<int32_t>(i)], kFreeCamButtons[i].tag);
   // A watched highlight file cannot be saved again.
   if (KEYFilePlayback() != 0) objects[RPM_SAVE].flags &= static_cast<uint8_t>(~GUI_SELECTABLE);
 
@@ -357,8 +399,12 @@ int32_t buildstrip() {
   GUIObject* strip = GUIAllocObjects("replay ovlay", 1);
   if (strip == nullptr) return 1;
   menu.strip = strip;
-  r |= UGPCreatePanel(strip, 0, 480 - kStripHeight, 640, kStripHeight, 1);
-  r |= UGPPanelBg(&strip->items[0], 0, 640, kStripHeight, 0, 0);
+  // The strip's background shape gives its height.
+  uint8_t* background = shape("RPLA");
+  const int32_t h = background != nullptr ? std::clamp<int32_t>(shapeheight(background), 1, 480) : kStripHeight;
+  r |= UGPCreatePanel(strip, 0, 480 - h, 640, h, 1);
+  if (background != nullptr) r |= UGPShape(&strip->items[0], 0, background, 0, 0);
+  else r |= UGPPanelBg(&strip->items[0], 0, 640, h, 0, 0);
   strip->children = objects;
   strip->childcount = RPM_BUTTONS;
   for (int32_t i = 0; i < RPM_BUTTONS; ++i) objects[i].parent = strip;
@@ -407,6 +453,7 @@ int RPMOpen(intptr_t argument) {
   ICEMFree();
   ARENANetsShow();
   RPEnterPlayback();
+  loadshapes();
   if (buildstrip() == 0) {
     menu.menu = UGICreateMenu(menu.strip, 1);
     if (menu.menu != nullptr) UGISetHomeMenu(menu.menu, button(RPM_EXIT));
@@ -432,6 +479,7 @@ int RPMClose(intptr_t argument) {
     menu.entry = false;
   }
   freestrip();
+  freeshapes();
   UGIRemoveProcessFn(RPMClockProcess);
   UGIRemoveProcessFn(RPMFreeCamProcess);
   UGIRemoveProcessFn(RPMNameEntry);
