@@ -101,6 +101,9 @@ int32_t RPUpdateTarget();
 int RPFeedTick(TickInput* record);
 int32_t RPSeek(int32_t t);
 void RPToStart();
+// The time of the last keyframe before t (the oldest keyframe when none
+// lies before it); -1 without a keyframe.
+int32_t RPKeyframeBefore(int32_t t);
 void RPToEnd();
 void RPBeforeEnd(int32_t seconds);
 void RPBackSecond();

@@ -393,6 +393,9 @@ class RPMMatch : public PlayTest {
   }
   void TearDown() override {
     RPMResetState();
+    // The highlights written here must not meet later cases of the program.
+    for (const auto& e : fs::directory_iterator(userdir()))
+      if (e.path().extension() == ".HLT") fs::remove(e.path());
     PlayTest::TearDown();
   }
 };
