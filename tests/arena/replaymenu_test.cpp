@@ -299,6 +299,12 @@ void exercise() {
   RPCameraKey(0);
   run.modes.push_back(RPMCameraMode());
   run.label = RPMCameraLabel();
+  // The game's camera key (Ctrl+F3: mode 4) reaches the open menu's view,
+  // and leaves the "Camera" setting alone.
+  const int32_t setting = playsettings.camera;
+  KEYCameraKey(KeyCtrlF(3));
+  run.modes.push_back(RPMCameraMode());
+  run.modes.push_back(playsettings.camera == setting ? 1 : 0);
   // The camera button after mode 9.
   RPMRefreshView(9);
   pressbutton(RPM_CAMERA);
@@ -427,7 +433,7 @@ TEST_F(RPMMatch, MenuOpensOnceDrivesThePlayerAndClosesToTheLiveMatch) {
   EXPECT_EQ(run.transport["FF1"].second, run.end);
   EXPECT_LE(run.transport["REW"].second, p - 10000 + kAnimUnitsPerTick);
   EXPECT_GE(run.transport["REW"].second, run.oldest);
-  EXPECT_EQ(run.modes, (std::vector<int32_t>{4, 4, 5}));
+  EXPECT_EQ(run.modes, (std::vector<int32_t>{4, 4, 5, 4, 1}));
   char label[128];
   std::snprintf(label, sizeof label, "%s %s", STRGet(0, 577) ? STRGet(0, 577) : "", STRGet(0, 425) ? STRGet(0, 425) : "");
   EXPECT_EQ(run.label, label) << "text 577, then the mode's name (texts 422-429)";
