@@ -14,7 +14,7 @@
 //   CAM*, CM*, CCD*  cameras, their smoothing and the camera cut files:
 //              cameras.h and sceneparts.h; camsmooth.cpp, cameras.cpp,
 //              camslots.cpp, camcuts.cpp, camshots.cpp (named shots); the
-//              target indicator's stand-in in camera_standin.cpp
+//              target indicator in camindicator.cpp
 //              (CAMGetHeading: framedraw.cpp)
 //   SCN*       drawing and presenting a frame: this header and framedraw.h;
 //              framedraw.cpp

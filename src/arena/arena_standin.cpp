@@ -5,6 +5,7 @@
 // real.
 #include "arena/arena.h"
 #include "arena/arena_testseam.h"
+#include "arena/camindicator.h"
 #include "arena/doors.h"
 #include "arena/framedraw.h"
 #include "arena/pmodel.h"
@@ -53,6 +54,7 @@ void ARENAResetState() {
   SCNPartsResetState();
   RINKResetState();
   CAMResetState();
+  CAMIndicatorResetState();
   sceneup = false;
   PMFreeBodies();
   freeskeleton(playerskeleton);

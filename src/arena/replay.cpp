@@ -462,6 +462,17 @@ int32_t RPReadInput(uint8_t* event) {
   return -1;
 }
 
+int32_t RPKeyframeBefore(int32_t t) {
+  if (count == 0) return -1;
+  int32_t found = slots[oldest].time;
+  for (int32_t i = 1; i < count; ++i) {
+    const int32_t k = slots[(oldest + i) % kRPKeyframeSlots].time;
+    if (k >= t) break;
+    found = k;
+  }
+  return found;
+}
+
 int32_t RPRestoreAt(int32_t t) {
   if (!playback || count == 0) return 0;
   int32_t s = oldest;

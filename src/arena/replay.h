@@ -5,7 +5,7 @@
 // The folder's index of prefixes is in arena/arena.h. This header is
 // permanent. The recorder and player live in replay.cpp, the saved-game
 // and highlight files in savefiles.cpp; the replay menu and the camera key
-// are still stand-ins (replaymenu_standin.cpp).
+// in replaymenu.cpp (its other parts: arena/replaymenu.h).
 //
 // Times are animation clock values (1/10000 s, 333 per game tick). The ring
 // holds events: a little-endian u32 header (bits 0-3 type, 4-15 time since
@@ -101,6 +101,9 @@ int32_t RPUpdateTarget();
 int RPFeedTick(TickInput* record);
 int32_t RPSeek(int32_t t);
 void RPToStart();
+// The time of the last keyframe before t (the oldest keyframe when none
+// lies before it); -1 without a keyframe.
+int32_t RPKeyframeBefore(int32_t t);
 void RPToEnd();
 void RPBeforeEnd(int32_t seconds);
 void RPBackSecond();
@@ -149,13 +152,15 @@ int32_t RPSaveFileAt(const char* path, int32_t kind, int32_t number, const char*
 // all hundred are taken or the save failed.
 int32_t RPSaveHighlight(const char* name);
 
-// ---- the replay menu (stand-in) ----
+// ---- the replay menu (replaymenu.cpp) ----
 bool RPMIsOpen();
 int RPMOpen(intptr_t argument);
-// The open replay menu's view takes a camera mode (a camera key).
+// The open replay menu's view takes a camera mode: -1 the next (9 wraps to
+// 2), 2-9 that mode; any other value changes nothing. Nothing while closed.
 void RPMRefreshView(int32_t mode);
 // The replay camera key installed as the control layer's camera-key
-// operation.
+// operation: nothing while a fight runs; the open menu's next mode, else the
+// next "Camera" mode on camera 0 following the puck.
 void RPCameraKey(int32_t key);
 // The menu closed again (RPResetState calls it).
 void RPMResetState();

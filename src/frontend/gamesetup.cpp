@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <utility>
 
+#include "arena/hltdialog.h"
 #include "cmn/memory.h"
 #include "frontend/coach.h"
 #include "frontend/frontend_testseam.h"
@@ -420,7 +421,7 @@ GSTargetTable GSDefaultTargets() {
   t.newGroupLeague = SEASNewGroupLeagueDialog;
   t.connect = ConnectEnter;
   t.loadPopup = FLOpen;
-  t.highlights = GSNotBuilt;
+  t.highlights = HLTScreenEnter;
   t.anythingToLoad = FLAnythingToLoad;
   return t;
 }

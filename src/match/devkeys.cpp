@@ -229,6 +229,11 @@ void playbackkey(int32_t key) {
     case '*': RPBackSecond(); break;
     case '@': RPTogglePause(); break;
     case '^': RPToStart(); break;
+    case ')': {
+      const int32_t k = RPKeyframeBefore(RPPlaybackTime());
+      if (k >= 0) RPSeek(k);
+      break;
+    }
     default: break;
   }
 }
@@ -370,7 +375,7 @@ void KEYBindDeveloperKeys() {
   for (int n = 1; n <= 10; ++n) bind(KeyAltF(n), detailkey);
   for (const char c : {'\\', '-', 'a', 'q', 'C', 'd'}) bind(c, nothing);
   bind('!', replaytoggle);
-  for (const char c : {'#', '$', '%', '&', '(', '*', '@', '^'}) bind(c, playbackkey);
+  for (const char c : {'#', '$', '%', '&', '(', ')', '*', '@', '^'}) bind(c, playbackkey);
   for (int n = 1; n <= 10; ++n) bind(KeyShiftF(n), steerbitkey);
   bind(kKeyShiftF11, steerbitkey);
   bind(kKeyShiftF12, steerbitkey);

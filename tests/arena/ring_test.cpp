@@ -153,6 +153,20 @@ TEST_F(Ring, NoKeyframeIsDroppedWhileThereIsNone) {
   EXPECT_EQ(v.writeposition, 16);
 }
 
+TEST_F(Ring, TheKeyframeBeforeAMomentFollowsTheTableAcrossItsWrap) {
+  EXPECT_EQ(RPKeyframeBefore(1000), -1) << "no keyframe yet";
+  makering(4000);
+  for (int k = 0; k <= 10; ++k) {
+    ANSetClock(150000 * k);
+    RPWriteKeyframe();
+  }
+  // Keyframes 150000 .. 1500000 in slots 1-9 and 0 (the oldest in slot 1).
+  const std::vector<std::pair<int32_t, int32_t>> cases = {
+      {0, 150000},         {150000, 150000},    {150001, 150000},   {300000, 150000},  {300001, 300000},
+      {1350001, 1350000},  {1500000, 1350000},  {1500001, 1500000}, {9000000, 1500000}};
+  for (const auto& [t, k] : cases) EXPECT_EQ(RPKeyframeBefore(t), k) << "at " << t;
+}
+
 TEST_F(Ring, TheEleventhKeyframeTakesTheOldestSlot) {
   makering(4000);
   for (int k = 0; k <= 10; ++k) {

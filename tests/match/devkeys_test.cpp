@@ -361,7 +361,7 @@ TEST_F(DeveloperKeySet, ThePlaybackKeysActOnlyDuringPlayback) {
   // The seeking keys change nothing outside playback.
   RPForcePlayback(false);
   RPSetPlaybackTime(5000);
-  for (const char key : {'&', '(', '*', '^'}) {
+  for (const char key : {'&', '(', ')', '*', '^'}) {
     press(key);
     EXPECT_EQ(RPPlaybackTime(), 5000) << key;
   }

@@ -24,6 +24,7 @@
 #include "mkdata/movie_writer.h"
 #include "mkdata/music_writer.h"
 #include "mkdata/photo_writer.h"
+#include "mkdata/replay_writer.h"
 #include "mkdata/sound_writer.h"
 #include "mkdata/speech_writer.h"
 #include "mkdata/treelogo_writer.h"
@@ -78,6 +79,7 @@ constexpr Writer kWriters[] = {
     {"backdrops", mkdata::write_backdrops},
     {"intro pictures", mkdata::write_intro},
     {"heads-up display shapes", mkdata::write_hud},
+    {"replay menu shapes", mkdata::write_replay},
     {"help texts", mkdata::write_help},
     {"camera cut files", mkdata::write_cameras},
     {"speech phrases", mkdata::write_speech},
