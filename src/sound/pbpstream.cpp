@@ -19,6 +19,7 @@
 #include "sound/cdmanager.h"
 #include "sound/commentary.h"
 #include "sound/commentary_testseam.h"
+#include "sound/pbpevents.h"
 #include "sound/streamer.h"
 #include "sound/talk.h"
 
@@ -325,6 +326,8 @@ int32_t PBPLoadBanks() {
 
 void PBPInit() {
   commentarycalls().push_back("PBPInit");
+  // Nothing the reports remember lasts from one match into the next.
+  PBPEventReset();
   S.write = S.read = 0;
   S.nexttick = timerticks.load();
   EVSetClockThresholds();
@@ -354,11 +357,14 @@ namespace {
 // The roster place of a player in the game block: side x 20 + slot, -1 when
 // he is not dressed for either side.
 int32_t dressedplace(const db::DressedPlayer* player) {
-  if (!player || !pggame) return -1;
+  // An empty record (word 0 clear) names nobody and matches no empty slot.
+  if (!player || !pggame || player->word0 == 0) return -1;
   const uint32_t code = (player->word0 >> 12) & 0xFFF;
   for (int32_t side = 0; side < 2; ++side)
-    for (int32_t i = 0; i < db::kDressed; ++i)
-      if (((pggame->game.side[side].player[i].word0 >> 12) & 0xFFF) == code) return side * 20 + i;
+    for (int32_t i = 0; i < db::kDressed; ++i) {
+      const uint32_t word = pggame->game.side[side].player[i].word0;
+      if (word != 0 && ((word >> 12) & 0xFFF) == code) return side * 20 + i;
+    }
   return -1;
 }
 }  // namespace
