@@ -96,6 +96,23 @@ int32_t clampframe(int64_t v) { return static_cast<int32_t>(std::clamp<int64_t>(
 
 // ---- reading a report's arguments ----
 
+// The value a point argument holds (read bytewise: it may be a field of a
+// packed record); a number stands for itself; nothing reads 0.
+int32_t pointof(const PBPArg* p) {
+  if (!p) return 0;
+  if (p->kind == PBPArg::kPoint && p->point) {
+    int32_t v;
+    std::memcpy(&v, p->point, sizeof v);
+    return v;
+  }
+  if (p->kind == PBPArg::kPoint16 && p->point16) {
+    int16_t v;
+    std::memcpy(&v, p->point16, sizeof v);
+    return v;
+  }
+  return p->kind == PBPArg::kValue ? p->value : 0;
+}
+
 // The arguments in order; missing ones read as 0 or nobody. The play code is
 // the last argument the caller passed (none: 0).
 class Args {
@@ -110,21 +127,7 @@ class Args {
     const PBPArg* p = next();
     return p && p->kind == PBPArg::kPlayer ? p->player : nullptr;
   }
-  int32_t point() {
-    const PBPArg* p = next();
-    if (!p) return 0;
-    if (p->kind == PBPArg::kPoint && p->point) {
-      int32_t v;
-      std::memcpy(&v, p->point, sizeof v);
-      return v;
-    }
-    if (p->kind == PBPArg::kPoint16 && p->point16) {
-      int16_t v;
-      std::memcpy(&v, p->point16, sizeof v);
-      return v;
-    }
-    return p->kind == PBPArg::kValue ? p->value : 0;
-  }
+  int32_t point() { return pointof(next()); }
   int32_t playcode() const {
     if (a_.size() == 0) return 0;
     const PBPArg& last = *(a_.end() - 1);
@@ -565,8 +568,7 @@ void logreport(uint32_t code, std::initializer_list<PBPArg> args) {
     if (a.kind == PBPArg::kPlayer) {
       line += a.player ? " rec" + std::to_string(a.player->word0 & 0xFFF) : " rec-";
     } else if (a.kind == PBPArg::kPoint || a.kind == PBPArg::kPoint16) {
-      Args one({a});
-      line += (a.point || a.point16) ? " @" + std::to_string(one.point()) : " @-";
+      line += (a.point || a.point16) ? " @" + std::to_string(pointof(&a)) : " @-";
     } else {
       line += " " + std::to_string(a.value);
     }
@@ -716,6 +718,7 @@ const PbpEventState& PBPEventState() { return E; }
 void PBPEventReset() { E = PbpEventState{}; }
 
 void PBPEventHandle(uint32_t code, std::initializer_list<PBPArg> args) {
+  E.teams = {PBPTeamSpeechId(0), PBPTeamSpeechId(1)};
   const uint32_t n = code - 0xA0000000u;
   if (n >= 1 && n <= 53) {
     Args a(args);
@@ -727,7 +730,6 @@ void PBPEventHandle(uint32_t code, std::initializer_list<PBPArg> args) {
 
 void PBPEvent(uint32_t code, std::initializer_list<PBPArg> args) {
   logreport(code, args);
-  E.teams = {PBPTeamSpeechId(0), PBPTeamSpeechId(1)};
   if (!PBPIsLoaded() || !PBPIsEnabled() || !AUDIsReady(0)) return;
   PBPEventHandle(code, args);
 }

@@ -157,6 +157,11 @@ std::vector<int64_t> PBPSpeechBankKeys(int32_t language, const SpeechMatch& m) {
   return keys;
 }
 
+namespace {
+// The speech-bank slot of a "Speech Bank" entry, -1 when none.
+int32_t entryslot(size_t entry) { return entry < S.entries.size() ? S.entries[entry].slot : -1; }
+}  // namespace
+
 int32_t PBPLoadSpeechBanks(std::span<const uint8_t> index, int32_t language, const SpeechMatch& match) {
   S.language = language;
   const std::vector<int64_t> keys = PBPSpeechBankKeys(language, match);
@@ -185,6 +190,8 @@ int32_t PBPLoadSpeechBanks(std::span<const uint8_t> index, int32_t language, con
     at += r.size;
     loaded += slot >= 0;
   }
+  S.teamslots = {entryslot(0), entryslot(1)};
+  if (S.entries.size() == 460) S.matchteamslots = {entryslot(456), entryslot(457), entryslot(458), entryslot(459)};
   S.loaded = true;
   S.enabled = true;
   return loaded;
@@ -287,7 +294,6 @@ SpeechMatch matchfromgame() {
   return m;
 }
 
-int32_t entryslot(size_t entry) { return entry < S.entries.size() ? S.entries[entry].slot : -1; }
 
 }  // namespace
 
@@ -332,8 +338,6 @@ void PBPInit() {
   S.nexttick = timerticks.load();
   EVSetClockThresholds();
   PBPLoadBanks();
-  S.teamslots = {entryslot(0), entryslot(1)};
-  if (S.entries.size() == 460) S.matchteamslots = {entryslot(456), entryslot(457), entryslot(458), entryslot(459)};
   S.loaded = true;
   S.enabled = true;
 }
