@@ -309,7 +309,9 @@ int32_t PBPLoadBanks() {
   // A new seed every game: the stored one advanced, or the tick counter the
   // first time. Saved when the settings came from the store: settings a
   // tool or a test made up are never written over the player's file.
-  gSettings.pbp_seed = gSettings.pbp_seed == 0 ? timerticks.load() : gSettings.pbp_seed + 1;
+  gSettings.pbp_seed = gSettings.pbp_seed == 0
+                           ? timerticks.load()
+                           : static_cast<int32_t>(static_cast<uint32_t>(gSettings.pbp_seed) + 1u);
   if (CFGFromStore()) CFGSave(gSettings);
   S.language = gSettings.language;
   const SpeechSet set = PBPSpeechSet(S.language);

@@ -4,6 +4,7 @@
 // the carrier tracker, and the reset at each match's start.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <map>
@@ -804,6 +805,78 @@ TEST_F(PbpEvents, FaceoffsAndScramblesDrawTheirOrder) {
   EXPECT_EQ(faceoffs, (std::set<std::string>{expand("PBPPost021 1 1 {h0} {a0} 2 -1"), expand("PBPPost021 1 2 {h0} {a0} 2 -1"),
                                              expand("PBPPost021 1 1 {a0} {h0} 2 -1"), expand("PBPPost021 1 2 {a0} {h0} 2 -1")}));
   EXPECT_EQ(scrambles, (std::set<std::string>{expand("PBPPost020 {T0} 1 {h0} 9"), expand("PBPPost020 {T1} 1 {a0} 10")}));
+}
+
+}  // namespace
+
+namespace {
+
+// What the sample at an offset of the English set's audio file says, with
+// its reading ("" when none starts there).
+std::string said(uint32_t offset) {
+  for (const mkdata::CommentarySample& s : englishset().samples)
+    if (s.offset == offset) return s.text + "/" + std::to_string(s.reading);
+  return "";
+}
+
+// A scripted stretch of play through the reports, the queue and the speech
+// library with the placeholder voice: the commentary log (each ring write
+// with the text it says) and the transcript of the phrases said.
+TEST_F(PbpEvents, AScriptedSequenceGivesAStableLogAndTranscript) {
+  int32_t cx = 0, cz = 0, sx = 0, sz = 2800, fx = 0, fz = 4800 - 3650, gx = 0, gz = 4800 - 2881;
+  const std::vector<std::pair<int32_t, std::function<void()>>> script = {
+      {0, [&] { PBPEventHandle(C(41), {0}); }},
+      {200, [&] { PBPEventHandle(C(24), {home(0), away(0), 1, 4096}); }},
+      {260, [&] { PBPEventHandle(C(1), {1, home(0), &cx, &cz, home(3), &cx, &sz, 8192, 0x2004, 4096}); }},
+      {300, [&] { PBPEventHandle(C(2), {1, home(0), &cx, &cz, home(3), &cx, &sz, 8192, 0x2004, 4096}); }},
+      {330, [&] { PBPEventHandle(C(5), {1, home(3), &fx, &fz, 4096}); }},
+      {480, [&] { PBPEventHandle(C(5), {1, home(3), &gx, &gz, 4097}); }},
+      {500, [&] { PBPEventHandle(C(4), {1, home(3), &sx, &sz, 0x3002, 0x3003, 4097}); }},
+      {520, [&] { PBPEventHandle(C(6), {away(18), 0x4001, 4097}); }},
+      {700, [&] { PBPEventHandle(C(8), {home(4), away(5), &cx, &cz, 0x6004, 4098}); }},
+      {900, [&] { PBPEventHandle(C(35), {away(5), home(18), 1, 4096}); }},
+      {1000, [&] { PBPEventHandle(C(36), {}); }},
+      {1100, [&] { PBPEventHandle(C(37), {}); }},
+      {1200, [&] { PBPEventHandle(C(38), {}); }},
+      {1400, [&] { PBPEventHandle(C(7), {home(3), 0x5001, 4098}); }},
+      {1410, [&] { PBPEventHandle(C(53), {home(3)}); }},
+      {1800, [&] { PBPEventHandle(C(26), {3, 59, 4096}); }},
+      {2000, [&] { PBPEventHandle(C(33), {home(2), 0, 1, 4096}); }},
+      {2300, [&] { PBPEventHandle(C(31), {0xC002, 4097}); }},
+  };
+  size_t next = 0;
+  for (int32_t t = 0; t < 2900; ++t) {
+    timerticks.store(5000 + t);
+    while (next < script.size() && script[next].first == t) script[next++].second();
+    // The CD manager's service when the stream has taken the ring.
+    if (t % 10 == 0 && PBPRingFree() == kPbpRingEntries - 1) pbpservice();
+    PBPServiceQueue();
+  }
+  std::string log, transcript, words;
+  for (const std::string& c : commentarycalls()) {
+    if (c.rfind("ring write ", 0) == 0) {
+      const std::string text = said(static_cast<uint32_t>(std::stoul(c.substr(11))));
+      log += c + " " + text + "\n";
+      words += (words.empty() ? "" : " ") + text.substr(0, text.rfind('/'));
+      continue;
+    }
+    log += c + "\n";
+    if (c.rfind("say ", 0) == 0) {
+      transcript += c.substr(4, c.find(' ', 4) - 4) + ": " + words + "\n";
+      words.clear();
+    }
+  }
+  const std::string got = log + "transcript:\n" + transcript;
+  // Rewrite with: ZEBOR_UPDATE_GOLDEN=1 ./test_sound --gtest_filter='PbpEvents.AScriptedSequenceGivesAStableLogAndTranscript'
+  const std::filesystem::path golden = std::filesystem::path(ZEBOR_SOURCE_DIR) / "tests/sound/golden/pbpevents-english.log";
+  if (std::getenv("ZEBOR_UPDATE_GOLDEN") != nullptr) std::ofstream(golden, std::ios::binary) << got;
+  EXPECT_EQ(got, readtext(golden));
+  // The goal and the save are said; the goal names its scorer.
+  const std::string scorer = league().players.at(static_cast<int32_t>((home(3)->word0 >> 12) & 0xFFF));
+  const std::string surname = scorer.substr(scorer.rfind(' ') + 1);
+  EXPECT_NE(transcript.find("\n4: "), std::string::npos) << transcript;
+  EXPECT_NE(transcript.find(surname), std::string::npos) << transcript;
+  EXPECT_NE(transcript.find("\n3: "), std::string::npos) << transcript;
 }
 
 }  // namespace
