@@ -59,12 +59,9 @@ struct PBPArg {
   PBPArg(const int16_t* p) : kind(kPoint16), point16(p) {}  // NOLINT
 };
 // The match's report of what happened: a play-by-play code (0xA0000000 +
-// n) and its arguments in order; the play code, where a report reads one,
-// is the last argument passed (none: 0). Each report is recorded as
-// "PBPEvent n a1 a2 ..." (players as "rec" + the record's player number,
-// points as "@" + the value they hold) in commentarycalls(); it posts at
-// most one commentary event, and nothing while the commentary is not
-// loaded, disabled, or the sound driver is closed (sound/pbpevents.h).
+// n) and its arguments in order (play code last); at most one commentary event
+// (sound/pbpevents.h). Logged as "PBPEvent n a1 a2 ..." in commentarycalls()
+// (players as "rec" + the record's player number, points "@" + the value).
 void PBPEvent(uint32_t code, std::initializer_list<PBPArg> args);
 // Plays the best pending request at once.
 void PBPForce();
