@@ -3,9 +3,9 @@
 //
 // This header is permanent. The request queue (pbpqueue.h), the posters
 // (pbpposters.h), the speech library (talk.h) and the speech data with the
-// sample stream (pbpstream.h) are built; the play-by-play entry is still a
-// stand-in (commentary_standin.cpp) that records each call in the
-// commentary log (commentary_testseam.h).
+// sample stream (pbpstream.h) are built, and so is the play-by-play entry
+// (pbpevents.h), which records each report in the commentary log
+// (commentary_testseam.h).
 #pragma once
 
 #include <cstdint>
@@ -59,9 +59,9 @@ struct PBPArg {
   PBPArg(const int16_t* p) : kind(kPoint16), point16(p) {}  // NOLINT
 };
 // The match's report of what happened: a play-by-play code (0xA0000000 +
-// n) and its arguments in order. Stand-in: records "PBPEvent n a1 a2 ..."
-// (players as "rec" + the record's player number, points as "@" + the
-// value they hold) in commentarycalls().
+// n) and its arguments in order (play code last); at most one commentary event
+// (sound/pbpevents.h). Logged as "PBPEvent n a1 a2 ..." in commentarycalls()
+// (players as "rec" + the record's player number, points "@" + the value).
 void PBPEvent(uint32_t code, std::initializer_list<PBPArg> args);
 // Plays the best pending request at once.
 void PBPForce();

@@ -1,6 +1,6 @@
 // Tests and listings: the commentary log. Every poster records
 // "PBPPostNNN a1 .. ak" (its own arguments, as given); the play-by-play
-// entry records "PBPEvent n ..." while it is a stand-in; the queue records
+// entry records "PBPEvent n ..." for every report; the queue records
 // "pbpsetmode m", "PBPSetParam kind value", each dispatch ("dispatch code
 // chosen|nothing") and each phrase said ("say code alt n slot:sample ..
 // lengthms").

@@ -19,6 +19,7 @@
 #include "sound/cdmanager.h"
 #include "sound/commentary.h"
 #include "sound/commentary_testseam.h"
+#include "sound/pbpevents.h"
 #include "sound/streamer.h"
 #include "sound/talk.h"
 
@@ -156,6 +157,11 @@ std::vector<int64_t> PBPSpeechBankKeys(int32_t language, const SpeechMatch& m) {
   return keys;
 }
 
+namespace {
+// The speech-bank slot of a "Speech Bank" entry, -1 when none.
+int32_t entryslot(size_t entry) { return entry < S.entries.size() ? S.entries[entry].slot : -1; }
+}  // namespace
+
 int32_t PBPLoadSpeechBanks(std::span<const uint8_t> index, int32_t language, const SpeechMatch& match) {
   S.language = language;
   const std::vector<int64_t> keys = PBPSpeechBankKeys(language, match);
@@ -184,6 +190,8 @@ int32_t PBPLoadSpeechBanks(std::span<const uint8_t> index, int32_t language, con
     at += r.size;
     loaded += slot >= 0;
   }
+  S.teamslots = {entryslot(0), entryslot(1)};
+  if (S.entries.size() == 460) S.matchteamslots = {entryslot(456), entryslot(457), entryslot(458), entryslot(459)};
   S.loaded = true;
   S.enabled = true;
   return loaded;
@@ -286,7 +294,6 @@ SpeechMatch matchfromgame() {
   return m;
 }
 
-int32_t entryslot(size_t entry) { return entry < S.entries.size() ? S.entries[entry].slot : -1; }
 
 }  // namespace
 
@@ -302,7 +309,9 @@ int32_t PBPLoadBanks() {
   // A new seed every game: the stored one advanced, or the tick counter the
   // first time. Saved when the settings came from the store: settings a
   // tool or a test made up are never written over the player's file.
-  gSettings.pbp_seed = gSettings.pbp_seed == 0 ? timerticks.load() : gSettings.pbp_seed + 1;
+  gSettings.pbp_seed = gSettings.pbp_seed == 0
+                           ? timerticks.load()
+                           : static_cast<int32_t>(static_cast<uint32_t>(gSettings.pbp_seed) + 1u);
   if (CFGFromStore()) CFGSave(gSettings);
   S.language = gSettings.language;
   const SpeechSet set = PBPSpeechSet(S.language);
@@ -325,12 +334,12 @@ int32_t PBPLoadBanks() {
 
 void PBPInit() {
   commentarycalls().push_back("PBPInit");
+  // Nothing the reports remember lasts from one match into the next.
+  PBPEventReset();
   S.write = S.read = 0;
   S.nexttick = timerticks.load();
   EVSetClockThresholds();
   PBPLoadBanks();
-  S.teamslots = {entryslot(0), entryslot(1)};
-  if (S.entries.size() == 460) S.matchteamslots = {entryslot(456), entryslot(457), entryslot(458), entryslot(459)};
   S.loaded = true;
   S.enabled = true;
 }
@@ -354,11 +363,14 @@ namespace {
 // The roster place of a player in the game block: side x 20 + slot, -1 when
 // he is not dressed for either side.
 int32_t dressedplace(const db::DressedPlayer* player) {
-  if (!player || !pggame) return -1;
+  // An empty record (word 0 clear) names nobody and matches no empty slot.
+  if (!player || !pggame || player->word0 == 0) return -1;
   const uint32_t code = (player->word0 >> 12) & 0xFFF;
   for (int32_t side = 0; side < 2; ++side)
-    for (int32_t i = 0; i < db::kDressed; ++i)
-      if (((pggame->game.side[side].player[i].word0 >> 12) & 0xFFF) == code) return side * 20 + i;
+    for (int32_t i = 0; i < db::kDressed; ++i) {
+      const uint32_t word = pggame->game.side[side].player[i].word0;
+      if (word != 0 && ((word >> 12) & 0xFFF) == code) return side * 20 + i;
+    }
   return -1;
 }
 }  // namespace

@@ -21,6 +21,7 @@
 #include "fixtures/temp_dir.h"
 #include "fixtures/virtual_display.h"
 #include "mkdata/announcer_writer.h"
+#include "mkdata/commentary_writer.h"
 #include "mkdata/espeak.h"
 #include "mkdata/install.h"
 #include "mkdata/layout.h"
@@ -829,6 +830,81 @@ std::vector<Sentence> sentences(const std::string& listing) {
     out.push_back(s);
   }
   return out;
+}
+
+// Whole matches with the play-by-play commentary (300-s periods, the
+// installed full data set, the capture device), from the listing of the
+// phrases said: the same seed says the same; every phrase is whole text;
+// at least 15 different events per match, no more than a third of the
+// phrases passes, no event said more times in a row than its repeat limit,
+// and as many goal calls as goals. The first match's listing is pinned.
+TEST_F(Tools, MatchCommentaryIsBelievable) {
+  const fs::path& data = testutil::full_data_set();
+  const fs::path home = tmp.path() / "home";
+  ASSERT_EQ(mkdata({"--install", data.string(), home.string()}).code, 0);
+  mkdata::CommentarySource src;
+  std::string error;
+  ASSERT_TRUE(mkdata::mk_parse_commentary(read_text(mkdata::mk_content_dir() / "speech" / "commentary-english.txt"),
+                                          &src, &error))
+      << error;
+  std::map<int, int> repeatlimit;
+  for (const mkdata::CommentaryEventSource& e : src.events) repeatlimit[e.id] = e.repeat;
+  // The listing's phrases: event id and text.
+  const auto listing = [](const std::string& out, std::string* block) {
+    std::vector<std::pair<int, std::string>> said;
+    const size_t at = out.find("\ncommentary:\n");
+    if (at == std::string::npos) return said;
+    *block = out.substr(at + 1);
+    std::istringstream lines(*block);
+    std::string line;
+    while (std::getline(lines, line)) {
+      int id = -1;
+      if (std::sscanf(line.c_str(), "commentary event %d:", &id) != 1) continue;
+      said.emplace_back(id, line.substr(line.find(':') + 1));
+    }
+    return said;
+  };
+  for (const char* seed : {"5", "9"}) {
+    const std::vector<std::string> args = {"--data", home.string(), "--seed", seed, "--rules", "0x8000", "--commentary"};
+    RunResult r = match(args);
+    ASSERT_EQ(r.code, 0) << r.err;
+    std::string block;
+    const std::vector<std::pair<int, std::string>> said = listing(r.out, &block);
+    ASSERT_FALSE(said.empty()) << r.out;
+    if (std::string(seed) == "5") {
+      RunResult again = match(args);
+      std::string twice;
+      listing(again.out, &twice);
+      EXPECT_EQ(twice, block) << "the same seed and settings say the same";
+      // Rewrite with: ZEBOR_UPDATE_GOLDEN=1 ./test_tools --gtest_filter='Tools.MatchCommentaryIsBelievable'
+      const fs::path golden = fs::path(ZEBOR_SOURCE_DIR) / "tests/tools/golden/commentary-seed5.txt";
+      if (std::getenv("ZEBOR_UPDATE_GOLDEN") != nullptr) {
+        fs::create_directories(golden.parent_path());
+        std::ofstream(golden, std::ios::binary) << block;
+      }
+      EXPECT_EQ(block, read_text(golden));
+    }
+    std::map<int, int> count;
+    int run = 0;
+    for (size_t i = 0; i < said.size(); ++i) {
+      const auto& [id, text] = said[i];
+      ++count[id];
+      EXPECT_EQ(text.find('['), std::string::npos) << "a sample without text: " << text;
+      run = i > 0 && said[i - 1].first == id ? run + 1 : 1;
+      const int limit = repeatlimit.count(id) ? repeatlimit[id] : 0;
+      if (limit > 0) {
+        EXPECT_LE(run, limit) << "seed " << seed << ": event " << id << " said " << run << " times in a row";
+      }
+    }
+    EXPECT_GE(count.size(), 15u) << block;
+    EXPECT_LE(3 * count[0], static_cast<int>(said.size())) << "passes: " << count[0] << " of " << said.size();
+    // Goals of the result, and the goal calls said.
+    int goals = 0;
+    std::istringstream lines(r.out.substr(0, r.out.find("music manager:")));
+    for (std::string line; std::getline(lines, line);) goals += line.rfind("goal period ", 0) == 0;
+    EXPECT_EQ(count[4] + count[64] + count[131] + count[132], goals) << block;
+    EXPECT_GT(count[3], 0) << "saves are called";
+  }
 }
 
 // --commentary with the announcer's speech installed (the small set with

@@ -1037,6 +1037,10 @@ int main(int argc, char** argv) {
   matchparts.GFUpdate = flowwithinbudget;
   const bool sound = !opt.audio.empty() || opt.commentary;
   if (sound && !start_audio_capture()) return 1;
+  // The commentary's generator starts from the match seed ("PBP Seed" is
+  // advanced once when the commentary loads), so the same seed and settings
+  // say the same phrases; the tick counter would seed it otherwise.
+  if (sound) gSettings.pbp_seed = opt.seed != 0 ? static_cast<int32_t>(opt.seed) : 1;
   if (opt.commentary) {
     startannouncerlisting(opt);
     startcommentarylisting(opt);
