@@ -605,6 +605,10 @@ constexpr OVCardDescriptor descriptor(uint8_t kind, uint8_t s, uint8_t r, uint8_
   return d;
 }
 
+// A value in tenths ("91.5"): the save percentage of kind 49 is kept in
+// tenths, and text 93 shows hundredths (it would read "91.05").
+constexpr int32_t kTextTenths = 598;
+
 constexpr std::array<OVCardDescriptor, 19> kTable = {{
     descriptor(2, 3, 0, 1, 0, 0, 2, {{64}, {256}, {63}, {65, 4, N, 0}, {65, 3, N, 0}}),
     descriptor(3, 3, 0, 1, 0, 0, 0, {{66, 3, 4, 0}, {67, 5, 6, 0}}),
@@ -625,7 +629,7 @@ constexpr std::array<OVCardDescriptor, 19> kTable = {{
     descriptor(46, 2, 7, 1, N, 6, 2, {{84}, {95}, {63}, {65, 4, N, 0}, {65, 3, N, 0}}),
     descriptor(47, 5, 8, 1, 9, 7, 2, {{84}, {96}, {63}, {65, 4, N, 0}, {93, 3, N, 7}}),
     descriptor(48, 7, 10, 1, 11, 9, 2, {{84}, {97}, {63}, {65, 6, N, 0}, {98, 3, 4, 4}}),
-    descriptor(49, 5, 8, 1, 9, 7, 2, {{84}, {99}, {63}, {65, 4, N, 0}, {93, 3, N, 3}}),
+    descriptor(49, 5, 8, 1, 9, 7, 2, {{84}, {99}, {63}, {65, 4, N, 0}, {kTextTenths, 3, N, 3}}),
 }};
 
 // Every word index of the table reads a token word (format 4 reads b + 1

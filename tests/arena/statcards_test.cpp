@@ -175,7 +175,7 @@ INSTANTIATE_TEST_SUITE_P(
         DescriptorCase{"goals_against_average", {47, 0, 19, 245, 30, 0, 0, 1, 0, 9},
                        {{124, 20, "ULF TARN - G"}, {104, 49, "With Place 9"}, {228, 84, "30"}, {388, 84, "2.45"}}},
         DescriptorCase{"save_percentage_tenths", {49, 0, 19, 915, 30, 2, 0, 1, 0, 9},
-                       {{104, 49, "Last season"}, {228, 62, "Games"}, {388, 62, "Save %"}, {388, 84, "91.05"}}},
+                       {{104, 49, "Last season"}, {228, 62, "Games"}, {388, 62, "Save %"}, {388, 84, "91.5"}}},
         DescriptorCase{"shutouts_playoffs", {46, 0, 18, 4, 30, 0, 0, 1},
                        {{104, 49, "These playoffs"}, {228, 84, "30"}, {388, 84, "4"}}},
         DescriptorCase{"percentage_in_64_bits", {27, 0, 2, INT32_MIN, -1, 0, 0, 2, 0, 0},
