@@ -67,14 +67,6 @@ std::string userdirectory() {
   return dir;
 }
 
-std::string hltpath(int32_t number) {
-  const std::string dir = userdirectory();
-  if (dir.empty()) return {};
-  char name[32];
-  std::snprintf(name, sizeof name, "ZEBOR%03d.HLT", static_cast<int>(number));
-  return dir + name;
-}
-
 // The names matching "ZEBOR???.HLT", in directory order; the search ends
 // before any file is opened.
 std::vector<std::string> hltnames() {
@@ -357,7 +349,7 @@ void HLTFreeList() {
 int32_t HLTDeleteTask(int32_t index) {
   RemoveProcessCallback(HLTDeleteTask, index);
   if (!dlg.open || index < 0 || index >= static_cast<int32_t>(dlg.entries.size())) return 0;
-  const std::string path = hltpath(dlg.entries[static_cast<size_t>(index)].number);
+  const std::string path = RPUserFilePath(dlg.entries[static_cast<size_t>(index)].number, 2);
   if (path.empty() || filedelete(path.c_str()) != RF_OK) return 0;
   dlg.entries.erase(dlg.entries.begin() + index);
   dlg.selected = -1;

@@ -16,6 +16,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 struct TickInput;
 
@@ -141,6 +142,9 @@ int32_t HLTReadGameBlock(int32_t number, int32_t kind);
 // The first free highlight number 0-99 of the user directory, -1 when all
 // are taken.
 int32_t HLTFirstFreeNumber();
+// The path of "ZEBOR%03d.GAM" (kind 1) or ".HLT" (kind 2) in the user
+// directory; empty when the directory is not known.
+std::string RPUserFilePath(int32_t number, int32_t kind);
 // Saves the match as "ZEBOR%03d.GAM" (kind 1) or ".HLT" (kind 2) of the
 // user directory: the header (signature, version, number, the typed name,
 // kind; for a highlight the league field and network role 0) is filled into

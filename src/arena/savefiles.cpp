@@ -223,14 +223,6 @@ bool readhead(const char* path, uint8_t* out, int32_t count) {
   return in.gcount() == count;
 }
 
-std::string userpath(int32_t number, int32_t kind) {
-  char dir[260] = "";
-  if (RFBuildDirPath(dir, 2, 0) != 0) return {};
-  char name[32];
-  std::snprintf(name, sizeof name, "ZEBOR%03d.%s", static_cast<int>(number), kind == 1 ? "GAM" : "HLT");
-  return std::string(dir) + name;
-}
-
 // The match set-up names the file alone ("ZEBOR005.GAM"): such a name is
 // looked up in the user directory; a path is taken as it is.
 std::string inuserdir(const char* path) {
@@ -261,6 +253,14 @@ bool gooddeadlines(const uint8_t* flow, int32_t clock) {
 }
 
 }  // namespace
+
+std::string RPUserFilePath(int32_t number, int32_t kind) {
+  char dir[260] = "";
+  if (RFBuildDirPath(dir, 2, 0) != 0) return {};
+  char name[32];
+  std::snprintf(name, sizeof name, "ZEBOR%03d.%s", static_cast<int>(number), kind == 1 ? "GAM" : "HLT");
+  return std::string(dir) + name;
+}
 
 int32_t RPSerialize(uint8_t* buffer, int32_t write) {
   const int32_t size = kRingAt + ringsize() + kTableBytes + savedtotal;
@@ -398,7 +398,7 @@ int32_t HLTReadHeader(const char* path, uint8_t* header, int32_t kind) {
 
 int32_t HLTReadGameBlock(int32_t number, int32_t kind) {
   if (!pggame || number < 0 || number > 999) return 1;
-  const std::string path = userpath(number, kind);
+  const std::string path = RPUserFilePath(number, kind);
   if (path.empty()) return 1;
   std::vector<uint8_t> block(static_cast<size_t>(kGameBlockBytes));
   if (!readhead(path.c_str(), block.data(), kGameBlockBytes)) return 1;
@@ -414,7 +414,7 @@ int32_t HLTReadGameBlock(int32_t number, int32_t kind) {
 int32_t HLTFirstFreeNumber() {
   for (int32_t n = 0; n < 100; ++n) {
     if (n > 0) servicesystemtasks(0);
-    const std::string path = userpath(n, 2);
+    const std::string path = RPUserFilePath(n, 2);
     if (path.empty()) return -1;
     if (!fileexistsh(path.c_str())) return n;
   }
@@ -422,7 +422,7 @@ int32_t HLTFirstFreeNumber() {
 }
 
 int32_t RPSaveFileNumbered(int32_t kind, int32_t number, const char* name) {
-  const std::string path = userpath(number, kind);
+  const std::string path = RPUserFilePath(number, kind);
   return path.empty() ? 0 : RPSaveFileAt(path.c_str(), kind, number, name);
 }
 
