@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "test_paths.h"
 #include "ai/animload.h"
 #include "bank_fixture.h"
 #include "cmn/maths.h"

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <string>
 
+#include "test_paths.h"
 #include "bank_fixture.h"
 #include "fixtures/shared_data.h"
 #include "mkdata/anim_writer.h"

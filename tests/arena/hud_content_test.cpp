@@ -8,6 +8,7 @@
 #include <sstream>
 #include <string>
 
+#include "test_paths.h"
 #include "arena/hudtexts.h"
 #include "mkdata/strings_writer.h"
 

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "test_paths.h"
 #include "arena/hudtexts.h"
 #include "graphics/blends.h"
 #include "graphics/dispmgr.h"

@@ -9,6 +9,7 @@
 #include <string>
 
 #include <sys/wait.h>
+#include "test_paths.h"
 
 namespace matchprocess {
 

@@ -17,6 +17,7 @@
 #include <sstream>
 #include <string>
 
+#include "test_paths.h"
 #include "match/play_fixture.h"
 
 #include "arena/replay.h"

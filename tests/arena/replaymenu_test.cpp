@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "test_paths.h"
 #include "match/play_fixture.h"
 
 #include "arena/arena_testseam.h"

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "test_paths.h"
 #include "arena/camera_shots.h"
 #include "arena/rink.h"
 #include "arena_archive.h"

@@ -10,6 +10,7 @@
 #include <functional>
 #include <map>
 
+#include "test_paths.h"
 #include "match/play_fixture.h"
 
 #include "arena/arena_testseam.h"

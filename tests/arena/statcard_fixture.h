@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "test_paths.h"
 #include "arena/hudtexts.h"
 #include "arena/statcards.h"
 #include "cmn/memory.h"

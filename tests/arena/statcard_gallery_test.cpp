@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <string>
 
+#include "test_paths.h"
 #include "cmn/files.h"
 #include "graphics/golden_image.h"
 #include "graphics/primitives.h"

@@ -10,6 +10,7 @@
 #include <set>
 #include <sstream>
 
+#include "test_paths.h"
 #include "arena/hud.h"
 #include "graphics/primitives.h"
 #include "graphics/shapes.h"

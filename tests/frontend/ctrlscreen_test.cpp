@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "test_paths.h"
 #include "cmn/timer.h"
 #include "frontend/ctrlselect.h"
 #include "frontend/fe_fixture.h"

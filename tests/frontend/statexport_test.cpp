@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "test_paths.h"
 #include "fe_fixture.h"
 #include "frontend/statexport.h"
 #include "gui/guiobj.h"

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <string>
 
+#include "test_paths.h"
 #include "graphics/blit.h"
 #include "graphics/convert.h"
 #include "graphics_fixture.h"

@@ -16,6 +16,7 @@
 #include <iterator>
 #include <vector>
 
+#include "test_paths.h"
 #include "graphics/backend.h"
 #include "graphics/backend_scene.h"
 #include "graphics/glide/glide.h"

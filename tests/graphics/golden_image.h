@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "test_paths.h"
 #include "cmn/files.h"
 #include "graphics/primitives.h"
 #include "platform/files.h"

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "test_paths.h"
 #include "cmn/files.h"
 #include "graphics/fmv.h"
 #include "graphics/primitives.h"

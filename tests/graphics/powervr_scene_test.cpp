@@ -18,6 +18,7 @@
 #include <utility>
 #include <vector>
 
+#include "test_paths.h"
 #include "cmn/threads.h"
 #include "cmn/timer.h"
 #include "cmn/window.h"

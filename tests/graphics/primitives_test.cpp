@@ -1,4 +1,5 @@
 // 2-D primitives and the screen capture on memory windows at every depth.
+#include "test_paths.h"
 #include "graphics/primitives.h"
 
 #include <gtest/gtest.h>

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "test_paths.h"
 #include "graphics/palette.h"
 #include "graphics/palmanager.h"
 #include "graphics/rowpool.h"

@@ -2,6 +2,7 @@
 // go through the resource layer's load table with a reader that reads at
 // once, so a load completes at the table's next poll, whatever the machine
 // is doing.
+#include "test_paths.h"
 #include "gui/backdrop.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,6 @@
 // Compiled screen layouts: selection by name, lookups, the shipped tables
 // and the compiler that makes them from content/layouts.
+#include "test_paths.h"
 #include "gui/layout.h"
 
 #include <gtest/gtest.h>

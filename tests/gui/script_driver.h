@@ -24,6 +24,7 @@
 #include <thread>
 #include <vector>
 
+#include "test_paths.h"
 #include "cmn/asyncio.h"
 #include "cmn/timer.h"
 #include "cmn/window.h"

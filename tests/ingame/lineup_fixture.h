@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "test_paths.h"
 #include "../graphics/golden_image.h"
 #include "../gui/ugi_fixture.h"
 #include "graphics/windows.h"

@@ -7,6 +7,7 @@
 #include <sstream>
 #include <string>
 
+#include "test_paths.h"
 #include "mkdata/strings_writer.h"
 
 namespace {

@@ -7,6 +7,7 @@
 //   ZEBOR_UPDATE_MATCH_GOLDEN=1 ./test_match --gtest_filter='WholeMatchGolden*'
 // which plays each seed of tests/fixtures/wholematch_hashes.txt once and
 // writes its records' hashes.
+#include "test_paths.h"
 #include "play_fixture.h"
 
 #include "match/gamestats.h"

@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "test_paths.h"
 #include "cmn/bytes.h"
 #include "net/ipx.h"
 #include "platform/udp.h"

@@ -10,6 +10,7 @@
 #include <set>
 #include <string>
 
+#include "test_paths.h"
 #include "platform/settings.h"
 #include "platform/window.h"
 #include "shell/config.h"

@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "test_paths.h"
 #include "mkdata/adpcm_encoder.h"
 #include "mkdata/bank_writer.h"
 #include "mkdata/testsignal.h"

@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "test_paths.h"
 #include "mkdata/bank_writer.h"
 #include "mkdata/crowd_writer.h"
 #include "mkdata/testsignal.h"

@@ -10,6 +10,7 @@
 #include <set>
 #include <sstream>
 
+#include "test_paths.h"
 #include "audiolayer_fixture.h"
 #include "fixtures/case_name.h"
 #include "mkdata/music_score.h"

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "test_paths.h"
 #include "cmn/memory.h"
 #include "cmn/threads.h"
 #include "cmn/timer.h"

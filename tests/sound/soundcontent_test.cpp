@@ -10,6 +10,7 @@
 #include <map>
 #include <sstream>
 
+#include "test_paths.h"
 #include "audiolayer_fixture.h"
 #include "mkdata/sound_writer.h"
 #include "shell/rfload.h"

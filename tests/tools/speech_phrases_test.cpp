@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "test_paths.h"
 #include "mkdata/bank_writer.h"
 #include "mkdata/espeak.h"
 #include "mkdata/speech_encoder.h"

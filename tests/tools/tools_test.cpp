@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "test_paths.h"
 #include "cmn/memory.h"
 #include "fixtures/shared_data.h"
 #include "fixtures/speech_data.h"
