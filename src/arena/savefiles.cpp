@@ -254,13 +254,7 @@ bool gooddeadlines(const uint8_t* flow, int32_t clock) {
 
 }  // namespace
 
-std::string RPUserFilePath(int32_t number, int32_t kind) {
-  char dir[260] = "";
-  if (RFBuildDirPath(dir, 2, 0) != 0) return {};
-  char name[32];
-  std::snprintf(name, sizeof name, "ZEBOR%03d.%s", static_cast<int>(number), kind == 1 ? "GAM" : "HLT");
-  return std::string(dir) + name;
-}
+std::string RPUserFilePath(int32_t number, int32_t kind) { return RFUserFilePath(number, kind == 1 ? "GAM" : "HLT"); }
 
 int32_t RPSerialize(uint8_t* buffer, int32_t write) {
   const int32_t size = kRingAt + ringsize() + kTableBytes + savedtotal;

@@ -32,13 +32,7 @@ std::string userdirectory() {
   return dir;
 }
 
-std::string savedpath(int32_t number) {
-  const std::string dir = userdirectory();
-  if (dir.empty()) return {};
-  char name[32];
-  std::snprintf(name, sizeof name, "ZEBOR%03d.GAM", static_cast<int>(number));
-  return dir + name;
-}
+std::string savedpath(int32_t number) { return RFUserFilePath(number, "GAM"); }
 
 uint32_t le32(const uint8_t* p) {
   return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 | static_cast<uint32_t>(p[2]) << 16 |

@@ -20,13 +20,7 @@ namespace {
 constexpr uint32_t kSignature = kSavedGameSignature;
 constexpr int kFirstNumber = 100;
 
-std::string userfile(int number) {
-  char dir[260] = "";
-  if (RFBuildDirPath(dir, 2, 0) != 0) return {};
-  char name[32];
-  std::snprintf(name, sizeof name, "ZEBOR%03d.GAM", number);
-  return std::string(dir) + name;
-}
+std::string userfile(int number) { return RFUserFilePath(number, "GAM"); }
 
 bool sameignoringcase(const char* a, const char* b) {
   for (; *a && *b; ++a, ++b)

@@ -346,11 +346,11 @@ int LPSimulate() {
 }
 
 bool LPSavedGamePath(int leagueFile, char* out, size_t size) {
-  if (!out || size == 0 || leagueFile < 0 || leagueFile > 999) return false;
-  char dir[260] = "";
-  if (RFBuildDirPath(dir, 2, 0) != 0) return false;
-  const int n = std::snprintf(out, size, "%sZEBOR%03d.GAM", dir, leagueFile);
-  return n > 0 && static_cast<size_t>(n) < size;
+  if (!out || size == 0) return false;
+  const std::string path = RFUserFilePath(leagueFile, "GAM");
+  if (path.empty() || path.size() >= size) return false;
+  std::memcpy(out, path.c_str(), path.size() + 1);
+  return true;
 }
 
 void LPDeleteSavedGame(int leagueFile) {

@@ -493,6 +493,15 @@ int32_t RFBuildDirPath(char* out, int32_t dir, int32_t cd) {
   return -1;
 }
 
+std::string RFUserFilePath(int32_t number, const char* extension) {
+  if (number < 0 || number > 999 || !extension || std::strlen(extension) > 3) return {};
+  char dir[kRFPathSize] = "";
+  if (RFBuildDirPath(dir, RFDIR_USER, 0) != 0) return {};
+  char name[16];
+  std::snprintf(name, sizeof name, "ZEBOR%03d.%s", static_cast<int>(number), extension);
+  return std::string(dir) + name;
+}
+
 int32_t RFArchivePath(char* out, int32_t big) {
   out[0] = 0;
   if (big < 1 || big >= kRFBigCount) return -1;

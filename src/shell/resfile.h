@@ -14,6 +14,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <span>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -134,6 +135,11 @@ inline int32_t RFResolve(char* out, int32_t row) { return RFResolveA(out, row, n
 // directory, then the directory name and "\" (none for "."). 0, or -1 when
 // the index is out of range or the path does not fit.
 int32_t RFBuildDirPath(char* out, int32_t dir, int32_t cd);
+// The path of the user's numbered file "ZEBOR%03d.<extension>" (a saved game
+// "GAM" or a highlight "HLT") in the user directory; empty for a number
+// outside 0-999, an extension of more than three characters or a directory
+// that cannot be built.
+std::string RFUserFilePath(int32_t number, const char* extension);
 // The archive's full path into out; -1 for an archive row out of 1..7.
 int32_t RFArchivePath(char* out, int32_t big);
 // Makes archive row big current (16 or 0: none) and returns its path (null

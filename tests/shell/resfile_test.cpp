@@ -151,6 +151,26 @@ TEST_F(GameDirs, DirectoryAndArchivePaths) {
   EXPECT_EQ(std::string(RFSetBigByRow(RFROW_ARENA)), cd + "GAMEDATA\\ARENA.VIV");
 }
 
+TEST_F(GameDirs, UserFilesAreNumberedInTheUserDirectory) {
+  // Saved games and highlights live in the game directory's user folder
+  // even on a CD install.
+  const std::string user = game_.string() + "/USER\\";
+  const struct {
+    int32_t number;
+    const char* extension;
+    std::string expected;
+  } cases[] = {
+      {0, "GAM", user + "ZEBOR000.GAM"},     {7, "HLT", user + "ZEBOR007.HLT"},
+      {100, "GAM", user + "ZEBOR100.GAM"},   {999, "HLT", user + "ZEBOR999.HLT"},
+      {-1, "GAM", ""},                       {1000, "GAM", ""},
+      {5, "GAME", ""},                       {5, nullptr, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.number) + (c.extension ? c.extension : "(none)"));
+    EXPECT_EQ(RFUserFilePath(c.number, c.extension), c.expected);
+  }
+}
+
 TEST_F(GameDirs, PathsThatDoNotFitAreRefused) {
   std::memset(gSettings.cd_directory, 'a', kCfgDirectorySize - 5);
   gSettings.cd_directory[kCfgDirectorySize - 5] = 0;
