@@ -1,4 +1,5 @@
 #include "gui/guimgr.h"
+#include "gui/guikeys.h"
 
 #include <cassert>
 #include <thread>

@@ -116,8 +116,6 @@ inline constexpr int32_t GUI_EVC_PRESS = 0x20;
 inline constexpr int32_t GUI_EVC_RELEASE = 0x40;
 inline constexpr int32_t GUI_KEY_ENTER = 4;
 inline constexpr int32_t GUI_KEY_ESCAPE = 5;
-// Tab moves the focus to the next selectable object (Shift+Tab back).
-inline constexpr int32_t GUI_KEY_TAB = 6;
 
 // Mouse: (1, code, buttons or button, x, y); key: (2, code, key, Enter
 // held, 0); redraw rectangle: (3, x, y, width, height).

@@ -6,6 +6,7 @@
 
 #include "cmn/keyboard.h"
 #include "cmn/memory.h"
+#include "gui/guikeys.h"
 #include "gui/guimgr.h"
 #include "gui/pointer.h"
 #include "gui/widgets.h"
@@ -16,6 +17,12 @@ namespace {
 constexpr int32_t kScanLeftShift = 42, kScanRightShift = 54;
 // The focus was last moved by Tab (not by the pointer): Enter acts on it.
 bool keyfocus = false;
+
+// Tab: the focus moves to the next selectable object of the open level
+// (step 1) or the previous one (step -1), wrapping round, groups entered,
+// objects not in the normal state passed over; Enter then acts on the
+// focus until the pointer moves.
+void MENUFocusStep(MainMenu* menu, int32_t step);
 
 GUILayer& layer() { return *GUIGetLayer(GUICurrentLayer()); }
 
@@ -337,8 +344,6 @@ void selectables(GUIObject* objects, int32_t count, std::vector<GUIObject*>& out
   }
 }
 
-}  // namespace
-
 void MENUFocusStep(MainMenu* menu, int32_t step) {
   GUISetMenu(menu);
   if (menu == nullptr || (step != 1 && step != -1)) return;
@@ -364,6 +369,8 @@ void MENUFocusStep(MainMenu* menu, int32_t step) {
   }
   keyfocus = true;
 }
+
+}  // namespace
 
 GUIObject* MENUFindLinked(GUIObject* object, int32_t direction) {
   if (direction < 0 || direction > 3) return nullptr;

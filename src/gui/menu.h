@@ -74,11 +74,6 @@ void MENUKeySelect(MainMenu* menu);
 void MENUKeyRelease(MainMenu* menu);
 void MENUKeyMove(MainMenu* menu, int32_t direction);
 void MENUKeyEvent(MainMenu* menu, int32_t key);
-// Tab: the focus moves to the next selectable object of the open level
-// (step 1) or the previous one (step -1), wrapping round, groups entered,
-// objects not in the normal state passed over; Enter then acts on the
-// focus until the pointer moves.
-void MENUFocusStep(MainMenu* menu, int32_t step);
 // The object's neighbour in that direction, else the first neighbour in
 // that direction of its nearest ancestor that has one; null when none.
 GUIObject* MENUFindLinked(GUIObject* object, int32_t direction);
