@@ -6,8 +6,10 @@
 // plays the timed input of FILE (format in platform/inputscript.h) into the
 // game and writes its named frame captures into DIR (default: the current
 // directory). A script that cannot be read or parsed ends the program with
-// exit code 2 before anything starts. Every argument still reaches the
-// shell's main function, which ignores them.
+// exit code 2 before anything starts. A scripted run reads a fixed calendar
+// time (2026-01-01 12:00 UTC) instead of the system's, so that its seeds and
+// dates, and with them its frames, are the same every time it runs. Every
+// argument still reaches the shell's main function, which ignores them.
 #include <cstdio>
 #include <fstream>
 #include <sstream>
@@ -15,9 +17,12 @@
 #include <vector>
 
 #include "platform/inputscript.h"
+#include "platform/walltime.h"
 #include "shell/gamemain.h"
 
 namespace {
+
+constexpr int64_t kScriptedWallTime = 1767268800;  // 2026-01-01 12:00:00 UTC
 
 // 0 when no script was asked for or it is scheduled, else the exit code.
 int startscript(int argc, char** argv) {
@@ -41,6 +46,7 @@ int startscript(int argc, char** argv) {
     std::fprintf(stderr, "zebor: %s: %s\n", file.c_str(), error.c_str());
     return 2;
   }
+  plat::wall_time_fix(kScriptedWallTime);
   plat::schedule_input_script(events, shots);
   return 0;
 }

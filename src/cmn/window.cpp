@@ -4,6 +4,7 @@
 #include <array>
 #include <chrono>
 #include <string>
+#include <thread>
 
 #include "cmn/keyboard.h"
 #include "cmn/mouse.h"
@@ -11,6 +12,7 @@
 #include "cmn/timer.h"
 #include "graphics/surfaces.h"
 #include "graphics/windows.h"
+#include "platform/clock.h"
 #include "platform/window.h"
 
 std::atomic<int32_t> repaintcount{0};
@@ -58,10 +60,17 @@ int32_t g_instancelock = 0;
 bool onmainthread() { return isthread(nullptr) == 1; }
 
 // One step of a wait loop: system tasks on the main thread, then a short
-// sleep.
+// sleep. The window thread runs in real time: on the stepped clock the
+// wait for it takes real time only, so that how long the window thread
+// takes (a busy machine, the sanitizers) never moves the engine's time and
+// a scripted run sees the same ticks every time.
 void waitstep() {
   if (onmainthread()) servicesystemtasks(0);
-  sleepms(1);
+  if (plat::clock_mode() == plat::ClockMode::stepped) {
+    std::this_thread::sleep_for(std::chrono::microseconds(200));
+  } else {
+    sleepms(1);
+  }
 }
 
 bool ismainwindow(plat::WindowHandle hwnd) { return hwnd != 0 && hwnd == displayrecord.window.load(); }
@@ -431,12 +440,15 @@ int32_t windowrequest(std::atomic<int32_t>& state, uint32_t message, uint32_t lp
   if (!postwindowmsg(message, lparam, 0, 0)) return -1;
   int32_t start = timerticks.load();
   // The window thread runs in real time even when the engine's clock is
-  // stepped: a request times out only when its ticks have passed on both.
+  // stepped: a request times out only when its ticks have passed on both
+  // (on the stepped clock the wait does not move the ticks: real time
+  // alone counts).
   const auto realstart = std::chrono::steady_clock::now();
   const auto realtimeout = std::chrono::milliseconds(tickstoms(timeout_ticks));
+  const bool stepped = plat::clock_mode() == plat::ClockMode::stepped;
   while (state.load() != 0) {
     if (!windowthreadrunning()) return -2;
-    if (timeout_ticks > 0 && tickdiff(timerticks.load(), start) >= timeout_ticks &&
+    if (timeout_ticks > 0 && (stepped || tickdiff(timerticks.load(), start) >= timeout_ticks) &&
         std::chrono::steady_clock::now() - realstart >= realtimeout)
       return -3;
     if (state.load() == -1) {

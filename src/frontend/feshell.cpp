@@ -20,6 +20,7 @@
 #include "gui/guimgr.h"
 #include "gui/menu.h"
 #include "platform/window.h"
+#include "platform/walltime.h"
 #include "shell/config.h"
 #include "shell/dbfile.h"
 #include "shell/gamefonts.h"
@@ -185,7 +186,7 @@ void FEShutdown() {
 }
 
 int32_t FEMain() {
-  seedrandom(static_cast<uint32_t>(std::time(nullptr)));
+  seedrandom(static_cast<uint32_t>(plat::wall_time()));
   FEInit();
   AddProcessCallback(FEStartup, 0);
   FEPlayMusic(1);

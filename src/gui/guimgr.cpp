@@ -1,4 +1,5 @@
 #include "gui/guimgr.h"
+#include "gui/guikeys.h"
 
 #include <cassert>
 #include <thread>
@@ -31,7 +32,7 @@ constexpr int32_t kZones = 400;
 
 // Polled keys: up, right, down, left, Enter, Escape (scan codes); only
 // Enter and Escape are polled.
-constexpr int32_t kKeyScan[6] = {72, 77, 80, 75, 28, 1};
+constexpr int32_t kKeyScan[7] = {72, 77, 80, 75, 28, 1, 15};
 
 struct Manager {
   GUILayer layers[GUI_LAYERS];
@@ -45,8 +46,8 @@ struct Manager {
   int32_t repaintseen = 0;
   int32_t mousebuttons = -1, mousex = -1, mousey = -1;
   int32_t mouserepeat = GUI_NEVER;
-  int32_t keyheld[6] = {};
-  int32_t keyrepeat[6] = {GUI_NEVER, GUI_NEVER, GUI_NEVER, GUI_NEVER, GUI_NEVER, GUI_NEVER};
+  int32_t keyheld[7] = {};
+  int32_t keyrepeat[7] = {GUI_NEVER, GUI_NEVER, GUI_NEVER, GUI_NEVER, GUI_NEVER, GUI_NEVER, GUI_NEVER};
   int32_t keysheld = 0;
   // The title's shape sets: two files kept whole and one converted shape.
   uint8_t* titleletters = nullptr;
@@ -265,6 +266,7 @@ void GUIPollInput() {
   if (g_mgr.keysheld < 0) g_mgr.keysheld = 0;
   pollkey(GUI_KEY_ENTER, now);
   pollkey(GUI_KEY_ESCAPE, now);
+  pollkey(GUI_KEY_TAB, now);
   if (g_mgr.keysheld != 0) {
     for (int32_t k : {GUI_KEY_ENTER, GUI_KEY_ESCAPE}) {
       if (!reached(now, g_mgr.keyrepeat[k])) continue;

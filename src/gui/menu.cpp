@@ -1,14 +1,28 @@
 #include "gui/menu.h"
 
+#include <algorithm>
 #include <new>
+#include <vector>
 
+#include "cmn/keyboard.h"
 #include "cmn/memory.h"
+#include "gui/guikeys.h"
 #include "gui/guimgr.h"
 #include "gui/pointer.h"
 #include "gui/widgets.h"
 #include "sound/fesfx.h"
 
 namespace {
+
+constexpr int32_t kScanLeftShift = 42, kScanRightShift = 54;
+// The focus was last moved by Tab (not by the pointer): Enter acts on it.
+bool keyfocus = false;
+
+// Tab: the focus moves to the next selectable object of the open level
+// (step 1) or the previous one (step -1), wrapping round, groups entered,
+// objects not in the normal state passed over; Enter then acts on the
+// focus until the pointer moves.
+void MENUFocusStep(MainMenu* menu, int32_t step);
 
 GUILayer& layer() { return *GUIGetLayer(GUICurrentLayer()); }
 
@@ -174,7 +188,16 @@ int32_t MENUInputFilter(GUIEvent* event) {
   const int32_t n = l.depth + 1;
   switch (event->kind) {
     case GUI_EVK_KEY:
-      if (event->a == GUI_KEY_ENTER) {
+      if (event->a == GUI_KEY_ENTER && keyfocus) {
+        // The focus came from Tab: Enter acts on it wherever the pointer is.
+        if (event->code & GUI_EVC_PRESS) {
+          MENUKeySelect(menu);
+        } else if (event->code & GUI_EVC_RELEASE) {
+          MENUKeyRelease(menu);
+        }
+      } else if (event->a == GUI_KEY_TAB) {
+        if (event->code & GUI_EVC_PRESS) MENUFocusStep(menu, keydown(kScanLeftShift) || keydown(kScanRightShift) ? -1 : 1);
+      } else if (event->a == GUI_KEY_ENTER) {
         // Enter acts on the object under the pointer.
         int32_t buttons = 0, x = -1, y = -1;
         PTRGetState(&buttons, &x, &y);
@@ -190,6 +213,8 @@ int32_t MENUInputFilter(GUIEvent* event) {
       }
       break;
     case GUI_EVK_MOUSE:
+      // The pointer takes the focus back from the keyboard.
+      keyfocus = false;
       if (event->code & GUI_EVC_MOVE) MENUMouseMove(menu, n, event->b, event->c);
       if (event->code & GUI_EVC_PRESS) {
         if (event->a == 2) {
@@ -303,6 +328,49 @@ void MENUKeyEvent(MainMenu* menu, int32_t key) {
   const int32_t handled = f->behaviour != nullptr ? f->behaviour(f, key + 4) : 0;
   if (handled == 0 && alive()) GUIRedrawObject(f);
 }
+
+namespace {
+
+// The selectable objects of a level in their order, groups entered.
+void selectables(GUIObject* objects, int32_t count, std::vector<GUIObject*>& out) {
+  for (int32_t i = 0; i < count && objects != nullptr; ++i) {
+    GUIObject* o = &objects[i];
+    if (!(o->flags & GUI_SELECTABLE)) continue;
+    if ((o->flags & GUI_GROUP) && o->children != nullptr && o->childcount > 0) {
+      selectables(o->children, o->childcount, out);
+    } else {
+      out.push_back(o);
+    }
+  }
+}
+
+void MENUFocusStep(MainMenu* menu, int32_t step) {
+  GUISetMenu(menu);
+  if (menu == nullptr || (step != 1 && step != -1)) return;
+  GUILayer& l = layer();
+  if (l.depth < 0 || l.depth >= MENU_LEVELS) return;
+  GUIObject& level = menu->levels[l.depth];
+  std::vector<GUIObject*> order;
+  selectables(level.children, level.childcount, order);
+  if (order.empty()) return;
+  const auto n = static_cast<int32_t>(order.size());
+  const auto at = std::find(order.begin(), order.end(), l.focus);
+  // Without a focus on this level Tab starts at the first object,
+  // Shift+Tab at the last.
+  int32_t i = at != order.end() ? static_cast<int32_t>(at - order.begin()) : (step > 0 ? n - 1 : 0);
+  for (int32_t tries = 0; tries < n; ++tries) {
+    i = (i + n + step) % n;
+    GUIObject* target = order[static_cast<size_t>(i)];
+    if (target == l.focus) break;
+    // A disabled or pressed object is passed over.
+    if (target->state != GUI_STATE_NORMAL) continue;
+    movefocus(target);
+    break;
+  }
+  keyfocus = true;
+}
+
+}  // namespace
 
 GUIObject* MENUFindLinked(GUIObject* object, int32_t direction) {
   if (direction < 0 || direction > 3) return nullptr;

@@ -140,14 +140,26 @@ struct GameScript {
   std::string directory;
 };
 
+// The window thread reads the window's messages in real time. On the
+// stepped clock the event's tick must be the tick the game sees it at, on
+// a busy machine as on an idle one: time stands still until the window
+// thread has handled the message (at most a few real seconds, so that a
+// window thread that never answers cannot hold the run).
+constexpr uint32_t kHandledWaitMs = 5000;
+
+void wait_handled() {
+  if (clock_mode() != ClockMode::stepped) return;
+  if (const WindowHandle h = headless_target(); h != 0) window_wait_idle(h, kHandledWaitMs);
+}
+
 void run_event(void* user) {
   const auto* e = static_cast<const ScriptEvent*>(user);
   switch (e->kind) {
     case ScriptKind::key:
-      headless_key(e->scan, e->extended, e->down);
+      if (headless_key(e->scan, e->extended, e->down)) wait_handled();
       break;
     case ScriptKind::mouse:
-      headless_mouse(e->x, e->y, e->buttons);
+      if (headless_mouse(e->x, e->y, e->buttons)) wait_handled();
       break;
     case ScriptKind::joystick: {
       JoystickState s;

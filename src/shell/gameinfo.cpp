@@ -4,6 +4,7 @@
 #include <ctime>
 
 #include "platform/clock.h"
+#include "platform/walltime.h"
 #include "shell/dbfile.h"
 #include "shell/leaguecache.h"
 
@@ -20,7 +21,7 @@ uint32_t defaultSeed() {
 }
 
 uint16_t defaultToday() {
-  std::time_t now = std::time(nullptr);
+  std::time_t now = static_cast<std::time_t>(plat::wall_time());
   std::tm local{};
   localtime_r(&now, &local);
   return DB_makeDate(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday);

@@ -30,6 +30,7 @@
 #include "match/lineup.h"
 #include "platform/files.h"
 #include "platform/msgbox.h"
+#include "platform/walltime.h"
 #include "shell/config.h"
 #include "shell/dbugdraw.h"
 #include "shell/dbfile.h"
@@ -81,7 +82,7 @@ const char* MAINNotInstalledText(int32_t language) {
 namespace {
 
 void readlocaltime(int32_t* seconds, int32_t* minutes) {
-  std::time_t now = std::time(nullptr);
+  std::time_t now = static_cast<std::time_t>(plat::wall_time());
   std::tm tm{};
   localtime_r(&now, &tm);
   *seconds = tm.tm_sec;

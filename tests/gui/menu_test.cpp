@@ -136,6 +136,54 @@ TEST_F(MenuSession, EnterActsOnTheObjectUnderThePointer) {
   EXPECT_EQ(g_events, (std::vector<std::string>{"1:12"}));
 }
 
+// Keyboard alone: Tab walks the focus through the screen's objects and
+// wraps round, Shift+Tab walks back, and Enter acts on the focus wherever
+// the pointer is, until the pointer moves and takes the focus back.
+TEST_F(MenuSession, TabMovesTheFocusAndEnterActsOnItUntilThePointerMoves) {
+  constexpr uint8_t kTab = 15, kShift = 42, kEnter = 28;
+  driver_.mouse(t_ + 1, 400, 50);  // over nothing
+  driver_.key(t_ + 3, kTab, true);
+  driver_.key(t_ + 4, kTab, false);
+  runto(5);
+  EXPECT_EQ(g_events, (std::vector<std::string>{"1:14"}));
+  EXPECT_EQ(GUIGetFocus(), &screen_[0]);
+  driver_.key(t_ + 6, kTab, true);
+  driver_.key(t_ + 7, kTab, false);
+  driver_.key(t_ + 9, kTab, true);
+  driver_.key(t_ + 10, kTab, false);
+  runto(11);
+  EXPECT_EQ(g_events, (std::vector<std::string>{"1:14", "1:15", "2:14", "2:15", "1:14"})) << "wraps round";
+  g_events.clear();
+  driver_.key(t_ + 12, kShift, true);
+  driver_.key(t_ + 13, kTab, true);
+  driver_.key(t_ + 14, kTab, false);
+  driver_.key(t_ + 15, kShift, false);
+  runto(16);
+  EXPECT_EQ(g_events, (std::vector<std::string>{"1:15", "2:14"})) << "Shift+Tab goes back";
+  g_events.clear();
+  driver_.key(t_ + 17, kEnter, true);
+  driver_.key(t_ + 18, kEnter, false);
+  runto(19);
+  EXPECT_EQ(g_events, (std::vector<std::string>{"2:12", "2:13"})) << "Enter presses the focus off the pointer";
+  g_events.clear();
+  driver_.mouse(t_ + 20, 410, 60);  // still over nothing, but moved
+  driver_.key(t_ + 23, kEnter, true);
+  runto(24);
+  EXPECT_TRUE(g_events.empty()) << "after a pointer move Enter acts under the pointer again";
+}
+
+TEST_F(MenuSession, TabPassesOverObjectsThatCannotBeSelected) {
+  screen_[1].flags = static_cast<uint8_t>(screen_[1].flags & ~GUI_SELECTABLE);
+  driver_.mouse(t_ + 1, 400, 50);
+  for (int32_t k = 0; k < 3; ++k) {
+    driver_.key(t_ + 3 + 3 * k, 15, true);
+    driver_.key(t_ + 4 + 3 * k, 15, false);
+  }
+  runto(12);
+  EXPECT_EQ(g_events, (std::vector<std::string>{"1:14"}));
+  EXPECT_EQ(GUIGetFocus(), &screen_[0]);
+}
+
 TEST_F(MenuSession, SecondButtonOnTheFocusAndItsDefaultSound) {
   driver_.mouse(t_ + 1, 150, 120);
   driver_.mouse(t_ + 4, 150, 120, plat::mk_rbutton);

@@ -1,0 +1,193 @@
+// The whole program driven from its window: `zebor --script`, headless, on
+// the stepped clock and the installed data set. A newcomer's path: the
+// intro skipped with Escape, the game set-up screen, the controller screen
+// (the keyboard put on the first home slot), the start corner button, the
+// match with the arrow keys held, and the window closed during the match.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "fixtures/shared_data.h"
+#include "platform/settings.h"
+#include "shell/config.h"
+#include "shell/dbfile.h"
+#include "shell/dbrecords.h"
+#include "temp_dir.h"
+#include "test_paths.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// The path, tick by tick (120 ticks a second from the start of the run).
+// Corner buttons are hit on their frame's rim: the faces of the data set's
+// corner pictures are mostly transparent, and a press must land on a
+// drawn pixel of the picture the focus has opened.
+constexpr const char* kPathHead = R"(# intro: Escape while the label movie plays
+1300 tap 1
+# the game set-up screen, then its controllers corner button
+3000 shot setup
+3000 mouse 450 460 0
+3030 mouse 450 460 1
+3034 mouse 450 460 0
+# the controller screen: the first home slot's device button
+3600 shot controllers
+3610 mouse 548 182 0
+3620 mouse 548 182 1
+3624 mouse 548 182 0
+3800 shot controllers-keyboard
+# the start corner button
+3900 mouse 572 462 0
+3910 mouse 572 462 1
+3914 mouse 572 462 0
+4700 shot match-intro
+)";
+// Up and left arrows held for a few seconds of play.
+constexpr const char* kPathKeys = R"(5000 ekey 0x48 down
+5000 ekey 0x4b down
+5900 ekey 0x48 up
+5900 ekey 0x4b up
+)";
+constexpr const char* kPathTail = R"(6000 shot match
+# the window's close button during the match
+6001 end
+)";
+const std::vector<std::string> kShots = {"setup", "controllers", "controllers-keyboard", "match-intro", "match"};
+
+struct Played {
+  int code = -1;
+  std::string err;
+  std::map<std::string, std::string> shots;
+};
+
+std::string bin(const char* name) { return std::string(ZEBOR_BINARY_DIR) + "/" + name; }
+
+// One installation of the data set with its own settings file.
+class Install {
+ public:
+  explicit Install(const fs::path& root) : root_(root) {
+    fs::create_directories(root_ / "run");
+    fs::create_directories(root_ / "shots");
+    installed_ = shell("\"" + bin("zebor-mkdata") + "\" --install \"" + testutil::full_data_set().string() + "\" \"" +
+                       (root_ / "home").string() + "\"") == 0;
+  }
+  bool installed() const { return installed_; }
+  fs::path settings() const { return root_ / "settings.reg"; }
+  fs::path game() const { return root_ / "home" / "game"; }
+
+  // The program with the script; the captures it wrote.
+  Played play(const std::string& script) {
+    const fs::path file = root_ / "path.txt";
+    std::ofstream(file) << script;
+    Played r;
+    r.code = shell("timeout -s TERM 500 \"" + bin("zebor") + "\" --script \"" + file.string() + "\" --shots \"" +
+                   (root_ / "shots").string() + "\"");
+    r.err = shelltest::read_text(root_ / "stderr.txt");
+    for (const std::string& name : kShots) r.shots[name] = shelltest::read_text(root_ / "shots" / (name + ".tga"));
+    return r;
+  }
+
+  uint32_t stored(const char* name) const {
+    plat::SettingsStore store;
+    EXPECT_EQ(plat::settings_load(store, settings().string()), plat::SettingsLoad::loaded);
+    uint32_t v = 0xDEADBEEF;
+    plat::settings_get_dword(store, kCfgKey, name, v);
+    return v;
+  }
+  void store(const char* name, uint32_t value) const {
+    plat::SettingsStore s;
+    ASSERT_EQ(plat::settings_load(s, settings().string()), plat::SettingsLoad::loaded);
+    ASSERT_TRUE(plat::settings_set_dword(s, kCfgKey, name, value));
+    ASSERT_TRUE(plat::settings_save(s));
+  }
+
+ private:
+  int shell(const std::string& command) const {
+    // A fixed time zone: the calendar time of a scripted run is fixed, its
+    // local date must be too.
+    const std::string env = "env TZ=UTC ZEBOR_PLATFORM=headless ZEBOR_SETTINGS=\"" + settings().string() +
+                            "\" HOME=\"" + root_.string() + "\" XDG_RUNTIME_DIR=\"" + (root_ / "run").string() +
+                            "\" XDG_CONFIG_HOME= ";
+    const int status = std::system((env + command + " >/dev/null 2>\"" + (root_ / "stderr.txt").string() + "\"").c_str());
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+
+  fs::path root_;
+  bool installed_ = false;
+};
+
+// The exhibition settings stored in an installation's database.
+bool read_exhibition(const fs::path& game, db::ExhibSettings* out) {
+  DB_setDirectories(game.string() + "/", game.string() + "/");
+  const bool ok = DB_init() == DB_OK && DB_readExhibSettings(out) == DB_OK;
+  DB_shutdown();
+  return ok;
+}
+
+// The capture compared byte for byte with tests/fixtures/golden/NAME.tga;
+// ZEBOR_UPDATE_GOLDEN=1 writes the golden image again (only on purpose,
+// after looking at it).
+void expect_golden(const std::string& name, const std::string& got) {
+  ASSERT_FALSE(got.empty()) << name << ": nothing was captured";
+  const fs::path golden = fs::path(ZEBOR_SOURCE_DIR) / "tests" / "fixtures" / "golden" / (name + ".tga");
+  if (std::getenv("ZEBOR_UPDATE_GOLDEN") != nullptr) std::ofstream(golden, std::ios::binary) << got;
+  EXPECT_TRUE(got == shelltest::read_text(golden)) << name << " differs from " << golden;
+}
+
+class ScriptedPath : public ::testing::Test {
+ protected:
+  shelltest::TempDir tmp_;
+};
+
+// The path end to end, twice with the same input and once without the
+// arrow keys: the same captures every time the same input is played, the
+// captures of the golden images, the keyboard on the first home slot in
+// the stored exhibition settings, the settings written back at the close,
+// and the arrow keys changing the match.
+TEST_F(ScriptedPath, SetUpControllersStartAndMatchRepeatExactly) {
+  Install first(tmp_.path() / "first"), second(tmp_.path() / "second"), still(tmp_.path() / "still");
+  ASSERT_TRUE(first.installed() && second.installed() && still.installed());
+  db::ExhibSettings before{};
+  ASSERT_TRUE(read_exhibition(first.game(), &before));
+  ASSERT_EQ(before.users[0][0], 0) << "the data set already has a user on the first home slot";
+  // A value the settings' reading brings into range: only the shut-down
+  // writes it back.
+  first.store("Language", 7);
+
+  const std::string script = std::string(kPathHead) + kPathKeys + kPathTail;
+  const Played a = first.play(script);
+  ASSERT_EQ(a.code, 0) << a.err;
+  EXPECT_EQ(a.err.find("no frame presented"), std::string::npos) << a.err;
+  EXPECT_EQ(first.stored("Language"), 0u);
+  EXPECT_EQ(first.stored("Version"), 3u);
+
+  db::ExhibSettings after{};
+  ASSERT_TRUE(read_exhibition(first.game(), &after));
+  EXPECT_NE(after.users[0][0], 0) << "no user on the first home slot";
+  EXPECT_EQ(after.devices[0][0], 0) << "the first home slot's device is not the keyboard";
+  for (int slot = 0; slot < 6; ++slot) EXPECT_EQ(after.users[1][slot], 0) << "road slot " << slot;
+
+  const Played b = second.play(script);
+  ASSERT_EQ(b.code, 0) << b.err;
+  for (const std::string& name : kShots) {
+    ASSERT_FALSE(a.shots.at(name).empty()) << name;
+    EXPECT_TRUE(a.shots.at(name) == b.shots.at(name)) << name << " differs between two runs of the same input";
+  }
+  for (const std::string& name : kShots) expect_golden("e2e-" + name, a.shots.at(name));
+
+  // Without the arrow keys the screens before the match are the same and
+  // the match is not.
+  const Played c = still.play(std::string(kPathHead) + kPathTail);
+  ASSERT_EQ(c.code, 0) << c.err;
+  for (const char* name : {"setup", "controllers", "controllers-keyboard", "match-intro"})
+    EXPECT_TRUE(a.shots.at(name) == c.shots.at(name)) << name;
+  EXPECT_FALSE(a.shots.at("match") == c.shots.at("match")) << "the arrow keys did not change the match";
+}
+
+}  // namespace
