@@ -290,8 +290,8 @@ int32_t ARENALoad(int32_t type, int32_t value) {
     }
     ARENANetsShow();
     servicesystemtasks(0);
-    // 6. The scoreboard.
-    SBSetArena(nullptr, -1, scene.renderrange);
+    // 6. The scoreboard, with the arena's shape file for its clock.
+    SBSetArena(arena.boardshapes, -1, scene.renderrange);
     SBLoad(type);
     // 9. The rink on the board model's floor.
     if (arena.boards != nullptr) {
@@ -425,6 +425,7 @@ void ARENAFinishColours() {
     return;
   }
   oriresetmaterialcolours(arena.boards);
+  SBFinishColours();
   for (ArenaNet* net : {&arena.lonet, &arena.hinet})
     for (OriInstance* i : net->instance)
       if (i != nullptr) oriresetmaterialcolours(i);

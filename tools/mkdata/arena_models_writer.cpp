@@ -372,6 +372,8 @@ OriModel arena_net_model(bool high) {
   return m;
 }
 
+std::vector<std::pair<int32_t, int32_t>> arena_clock_spots() { return {{3, 3}, {29, 3}}; }
+
 std::vector<MkShape> arena_board_shapes(int32_t arena) {
   // 0 the boards, 1 lamp casing, 2 lamp off, 3 goal lamp on, 4 penalty
   // lamp on; the boards tinted a little per arena.
@@ -416,6 +418,17 @@ std::vector<MkShape> arena_board_shapes(int32_t arena) {
   picture("GLON", 12, 10, 16, lamp(3));
   picture("PLOF", 12, 10, 28, lamp(2));
   picture("PLON", 12, 10, 40, lamp(4));
+  // The arena's game clock "TIME": minutes and seconds at hot spot 0 (the
+  // seconds 12 pixels right of the minutes, a colon between), the period at
+  // hot spot 1, on the lamp casing's colour in a frame of the boards'.
+  picture("TIME", kArenaClockWidth, kArenaClockHeight, 52, [](int32_t x, int32_t y) -> uint32_t {
+    if (x == 0 || y == 0 || x == kArenaClockWidth - 1 || y == kArenaClockHeight - 1) return 0u;
+    if (x == kArenaClockColonX && (y == 5 || y == 7)) return 4u;
+    return 1u;
+  });
+  shapes.back().centrex = 0;
+  shapes.back().centrey = 0;
+  shapes.back().hotspots = arena_clock_spots();
   return shapes;
 }
 

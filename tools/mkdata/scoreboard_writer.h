@@ -26,11 +26,14 @@ inline constexpr int32_t kBoardFaceHeight = 48;
 inline constexpr int32_t kBoardPictureWidth = 32;
 inline constexpr int32_t kBoardPictureHeight = 24;
 inline constexpr int32_t kBoardFlags = 46;
-// The board hangs with its bottom at this height above centre ice.
-inline constexpr int32_t kBoardBottom = 1200;
+// The board hangs with its bottom at this height above centre ice, so that
+// its middle is the point the cameras aim at for the scoreboard
+// (0, 2700, 0); its cable rises to the arena's decorations over centre ice.
 inline constexpr int32_t kBoardHalfWidth = 240;
 inline constexpr int32_t kBoardHalfHeight = 120;
-inline constexpr int32_t kBoardCableTop = 2600;
+inline constexpr int32_t kBoardMiddle = 2700;
+inline constexpr int32_t kBoardBottom = kBoardMiddle - kBoardHalfHeight;
+inline constexpr int32_t kBoardCableTop = 4300;
 
 // The face's palette entries.
 inline constexpr uint8_t kBoardCasing = 0, kBoardDigit = 1, kBoardLabel = 2, kBoardFrame = 3;
