@@ -252,6 +252,7 @@ void freeall() {
   if (arena.boards != nullptr) orifreeinstance(arena.boards);
   if (arena.boardsobject != nullptr) oripurge(arena.boardsobject);
   if (arena.boardshapes != nullptr) freeblock(arena.boardshapes);
+  ARENAFreeLightSet();
   // Everything, the shown flag of the nets included, goes back to its
   // first state: the next match enters its nets again.
   arena = ArenaData{};
@@ -303,6 +304,8 @@ int32_t ARENALoad(int32_t type, int32_t value) {
     }
     arena.loaded = arena.boards != nullptr;
     arenaglassstop();
+    // 12. The light set of this type.
+    ARENALoadLightSet(type);
   }
   setbigfile(nullptr);
   // 11. The state block and its restore hook.

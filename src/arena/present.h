@@ -44,11 +44,10 @@ void SBSetInfo(const uint8_t* record16);
 void SBAnimation(int animation, int interval);
 void SBDraw();
 
-// Arena: lights mode and level (x 100), crowd flash rate, ice shade
-// (16.16 period fraction), the opening hook, the resurfacing machine, the
-// nets shown or hidden, a flag shown, engine detail switches, fireworks.
-void ARENALights(int mode, int levelpercent);
-void ARENAFlashRate(int rate);
+// Arena: ice shade (16.16 period fraction), the opening hook, the
+// resurfacing machine, the nets shown or hidden, a flag shown, engine
+// detail switches, fireworks. The lights and the crowd's flash rate are
+// arena/arenaparts.h.
 void ARENASetIceShade(int32_t fraction);
 void ARENAOpeningHook();
 void ARENAResurfacerStart();

@@ -22,6 +22,8 @@
 #include "arena_archive.h"
 #include "cmn/maths.h"
 #include "graphics/object.h"
+#include "graphics/palblend.h"
+#include "graphics/palmanager.h"
 #include "graphics/texpage.h"
 #include "graphics/view.h"
 #include "match/puckphysics.h"
@@ -119,7 +121,87 @@ TEST_F(Arena, EveryArenaNumberLoadsItsBoardsAndLamps) {
     for (const uint8_t* lamp : arena.lampshapes) EXPECT_NE(lamp, nullptr);
     EXPECT_NE(arena.boardrgb, 0u);
     EXPECT_EQ(ARENARinkFlag(), type == 7 || type == 11 || type == 18 ? 0 : 1);
+    EXPECT_EQ(ARENALightSet(), type);
     ARENAFree();
+    EXPECT_EQ(ARENALightSet(), -1);
+  }
+}
+
+// ---- lights ----------------------------------------------------------------------------
+
+// The light mode: an unchanged mode does nothing; in software every palette
+// range fades to 0.75 over 100 ticks (back to 1.0 for mode 0); the dimmed
+// mode 2 takes light set 28, and leaving it brings the arena's own back.
+TEST_F(Arena, LightModesFadeThePaletteAndModeTwoTakesTheDimmedSet) {
+  setup(12);
+  EXPECT_EQ(ARENALightMode(), 0);
+  EXPECT_EQ(ARENALightSet(), 12);
+  resetfade();
+  const int32_t level = palettemanager.level;
+  ARENASetLights(0);
+  EXPECT_EQ(fadestate.active, 0);
+  EXPECT_EQ(palettemanager.level, level);
+  struct Step {
+    int32_t mode, target, set;
+  };
+  for (const Step st : {Step{1, 0xC000, 12}, Step{2, 0xC000, 28}, Step{1, 0xC000, 12}, Step{2, 0xC000, 28},
+                        Step{0, 0x10000, 12}}) {
+    SCOPED_TRACE(st.mode);
+    resetfade();
+    ARENASetLights(st.mode);
+    EXPECT_EQ(ARENALightMode(), st.mode);
+    EXPECT_EQ(ARENALightSet(), st.set);
+    EXPECT_EQ(fadestate.active, 1);
+    EXPECT_EQ(fadestate.target, st.target);
+    EXPECT_EQ(fadestate.remaining, 100);
+  }
+  // The same mode again starts no fade.
+  resetfade();
+  ARENASetLights(0);
+  EXPECT_EQ(fadestate.active, 0);
+}
+
+// The light level by distance from the rink centre (maxx 2040): the level
+// itself up to maxx, the floor level - 2 x (1 - level), at least 0.1, from
+// three times maxx on, and between them a curve that leaves the level
+// falling and meets both ends.
+struct LightCase {
+  const char* name;
+  float distance, level, want;
+};
+const LightCase kLightCases[] = {
+    {"centre", 0.0f, 0.75f, 0.75f},          {"atTheBoards", 2040.0f, 0.75f, 0.75f},
+    {"halfWay", 4080.0f, 0.75f, 0.5f},       {"threeTimes", 6120.0f, 0.75f, 0.25f},
+    {"beyond", 20000.0f, 0.75f, 0.25f},      {"fullLightStays", 5000.0f, 1.0f, 1.0f},
+    {"floorHeldAtATenth", 9000.0f, 0.5f, 0.1f}, {"quarterWay", 3060.0f, 0.75f, 0.671875f},
+};
+class ArenaLightLevel : public ::testing::TestWithParam<LightCase> {};
+TEST_P(ArenaLightLevel, ByDistanceFromTheCentre) {
+  const LightCase& c = GetParam();
+  EXPECT_NEAR(ARENALightFactor(c.distance, c.level, 2040.0f), c.want, 1e-5f);
+}
+INSTANTIATE_TEST_SUITE_P(Table, ArenaLightLevel, ::testing::ValuesIn(kLightCases),
+                         [](const ::testing::TestParamInfo<LightCase>& i) { return std::string(i.param.name); });
+
+TEST(ArenaLightCurve, FallsSteadilyAndGivesGreys) {
+  float last = ARENALightFactor(2040.0f, 0.75f, 2040.0f);
+  for (float d = 2100.0f; d <= 6120.0f; d += 60.0f) {
+    const float f = ARENALightFactor(d, 0.75f, 2040.0f);
+    EXPECT_LE(f, last) << d;
+    last = f;
+  }
+  EXPECT_EQ(ARENALightGrey(0.0f, 0.75f, 2040.0f), 0xFFBFBFBFu);  // 191.25 rounds to 191
+  EXPECT_EQ(ARENALightGrey(9000.0f, 0.75f, 2040.0f), 0xFF404040u);  // 63.75 rounds to 64
+  EXPECT_EQ(ARENALightGrey(0.0f, 1.0f, 2040.0f), 0xFFFFFFFFu);
+}
+
+// The game's flash rates: stored as given within 0..65535, beyond held there.
+TEST_F(Arena, FlashRatesAreHeldToTheirRange) {
+  setup();
+  for (const auto& [rate, stored] : {std::pair{0, 0}, std::pair{65535, 65535}, std::pair{5898, 5898},
+                                    std::pair{65536, 65535}, std::pair{-1, 0}}) {
+    ARENASetFlashRate(rate);
+    EXPECT_EQ(ARENAFlashRate(), stored) << rate;
   }
 }
 

@@ -432,6 +432,37 @@ std::vector<MkShape> arena_board_shapes(int32_t arena) {
   return shapes;
 }
 
+std::vector<MkShape> arena_light_shapes(int32_t set) {
+  // A round spot of light, bright in the middle and fading to nothing at
+  // its rim: 16 levels of the set's light colour (warm white; the dimmed
+  // set 28 a darker blue-white), 255 see-through beyond the rim.
+  const bool dimmed = set == kArenaDimmedLights;
+  const uint32_t light = dimmed ? 0x8090B0 : 0xFFF4DC;
+  std::vector<uint32_t> own(256, 0xFF000000u);
+  for (uint32_t k = 0; k < 16; ++k) {
+    uint32_t c = 0;
+    for (int32_t shift : {16, 8, 0}) c |= (((light >> shift) & 0xFFu) * (k + 1) / 16) << shift;
+    own[k] = 0xFF000000u | c;
+  }
+  own[255] = 0;
+  MkShape s;
+  s.tag = "LITE";
+  s.type = kType8;
+  s.width = kArenaLightSize;
+  s.height = kArenaLightSize;
+  s.centrex = static_cast<int16_t>(kArenaLightSize / 2);
+  s.centrey = static_cast<int16_t>(kArenaLightSize / 2);
+  s.rows = mk_shape_rows(kType8, kArenaLightSize, kArenaLightSize, [](int32_t x, int32_t y) -> uint32_t {
+    const double r = kArenaLightSize / 2.0, dx = x + 0.5 - r, dy = y + 0.5 - r;
+    const double d = std::sqrt(dx * dx + dy * dy) / r;
+    if (d >= 1.0) return 255u;
+    return static_cast<uint32_t>(std::lround(15.0 * (1.0 - d * d)));
+  });
+  s.palette.type = kClutARGB;
+  s.palette.colours = own;
+  return {s};
+}
+
 bool arena_models_archive_entries(std::vector<ArchiveEntry>* out, std::string*) {
   out->push_back({"lonet.ori", ori_image(arena_net_model(false))});
   out->push_back({"hinet.ori", ori_image(arena_net_model(true))});
@@ -439,6 +470,11 @@ bool arena_models_archive_entries(std::vector<ArchiveEntry>* out, std::string*) 
     char name[32];
     std::snprintf(name, sizeof name, "BRDS_%02d.FSH", arena);
     out->push_back({name, mk_shape_file(arena_board_shapes(arena))});
+  }
+  for (int32_t set = 0; set <= kArenaDimmedLights; ++set) {
+    char name[32];
+    std::snprintf(name, sizeof name, "lite_%02d.fsh", set);
+    out->push_back({name, mk_shape_file(arena_light_shapes(set))});
   }
   return true;
 }
