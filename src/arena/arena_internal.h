@@ -120,6 +120,9 @@ struct ArenaData {
   float lightlevel = 1.0f;
   uint8_t* lightset = nullptr;     // "lite_%02d.fsh"
   int32_t lightsetnumber = -1;
+  uint8_t* teamflagfile[2] = {};   // "iflag_%2d.fsh" of sides with team values 26-45
+  uint8_t* teamflag[2] = {};       // its picture "FLAG"
+  int32_t teamflagvalue[2] = {-1, -1};
   bool rink = false;               // the rink loaded on the boards
   bool loaded = false;
 };

@@ -16,6 +16,12 @@
 void ARENASetTeamValue(int32_t side, int32_t value);
 // The team value of side 0 or 1 (0 for any other side).
 int32_t ARENATeamValue(int32_t side);
+// Team values 26-45 have a flag picture "FLAG" ("iflag_%2d.fsh"), loaded
+// with the arena for the roof's flags.
+inline constexpr int32_t kArenaFlagFirst = 26, kArenaFlagLast = 45;
+// The flag picture the arena loaded for side 0 or 1 (null: none) and, in
+// value, the team value it belongs to (-1 none).
+const uint8_t* ARENATeamFlag(int32_t side, int32_t* value);
 // 0 for arena types 7, 11 and 18, else 1 (read by the rink).
 int32_t ARENARinkFlag();
 // Enters the nets as scene objects (in software "netback" and "netfrnt" per

@@ -24,6 +24,7 @@
 #include "graphics/object.h"
 #include "graphics/palblend.h"
 #include "graphics/palmanager.h"
+#include "graphics/shapes.h"
 #include "graphics/texpage.h"
 #include "graphics/view.h"
 #include "match/puckphysics.h"
@@ -225,6 +226,46 @@ TEST_F(Arena, TeamValuesSetBeforeTheLoadSurviveIt) {
   EXPECT_EQ(ARENATeamValue(0), 0);
   EXPECT_EQ(ARENATeamValue(1), 0);
 }
+
+// The sides' flag pictures: team values 26 to 45 load "iflag_%2d.fsh" and
+// its "FLAG" with the arena; 25 and 46 (and a side without a value) load
+// none; freeing the arena lets them go.
+struct FlagCase {
+  const char* name;
+  int32_t home, away;
+  bool homeflag, awayflag;
+};
+const FlagCase kFlagCases[] = {
+    {"belowTheRange", 25, 26, false, true}, {"aboveTheRange", 45, 46, true, false},
+    {"bothOutside", 0, 46, false, false},   {"aClubsValue", 30, 25, true, false},
+};
+class ArenaTeamFlags : public Arena, public ::testing::WithParamInterface<FlagCase> {};
+TEST_P(ArenaTeamFlags, FlagPicturesByTeamValue) {
+  arenatest::installarena(dir_.path(), true);
+  RPInit();
+  const FlagCase& c = GetParam();
+  ARENASetTeamValue(0, c.home);
+  ARENASetTeamValue(1, c.away);
+  ASSERT_EQ(ARENALoad(3, 0), 1);
+  const int32_t values[2] = {c.home, c.away};
+  const bool want[2] = {c.homeflag, c.awayflag};
+  for (int32_t side = 0; side < 2; ++side) {
+    SCOPED_TRACE(side);
+    int32_t value = 0;
+    const uint8_t* flag = ARENATeamFlag(side, &value);
+    EXPECT_EQ(flag != nullptr, want[side]);
+    EXPECT_EQ(value, want[side] ? values[side] : -1);
+    if (flag != nullptr) {
+      EXPECT_GT(shapewidth(flag), 0);
+    }
+  }
+  EXPECT_EQ(ARENATeamFlag(2, nullptr), nullptr);
+  ARENAFree();
+  EXPECT_EQ(ARENATeamFlag(0, nullptr), nullptr);
+  EXPECT_EQ(ARENATeamFlag(1, nullptr), nullptr);
+}
+INSTANTIATE_TEST_SUITE_P(Table, ArenaTeamFlags, ::testing::ValuesIn(kFlagCases),
+                         [](const ::testing::TestParamInfo<FlagCase>& i) { return std::string(i.param.name); });
 
 TEST_F(Arena, RecordsSplitTheirFacesAndBoardsCarryTheirColumns) {
   setup();
