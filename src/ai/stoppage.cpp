@@ -11,7 +11,6 @@
 #include "ai/movementutil.h"
 #include "ai/objectives.h"
 #include "arena/arena.h"
-#include "arena/arenaparts.h"
 #include "arena/present.h"
 #include "match/gameflow.h"
 #include "match/matchparts.h"
@@ -463,7 +462,7 @@ void AIObjPCupControl(GameObject* puck) {
     AISetObjective(&o, kObjCupFollow);
     backonice(&o);
   }
-  ARENASetFlashRate(4587);
+  ARENAFlashRateStandIn(4587);
   puck->arrival = 10000;
 }
 

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <string>
 
 #include "arena/arena_internal.h"
 #include "arena/arenaparts.h"
@@ -13,7 +14,6 @@
 #include "graphics/backend.h"
 #include "graphics/palblend.h"
 #include "graphics/shapes.h"
-#include "match/calltrace.h"
 #include "shell/resfile.h"
 
 namespace {
@@ -29,10 +29,14 @@ void ARENALoadLightSet(int32_t set) {
   ARENAFreeLightSet();
   char name[24];
   std::snprintf(name, sizeof name, "lite_%02d.fsh", set);
+  // The light modes change during play: whatever archive was current stays
+  // current afterwards.
+  const char* current = getbigfilename();
+  const std::string kept = current != nullptr ? current : "";
   const bool opened = RFSetBigByNameChecked("ARENA.VIV") != nullptr;
   arena.lightset = opened ? loadshapefile(name, MEM_VMM) : nullptr;
   arena.lightsetnumber = arena.lightset != nullptr ? set : -1;
-  setbigfile(nullptr);
+  setbigfile(kept.empty() ? nullptr : kept.c_str());
 }
 
 void ARENAFreeLightSet() {
@@ -46,7 +50,6 @@ int32_t ARENALightSet() { return arena.lightsetnumber; }
 int32_t ARENALightMode() { return arena.lightmode; }
 
 void ARENASetLights(int32_t mode) {
-  CallTrace("ARENASetLights", mode);
   if (mode == arena.lightmode) return;
   arena.lightmode = mode;
   // The dimmed mode 2 takes the dimmed light set; leaving it brings the
@@ -78,7 +81,6 @@ uint32_t ARENALightGrey(float distance, float level, float maxx) {
 }
 
 void ARENASetLightLevel(float level) {
-  CallTrace("ARENASetLightLevel");
   arena.lightlevel = level;
   // The crowd and roof models are what this greys; the arena loads neither
   // yet, so the level is only kept for them.

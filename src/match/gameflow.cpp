@@ -143,7 +143,7 @@ void stateopening() {
   if (firststep()) {
     gfvars.faderunning = 0;
     lightsplay();
-    ARENASetFlashRate(0);
+    ARENAFlashRateStandIn(0);
     gamecamera();
     GFLineChangePopups();
     CDMRequest(1);
@@ -589,7 +589,7 @@ void statelive() {
   }
   clearflags();
   GFScoreRecord();
-  ARENASetFlashRate(6);
+  ARENAFlashRateStandIn(6);
   go(17);
 }
 
@@ -654,7 +654,7 @@ void stategameend() {
     if (ceremony) {
       ARENASetLights(awaygoals() < homegoals() ? 1 : 2);
       ARENASetLightLevel(0.95f);
-      ARENASetFlashRate(13107);
+      ARENAFlashRateStandIn(13107);
       SBAnimation(awaygoals() < homegoals() ? 0 : 2, 8);
     }
   }
@@ -742,7 +742,7 @@ int runstate() {
         gfwork.periodendstats = false;
         gamecamera();
         OVRequest(40);
-        ARENASetFlashRate(655);
+        ARENAFlashRateStandIn(655);
       }
       if (!shootout() && rulesbit(kRulesIntro)) {
         go(1);

@@ -20,6 +20,7 @@
 #include "arena/replay.h"
 #include "arena/rink.h"
 #include "arena_archive.h"
+#include "cmn/archive.h"
 #include "cmn/maths.h"
 #include "graphics/object.h"
 #include "graphics/palblend.h"
@@ -160,6 +161,12 @@ TEST_F(Arena, LightModesFadeThePaletteAndModeTwoTakesTheDimmedSet) {
   resetfade();
   ARENASetLights(0);
   EXPECT_EQ(fadestate.active, 0);
+  // A light set loaded during play leaves the current archive as it was.
+  setbigfile("elsewhere.viv");
+  ARENASetLights(2);
+  EXPECT_EQ(ARENALightSet(), 28);
+  EXPECT_STREQ(getbigfilename(), "elsewhere.viv");
+  setbigfile(nullptr);
 }
 
 // The light level by distance from the rink centre (maxx 2040): the level
