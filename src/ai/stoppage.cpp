@@ -462,7 +462,7 @@ void AIObjPCupControl(GameObject* puck) {
     AISetObjective(&o, kObjCupFollow);
     backonice(&o);
   }
-  ARENAFlashRate(4587);
+  ARENAFlashRateStandIn(4587);
   puck->arrival = 10000;
 }
 

@@ -117,6 +117,12 @@ struct ArenaData {
   uint8_t* redtable = nullptr;     // antialiasing tables ("AALIAS")
   uint8_t* bluetable = nullptr;
   int32_t lightmode = 0;
+  float lightlevel = 1.0f;
+  uint8_t* lightset = nullptr;     // "lite_%02d.fsh"
+  int32_t lightsetnumber = -1;
+  uint8_t* teamflagfile[2] = {};   // "iflag_%2d.fsh" of sides with team values 26-45
+  uint8_t* teamflag[2] = {};       // its picture "FLAG"
+  int32_t teamflagvalue[2] = {-1, -1};
   bool rink = false;               // the rink loaded on the boards
   bool loaded = false;
 };
@@ -128,6 +134,11 @@ enum ArenaRemap : int32_t {
   ARENA_DESATURATED, ARENA_BRIGHT, ARENA_LIGHT, ARENA_DARK, ARENA_DIM, ARENA_ARENAREMAP, ARENA_SHADOW, ARENA_REMAPS
 };
 extern uint8_t arenaremaps[ARENA_REMAPS][256];
+
+// Loads light set n ("lite_%02d.fsh" of "ARENA.VIV") in place of the one
+// loaded; frees it.
+void ARENALoadLightSet(int32_t set);
+void ARENAFreeLightSet();
 
 // Builds the board-and-glass records from the loaded board model.
 void ARENABuildSections();

@@ -337,6 +337,8 @@ int32_t ARENAGoalLightLit(int32_t side) { return arenastate.lampon && arenastate
 
 void ARENASetFlashRate(int32_t rate) { arenastate.flashrate = rate < 0 ? 0 : (rate > 65535 ? 65535 : rate); }
 
+int32_t ARENAFlashRate() { return arenastate.flashrate; }
+
 void ARENAFrameUpdate(int32_t now) {
   CallTrace("ARENAFrameUpdate");
   stepshake(now);

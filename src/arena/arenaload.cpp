@@ -226,6 +226,21 @@ void addarenacolours() {
   PAAddFixedColours("arena", scene.renderrange, n, rgb.data(), 0);
 }
 
+// The flag picture of each side whose team value lies in 26-45, for the
+// roof's two flag materials.
+void loadteamflags() {
+  for (int32_t side = 0; side < 2; ++side) {
+    const int32_t value = teamvalues[side];
+    if (value < kArenaFlagFirst || value > kArenaFlagLast) continue;
+    char name[24];
+    std::snprintf(name, sizeof name, "iflag_%2d.fsh", value);
+    arena.teamflagfile[side] = loadshapefile(name, MEM_VMM);
+    if (arena.teamflagfile[side] == nullptr) continue;
+    arena.teamflag[side] = findshape(arena.teamflagfile[side], "FLAG");
+    arena.teamflagvalue[side] = value;
+  }
+}
+
 void loadboards(int32_t type) {
   char name[16];
   std::snprintf(name, sizeof name, "BRDS_%02d", 0);
@@ -252,6 +267,9 @@ void freeall() {
   if (arena.boards != nullptr) orifreeinstance(arena.boards);
   if (arena.boardsobject != nullptr) oripurge(arena.boardsobject);
   if (arena.boardshapes != nullptr) freeblock(arena.boardshapes);
+  ARENAFreeLightSet();
+  for (uint8_t* file : arena.teamflagfile)
+    if (file != nullptr) freeblock(file);
   // Everything, the shown flag of the nets included, goes back to its
   // first state: the next match enters its nets again.
   arena = ArenaData{};
@@ -279,6 +297,8 @@ int32_t ARENALoad(int32_t type, int32_t value) {
     // 2. Boards.
     loadboards(type);
     servicesystemtasks(0);
+    // 4. The sides' flags (the roof itself is not built).
+    loadteamflags();
     // 5. Nets: net 0 at "goal0" facing -z, net 1 at "goal1" facing +z.
     loadnet(arena.lonet, "lonet");
     loadnet(arena.hinet, "hinet");
@@ -290,8 +310,8 @@ int32_t ARENALoad(int32_t type, int32_t value) {
     }
     ARENANetsShow();
     servicesystemtasks(0);
-    // 6. The scoreboard.
-    SBSetArena(nullptr, -1, scene.renderrange);
+    // 6. The scoreboard, with the arena's shape file for its clock.
+    SBSetArena(arena.boardshapes, -1, scene.renderrange);
     SBLoad(type);
     // 9. The rink on the board model's floor.
     if (arena.boards != nullptr) {
@@ -303,6 +323,8 @@ int32_t ARENALoad(int32_t type, int32_t value) {
     }
     arena.loaded = arena.boards != nullptr;
     arenaglassstop();
+    // 12. The light set of this type.
+    ARENALoadLightSet(type);
   }
   setbigfile(nullptr);
   // 11. The state block and its restore hook.
@@ -326,6 +348,12 @@ void ARENASetTeamValue(int32_t side, int32_t value) {
 }
 
 int32_t ARENATeamValue(int32_t side) { return side == 0 || side == 1 ? teamvalues[side] : 0; }
+
+const uint8_t* ARENATeamFlag(int32_t side, int32_t* value) {
+  const bool valid = side == 0 || side == 1;
+  if (value != nullptr) *value = valid ? arena.teamflagvalue[side] : -1;
+  return valid ? arena.teamflag[side] : nullptr;
+}
 
 int32_t ARENARinkFlag() { return arena.rinkflag; }
 
@@ -425,6 +453,7 @@ void ARENAFinishColours() {
     return;
   }
   oriresetmaterialcolours(arena.boards);
+  SBFinishColours();
   for (ArenaNet* net : {&arena.lonet, &arena.hinet})
     for (OriInstance* i : net->instance)
       if (i != nullptr) oriresetmaterialcolours(i);

@@ -16,6 +16,12 @@
 void ARENASetTeamValue(int32_t side, int32_t value);
 // The team value of side 0 or 1 (0 for any other side).
 int32_t ARENATeamValue(int32_t side);
+// Team values 26-45 have a flag picture "FLAG" ("iflag_%2d.fsh"), loaded
+// with the arena for the roof's flags.
+inline constexpr int32_t kArenaFlagFirst = 26, kArenaFlagLast = 45;
+// The flag picture the arena loaded for side 0 or 1 (null: none) and, in
+// value, the team value it belongs to (-1 none).
+const uint8_t* ARENATeamFlag(int32_t side, int32_t* value);
 // 0 for arena types 7, 11 and 18, else 1 (read by the rink).
 int32_t ARENARinkFlag();
 // Enters the nets as scene objects (in software "netback" and "netfrnt" per
@@ -41,8 +47,28 @@ void ARENAGoalLightOn(int32_t side, int32_t tick);
 void ARENAGoalLightOff();
 // 1 while the lamp of that end is lit.
 int32_t ARENAGoalLightLit(int32_t side);
-// The chance per flashing crowd face and frame, in 1/65536.
+// The chance per flashing crowd face and frame, in 1/65536 (held to
+// 0..65535).
 void ARENASetFlashRate(int32_t rate);
+int32_t ARENAFlashRate();
+
+// The light mode: 0 full light, any other dimmed with the spotlights on;
+// nothing when unchanged. Mode 2 loads light set 28 (leaving it reloads the
+// arena's own set). In software every palette range fades to 0.75 (back to
+// 1.0 for mode 0) over 100 ticks; with a back end the light level is set
+// to 0.75 or 1.0.
+void ARENASetLights(int32_t mode);
+int32_t ARENALightMode();
+// The light set loaded (its number, -1 none).
+int32_t ARENALightSet();
+// The light level of the crowd and the roof with a back end.
+void ARENASetLightLevel(float level);
+float ARENALightLevel();
+// How a point at distance d from the rink centre is lit at a light level:
+// the level up to maxx, level - 2 x (1 - level) (at least 0.1) from
+// 3 x maxx on, a smoothstep between; and that as an opaque grey 0xFFgggggg.
+float ARENALightFactor(float distance, float level, float maxx);
+uint32_t ARENALightGrey(float distance, float level, float maxx);
 // Forces the puck sprite to be redrawn in the next frame.
 void ARENAFlareRefresh();
 

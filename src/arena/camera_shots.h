@@ -3,7 +3,8 @@
 // scene. A fixed shot stands at a point of its own, or follows the puck
 // along some axes, and aims at the puck: "broadcast", "behind-minus-net",
 // "behind-plus-net", "bench-low", "glass-plus-x", "rafters", "inset" (the
-// close shot of the 150 x 100 inset views). The shot "camera" gives the
+// close shot of the 150 x 100 inset views), and "scoreboard", which aims at
+// the scoreboard's camera target instead of the puck. The shot "camera" gives the
 // view back to its camera as the game drives it; "cam2" ... "cam9" also
 // select game camera mode 2-9 on the puck at the view's first frame.
 // Lives in camshots.cpp.

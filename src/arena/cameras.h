@@ -76,6 +76,7 @@ void CMUpdateFov(CameraParamBlock& block, int32_t ticks, float fov, int32_t mode
 using CameraTargetId = int32_t;
 inline constexpr CameraTargetId CAMT_NONE = -1;
 inline constexpr CameraTargetId CAMT_PUCK = 0;
+inline constexpr CameraTargetId CAMT_SCOREBOARD = 3;
 inline constexpr CameraTargetId CAMT_USER = 4;
 inline constexpr CameraTargetId CAMT_MULTI = 6;
 inline constexpr CameraTargetId CAMT_MODEL0 = 22;

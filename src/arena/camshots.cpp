@@ -4,17 +4,20 @@
 #include <cstring>
 
 #include "arena/camera_shots.h"
+#include "arena/cameras.h"
 #include "arena/scene.h"
 
 namespace {
 
 // Where a fixed shot stands: a fixed point, or an offset from the puck on
-// some axes (the flags say which axes follow).
+// some axes (the flags say which axes follow); what it aims at: the puck,
+// or another camera target.
 struct Shot {
   const char* name;
   float x, y, z;
   bool followx, followz;
   float fov;  // half-angle, radians
+  CameraTargetId aim = CAMT_PUCK;
 };
 
 constexpr float kFov = 0.45f;
@@ -27,6 +30,8 @@ constexpr Shot kShots[] = {
     {"glass-plus-x", 2500.0f, 260.0f, 0.0f, false, true, kFov},        // outside the +x glass
     {"rafters", 0.0f, 5200.0f, -600.0f, true, true, kFov},             // far above the ice
     {"inset", 0.0f, 420.0f, -900.0f, true, true, 0.35f},               // close behind the puck (150 x 100 inset)
+    // Below the -z side of the scoreboard, looking up at it.
+    {"scoreboard", 0.0f, 1600.0f, -2600.0f, false, false, kFov, CAMT_SCOREBOARD},
 };
 constexpr int32_t kFixedShots = static_cast<int32_t>(sizeof kShots / sizeof kShots[0]);
 // The camera shots follow the fixed ones: "camera" (the view shows its
@@ -101,9 +106,11 @@ bool CAMShotView(int32_t slot, float* position, float* pitch, float* heading, fl
   position[2] = shot.followz ? t[2] + shot.z : shot.z;
   if (p.fixed)
     for (int i = 0; i < 3; ++i) position[i] = p.at[i];
-  // Aim at the puck: heading h looks along (-sin h, 0, cos h), a negative
-  // pitch looks down.
-  const float dx = t[0] - position[0], dy = t[1] - position[1], dz = t[2] - position[2];
+  // Aim at the shot's target: heading h looks along (-sin h, 0, cos h), a
+  // negative pitch looks down.
+  float aim[3] = {t[0], t[1], t[2]};
+  if (shot.aim != CAMT_PUCK) CAMTargetPosition(aim, shot.aim);
+  const float dx = aim[0] - position[0], dy = aim[1] - position[1], dz = aim[2] - position[2];
   *heading = std::atan2(-dx, dz);
   *pitch = std::atan2(dy, std::sqrt(dx * dx + dz * dz));
   *fifth = 0.0f;

@@ -44,11 +44,13 @@ void SBSetInfo(const uint8_t* record16);
 void SBAnimation(int animation, int interval);
 void SBDraw();
 
-// Arena: lights mode and level (x 100), crowd flash rate, ice shade
-// (16.16 period fraction), the opening hook, the resurfacing machine, the
-// nets shown or hidden, a flag shown, engine detail switches, fireworks.
-void ARENALights(int mode, int levelpercent);
-void ARENAFlashRate(int rate);
+// Arena: the crowd's flash rate as the game asks for it (recorded only: the
+// arena's rate lives in its replay state block, and the flow that sets it
+// does not run during playback), ice shade (16.16 period fraction), the
+// opening hook, the resurfacing machine, the nets shown or hidden, a flag
+// shown, engine detail switches, fireworks. The lights are
+// arena/arenaparts.h.
+void ARENAFlashRateStandIn(int rate);
 void ARENASetIceShade(int32_t fraction);
 void ARENAOpeningHook();
 void ARENAResurfacerStart();

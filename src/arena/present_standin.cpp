@@ -33,8 +33,7 @@ void PRResetState() {
 
 void PRSetPlayRunning(int) {}
 void PRSetFlowState(int) {}
-void ARENALights(int mode, int level) { record("ARENALights " + n(mode) + " " + n(level)); }
-void ARENAFlashRate(int rate) { record("ARENAFlashRate " + n(rate)); }
+void ARENAFlashRateStandIn(int rate) { record("ARENAFlashRate " + n(rate)); }
 void ARENASetIceShade(int32_t) {}
 void ARENAOpeningHook() { record("ARENAOpeningHook"); }
 void ARENANetsVisible(int visible) { record("ARENANetsVisible " + n(visible)); }

@@ -7,7 +7,9 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "arena/arena.h"
 #include "arena/sceneparts.h"
+#include "arena/scoreboard.h"
 #include "cmn/maths.h"
 #include "cmn/monomem.h"
 #include "cmn/timer.h"
@@ -253,9 +255,11 @@ void RMInit3DScene(const int32_t* params) {
   // 14. The next frame counts as one tick.
   scene.lastframe = -1;
   scene.extraviews = 0;
-  // Drawn until the game flow and the cut runner drive them.
+  // Drawn until the game flow and the cut runner drive them; the
+  // scoreboard whenever the arena has one.
   roofflag = 1;
   arenabackground = 1;
+  scoreboardshown = scoreboard.loaded;
 }
 
 void RMOpenMainView() {

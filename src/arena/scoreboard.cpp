@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 #include "arena/present.h"
 #include "arena/scene.h"
@@ -45,6 +46,22 @@ void registerbank(uint8_t* bank) {
 void freebank(int32_t b) {
   if (scoreboard.banks[b] != nullptr) freeblock(scoreboard.banks[b]);
   scoreboard.banks[b] = nullptr;
+}
+
+// The flat colours of the casing and the cable join the arena's palette
+// range before it is built (software only: a back end draws true colours).
+void addflatcolours() {
+  const ScoreboardState& s = scoreboard;
+  if (s.backend || s.arenarange < 0 || s.model == nullptr) return;
+  std::vector<uint8_t> rgb;
+  for (int32_t m = 0; m < s.model->materialcount; ++m) {
+    const OriFileMaterial* material = origetmaterial(s.model, m);
+    if (material->texture & MAT_TEXTURED) continue;
+    rgb.push_back(static_cast<uint8_t>(material->colour >> 16));
+    rgb.push_back(static_cast<uint8_t>(material->colour >> 8));
+    rgb.push_back(static_cast<uint8_t>(material->colour));
+  }
+  if (!rgb.empty()) PAAddFixedColours("score", s.arenarange, static_cast<int32_t>(rgb.size() / 3), rgb.data(), 0);
 }
 
 void unload() {
@@ -136,14 +153,18 @@ void advanceanimation() {
   drew = true;
 }
 
+// The arena's clock follows the minutes, seconds and period whether or not
+// the face drew anything: a face without clock fields would otherwise leave
+// the clock standing while the last values moved on.
 void drawclock(const ScoreboardInfo& info) {
   ScoreboardState& s = scoreboard;
   if (s.clockwindow == nullptr) return;
   setwindow(s.clockwindow);
+  drew = false;
   if (info.minutes != s.lastminutes) SBDrawTimeNumber(info.minutes, SBF_CLOCK, 0, 2);
   if (info.seconds != s.lastseconds) SBDrawTimeNumber(info.seconds, SBF_CLOCK, SB_SECONDSOFFSET, 2);
   if (info.period != s.lastperiod) SBDrawTimeNumber(info.period + 1, SBF_PERIOD, 0, 1);
-  if (s.backend && s.arenapage >= 0) {
+  if (drew && s.backend && s.arenapage >= 0) {
     TXPBindPage(s.arenapage);
     TXPCopyShape(s.clock);
   }
@@ -225,6 +246,7 @@ int32_t SBLoad(int32_t arena) {
     unload();
     return 0;
   }
+  addflatcolours();
   oriresetmaterialcolours(s.instance);
   orisetdefaultmaterialtextures(s.instance, s.shapes);
   s.instance->options |= OPT_NEARTEST;
@@ -255,6 +277,10 @@ int32_t SBLoad(int32_t arena) {
 }
 
 void SBFree() { unload(); }
+
+void SBFinishColours() {
+  if (scoreboard.instance != nullptr) oriresetmaterialcolours(scoreboard.instance);
+}
 
 void SBSetInfo(const uint8_t* record16) {
   if (record16 != nullptr) std::memcpy(&scoreboard.info, record16, sizeof(ScoreboardInfo));
@@ -302,7 +328,7 @@ void SBUpdate(const ScoreboardInfo& info) {
     TXPBindPage(s.page);
     TXPCopyShape(s.face);
   }
-  if (drew) drawclock(info);
+  drawclock(info);
   if (s.backend) TXPBindPage(s.page);
   s.lastminutes = info.minutes;
   s.lastseconds = info.seconds;

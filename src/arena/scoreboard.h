@@ -107,6 +107,9 @@ void SBSetArena(uint8_t* arenashapes, int32_t arenapage, int32_t range);
 // and its face are there (else nothing stays loaded).
 int32_t SBLoad(int32_t arena);
 void SBFree();
+// The casing's and the cable's flat colours again, once the palette is
+// final (from the arena's ARENAFinishColours).
+void SBFinishColours();
 // Bank 0-7 and the frame interval (scene-time units); the next frame comes
 // at once. Any other bank is ignored.
 void SBSetAnim(int32_t bank, int32_t interval);

@@ -293,7 +293,7 @@ void EVWhistleLive() {
   GFSetPlayLive();
 }
 
-void EVFlashFaceoff() { ARENAFlashRate(65); }
+void EVFlashFaceoff() { ARENAFlashRateStandIn(65); }
 
 void EVSayPlayerName(GameObject* p) {
   PBPPost121(name(p), 2);
@@ -338,7 +338,7 @@ void EVGameEnd() {
   CallTrace("EVGameEnd");
   const int winner = teamingame[1].score > teamingame[0].score ? 1 : 0;
   if (PGCupDecider(winner) == winner) {
-    ARENAFlashRate(19660);
+    ARENAFlashRateStandIn(19660);
     CRWDReact(12);
   } else if (teamingame[0].score > teamingame[1].score) {
     CRWDReact(11);
@@ -425,7 +425,7 @@ void EVScheduleGoalCall() {
 
 void EVGoalAnnouncement() {
   const int32_t k = kind();
-  ARENAFlashRate(2621);
+  ARENAFlashRateStandIn(2621);
   evannouncehold = 800;
   const int s = goalcue.side;
   if (goalcue.scorer < 0) return;

@@ -5,6 +5,7 @@
 #include "ai/aiservices.h"
 #include "ai/anim.h"
 #include "ai/objectives.h"
+#include "arena/arenaparts.h"
 #include "arena/cameras.h"
 #include "arena/present.h"
 #include "arena/sceneparts.h"
@@ -99,7 +100,10 @@ void closepopups() {
   LCHGPendingPopups &= static_cast<uint8_t>(~3u);
 }
 
-void lightsplay() { ARENALights(0, 95); }
+void lightsplay() {
+  ARENASetLights(0);
+  ARENASetLightLevel(0.95f);
+}
 
 void clearflags() {
   gfvars.anthem = 0;
@@ -121,7 +125,8 @@ void stateintro() {
   if (firststep()) {
     if (pggame) ARENAShowFlag(GFIntroFlag(pggame->game.homeTeam));
     SBAnimation(1, 8);
-    ARENALights(1, 75);
+    ARENASetLights(1);
+    ARENASetLightLevel(0.75f);
     gfvars.introdeadline = now() + kFlow20s;
     GFCameraPath(GFRandom(2) ? 41 : 0);
     GFCameraPathTarget(kTargetNone);
@@ -138,7 +143,7 @@ void stateopening() {
   if (firststep()) {
     gfvars.faderunning = 0;
     lightsplay();
-    ARENAFlashRate(0);
+    ARENAFlashRateStandIn(0);
     gamecamera();
     GFLineChangePopups();
     CDMRequest(1);
@@ -584,7 +589,7 @@ void statelive() {
   }
   clearflags();
   GFScoreRecord();
-  ARENAFlashRate(6);
+  ARENAFlashRateStandIn(6);
   go(17);
 }
 
@@ -647,8 +652,9 @@ void stategameend() {
   if (firststep()) {
     gfvars.stopdeadline = now();
     if (ceremony) {
-      ARENALights(awaygoals() < homegoals() ? 1 : 2, 95);
-      ARENAFlashRate(13107);
+      ARENASetLights(awaygoals() < homegoals() ? 1 : 2);
+      ARENASetLightLevel(0.95f);
+      ARENAFlashRateStandIn(13107);
       SBAnimation(awaygoals() < homegoals() ? 0 : 2, 8);
     }
   }
@@ -736,7 +742,7 @@ int runstate() {
         gfwork.periodendstats = false;
         gamecamera();
         OVRequest(40);
-        ARENAFlashRate(655);
+        ARENAFlashRateStandIn(655);
       }
       if (!shootout() && rulesbit(kRulesIntro)) {
         go(1);

@@ -219,7 +219,7 @@ void EVGoalScored() {
   goalcue.flags = 0;
 
   // 2. The lamp and the crowd's flashes.
-  ARENAFlashRate(5898);
+  ARENAFlashRateStandIn(5898);
 
   // 4-7. Goalies of record around the counters; the organ and the crowd.
   const auto tied = [] {

@@ -6,6 +6,7 @@
 #include <mutex>
 #include <string_view>
 
+#include "arena/arenaparts.h"
 #include "arena/present.h"
 #include "cmn/keyboard.h"
 #include "cmn/mouse.h"
@@ -133,9 +134,12 @@ void wordresurfacer() {
 void wordfireworks() { ARENAFireworks(); }
 void wordflashes() {
   crowdflashes = !crowdflashes;
-  ARENAFlashRate(crowdflashes ? 0x8000 : 0);
+  ARENAFlashRateStandIn(crowdflashes ? 0x8000 : 0);
 }
-void wordlights() { ARENALights(1, 50); }
+void wordlights() {
+  ARENASetLights(1);
+  ARENASetLightLevel(0.5f);
+}
 void wordhardhits() { COLSetHardHits(colhardhits ? 0 : 1); }
 void wordcapture() { KEYScreenCapture(); }
 

@@ -36,10 +36,29 @@ inline const std::vector<uint8_t>& arenaimage() {
   return image;
 }
 
-// Writes home/GAMEDATA/ARENA.VIV and makes home the game directory.
-inline void installarena(const std::filesystem::path& home) {
-  ASSERT_FALSE(arenaimage().empty());
-  testutil::write_bytes(home / "GAMEDATA" / "ARENA.VIV", arenaimage());
+// The whole archive the data set carries: the entries above and the
+// scoreboard, the fireworks and the ice-resurfacing machine.
+inline const std::vector<uint8_t>& fullarenaimage() {
+  static const std::vector<uint8_t> image = [] {
+    std::vector<mkdata::ArchiveEntry> entries;
+    std::vector<uint8_t> bytes;
+    std::string error;
+    if (!mkdata::arena_archive_entries(&entries, &error) ||
+        !mkdata::build_archive(mkdata::ArchiveForm::form1, entries, bytes, &error)) {
+      ADD_FAILURE() << "the whole arena archive: " << error;
+      bytes.clear();
+    }
+    return bytes;
+  }();
+  return image;
+}
+
+// Writes home/GAMEDATA/ARENA.VIV (the rink's and arena models' entries, or
+// the whole archive) and makes home the game directory.
+inline void installarena(const std::filesystem::path& home, bool whole = false) {
+  const std::vector<uint8_t>& image = whole ? fullarenaimage() : arenaimage();
+  ASSERT_FALSE(image.empty());
+  testutil::write_bytes(home / "GAMEDATA" / "ARENA.VIV", image);
   std::snprintf(gSettings.game_directory, sizeof gSettings.game_directory, "%s/", home.string().c_str());
   gSettings.install_type = 0;
   ASSERT_TRUE(RFSetupRoots());

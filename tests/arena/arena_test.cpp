@@ -20,8 +20,12 @@
 #include "arena/replay.h"
 #include "arena/rink.h"
 #include "arena_archive.h"
+#include "cmn/archive.h"
 #include "cmn/maths.h"
 #include "graphics/object.h"
+#include "graphics/palblend.h"
+#include "graphics/palmanager.h"
+#include "graphics/shapes.h"
 #include "graphics/texpage.h"
 #include "graphics/view.h"
 #include "match/puckphysics.h"
@@ -119,7 +123,93 @@ TEST_F(Arena, EveryArenaNumberLoadsItsBoardsAndLamps) {
     for (const uint8_t* lamp : arena.lampshapes) EXPECT_NE(lamp, nullptr);
     EXPECT_NE(arena.boardrgb, 0u);
     EXPECT_EQ(ARENARinkFlag(), type == 7 || type == 11 || type == 18 ? 0 : 1);
+    EXPECT_EQ(ARENALightSet(), type);
     ARENAFree();
+    EXPECT_EQ(ARENALightSet(), -1);
+  }
+}
+
+// ---- lights ----------------------------------------------------------------------------
+
+// The light mode: an unchanged mode does nothing; in software every palette
+// range fades to 0.75 over 100 ticks (back to 1.0 for mode 0); the dimmed
+// mode 2 takes light set 28, and leaving it brings the arena's own back.
+TEST_F(Arena, LightModesFadeThePaletteAndModeTwoTakesTheDimmedSet) {
+  setup(12);
+  EXPECT_EQ(ARENALightMode(), 0);
+  EXPECT_EQ(ARENALightSet(), 12);
+  resetfade();
+  const int32_t level = palettemanager.level;
+  ARENASetLights(0);
+  EXPECT_EQ(fadestate.active, 0);
+  EXPECT_EQ(palettemanager.level, level);
+  struct Step {
+    int32_t mode, target, set;
+  };
+  for (const Step st : {Step{1, 0xC000, 12}, Step{2, 0xC000, 28}, Step{1, 0xC000, 12}, Step{2, 0xC000, 28},
+                        Step{0, 0x10000, 12}}) {
+    SCOPED_TRACE(st.mode);
+    resetfade();
+    ARENASetLights(st.mode);
+    EXPECT_EQ(ARENALightMode(), st.mode);
+    EXPECT_EQ(ARENALightSet(), st.set);
+    EXPECT_EQ(fadestate.active, 1);
+    EXPECT_EQ(fadestate.target, st.target);
+    EXPECT_EQ(fadestate.remaining, 100);
+  }
+  // The same mode again starts no fade.
+  resetfade();
+  ARENASetLights(0);
+  EXPECT_EQ(fadestate.active, 0);
+  // A light set loaded during play leaves the current archive as it was.
+  setbigfile("elsewhere.viv");
+  ARENASetLights(2);
+  EXPECT_EQ(ARENALightSet(), 28);
+  EXPECT_STREQ(getbigfilename(), "elsewhere.viv");
+  setbigfile(nullptr);
+}
+
+// The light level by distance from the rink centre (maxx 2040): the level
+// itself up to maxx, the floor level - 2 x (1 - level), at least 0.1, from
+// three times maxx on, and between them a curve that leaves the level
+// falling and meets both ends.
+struct LightCase {
+  const char* name;
+  float distance, level, want;
+};
+const LightCase kLightCases[] = {
+    {"centre", 0.0f, 0.75f, 0.75f},          {"atTheBoards", 2040.0f, 0.75f, 0.75f},
+    {"halfWay", 4080.0f, 0.75f, 0.5f},       {"threeTimes", 6120.0f, 0.75f, 0.25f},
+    {"beyond", 20000.0f, 0.75f, 0.25f},      {"fullLightStays", 5000.0f, 1.0f, 1.0f},
+    {"floorHeldAtATenth", 9000.0f, 0.5f, 0.1f}, {"quarterWay", 3060.0f, 0.75f, 0.671875f},
+};
+class ArenaLightLevel : public ::testing::TestWithParam<LightCase> {};
+TEST_P(ArenaLightLevel, ByDistanceFromTheCentre) {
+  const LightCase& c = GetParam();
+  EXPECT_NEAR(ARENALightFactor(c.distance, c.level, 2040.0f), c.want, 1e-5f);
+}
+INSTANTIATE_TEST_SUITE_P(Table, ArenaLightLevel, ::testing::ValuesIn(kLightCases),
+                         [](const ::testing::TestParamInfo<LightCase>& i) { return std::string(i.param.name); });
+
+TEST(ArenaLightCurve, FallsSteadilyAndGivesGreys) {
+  float last = ARENALightFactor(2040.0f, 0.75f, 2040.0f);
+  for (float d = 2100.0f; d <= 6120.0f; d += 60.0f) {
+    const float f = ARENALightFactor(d, 0.75f, 2040.0f);
+    EXPECT_LE(f, last) << d;
+    last = f;
+  }
+  EXPECT_EQ(ARENALightGrey(0.0f, 0.75f, 2040.0f), 0xFFBFBFBFu);  // 191.25 rounds to 191
+  EXPECT_EQ(ARENALightGrey(9000.0f, 0.75f, 2040.0f), 0xFF404040u);  // 63.75 rounds to 64
+  EXPECT_EQ(ARENALightGrey(0.0f, 1.0f, 2040.0f), 0xFFFFFFFFu);
+}
+
+// The game's flash rates: stored as given within 0..65535, beyond held there.
+TEST_F(Arena, FlashRatesAreHeldToTheirRange) {
+  setup();
+  for (const auto& [rate, stored] : {std::pair{0, 0}, std::pair{65535, 65535}, std::pair{5898, 5898},
+                                    std::pair{65536, 65535}, std::pair{-1, 0}}) {
+    ARENASetFlashRate(rate);
+    EXPECT_EQ(ARENAFlashRate(), stored) << rate;
   }
 }
 
@@ -143,6 +233,46 @@ TEST_F(Arena, TeamValuesSetBeforeTheLoadSurviveIt) {
   EXPECT_EQ(ARENATeamValue(0), 0);
   EXPECT_EQ(ARENATeamValue(1), 0);
 }
+
+// The sides' flag pictures: team values 26 to 45 load "iflag_%2d.fsh" and
+// its "FLAG" with the arena; 25 and 46 (and a side without a value) load
+// none; freeing the arena lets them go.
+struct FlagCase {
+  const char* name;
+  int32_t home, away;
+  bool homeflag, awayflag;
+};
+const FlagCase kFlagCases[] = {
+    {"belowTheRange", 25, 26, false, true}, {"aboveTheRange", 45, 46, true, false},
+    {"bothOutside", 0, 46, false, false},   {"aClubsValue", 30, 25, true, false},
+};
+class ArenaTeamFlags : public Arena, public ::testing::WithParamInterface<FlagCase> {};
+TEST_P(ArenaTeamFlags, FlagPicturesByTeamValue) {
+  arenatest::installarena(dir_.path(), true);
+  RPInit();
+  const FlagCase& c = GetParam();
+  ARENASetTeamValue(0, c.home);
+  ARENASetTeamValue(1, c.away);
+  ASSERT_EQ(ARENALoad(3, 0), 1);
+  const int32_t values[2] = {c.home, c.away};
+  const bool want[2] = {c.homeflag, c.awayflag};
+  for (int32_t side = 0; side < 2; ++side) {
+    SCOPED_TRACE(side);
+    int32_t value = 0;
+    const uint8_t* flag = ARENATeamFlag(side, &value);
+    EXPECT_EQ(flag != nullptr, want[side]);
+    EXPECT_EQ(value, want[side] ? values[side] : -1);
+    if (flag != nullptr) {
+      EXPECT_GT(shapewidth(flag), 0);
+    }
+  }
+  EXPECT_EQ(ARENATeamFlag(2, nullptr), nullptr);
+  ARENAFree();
+  EXPECT_EQ(ARENATeamFlag(0, nullptr), nullptr);
+  EXPECT_EQ(ARENATeamFlag(1, nullptr), nullptr);
+}
+INSTANTIATE_TEST_SUITE_P(Table, ArenaTeamFlags, ::testing::ValuesIn(kFlagCases),
+                         [](const ::testing::TestParamInfo<FlagCase>& i) { return std::string(i.param.name); });
 
 TEST_F(Arena, RecordsSplitTheirFacesAndBoardsCarryTheirColumns) {
   setup();

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdlib>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -13,11 +14,14 @@
 
 #include "arena/camera_shots.h"
 #include "arena/cameras.h"
+#include "arena/present.h"
 #include "arena/rink.h"
 #include "arena/sceneparts.h"
+#include "arena/scoreboard.h"
 #include "arena_archive.h"
 #include "graphics/view.h"
 #include "graphics/golden_image.h"
+#include "graphics/palette.h"
 #include "scene_fixture.h"
 
 namespace scenetest {
@@ -382,6 +386,55 @@ TEST_F(FrameTest, TheSameSeedDrawsTheSameReplayFrames) {
     RMShutdown3DScene();
   }
   EXPECT_EQ(runs[0], runs[1]);
+}
+
+// Pixels of the main view within the box x0 <= x < x1, y0 <= y < y1 whose
+// colour lies within 40 of rgb in every channel.
+int64_t nearcolour(int32_t x0, int32_t y0, int32_t x1, int32_t y1, uint32_t rgb) {
+  const DMWindow& d = displaymanager.slots[scene.views[0].window];
+  uint8_t palette[768];
+  getpalettergb(0, 256, palette);
+  int64_t n = 0;
+  for (int32_t y = y0; y < y1; ++y)
+    for (int32_t x = x0; x < x1; ++x) {
+      const uint8_t* c = palette + 3 * d.window->pixelbase[d.window->rowtable[y] + x];
+      const int32_t want[3] = {static_cast<int32_t>(rgb >> 16 & 0xFF), static_cast<int32_t>(rgb >> 8 & 0xFF),
+                               static_cast<int32_t>(rgb & 0xFF)};
+      bool close = true;
+      for (int32_t k = 0; k < 3; ++k) close = close && std::abs(c[k] - want[k]) <= 40;
+      n += close;
+    }
+  return n;
+}
+
+// With the data set's whole arena the scene shows the scoreboard from its
+// set-up on, the arena hands its clock "TIME" over, and a view aimed at the
+// board's camera target finds the board there: the face's amber digits and
+// blue frame round the middle of the view, none of them far from it.
+TEST_F(FrameTest, TheArenasScoreboardIsShownWhereItHangs) {
+  arenatest::installarena(dir_.path(), true);
+  setup();
+  ASSERT_EQ(scoreboard.loaded, 1);
+  EXPECT_EQ(scoreboardshown, 1);
+  EXPECT_NE(scoreboard.clock, nullptr);
+  ScoreboardInfo info{};
+  info.homegoals = 8;
+  info.minutes = 18;
+  info.seconds = 38;
+  SBSetInfo(reinterpret_cast<const uint8_t*>(&info));
+  ASSERT_EQ(CAMSetShot(0, CAMFindShot("scoreboard")), 1);
+  const std::vector<std::string> t = frame(100);
+  EXPECT_NE(indexof(t, "SBDraw"), -1);
+  DMSelectWindow(scene.views[0].window);
+  const DMWindow& d = displaymanager.slots[scene.views[0].window];
+  const int32_t cx = d.visiblewidth / 2, cy = d.visibleheight / 2;
+  const int64_t amber = nearcolour(cx - 80, cy - 50, cx + 80, cy + 50, 0xFFB020);
+  const int64_t blue = nearcolour(cx - 80, cy - 50, cx + 80, cy + 50, 0x3050C0);
+  EXPECT_GT(amber, 40);
+  EXPECT_GT(blue, 40);
+  EXPECT_EQ(nearcolour(0, 0, d.visiblewidth, d.visibleheight, 0xFFB020), amber);
+  gfxtest::expectgolden("scene_scoreboard.tga", "arena");
+  releasewindow();
 }
 
 }  // namespace

@@ -24,6 +24,7 @@
 #include "graphics/swprims.h"
 #include "graphics/view.h"
 #include "graphics/windows.h"
+#include "mkdata/arena_models_writer.h"
 #include "mkdata/ori_writer.h"
 #include "mkdata/scoreboard_writer.h"
 #include "mkdata/shape_writer.h"
@@ -91,10 +92,10 @@ class ScoreboardTest : public arenatest::ArenaViewTest {
     SBSetArena(nullptr, -1, scene.renderrange);
     ASSERT_EQ(SBLoad(0), 1);
   }
-  // Whether the face shows digit d with its top-left at (x, y).
-  static bool digitat(int32_t d, int32_t x, int32_t y) {
+  // Whether the face (or the window w) shows digit d with its top-left at
+  // (x, y).
+  static bool digitat(int32_t d, int32_t x, int32_t y, const WIND* w = scoreboard.facewindow) {
     const uint8_t* digit = scoreboard.digits[d];
-    const WIND* w = scoreboard.facewindow;
     for (int32_t r = 0; r < 7; ++r)
       for (int32_t c = 0; c < 5; ++c) {
         const uint8_t want = shapepixels(digit)[r * shaperowbytes(digit) + c];
@@ -329,6 +330,74 @@ TEST_F(ScoreboardTest, TheFaceForAGivenRecord) {
   ASSERT_EQ(setwindow(scoreboard.facewindow), 1);
   gfxtest::expectgolden("scoreboard_face.tga", "arena");
   releasewindow();
+}
+
+// The arena's own clock: the shape "TIME" of the arena's board shapes.
+class ScoreboardClockTest : public ScoreboardTest {
+ protected:
+  void TearDown() override {
+    SBFree();
+    if (arenashapes != nullptr) freeblock(arenashapes);
+    ScoreboardTest::TearDown();
+  }
+  void loadwithclock(const Spots* spots = nullptr) {
+    writeboard(spots);
+    writebank("BRDS_00.FSH", mkdata::arena_board_shapes(0));
+    arenashapes = loadshapefile("BRDS_00.FSH", MEM_VMM);
+    ASSERT_NE(arenashapes, nullptr);
+    SBSetArena(arenashapes, -1, scene.renderrange);
+    ASSERT_EQ(SBLoad(0), 1);
+    scoreboard.nexttime = 100000;  // no picture due: only numbers are blitted
+  }
+  uint8_t* arenashapes = nullptr;
+};
+
+TEST_F(ScoreboardClockTest, TheArenasClockShowsTheTimeAndThePeriod) {
+  loadwithclock();
+  ASSERT_NE(scoreboard.clockwindow, nullptr);
+  EXPECT_EQ(scoreboard.clockwindow->width, mkdata::kArenaClockWidth);
+  const Spots spots = mkdata::arena_clock_spots();
+  for (int32_t f = 0; f < SB_FIELDS; ++f) EXPECT_EQ(scoreboard.clockspots.present[f], f < 2 ? 1 : 0) << f;
+  const WIND* clock = scoreboard.clockwindow;
+  const auto [x, y] = spots[0];
+  const auto [px, py] = spots[1];
+  ScoreboardInfo i = info(0, 0);  // 19:05 in the second period
+  // The face's 4 + 1 + 2 + 4 + 16 and the clock's 4 + 1.
+  EXPECT_EQ(blitsof(i), 27 + 5);
+  EXPECT_TRUE(digitat(1, x, y, clock));
+  EXPECT_TRUE(digitat(9, x + 5, y, clock));
+  EXPECT_TRUE(digitat(0, x + 12, y, clock));
+  EXPECT_TRUE(digitat(5, x + 17, y, clock));
+  EXPECT_TRUE(digitat(2, px, py, clock));
+  // Only what changed, on both.
+  EXPECT_EQ(blitsof(i), 0);
+  i.seconds = 4;
+  EXPECT_EQ(blitsof(i), 2 + 2);
+  EXPECT_TRUE(digitat(4, x + 17, y, clock));
+  i.period = 3;  // overtime shows 4
+  i.homegoals = 5;
+  EXPECT_EQ(blitsof(i), 1 + 1 + 1);
+  EXPECT_TRUE(digitat(4, px, py, clock));
+}
+
+// A face without clock fields draws nothing when only the time moves; the
+// arena's clock still follows it.
+TEST_F(ScoreboardClockTest, TheClockFollowsTheTimeOnABoardWithoutOne) {
+  Spots spots = mkdata::board_face_spots();
+  spots[SBF_CLOCK] = {0, 0};
+  spots[SBF_PERIOD] = {0, 0};
+  loadwithclock(&spots);
+  const auto [x, y] = mkdata::arena_clock_spots()[0];
+  ScoreboardInfo i = info(0, 0);
+  SBUpdate(i);
+  for (uint8_t seconds : {4, 3, 59}) {
+    i.seconds = seconds;
+    if (seconds == 59) i.minutes = 18;
+    SBUpdate(i);
+    EXPECT_TRUE(digitat(seconds / 10, x + 12, y, scoreboard.clockwindow)) << int{seconds};
+    EXPECT_TRUE(digitat(seconds % 10, x + 17, y, scoreboard.clockwindow)) << int{seconds};
+  }
+  EXPECT_TRUE(digitat(8, x + 5, y, scoreboard.clockwindow));
 }
 
 }  // namespace

@@ -372,6 +372,8 @@ OriModel arena_net_model(bool high) {
   return m;
 }
 
+std::vector<std::pair<int32_t, int32_t>> arena_clock_spots() { return {{3, 3}, {29, 3}}; }
+
 std::vector<MkShape> arena_board_shapes(int32_t arena) {
   // 0 the boards, 1 lamp casing, 2 lamp off, 3 goal lamp on, 4 penalty
   // lamp on; the boards tinted a little per arena.
@@ -416,7 +418,49 @@ std::vector<MkShape> arena_board_shapes(int32_t arena) {
   picture("GLON", 12, 10, 16, lamp(3));
   picture("PLOF", 12, 10, 28, lamp(2));
   picture("PLON", 12, 10, 40, lamp(4));
+  // The arena's game clock "TIME": minutes and seconds at hot spot 0 (the
+  // seconds 12 pixels right of the minutes, a colon between), the period at
+  // hot spot 1, on the lamp casing's colour in a frame of the boards'.
+  picture("TIME", kArenaClockWidth, kArenaClockHeight, 52, [](int32_t x, int32_t y) -> uint32_t {
+    if (x == 0 || y == 0 || x == kArenaClockWidth - 1 || y == kArenaClockHeight - 1) return 0u;
+    if (x == kArenaClockColonX && (y == 5 || y == 7)) return 4u;
+    return 1u;
+  });
+  shapes.back().centrex = 0;
+  shapes.back().centrey = 0;
+  shapes.back().hotspots = arena_clock_spots();
   return shapes;
+}
+
+std::vector<MkShape> arena_light_shapes(int32_t set) {
+  // A round spot of light, bright in the middle and fading to nothing at
+  // its rim: 16 levels of the set's light colour (warm white; the dimmed
+  // set 28 a darker blue-white), 255 see-through beyond the rim.
+  const bool dimmed = set == kArenaDimmedLights;
+  const uint32_t light = dimmed ? 0x8090B0 : 0xFFF4DC;
+  std::vector<uint32_t> own(256, 0xFF000000u);
+  for (uint32_t k = 0; k < 16; ++k) {
+    uint32_t c = 0;
+    for (int32_t shift : {16, 8, 0}) c |= (((light >> shift) & 0xFFu) * (k + 1) / 16) << shift;
+    own[k] = 0xFF000000u | c;
+  }
+  own[255] = 0;
+  MkShape s;
+  s.tag = "LITE";
+  s.type = kType8;
+  s.width = kArenaLightSize;
+  s.height = kArenaLightSize;
+  s.centrex = static_cast<int16_t>(kArenaLightSize / 2);
+  s.centrey = static_cast<int16_t>(kArenaLightSize / 2);
+  s.rows = mk_shape_rows(kType8, kArenaLightSize, kArenaLightSize, [](int32_t x, int32_t y) -> uint32_t {
+    const double r = kArenaLightSize / 2.0, dx = x + 0.5 - r, dy = y + 0.5 - r;
+    const double d = std::sqrt(dx * dx + dy * dy) / r;
+    if (d >= 1.0) return 255u;
+    return static_cast<uint32_t>(std::lround(15.0 * (1.0 - d * d)));
+  });
+  s.palette.type = kClutARGB;
+  s.palette.colours = own;
+  return {s};
 }
 
 bool arena_models_archive_entries(std::vector<ArchiveEntry>* out, std::string*) {
@@ -426,6 +470,11 @@ bool arena_models_archive_entries(std::vector<ArchiveEntry>* out, std::string*) 
     char name[32];
     std::snprintf(name, sizeof name, "BRDS_%02d.FSH", arena);
     out->push_back({name, mk_shape_file(arena_board_shapes(arena))});
+  }
+  for (int32_t set = 0; set <= kArenaDimmedLights; ++set) {
+    char name[32];
+    std::snprintf(name, sizeof name, "lite_%02d.fsh", set);
+    out->push_back({name, mk_shape_file(arena_light_shapes(set))});
   }
   return true;
 }

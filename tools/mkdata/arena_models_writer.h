@@ -28,14 +28,26 @@ inline constexpr int32_t kBoxStretchZ = 480;     // the penalty boxes on +x wher
 inline constexpr int32_t kBehindBoards = 480;    // depth of the benches and boxes
 inline constexpr int32_t kArenaSections = 34;    // records 0-27 sections, 28-33 door rows
 inline constexpr int32_t kCornerSegments = 6;
+// The arena's game clock "TIME": its size and the column of its colon.
+inline constexpr int32_t kArenaClockWidth = 36;
+inline constexpr int32_t kArenaClockHeight = 13;
+inline constexpr int32_t kArenaClockColonX = 14;
+// The light sets "lite_%02d.fsh": one per arena 0-28, 28 also the dimmed
+// set; each holds the spot "LITE" of this size.
+inline constexpr int32_t kArenaDimmedLights = 28;
+inline constexpr int32_t kArenaLightSize = 32;
 
 // The board model: the rink's floor lines with the boards round them.
 OriModel arena_board_model();
 // A goal net, the mouth toward local -z; high detail has thicker posts.
 OriModel arena_net_model(bool high);
 // The board textures of an arena: "!pal", "SWCH", "GLOF", "GLON", "PLOF",
-// "PLON".
+// "PLON", "TIME".
 std::vector<MkShape> arena_board_shapes(int32_t arena);
+// Light set n: the spot "LITE".
+std::vector<MkShape> arena_light_shapes(int32_t set);
+// The clock's hot spots: 0 the minutes (seconds 12 pixels right), 1 the period.
+std::vector<std::pair<int32_t, int32_t>> arena_clock_spots();
 // Every entry of the arena's models (the nets and the board textures of
 // arenas 0-28; "BRDS_00.ori" itself is written with the rink's entries).
 bool arena_models_archive_entries(std::vector<ArchiveEntry>* out, std::string* error);

@@ -470,12 +470,16 @@ bool rink_archive_entries(std::vector<ArchiveEntry>* out, std::string* error) {
   return true;
 }
 
+bool arena_archive_entries(std::vector<ArchiveEntry>* out, std::string* error) {
+  return rink_archive_entries(out, error) && arena_models_archive_entries(out, error) &&
+         board_archive_entries(out, error) && fireworks_archive_entries(out, error) &&
+         icemachine_archive_entries(out, error);
+}
+
 bool write_arena(const MkContext& ctx) {
   std::vector<ArchiveEntry> entries;
   std::string error;
-  if (!rink_archive_entries(&entries, &error) || !arena_models_archive_entries(&entries, &error) ||
-      !board_archive_entries(&entries, &error) ||
-      !fireworks_archive_entries(&entries, &error) || !icemachine_archive_entries(&entries, &error)) {
+  if (!arena_archive_entries(&entries, &error)) {
     std::fprintf(stderr, "arena: %s\n", error.c_str());
     return false;
   }

@@ -56,9 +56,10 @@ bool rink_arena_art(int32_t arena, RinkArenaArt* out, std::string* error);
 // Every rink entry of the archive.
 bool rink_archive_entries(std::vector<ArchiveEntry>* out, std::string* error);
 
-// Writes "ARENA.VIV" (its resource row) with the rink's entries and the
-// scoreboard's, the fireworks' and the resurfacing machine's
-// (scoreboard_writer.h, fireworks_writer.h, icemachine_writer.h).
+// Every entry of "ARENA.VIV": the rink, the arena's models, the scoreboard,
+// the fireworks and the ice-resurfacing machine.
+bool arena_archive_entries(std::vector<ArchiveEntry>* out, std::string* error);
+// Writes "ARENA.VIV" (its resource row) with those entries.
 bool write_arena(const MkContext& ctx);
 
 }  // namespace mkdata

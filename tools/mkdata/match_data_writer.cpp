@@ -37,8 +37,7 @@ bool write_match_data(const std::filesystem::path& gamedata, uint32_t parts, std
     return false;
   if (!(parts & kMatchDataArena)) return true;
   std::vector<ArchiveEntry> entries;
-  if (!rink_archive_entries(&entries, &why) || !arena_models_archive_entries(&entries, &why) ||
-      !write_archive((gamedata / "ARENA.VIV").string(), ArchiveForm::form1, entries, &why)) {
+  if (!arena_archive_entries(&entries, &why) || !write_archive((gamedata / "ARENA.VIV").string(), ArchiveForm::form1, entries, &why)) {
     why = "the arena: " + why;
     return false;
   }

@@ -13,7 +13,7 @@
 namespace mkdata {
 
 // What is written besides the banks and the skeleton (bits of parts).
-inline constexpr uint32_t kMatchDataArena = 1;   // ARENA.VIV: the rink and the arena's models
+inline constexpr uint32_t kMatchDataArena = 1;   // ARENA.VIV whole: rink, arena models, scoreboard, fireworks, machine
 inline constexpr uint32_t kMatchDataBodies = 2;  // the player bodies and uniform colours in PLYRCOMN.VIV
 
 // Writes the files into gamedata (made when missing); false with the reason

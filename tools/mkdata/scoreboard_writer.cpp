@@ -18,6 +18,7 @@ namespace mkdata {
 namespace {
 
 constexpr int32_t kArenas = 29;
+constexpr uint8_t kClutARGB = 0x2A;  // a palette attachment of 0xAARRGGBB words
 
 // The game font's master drawings, read once.
 const MkGlyphs& glyphs() {
@@ -218,6 +219,16 @@ std::vector<MkShape> board_flag_bank(const std::string& code, uint32_t colour0, 
   return shapes;
 }
 
+std::vector<MkShape> arena_team_flag(const std::string& code, uint32_t colour0, uint32_t colour1) {
+  MkShape f = shapeof("FLAG", flag(code, 0));
+  std::vector<uint32_t> own(256, 0xFF000000u);
+  const uint32_t colours[4] = {0x000000, 0xFFFFFF, colour0, colour1};
+  for (size_t i = 0; i < 4; ++i) own[i] = 0xFF000000u | colours[i];
+  f.palette.type = kClutARGB;
+  f.palette.colours = own;
+  return {f};
+}
+
 std::pair<uint32_t, uint32_t> board_team_colours(const std::string& code) {
   const uint32_t h = hashcode(code);
   const uint32_t a = h % 10;
@@ -263,6 +274,12 @@ bool board_archive_entries(std::vector<ArchiveEntry>* out, std::string* error) {
     char name[32];
     std::snprintf(name, sizeof name, "flag_%02d.fsh", t);
     out->push_back({name, mk_shape_file(board_flag_bank(code, a, b))});
+    // The roof's flag of the sides with team values 26-45 (the name
+    // space-padded like the arena asks for it).
+    if (t >= kArenaFlagFirst && t <= kArenaFlagLast) {
+      std::snprintf(name, sizeof name, "iflag_%2d.fsh", t);
+      out->push_back({name, mk_shape_file(arena_team_flag(code, a, b))});
+    }
   }
   return true;
 }

@@ -26,11 +26,16 @@ inline constexpr int32_t kBoardFaceHeight = 48;
 inline constexpr int32_t kBoardPictureWidth = 32;
 inline constexpr int32_t kBoardPictureHeight = 24;
 inline constexpr int32_t kBoardFlags = 46;
-// The board hangs with its bottom at this height above centre ice.
-inline constexpr int32_t kBoardBottom = 1200;
+// Team values with a roof flag "iflag_%2d.fsh" (its picture "FLAG").
+inline constexpr int32_t kArenaFlagFirst = 26, kArenaFlagLast = 45;
+// The board hangs with its bottom at this height above centre ice, so that
+// its middle is the point the cameras aim at for the scoreboard
+// (0, 2700, 0); its cable rises to the arena's decorations over centre ice.
 inline constexpr int32_t kBoardHalfWidth = 240;
 inline constexpr int32_t kBoardHalfHeight = 120;
-inline constexpr int32_t kBoardCableTop = 2600;
+inline constexpr int32_t kBoardMiddle = 2700;
+inline constexpr int32_t kBoardBottom = kBoardMiddle - kBoardHalfHeight;
+inline constexpr int32_t kBoardCableTop = 4300;
 
 // The face's palette entries.
 inline constexpr uint8_t kBoardCasing = 0, kBoardDigit = 1, kBoardLabel = 2, kBoardFrame = 3;
@@ -46,6 +51,9 @@ std::vector<MkShape> board_flag_bank(const std::string& code, uint32_t colour0, 
 // The two colours of a team, from its code.
 std::pair<uint32_t, uint32_t> board_team_colours(const std::string& code);
 // Every scoreboard entry of the archive.
+// A team's roof flag: the picture "FLAG" in the team's two colours with its
+// code, carrying its own palette.
+std::vector<MkShape> arena_team_flag(const std::string& code, uint32_t colour0, uint32_t colour1);
 bool board_archive_entries(std::vector<ArchiveEntry>* out, std::string* error);
 
 }  // namespace mkdata
