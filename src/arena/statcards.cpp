@@ -299,9 +299,10 @@ OVCard teamwlt(Words w) {
   wltcolumns(c, w[2], w[3], w[4]);
   return c;
 }
+// Kind 13: a team's record; w2 is its win count, not a roster index, so the
+// picture is the side's logo as on every other team record card.
 OVCard daymonth(Words w) {
   OVCard c = teamtitlecard(w[1]);
-  c.picture = cardpicture(w[1], w[2]);
   const std::string t = ttext(w[7]);
   c.subtitle = cardtext(242, {OVStr(t.c_str())});
   wltcolumns(c, w[2], w[3], w[4]);

@@ -43,7 +43,9 @@ int p1(const G& g, const C&, const S&, int) {
   return stloggedperiod() == 2 && stsecondsleft() < 300 && stgGA(g) == 0 ? 2 : 0;
 }
 void e1(const G& g, const C&, const S&, int, int i) {
-  STEmit(6, {stside(i), stslot(i), stgSA(g) - stgGA(g), stsecondsleft()});
+  // The time as a time of the match, as the card's time format reads it
+  // (the goal times of a hat trick are written the same way).
+  STEmit(6, {stside(i), stslot(i), stgSA(g) - stgGA(g), stmatchtime(stloggedperiod(), stsecondsleft())});
   if (stcolour()) stpost(PBPPost258(1, name(i)));
 }
 

@@ -48,11 +48,6 @@ void e0(const G& g, const C&, const S&, int, int i) {
 
 int p1(const G& g, const C&, const S&, int) { return stgG(g) >= 3 ? 2 : 0; }
 
-// Period length of the rules word's period-length field.
-int periodlength() {
-  static constexpr int kLength[4] = {300, 600, 1200, 1200};
-  return kLength[(game().game.rules >> 16) & 3];
-}
 
 void e1(const G&, const C&, const S&, int, int i) {
   int32_t times[3] = {};
@@ -62,7 +57,7 @@ void e1(const G&, const C&, const S&, int, int i) {
   for (int n = 0; n < count && found < 3; ++n) {
     const GameEvent& e = log.events[n];
     if (!(e.kind & kEventGoal) || e.who.side != stside(i) || e.who.player != stslot(i)) continue;
-    times[found++] = e.period * 1200 + (periodlength() - (e.minutes * 60 + e.seconds));
+    times[found++] = stmatchtime(e.period, e.minutes * 60 + e.seconds);
   }
   STEmit(7, {stside(i), stslot(i), times[0], times[1], times[2]});
   if (stcolour()) stpost(PBPPost260(1, name(i)));

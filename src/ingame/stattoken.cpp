@@ -250,6 +250,10 @@ bool stpowerplay() { return (matchstate.situationflags & kSitPowerPlay) != 0; }
 int stperiod() { return matchstate.period; }
 int stloggedperiod() { return matchstate.periodcount; }
 int stsecondsleft() { return matchstate.secondsleft; }
+int stperiodlength() {
+  static constexpr int kLength[4] = {300, 600, 1200, 1200};
+  return kLength[(game().game.rules >> 16) & 3];
+}
 
 const db::DressedPlayer* stplayer(int index) {
   if (!stgame() || index < 0 || index >= 40) return nullptr;

@@ -66,6 +66,12 @@ bool stpowerplay();              // a power play is in progress
 int stperiod();                  // the match period (0-2, 3 and later overtime)
 int stloggedperiod();            // the period number the event log records
 int stsecondsleft();
+// The regulation period length of the game block's rules word (300, 600,
+// 1200 or 1200 seconds for its period-length field 0-3).
+int stperiodlength();
+// A time of the match as the stat cards read it: period x 1200 + the
+// seconds played in that period (period length minus seconds left).
+inline int stmatchtime(int period, int secondsleft) { return period * 1200 + (stperiodlength() - secondsleft); }
 // The player's line-up record of roster index 20 x side + slot (null when
 // the index or the block is bad).
 const db::DressedPlayer* stplayer(int index);

@@ -246,6 +246,7 @@ constexpr int32_t kLegendX = 290, kLegendY = 332, kLegendW = 340, kLegendH = 96;
 constexpr uint32_t kWhite = 0xFFFFFFFF, kRed = 0xFFAA0000, kYellow = 0xFFFFFF50, kGreen = 0xFF00AA00,
                    kLegendOn = 0xFFFFFF50, kLegendOff = 0xFFAAAAAA, kSelected = 0x80AA0000, kFrame = 0xFFFFFF50;
 constexpr int32_t kRosterVisible = 8, kUnitVisible = 3, kBarRange = 25;
+constexpr int32_t kRosterBarW = 80;  // a roster row's power bar, at its right end
 constexpr int32_t kLogoX = 360, kLogoY = 280, kLogoFade = 128;
 
 enum class Pending : uint8_t { None, Switch, Done, Scratch, Clear, Auto, Cancel };
@@ -853,7 +854,8 @@ int32_t makeRosterList(GUIObject& list) {
   if (!rows) return 1;
   int32_t failed = 0;
   for (int r = 0; r < kELSkaterRows; ++r)
-    failed |= makeRow(rows[r], r, h * r, w - 32, h, {30, 56, 92}, {h / 2, h / 2, h / 2}, w - 142, (h - 8) / 2, 100,
+    failed |= makeRow(rows[r], r, h * r, w - 32, h, {6, 32, 68}, {h / 2, h / 2, h / 2}, w - 32 - kRosterBarW - 6,
+                      (h - 8) / 2, kRosterBarW,
                       rosterPressed);
   failed |= ScrollListCreate(&list, rows, kELSkaterRows, itemX(5), itemY(5), w, h * kRosterVisible,
                              SCROLLLIST_VERTICAL, kRosterVisible, 1, nullptr);

@@ -145,6 +145,10 @@ INSTANTIATE_TEST_SUITE_P(
                        {{104, 73, "2 goals, 1 assists"}, {104, 97, "1 on the power play, 0 short-handed"}}},
         DescriptorCase{"shutout_time_of_match", {6, 0, 2, 25, 2530},
                        {{104, 73, "25 saves"}, {104, 97, "Shutout alive at 2:10 of period 3"}}},
+        // The goalie's shutout token in the third of three 20-minute periods
+        // with 2:30 left writes 2 x 1200 + 1050 seconds.
+        DescriptorCase{"shutout_late_in_twenty_minutes", {6, 0, 2, 30, 3450},
+                       {{104, 73, "30 saves"}, {104, 97, "Shutout alive at 17:30 of period 3"}}},
         DescriptorCase{"hat_trick_three_times", {7, 0, 2, 130, 1325, 3000},
                        {{188, 62, "Goal 1"}, {308, 62, "Goal 2"}, {428, 62, "Goal 3"},
                         {188, 84, "2:10 P1"}, {308, 84, "2:05 P2"}, {428, 84, "10:00 P3"}}},
@@ -256,6 +260,12 @@ INSTANTIATE_TEST_SUITE_P(
                     {"Wins", "Losses", "Ties", "9", "6", "3"}, 3, 1, 0},
         BuilderCase{"k13_weekday", {13, 0, 4, 2, 1, 0, 0, 9}, "Harbour Ravens", "Record: Sundays",
                     {"Wins", "Losses", "Ties", "4", "2", "1"}, 3, 0},
+        // 18 and 19 wins are counts, not the goalies' roster slots: the
+        // picture stays the side's logo.
+        BuilderCase{"k13_eighteen_wins_home", {13, 0, 18, 2, 1, 0, 0, 9}, "Harbour Ravens", "Record: Sundays",
+                    {"Wins", "Losses", "Ties", "18", "2", "1"}, 3, 0},
+        BuilderCase{"k13_nineteen_wins_away", {13, 1, 19, 2, 1, 0, 0, 9}, "Northfield Elks", "Record: Sundays",
+                    {"Wins", "Losses", "Ties", "19", "2", "1"}, 3, 1},
         BuilderCase{"k14_last_ten", {14, 0, 200, 150, 2, 0}, "Harbour Ravens", "Goals: Last ten games",
                     {"Goals for", "Goals against", "", "200", "150"}, 2, 0},
         BuilderCase{"k16_streak", {16, 1, 0, 7, 11}, "Northfield Elks", "Winning streak",

@@ -16,6 +16,7 @@ struct Clock {
   int secondsleft = 600;
   bool league = false;
   bool playoffs = false;
+  int periodfield = 0;  // the rules word's period-length field (0: 300 s)
 };
 
 struct GoalieCase {
@@ -46,6 +47,7 @@ TEST_P(GoalieFacts, GradeTokenAndCommentary) {
   e.goalie.played = static_cast<uint8_t>(c.tonight.finished);
   matchstate.periodcount = static_cast<int16_t>(c.clock.logged);
   matchstate.secondsleft = static_cast<int16_t>(c.clock.secondsleft);
+  game->game.rules = static_cast<uint32_t>(c.clock.periodfield) << 16;
   if (c.clock.league || c.clock.playoffs) league(c.clock.playoffs);
   game->game.day = 1000;
   EXPECT_EQ(goaliegrade(c.fact), c.grade);
@@ -69,9 +71,15 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         GoalieCase{"saves_21", 0, {}, {24, 3}, {}, 2, {2, 0, 18, 3, 24}, {"PBPPost237 1 -1"}},
         GoalieCase{"saves_20", 0, {}, {23, 3}, {}, 0, {2, 0, 18, 3, 23}, {"PBPPost237 1 -1"}},
-        GoalieCase{"shutout_late_third", 1, {}, {12, 0}, {2, 299}, 2, {6, 0, 18, 12, 299}, {"PBPPost258 1 -1"}},
-        GoalieCase{"shutout_overtime", 1, {}, {12, 0}, {3, 100}, 0, {6, 0, 18, 12, 100}, {"PBPPost258 1 -1"}},
-        GoalieCase{"shutout_300_left", 1, {}, {12, 0}, {2, 300}, 0, {6, 0, 18, 12, 300}, {"PBPPost258 1 -1"}}),
+        // The time word is a time of the match (period x 1200 + seconds
+        // played in it), as the card's time format reads it.
+        GoalieCase{"shutout_late_third", 1, {}, {12, 0}, {2, 299}, 2, {6, 0, 18, 12, 2401}, {"PBPPost258 1 -1"}},
+        GoalieCase{"shutout_late_third_of_20_minutes", 1, {}, {12, 0}, {2, 150, false, false, 2}, 2,
+                   {6, 0, 18, 12, 3450}, {"PBPPost258 1 -1"}},
+        GoalieCase{"shutout_late_third_of_10_minutes", 1, {}, {12, 0}, {2, 1, false, false, 1}, 2,
+                   {6, 0, 18, 12, 2999}, {"PBPPost258 1 -1"}},
+        GoalieCase{"shutout_overtime", 1, {}, {12, 0}, {3, 100}, 0, {6, 0, 18, 12, 3800}, {"PBPPost258 1 -1"}},
+        GoalieCase{"shutout_300_left", 1, {}, {12, 0}, {2, 300}, 0, {6, 0, 18, 12, 2400}, {"PBPPost258 1 -1"}}),
     stcasename<GoalieCase>);
 
 INSTANTIATE_TEST_SUITE_P(

@@ -15,6 +15,7 @@
 #include "shell/attributes.h"
 #include "shell/dbfile.h"
 #include "shell/dbio.h"
+#include "shell/gameinfo.h"
 #include "shell/leaguecache.h"
 #include "shell/strings.h"
 #include "league/leaguefixture.h"
@@ -316,6 +317,56 @@ TEST(CTHiddenTeam, IsStoredWithItsLinesAndExactlyThe28Ratings) {
     ASSERT_EQ(std::memcmp(&g_dbCaches.aiRecs[p], listed ? &aiBuilt[p] : &aiBefore[p], sizeof(db::AIRec)), 0)
         << "player " << p;
   }
+}
+
+// The data set's players 1176-1203 are the hidden team's 25 skaters and 3
+// goalies (the goalies last), so the built team is complete and plays: it
+// can be chosen for an exhibition game and the game is set up with it.
+TEST(CTHiddenTeam, IsCompleteAndAnExhibitionGameIsSetUpWithIt) {
+  leaguetest::LeagueFiles files;
+  ASSERT_EQ(DB_setCurrentFile(nullptr, 1), DB_OK);
+  DB_freeLeague();
+  ASSERT_EQ(DB_loadLeague(), DB_OK);
+  const db::RawPlayer* raw = DB_cachedRawPlayers();
+  ASSERT_NE(raw, nullptr);
+  for (int p = kCTHiddenFirst; p < kCTHiddenFirst + kCTHiddenCount; ++p)
+    EXPECT_EQ(db::rawPosition(raw[p].word1) == kGoalie, p >= 1201) << "player " << p;
+
+  ASSERT_EQ(CTHiddenTeam(), DB_OK);
+  EXPECT_EQ(TPTeamComplete(46), 1);
+  const db::TeamRecord& team = g_dbCaches.teams[46];
+  // Every slot is filled, and each player's slot is his place in the list.
+  for (int s = 0; s < db::kRosterSlots; ++s) {
+    ASSERT_TRUE(db::rosterUsed(team.roster[s])) << "slot " << s;
+    EXPECT_EQ(db::rosterPlayer(team.roster[s]), static_cast<uint32_t>(kCTHiddenFirst + s)) << "slot " << s;
+    EXPECT_EQ(db::rosterPosition(team.roster[s]) == kGoalie, s >= 25) << "slot " << s;
+  }
+  EXPECT_EQ(LINEUPValidate(&g_dbCaches.teams[46]), 1);
+  // The goalie rated 15 (slot 25) starts.
+  EXPECT_EQ(team.lines[52], 25);
+
+  db::ExhibSettings e{};
+  ASSERT_EQ(DB_readExhibSettings(&e), DB_OK);
+  e.homeTeam = 46;
+  e.awayTeam = 3;
+  ASSERT_EQ(DB_writeExhibSettings(e), DB_OK);
+  db::GameInfo* block = DB_constructGame(nullptr);
+  ASSERT_NE(block, nullptr);
+  const db::ConstructedGame& g = block->game;
+  EXPECT_EQ(g.homeTeam, 46);
+  EXPECT_EQ(g.side[0].team, 46);
+  EXPECT_EQ(DB_validateConstructedGame(g, true), 0);
+  // 18 skaters and the two goalies dressed, all from the list; the starter
+  // is the goalie of slot 25.
+  for (int i = 0; i < db::kDressed; ++i) {
+    const uint32_t number = db::rawPlayerNumber(g.side[0].player[i].word0);
+    EXPECT_GE(number, static_cast<uint32_t>(kCTHiddenFirst)) << "dressed " << i;
+    EXPECT_LT(number, static_cast<uint32_t>(kCTHiddenFirst + kCTHiddenCount)) << "dressed " << i;
+    EXPECT_EQ(db::rawPosition(g.side[0].player[i].word1) == kGoalie, i >= 18) << "dressed " << i;
+  }
+  EXPECT_EQ(db::rawPlayerNumber(g.side[0].player[g.side[0].lines[52]].word0), 1201u);
+  void* freed = block;
+  DB_freeBlock(&freed);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <map>
@@ -186,6 +187,63 @@ TEST_F(EditLinesScreen, APlayerClickedIntoALineIsStoredByDone) {
   EXPECT_NE(before.lines[0], slot);
   EXPECT_EQ(std::memcmp(after.lines, expected.lines, sizeof after.lines), 0);
   EXPECT_EQ(std::memcmp(after.roster, expected.roster, sizeof after.roster), 0);
+}
+
+// Everything shown on the screen, as (path, bounds) of each visible object
+// with items: hidden rows of a scroll list are left out.
+void shownBounds(GUIObject* objects, int32_t count, const std::string& path,
+                 std::vector<std::pair<std::string, GUIRect>>& out) {
+  for (int32_t i = 0; i < count; ++i) {
+    GUIObject& o = objects[i];
+    if (!(o.flags & GUI_VISIBLE)) continue;
+    const std::string here = path + "/" + std::to_string(i);
+    if (o.items != nullptr && o.itemcount > 0) out.emplace_back(here, o.bounds);
+    shownBounds(o.children, o.childcount, here, out);
+  }
+}
+
+GUIRect shownUnion(GUIObject* o) {
+  std::vector<std::pair<std::string, GUIRect>> shown;
+  shownBounds(o, 1, "", shown);
+  GUIRect u;
+  for (const auto& [path, r] : shown) {
+    u.x0 = std::min(u.x0, r.x0);
+    u.y0 = std::min(u.y0, r.y0);
+    u.x1 = std::max(u.x1, r.x1);
+    u.y1 = std::max(u.y1, r.y1);
+  }
+  return u;
+}
+
+// Nothing on the screen covers anything else: the legend box (at its place,
+// above the bottom band) clears the roster rows, and each list's slider
+// stands on the screen beside its own rows, not over the other list or the
+// legend.
+TEST_F(EditLinesScreen, NothingOverlaps) {
+  open();
+  GUIObject* o = ELObjects();
+  GUIComputeBoundsTree(o, EL_OBJECTS, 0, 0);
+  const GUIRect legend = o[EL_OBJ_LEGEND].bounds;
+  EXPECT_EQ(legend, (GUIRect{290, 332, 630, 428}));
+  std::vector<std::vector<std::pair<std::string, GUIRect>>> shown(EL_OBJECTS);
+  for (int32_t i = 0; i < EL_OBJECTS; ++i) shownBounds(&o[i], 1, std::to_string(i), shown[i]);
+  for (int32_t i = 0; i < EL_OBJECTS; ++i)
+    for (int32_t j = i + 1; j < EL_OBJECTS; ++j)
+      for (const auto& [a, ra] : shown[i])
+        for (const auto& [b, rb] : shown[j])
+          EXPECT_EQ(GUIRectIntersect(&ra, &rb, nullptr), 0)
+              << a << " (" << ra.x0 << ", " << ra.y0 << ")-(" << ra.x1 << ", " << ra.y1 << ") and " << b << " ("
+              << rb.x0 << ", " << rb.y0 << ")-(" << rb.x1 << ", " << rb.y1 << ")";
+  // Both sliders exist and lie on the screen, right of their rows.
+  for (int32_t list : {EL_OBJ_ROSTER, EL_OBJ_UNITLIST}) {
+    GUIObject* slider = ScrollListSlider(&o[list]);
+    ASSERT_NE(slider, nullptr) << "list " << list;
+    const GUIRect bar = shownUnion(slider), rows = shownUnion(&o[list].children[0]);
+    EXPECT_GE(bar.x0, rows.x1) << "list " << list;
+    EXPECT_LE(bar.x1, 640) << "list " << list;
+    EXPECT_GE(bar.x0, 0) << "list " << list;
+  }
+  EXPECT_LE(ELRosterRow(7)->bounds.y1, legend.y0) << "the last roster row shown";
 }
 
 TEST_F(EditLinesScreen, CancelReadsBackEveryChangedTeam) {

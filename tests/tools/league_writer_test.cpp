@@ -226,6 +226,32 @@ TEST_F(FixtureContent, StrategyWordsCoverEveryFormationAndLevel) {
   EXPECT_EQ(seen[5], (std::set<uint32_t>{1, 2, 3, 4, 5}));
 }
 
+// The last players belong to no team or pool; the last 28 of them (1176 to
+// 1203, the hidden team's fixed list) are 25 skaters and then 3 goalies, so
+// that each one's place in the list is his roster slot on that team.
+TEST_F(FixtureContent, PlayersOfNoTeamEndWithTheHiddenTeamsList) {
+  mkdata::LeagueSources src;
+  ASSERT_TRUE(mkdata::readLeagueSources(content(), &src, &error)) << error;
+  const mkdata::League lg = mkdata::generateLeague(src);
+  ASSERT_EQ(lg.players.size(), static_cast<size_t>(db::kStaticPlayers));
+  std::set<int> held;
+  for (const mkdata::Team& t : lg.teams)
+    for (int n : t.slot) held.insert(n);
+  for (const auto& pool : lg.pool) held.insert(pool.begin(), pool.end());
+  int goalies = 0;
+  for (int n = 1174; n < db::kStaticPlayers; ++n) {
+    const mkdata::Player& p = lg.players[static_cast<size_t>(n)];
+    EXPECT_EQ(p.number, n);
+    EXPECT_EQ(p.club, -1) << n;
+    EXPECT_EQ(held.count(n), 0u) << n;
+    EXPECT_FALSE(p.last.empty()) << n;
+    const bool goalie = p.pos == db::kPosGoalie;
+    if (n >= 1176) goalies += goalie ? 1 : 0;
+    EXPECT_EQ(goalie, n >= 1201) << n;
+  }
+  EXPECT_EQ(goalies, 3);
+}
+
 // The fixture league's files, pinned: generation is integer arithmetic on
 // one seeded stream, so any change of these values (a draw added, dropped
 // or reordered, a record laid out differently) must be made on purpose.
@@ -234,8 +260,12 @@ TEST_F(FixtureContent, GeneratedFilesArePinned) {
   ASSERT_TRUE(mkdata::buildLeagueImages(content().string(), &images, &error)) << error;
   EXPECT_EQ(images.staticFile.size(), 104369u);
   EXPECT_EQ(images.exhibitionFile.size(), 588206u);
-  EXPECT_EQ(fnv1a(images.staticFile), 3472335228801030722ull);
-  EXPECT_EQ(fnv1a(images.exhibitionFile), 4319738065544976854ull);
+  // Changed on purpose when the players of no team came to be stored with
+  // their three goalies last (1201-1203): the records by player number of
+  // those 30 players (raw record and names, ratings, statistics) move; every
+  // draw stays as it was.
+  EXPECT_EQ(fnv1a(images.staticFile), 18138130728215699529ull);
+  EXPECT_EQ(fnv1a(images.exhibitionFile), 13373634937443390822ull);
 }
 
 }  // namespace

@@ -21,6 +21,7 @@ using namespace db;
 constexpr uint64_t kSeed = 0x5A45424F52444231ull;  // fixed: the data set is reproducible
 
 constexpr int kFirstUnattached = 1174;  // 700 club, 18 x 24 national, 2 x 21 pool players first
+constexpr int kUnattachedGoalies = 3;
 
 // Club players take the numbers 0..699 and national-team players start at
 // 700: the league code tells them apart by number (a season injures players
@@ -250,10 +251,11 @@ void makePlayers(LeagueGen& g) {
       const int pos = i % 7 == 6 ? int(kPosGoalie) : (i % 7 < 4 ? 1 + i % 3 : int(kPosDefence));
       lg.pool[p].push_back(makePlayer(g, next++, pos, g.rng.range(3, 8), -1));
     }
-  // The last players belong to no team.
+  // The last players belong to no team, drawn goalies first (they are
+  // stored with the goalies last by storeUnattachedGoaliesLast).
   while (next < kStaticPlayers) {
     const int i = next - kFirstUnattached;
-    const int pos = i < 3 ? int(kPosGoalie) : 1 + (i % 4);
+    const int pos = i < kUnattachedGoalies ? int(kPosGoalie) : 1 + (i % 4);
     makePlayer(g, next++, pos, g.rng.range(10, 13), -1);
   }
 }
@@ -580,6 +582,20 @@ void rateTeams(League& lg) {
   rankDisplays(lg);
 }
 
+// The last 28 players (1176-1203) are the hidden team's fixed list, which
+// wants 25 skaters and 3 goalies with the goalies in its last three places,
+// so that each player's roster slot is his place in the list. The players of
+// no team are drawn goalies first; they are stored rotated (skaters from
+// 1174, goalies at 1201-1203) once everything is drawn, so that no draw of
+// the data set changes its order. They are on no roster or pool, so only
+// their numbers move.
+void storeUnattachedGoaliesLast(League& lg) {
+  static_assert(kStaticPlayers - kFirstUnattached == 30);
+  const auto first = lg.players.begin() + kFirstUnattached;
+  std::rotate(first, first + kUnattachedGoalies, lg.players.end());
+  for (int n = kFirstUnattached; n < kStaticPlayers; ++n) lg.players[static_cast<size_t>(n)].number = n;
+}
+
 }  // namespace
 
 League generateLeague(const LeagueSources& sources) {
@@ -594,6 +610,7 @@ League generateLeague(const LeagueSources& sources) {
   makeHistories(g.lg);
   makeSelectTeams(g.lg);
   rateTeams(g.lg);
+  storeUnattachedGoaliesLast(g.lg);
   return std::move(g.lg);
 }
 
