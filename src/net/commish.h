@@ -61,6 +61,18 @@ struct CommishConn {
   static constexpr uint8_t kNoSlotByte = 255;
 };
 
+// What the rows call outside the channel layer. reconnect: after a
+// point-to-point client has synchronised, shut the transport down and open
+// the line again for the next caller (0 done); leave: leave the
+// commissioner screen (when reopening failed). Null entries restore the
+// defaults (ConnectReconnect after closing the layer; the screen's leave
+// once the screen is up, else nothing).
+struct CommishTargets {
+  int32_t (*reconnect)() = nullptr;
+  void (*leave)() = nullptr;
+};
+void CommishSetTargets(const CommishTargets* targets);
+
 // The rows (for the screen and tests).
 const CommishConn& CommishRow(int32_t row);
 // Puts a row in a state and substate (tests and fuzzing).
