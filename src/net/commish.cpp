@@ -22,12 +22,11 @@ int32_t reopenline() {
   ZEBCommPurge();
   return ConnectReconnect();
 }
-void staynothing() {}
 
 CommishTargets defaulttargets() {
   CommishTargets t;
   t.reconnect = reopenline;
-  t.leave = staynothing;
+  t.leave = CommishLeaveScreen;
   return t;
 }
 CommishTargets targets = defaulttargets();
