@@ -7,6 +7,7 @@
 #include "league/leagueteams.h"
 #include "league/season.h"
 #include "net/channel.h"
+#include "net/connect.h"
 #include "shell/dbfile.h"
 #include "shell/dbio.h"
 #include "shell/leaguecache.h"
@@ -16,6 +17,19 @@ namespace {
 constexpr uint8_t kTeamRecords = 50;
 
 CommishConn rows[COMMISH_ROWS];
+
+int32_t reopenline() {
+  ZEBCommPurge();
+  return ConnectReconnect();
+}
+
+CommishTargets defaulttargets() {
+  CommishTargets t;
+  t.reconnect = reopenline;
+  t.leave = CommishLeaveScreen;
+  return t;
+}
+CommishTargets targets = defaulttargets();
 
 bool rowValid(int32_t row) { return row >= 1 && row < COMMISH_ROWS; }
 
@@ -340,10 +354,23 @@ void disconnecting(int32_t row) {
     ZEBCommClose(row);
     toWaiting(r);
     r.checkedout = CommishConn::kNoSlotByte;
+    // A point-to-point line carries one client: it is shut down and opened
+    // again for the next caller; when that fails the screen is left.
+    if (ZEBCommProtocol() != COMM_IPX) {
+      r.state = COMMISH_UNCONNECTED;
+      if (targets.reconnect() != 0) targets.leave();
+    }
   }
 }
 
 }  // namespace
+
+void CommishSetTargets(const CommishTargets* t) {
+  const CommishTargets d = defaulttargets();
+  targets = t != nullptr ? *t : d;
+  if (targets.reconnect == nullptr) targets.reconnect = d.reconnect;
+  if (targets.leave == nullptr) targets.leave = d.leave;
+}
 
 const CommishConn& CommishRow(int32_t row) { return rows[row < 0 || row >= COMMISH_ROWS ? 0 : row]; }
 

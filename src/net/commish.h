@@ -24,6 +24,7 @@
 #include "net/leagueproto.h"
 
 struct NetConnection;
+struct GUIObject;
 
 // Row states (the texts shown on the commissioner screen name them).
 inline constexpr int32_t COMMISH_UNCONNECTED = 0;
@@ -61,6 +62,17 @@ struct CommishConn {
   static constexpr uint8_t kNoSlotByte = 255;
 };
 
+// What the rows call outside the channel layer. reconnect: after a
+// point-to-point client has synchronised, shut the transport down and open
+// the line again for the next caller (0 done); leave: leave the
+// commissioner screen (when reopening failed). Null entries restore the
+// defaults (ConnectReconnect after closing the layer; CommishLeaveScreen).
+struct CommishTargets {
+  int32_t (*reconnect)() = nullptr;
+  void (*leave)() = nullptr;
+};
+void CommishSetTargets(const CommishTargets* targets);
+
 // The rows (for the screen and tests).
 const CommishConn& CommishRow(int32_t row);
 // Puts a row in a state and substate (tests and fuzzing).
@@ -94,3 +106,24 @@ void CommishBroadcastChanged();
 int32_t CommishSendDiff(int32_t row);
 // 1 while any row is connected (leaving is then refused with 945).
 int32_t CommishAnyConnected();
+
+// ---- the commissioner's screen (commish_screen.cpp) ----------------------------
+
+// GUI task queued by the connection screen: saves the league, builds the
+// screen (title, accept, help, chat box) on backdrop kind 4, links the
+// loopback pair, sets the rows up, installs the pool's open and close
+// callbacks and the rows task.
+int32_t CommishEnter(int32_t arg);
+// The exit task: the screen torn down, every row released, the network
+// closed, the chat box detached, the league hub queued.
+int32_t CommishLeave(int32_t arg);
+// GUI task, every frame while the screen is up: each connected row's work
+// (CommishConnTask), the player names, the chat lines for the box, and a
+// full redraw when a row's state or substate moved.
+int32_t CommishRowsTask(int32_t arg);
+// The screen's paint hook: the column headers and one line per listed row.
+void CommishPaint();
+// The screen's objects while it is up (null otherwise).
+GUIObject* CommishScreenObjects();
+// Queues CommishLeave when the screen is up.
+void CommishLeaveScreen();

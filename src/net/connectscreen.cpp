@@ -20,6 +20,8 @@
 #include "gui/statictext.h"
 #include "gui/textentry.h"
 #include "net/channel.h"
+#include "net/commish.h"
+#include "net/leaguemenu.h"
 #include "net/lobby.h"
 #include "net/modemlist.h"
 #include "net/pool.h"
@@ -89,6 +91,9 @@ ConnectTargets defaulttargets() {
   ConnectTargets t;
   t.lobbyhost = FEMultiHost;
   t.lobbyjoin = FEMultiJoin;
+  t.commissioner = CommishEnter;
+  t.clientjoin = NLJoinMenu;
+  t.clientlink = NLLinkMenu;
   return t;
 }
 ConnectTargets targets = defaulttargets();

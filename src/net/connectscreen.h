@@ -29,8 +29,9 @@ struct ConnectTargets {
   ConnectTask clientlink = nullptr;
 };
 // Null restores the defaults: the lobby (FEMultiHost, FEMultiJoin) after a
-// head-to-head connect; the league screens, not built yet, are a stand-in
-// that closes the connection and shows the front end's not-ready message.
+// head-to-head connect, CommishEnter for the commissioner, NLJoinMenu and
+// NLLinkMenu for a league client. A null entry of a table given is a
+// stand-in that closes the connection and shows the not-ready message.
 void ConnectSetTargets(const ConnectTargets* targets);
 
 // The enter task (arg: the purpose flags, see net/connect.h).
