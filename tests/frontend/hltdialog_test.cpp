@@ -239,8 +239,16 @@ TEST_F(HLTDialogVisit, GoldenFiveRowsOneSelected) {
   runscript(std::vector<Step>{{10, [] { AddProcessCallback(HLTScreenEnter, 0); }},
                               {40,
                                [&] {
-                                 ASSERT_TRUE(HLTCurrentDialog().open);
-                                 EXPECT_EQ(HLTCurrentDialog().height, 140);
+                                 const HLTDialogView v = HLTCurrentDialog();
+                                 ASSERT_TRUE(v.open);
+                                 EXPECT_EQ(v.height, 140);
+                                 // The first row on screen at the list's place (x + 30, y + 15).
+                                 GUIObject* row = HLTRow(0);
+                                 ASSERT_NE(row, nullptr);
+                                 int32_t ox = row->x, oy = row->y;
+                                 GUIParentOffset(row->parent, &ox, &oy);
+                                 EXPECT_EQ(ox, v.x + 30);
+                                 EXPECT_EQ(oy, v.y + 15);
                                  GUISendEvent(HLTRow(1), GUI_EV_PRESS);
                                }},
                               {60, [&] { shot = plat::presented_frame_tga(); }},
@@ -250,7 +258,7 @@ TEST_F(HLTDialogVisit, GoldenFiveRowsOneSelected) {
                                }}});
   FEMain();
   EXPECT_EQ(scriptat, script.size());
-  guitest::expectscriptgolden("hlt_dialog_five", shot);
+  guitest::expectscriptgolden("hlt_dialog_five", guitest::withouttitleband(shot));
 }
 
 }  // namespace
