@@ -163,7 +163,8 @@ bool buildrows(GUIObject* list) {
   for (int32_t i = 0; i < dlg.rowcount; ++i) {
     GUIObject& row = dlg.rows[i];
     const RowText& t = dlg.texts[static_cast<size_t>(i)];
-    failed |= FrameTextButtonCreate(&row, "", GUI_WHITE, GUI_WHITE, GUI_WHITE, kRowFocused, lx, ly + kRowHeight * i,
+    // Rows lie relative to the list: the list's position places them.
+    failed |= FrameTextButtonCreate(&row, "", GUI_WHITE, GUI_WHITE, GUI_WHITE, kRowFocused, 0, kRowHeight * i,
                                     kRowWidth, kRowHeight, rowevent);
     if (row.items != nullptr) row.items[0].statemask = GUI_STATE_FOCUSED | GUI_STATE_PRESSED;
     TextConnect(&row, t.name, 0, 1);

@@ -8,6 +8,7 @@
 // one panel ("replay ovlay") whose children are the buttons ("replay
 // menu"); the clock box is a panel of its own shown as an overlay.
 #include "arena/replaymenu.h"
+#include "arena/replaymenu_testseam.h"
 
 #include <algorithm>
 #include <array>
@@ -357,6 +358,14 @@ void iconshapes(GUIObject* o, const std::string& base) {
   }
 }
 
+// An icon button's width: its normal shape's (the icons differ: SLO sits
+// only 23 pixels left of PLA), or the fallback without the shape.
+int32_t iconwidth(const std::string& base, int32_t fallback) {
+  const bool digit = base.back() >= '0' && base.back() <= '9';
+  const uint8_t* s = shape(base + (digit ? "0" : "1"));
+  return s != nullptr ? std::clamp<int32_t>(shapewidth(s), 1, 640) : fallback;
+}
+
 // ---- building the strip ------------------------------------------------------------------------
 
 void link(GUIObject* a, GUIObject* b, int32_t direction) {
@@ -375,10 +384,10 @@ int32_t buildstrip() {
   r |= UGPCreateTextButton(&objects[RPM_SAVE], str(kTextSave), 550, 38, 76, kTextButtonHeight, savebutton);
   for (size_t i = 0; i < kTransport.size(); ++i)
     r |= UGPCreateTextButton(&objects[RPM_RW1 + static_cast<int32_t>(i)], kTransport[i].tag, kTransport[i].x, kIconY,
-                             kIconWidth, kIconHeight, transportbutton);
+                             iconwidth(kTransport[i].tag, kIconWidth), kIconHeight, transportbutton);
   for (size_t i = 0; i < kFreeCamButtons.size(); ++i)
     r |= UGPCreateTextButton(&objects[RPM_TAR + static_cast<int32_t>(i)], kFreeCamButtons[i].tag, kFreeCamButtons[i].x,
-                             kIconY, kIconWidth - 4, kIconHeight, freecambutton);
+                             kIconY, iconwidth(kFreeCamButtons[i].tag, kIconWidth - 4), kIconHeight, freecambutton);
   for (int32_t i = 0; i < RPM_BUTTONS; ++i) objects[i].identifier = i;
   for (size_t i = 0; i < kTransport.size(); ++i) iconshapes(&objects[RPM_RW1 + static_cast<int32_t>(i)], kTransport[i].tag);
   for (size_t i = 0; i < kFreeCamButtons.size(); ++i)
@@ -424,6 +433,16 @@ void freestrip() {
   menu.buttons = nullptr;
 }
 
+// The strip as the home menu (the exit button in focus) and the clock box,
+// over the shapes already loaded.
+void showstrip() {
+  if (buildstrip() == 0) {
+    menu.menu = UGICreateMenu(menu.strip, 1);
+    if (menu.menu != nullptr) UGISetHomeMenu(menu.menu, button(RPM_EXIT));
+  }
+  if (clockbuild() == 0) RPMDrawClock(1);
+}
+
 }  // namespace
 
 // ---- opening and closing -----------------------------------------------------------------------
@@ -454,11 +473,7 @@ int RPMOpen(intptr_t argument) {
   ARENANetsShow();
   RPEnterPlayback();
   loadshapes();
-  if (buildstrip() == 0) {
-    menu.menu = UGICreateMenu(menu.strip, 1);
-    if (menu.menu != nullptr) UGISetHomeMenu(menu.menu, button(RPM_EXIT));
-  }
-  if (clockbuild() == 0) RPMDrawClock(1);
+  showstrip();
   UGIAddProcess(RPMClockProcess, 0);
   settarget(0);
   menu.mode = std::clamp(playsettings.camera, 2, 9);
@@ -524,6 +539,25 @@ void RPCameraKey(int32_t) {
   }
   playsettings.camera = nextmode(playsettings.camera);
   selectmode(playsettings.camera, 0);
+}
+
+void RPMShowStrip(uint8_t* shapes, int32_t mode) {
+  menu = Menu{};
+  menu.shapes = shapes;
+  if (menu.shapes != nullptr) PARemapBankOwnPal(scene.renderrange >= 0 ? scene.renderrange : 0, menu.shapes, 0);
+  showstrip();
+  settarget(0);
+  menu.mode = std::clamp(mode, 2, 9);
+  buildcameralabel();
+  if (menu.menu != nullptr) UGIRedrawHomeMenu();
+}
+
+void RPMHideStrip() {
+  if (menu.clock != nullptr) UGIFreeObjects(menu.clock, 1);
+  menu.clock = nullptr;
+  freestrip();
+  freeshapes();
+  menu = Menu{};
 }
 
 void RPMResetState() {

@@ -21,8 +21,10 @@
 #include "frontend/feservices.h"
 #include "frontend/frontend.h"
 #include "graphics/blends.h"
+#include "graphics/blit.h"
 #include "graphics/display.h"
 #include "graphics/fonts.h"
+#include "graphics/palette.h"
 #include "graphics/primitives.h"
 #include "graphics/shapes.h"
 #include "graphics/smooth.h"
@@ -87,14 +89,24 @@ WIND* loadbackground(int32_t which) {
   return w;
 }
 
+// The background onto the selected back page. The windows are memory
+// windows (no display surface), so they are drawn as the shapes their blocks
+// hold: a surface blit would find no source surface, draw nothing, and
+// release the back page so that the pointer and lines after it went nowhere.
 void drawbackground(int32_t which) {
   WIND* w = cs.background[static_cast<size_t>(which)];
-  if (w != nullptr) blitwindowat(w, getbackpage(), 0, 0);
+  if (w != nullptr && w->pixelbase != nullptr) blitshape(w->pixelbase, 0, 0);
 }
 
+// A line centred on cx in the game font's colours (0xAARRGGBB): the font
+// draws no background, so the line's box is filled with bg first.
 void printcentred(const char* text, int32_t cx, int32_t y, uint32_t fg, uint32_t bg) {
-  settextcolour(fg, bg);
-  printat(text, cx - textwidth256(text) / 2, y);
+  const int32_t w = textwidth256(text);
+  const int32_t x = cx - w / 2;
+  if (w > 0) fillrect(x - 4, y - 1, w + 8, fontheight() + 2, rgbtopixel(bg));
+  FONTSelect(4);  // the show's font, whatever a system task selected meanwhile
+  FONTSetColours(fg, bg);
+  printat(text, x, y);
 }
 
 // Shows the background on both pages.
@@ -152,7 +164,7 @@ void scrollstep() {
   }
   setbackpage();
   drawbackground(cs.shown);
-  setcliprect(160, 150, 160 + 320 - 1, 150 + 160 - 1);
+  setcliprect(160, 150, 160 + 320, 150 + 160);
   for (int32_t i = 0; i < cs.show.visible; ++i) {
     const size_t line = static_cast<size_t>(cs.show.first + i);
     if (line >= cs.lines.size()) break;

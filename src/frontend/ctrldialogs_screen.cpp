@@ -185,7 +185,7 @@ bool buildrows() {
       ud.names[i][kULNameSize] = '\0';
     }
     failed |= FrameTextButtonCreate(&ud.rows[i], ud.names[i], FEBTN_TEXT_NORMAL, FEBTN_TEXT_FOCUSED, FEBTN_TEXT_PRESSED,
-                                    i == ud.selected ? kRowSelected : kRowNormal, 208, 126 + kRowHeight * i, kRowWidth,
+                                    i == ud.selected ? kRowSelected : kRowNormal, 0, kRowHeight * i, kRowWidth,
                                     kRowHeight, rowpressed);
     ud.rows[i].identifier = i;
   }

@@ -138,7 +138,8 @@ bool buildrows(GUIObject* list, int32_t x, int32_t y, int32_t kindx, int32_t dat
   for (int32_t i = 0; i < pp.rowcount; ++i) {
     GUIObject& row = pp.rows[i];
     const RowText& t = pp.texts[static_cast<size_t>(i)];
-    failed |= FrameTextButtonCreate(&row, "", GUI_WHITE, GUI_WHITE, GUI_WHITE, kRowFocused, x, y + kRowHeight * i,
+    // Rows lie relative to the list: the list's position places them.
+    failed |= FrameTextButtonCreate(&row, "", GUI_WHITE, GUI_WHITE, GUI_WHITE, kRowFocused, 0, kRowHeight * i,
                                     kRowWidth, kRowHeight, rowevent);
     if (row.items != nullptr) row.items[0].statemask = GUI_STATE_FOCUSED | GUI_STATE_PRESSED;
     TextConnect(&row, t.name, 0, 5);

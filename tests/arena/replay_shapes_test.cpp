@@ -53,7 +53,7 @@ TEST_F(ReplayShapes, EveryTagTheMenuLooksUpIsThereAtItsSize) {
   for (const std::string& tag : expected) {
     const uint8_t* s = findshape(block_, tag.c_str());
     ASSERT_NE(s, nullptr) << tag;
-    EXPECT_EQ(shapewidth(s), mkdata::kReplayIconWidth) << tag;
+    EXPECT_EQ(shapewidth(s), mkdata::mk_replay_icon_width(tag.substr(0, 3))) << tag;
     EXPECT_EQ(shapeheight(s), mkdata::kReplayIconHeight) << tag;
   }
   EXPECT_EQ(findshape(block_, "RW11") != nullptr && findshape(block_, "RW13") == nullptr, true);

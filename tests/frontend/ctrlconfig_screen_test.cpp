@@ -5,6 +5,8 @@
 // the load pop-up over saved games of the user directory, with a delete.
 #include <gtest/gtest.h>
 
+#include <utime.h>
+
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
@@ -21,6 +23,7 @@
 #include "frontend/ctrldialogs.h"
 #include "frontend/ctrlselect.h"
 #include "frontend/fe_fixture.h"
+#include "gui/script_driver.h"
 #include "frontend/loadlist.h"
 #include "frontend/loadpopup.h"
 #include "frontend/screens.h"
@@ -175,8 +178,9 @@ TEST_P(ConfigVisit, ACapturedKeyIsStoredOnlyOnAccept) {
                                }}});
   FEMain();
   EXPECT_EQ(scriptat, script.size());
-  EXPECT_FALSE(dialogshot.empty());
-  EXPECT_FALSE(screenshot.empty());
+  // Both runs are alike up to the shots.
+  guitest::expectscriptgolden("ctrl_user_dialog", guitest::withouttitleband(dialogshot));
+  guitest::expectscriptgolden("ctrl_config_keys", guitest::withouttitleband(screenshot));
 }
 
 INSTANTIATE_TEST_SUITE_P(Frontend, ConfigVisit, ::testing::Values(true, false),
@@ -207,8 +211,13 @@ class LoadPopupVisit : public FrontEndVisitTest {
     FrontEndVisitTest::TearDown();
   }
   void write(const std::string& name, const std::vector<uint8_t>& bytes) {
-    std::ofstream out(dir_ / name, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    {
+      std::ofstream out(dir_ / name, std::ios::binary | std::ios::trunc);
+      out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    }
+    // The listed date is the file's time: 1 March 2001, noon.
+    utimbuf t{983448000, 983448000};
+    utime((dir_ / name).c_str(), &t);
   }
   static std::vector<uint8_t> header(const char* title) {
     std::vector<uint8_t> h(64, 0);
@@ -252,6 +261,12 @@ TEST_F(LoadPopupVisit, DeleteAsksThenRemovesTheFileAndTheRow) {
          EXPECT_EQ(savedtitles(v.entries), (std::vector<std::string>{"Hundred", "Third"}));
          // Nothing chosen yet: delete cannot be pressed.
          EXPECT_EQ(v.objects[FL_OBJ_DELETE].flags & GUI_SELECTABLE, 0);
+         // The first row lies at the list's own place on screen.
+         ASSERT_FALSE(v.entries.empty());
+         int32_t ox = v.rows[0].x, oy = v.rows[0].y;
+         GUIParentOffset(v.rows[0].parent, &ox, &oy);
+         EXPECT_EQ(ox, v.objects[FL_OBJ_LIST].x);
+         EXPECT_EQ(oy, v.objects[FL_OBJ_LIST].y);
          shot = plat::presented_frame_tga();
          deleted = indexof(v.entries, "Hundred");
          ASSERT_GE(deleted, 0);
@@ -277,7 +292,7 @@ TEST_F(LoadPopupVisit, DeleteAsksThenRemovesTheFileAndTheRow) {
        }}});
   FEMain();
   EXPECT_EQ(scriptat, script.size());
-  EXPECT_FALSE(shot.empty());
+  guitest::expectscriptgolden("load_popup", guitest::withouttitleband(shot));
 }
 
 }  // namespace

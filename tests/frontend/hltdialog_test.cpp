@@ -20,10 +20,12 @@
 #include "frontend/fe_fixture.h"
 #include "frontend/gamesetup.h"
 #include "frontend/screens.h"
+#include "gui/script_driver.h"
 #include "gui/guimgr.h"
 #include "gui/guiobj.h"
 #include "gui/menu.h"
 #include "platform/files.h"
+#include "platform/inputscript.h"
 #include "shell/resfile.h"
 
 namespace {
@@ -226,6 +228,37 @@ TEST_F(HLTDialogVisit, NoHighlightShowsTheMessage) {
                                }}});
   FEMain();
   EXPECT_EQ(scriptat, script.size());
+}
+
+// The dialog with five highlights, the second row selected: a frame of
+// 140 pixels, five rows with names and dates, the three buttons on one line.
+TEST_F(HLTDialogVisit, GoldenFiveRowsOneSelected) {
+  const char* titles[] = {"Overtime winner", "Short-handed goal", "Penalty shot", "The big save", "Hat trick"};
+  for (int n = 0; n < 5; ++n) write("ZEBOR00" + std::to_string(n) + ".HLT", titles[n]);
+  std::vector<uint8_t> shot;
+  runscript(std::vector<Step>{{10, [] { AddProcessCallback(HLTScreenEnter, 0); }},
+                              {40,
+                               [&] {
+                                 const HLTDialogView v = HLTCurrentDialog();
+                                 ASSERT_TRUE(v.open);
+                                 EXPECT_EQ(v.height, 140);
+                                 // The first row on screen at the list's place (x + 30, y + 15).
+                                 GUIObject* row = HLTRow(0);
+                                 ASSERT_NE(row, nullptr);
+                                 int32_t ox = row->x, oy = row->y;
+                                 GUIParentOffset(row->parent, &ox, &oy);
+                                 EXPECT_EQ(ox, v.x + 30);
+                                 EXPECT_EQ(oy, v.y + 15);
+                                 GUISendEvent(HLTRow(1), GUI_EV_PRESS);
+                               }},
+                              {60, [&] { shot = plat::presented_frame_tga(); }},
+                              {61, [&] {
+                                 EXPECT_EQ(HLTCurrentDialog().selected, 1);
+                                 FEExitFlag = FE_QUIT;
+                               }}});
+  FEMain();
+  EXPECT_EQ(scriptat, script.size());
+  guitest::expectscriptgolden("hlt_dialog_five", guitest::withouttitleband(shot));
 }
 
 }  // namespace

@@ -69,13 +69,15 @@ std::vector<MkShape> background(int32_t which) {
   return strips;
 }
 
-// Three pointers 17 x 21: an arrow, a triangle, a diamond.
+// Three pointers 17 x 21: an arrow, a triangle, a diamond, white on
+// transparent (32 bits with alpha, so that the faded pointer lies over the
+// background without a box around it).
 std::vector<MkShape> pointers() {
   std::vector<MkShape> out;
   for (int32_t k = 0; k < 3; ++k) {
     MkShape s;
     s.tag = "PNT" + std::to_string(k);
-    s.type = 0x7B;
+    s.type = 0x7D;
     s.width = 17;
     s.height = 21;
     s.rows = mk_shape_rows(s.type, s.width, s.height, [k](int32_t x, int32_t y) {
@@ -84,9 +86,8 @@ std::vector<MkShape> pointers() {
       if (k == 0) on = y < 12 ? dx <= y * 8 / 12 : dx <= 2;
       if (k == 1) on = dx <= (20 - y) * 8 / 20;
       if (k == 2) on = dx + (y < 10 ? 10 - y : y - 10) <= 9;
-      return on ? 255u : 0u;
+      return on ? 0xFFFFFFFFu : 0u;
     });
-    s.palette = ramp(0xFFFFFF);
     out.push_back(std::move(s));
   }
   return out;

@@ -52,7 +52,7 @@ void ring(MkCanvas& c, int32_t cx, int32_t cy, float r, float thick, uint8_t ink
 
 // The symbol of an icon in the ink.
 void symbol(MkCanvas& c, const std::string& base, uint8_t ink) {
-  const int32_t cy = kReplayIconHeight / 2, cx = kReplayIconWidth / 2;
+  const int32_t cy = kReplayIconHeight / 2, cx = c.w / 2;
   if (base == "RW1") {
     c.fill(9, cy - 6, 3, 13, ink);
     triangle(c, 24, cy, 11, 6, -1, ink);
@@ -66,8 +66,8 @@ void symbol(MkCanvas& c, const std::string& base, uint8_t ink) {
     c.fill(11, cy - 5, 3, 11, ink);
     triangle(c, 16, cy, 7, 5, 1, ink);
   } else if (base == "SLO") {
-    triangle(c, 13, cy, 7, 4, 1, ink);
-    c.fill(22, cy - 4, 2, 9, ink);
+    triangle(c, cx - 6, cy, 7, 4, 1, ink);
+    c.fill(cx + 3, cy - 4, 2, 9, ink);
   } else if (base == "PLA") {
     triangle(c, 12, cy, 12, 7, 1, ink);
   } else if (base == "FFW") {
@@ -95,8 +95,9 @@ void symbol(MkCanvas& c, const std::string& base, uint8_t ink) {
 }
 
 MkCanvas icon(const std::string& base, int32_t state) {
-  MkCanvas c(kReplayIconWidth, kReplayIconHeight, kEdge);
-  c.fill(1, 1, kReplayIconWidth - 2, kReplayIconHeight - 2, state == 3 ? kRed : kDark);
+  const int32_t w = mk_replay_icon_width(base);
+  MkCanvas c(w, kReplayIconHeight, kEdge);
+  c.fill(1, 1, w - 2, kReplayIconHeight - 2, state == 3 ? kRed : kDark);
   symbol(c, base, state == 2 ? kYellow : kWhite);
   return c;
 }
@@ -110,6 +111,12 @@ MkCanvas strip() {
 }
 
 }  // namespace
+
+int32_t mk_replay_icon_width(const std::string& base) {
+  if (base == "SLO") return kReplaySlowIconWidth;
+  if (base == "ZUM") return kReplayZoomIconWidth;
+  return kReplayIconWidth;
+}
 
 std::string mk_replay_icon_tag(const std::string& base, int32_t state) {
   // The two tags that end in a digit count their states 0 to 2.

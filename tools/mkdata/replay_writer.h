@@ -19,11 +19,16 @@ namespace mkdata {
 inline constexpr int32_t kReplayShapeRow = 278;  // "REPLAY.FSH"
 inline constexpr int32_t kReplayStripWidth = 640, kReplayStripHeight = 64;
 inline constexpr int32_t kReplayIconWidth = 36, kReplayIconHeight = 24;
+// The menu places SLO 23 pixels left of PLA and ZUM 34 left of ORB, so
+// those two icons are narrower than the others (the buttons take the
+// icons' widths).
+inline constexpr int32_t kReplaySlowIconWidth = 22, kReplayZoomIconWidth = 32;
 
 // The icon tags in the strip's order and the three tags of each.
 inline constexpr const char* kReplayIconBases[] = {"RW1", "REW", "PBK", "PFW", "SLO", "PLA",
                                                    "FFW", "FF1", "TAR", "ZUM", "ORB"};
 std::string mk_replay_icon_tag(const std::string& base, int32_t state);  // state 1-3
+int32_t mk_replay_icon_width(const std::string& base);
 
 // The palette shape, "RPLA" and the 33 icons.
 std::vector<MkShape> mk_replay_shapes();
