@@ -94,8 +94,10 @@ int32_t sndstreamfilesstarted();
 int32_t sndstreamvoice();
 // The log of the files played (for tests and the match runner; off by
 // default): each line the timer tick, then "queue FILE OFFSET", "refused RC
-// FILE OFFSET", "begin" (a file's first block to the decoder), "end" (its
-// last block played) or "halt" ("halt (a file cut)" when one was playing).
+// FILE OFFSET", "begin" (a file's first block to the decoder), "end" (the
+// voice leaves its last block: the queue's last block stays, as silence,
+// until another file comes) or "halt" ("halt (a file cut)" when one was
+// playing).
 // Turning it on or off empties it.
 void sndstreamsetlog(bool on);
 const std::vector<std::string>& sndstreamlog();
