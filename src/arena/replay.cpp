@@ -39,6 +39,7 @@
 #include "match/tickinput.h"
 #include "shell/gameinfo.h"
 #include "sound/audiolayer.h"
+#include "sound/pbpstream.h"
 
 namespace rp {
 
@@ -122,6 +123,7 @@ bool savedrecording = false;
 // The audio was paused already when playback began (the pause menu's
 // pause): leaving playback must not resume it.
 bool savedaudiopaused = false;
+bool savedcommentary = false;  // the commentary was enabled on entering playback
 // The announcement hold holds the referee (and so the match) while a call
 // is announced; it lives outside the stored blocks and the re-run ticks count
 // it down or set it again, so the live value is kept aside for the return.
@@ -179,7 +181,7 @@ void RPResetState() {
   playtime = target = readpos = readtime = starttime = length = 0;
   entrytick = lasttargettick = carried = savedclock = 0;
   savedannouncehold = -1;
-  savedrecording = savedaudiopaused = seeking = false;
+  savedrecording = savedaudiopaused = savedcommentary = seeking = false;
   laststretchend = 0;
   fileplayback = false;
   livecopy.clear();
@@ -702,6 +704,10 @@ void RPEnterPlayback() {
   // Effects, crowd and speech stay quiet while the recorded ticks re-run.
   savedaudiopaused = AUDBlockCount() != 0;
   AUDPause();
+  // The recorded ticks re-run the match's reports: the commentary must not
+  // call them again.
+  savedcommentary = PBPIsEnabled();
+  PBPDisable();
   RMSetViewMode(2);
   RMSetViewMode(3);
   savedclock = clocknow();
@@ -723,6 +729,7 @@ void RPLeavePlayback() {
   RPSetPlayback(0);
   recording = savedrecording;
   if (!savedaudiopaused) AUDResume();
+  if (savedcommentary) PBPEnable();
   speed = kRPPaused;
   RMSetViewMode((matchstate.playflags & kPlayStopped) ? 1 : 0);
 }

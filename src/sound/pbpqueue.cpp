@@ -5,6 +5,7 @@
 #include <string>
 
 #include "cmn/timer.h"
+#include "sound/cdmanager.h"
 #include "sound/commentary_testseam.h"
 #include "sound/pbpstream.h"
 #include "sound/talk.h"
@@ -15,6 +16,11 @@ struct Queue {
   int32_t count = 0;
   int32_t certain = 0;
   std::array<CommentaryRequest, kPbpSlots> slots{};
+  // The request last handed to phrase selection: its post tick and event,
+  // logged with the phrase that answers it.
+  bool hasdispatched = false;
+  uint32_t dispatchedtick = 0;
+  CommentaryEvent dispatched{};
 };
 Queue Q;
 
@@ -102,6 +108,9 @@ int32_t pbpdispatch() {
     }
   }
   const CommentaryEvent event = Q.slots[best].event;
+  Q.hasdispatched = true;
+  Q.dispatchedtick = Q.slots[best].posttick;
+  Q.dispatched = event;
   drop(best);
   const int32_t chosen = spchselectphrase(event);
   commentarycalls().push_back("dispatch " + std::to_string(event.v[0]) + (chosen ? " chosen" : " nothing"));
@@ -118,7 +127,17 @@ int32_t pbpservice() {
   std::string line = "say " + std::to_string(v.code) + " alt " + std::to_string(v.phrase);
   for (int32_t p = 0; p < v.partcount; ++p)
     line += " " + std::to_string(v.parts[p].slot) + ":" + std::to_string(v.parts[p].sample);
-  commentarycalls().push_back(line + " " + std::to_string(ms) + "ms");
+  // Then the music manager's mode, and the request it answers (when the
+  // pending phrase is that request's): the tick it was posted, the tick it
+  // is said, its values.
+  line += " " + std::to_string(ms) + "ms manager " + std::to_string(CDMGetMode());
+  if (Q.hasdispatched && v.code == Q.dispatched.v[0]) {
+    line += " posted " + std::to_string(Q.dispatchedtick) + " said " +
+            std::to_string(static_cast<uint32_t>(timerticks.load())) + " event";
+    for (size_t i = 1; i < Q.dispatched.v.size(); ++i) line += " " + std::to_string(Q.dispatched.v[i]);
+    Q.hasdispatched = false;
+  }
+  commentarycalls().push_back(line);
   return ms;
 }
 

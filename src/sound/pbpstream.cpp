@@ -190,6 +190,14 @@ int32_t PBPLoadSpeechBanks(std::span<const uint8_t> index, int32_t language, con
     at += r.size;
     loaded += slot >= 0;
   }
+  // Which sample each speech-bank slot holds (group:id of its index key),
+  // so that a log reader can tell whose name a phrase says.
+  std::string line = "speech banks";
+  for (size_t e = 0; e < keys.size(); ++e)
+    if (S.entries[e].slot >= 0)
+      line += " " + std::to_string(S.entries[e].slot) + ":" + std::to_string(found[e].key >> 12) + ":" +
+              std::to_string(found[e].key & 0xFFF);
+  commentarycalls().push_back(line);
   S.teamslots = {entryslot(0), entryslot(1)};
   if (S.entries.size() == 460) S.matchteamslots = {entryslot(456), entryslot(457), entryslot(458), entryslot(459)};
   S.loaded = true;

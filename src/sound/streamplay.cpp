@@ -6,6 +6,8 @@
 #include <array>
 #include <cstring>
 #include <deque>
+#include <string>
+#include <vector>
 
 #include "cmn/files.h"
 #include "cmn/timer.h"
@@ -74,6 +76,19 @@ struct StreamService {
 };
 
 StreamService svc;
+
+// The log of the files the stream played (off unless asked for): each
+// line led by the timer tick.
+struct StreamLog {
+  bool on = false;
+  bool playing = false;  // a file's first block has gone to the decoder, its last not yet
+  std::vector<std::string> lines;
+};
+StreamLog streamlog;
+
+void lognote(const std::string& what) {
+  if (streamlog.on) streamlog.lines.push_back(std::to_string(timerticks.load()) + " " + what);
+}
 
 int32_t rd32(const uint8_t* p) {
   int32_t v;
@@ -395,6 +410,8 @@ int32_t diskhook(int32_t cost) {
 }
 
 void halt() {
+  lognote(streamlog.playing ? "halt (a file cut)" : "halt");
+  streamlog.playing = false;
   stopvoice();
   givebackall();
   svc.collected = 0;
@@ -418,6 +435,8 @@ void countdown() {
   int32_t& left = svc.ring[static_cast<size_t>(svc.ringread)];
   if (left <= 0) return;
   if (--left == 0) {
+    if (streamlog.playing) lognote("end");
+    streamlog.playing = false;
     if (svc.filesstarted > 0) --svc.filesstarted;
     if (svc.ringread != svc.ringwrite) svc.ringread = (svc.ringread + 1) % kStreamFileRing;
   }
@@ -486,6 +505,10 @@ int32_t sndstreamsource(const void** data, int32_t* frames) {
   svc.held = next.chunk;
   svc.repeating = false;
   ++svc.blocksplayed;
+  if (!streamlog.playing && streamlog.on) {
+    lognote("begin");
+    streamlog.playing = true;
+  }
   handout(next, data, frames);
   return 0;
 }
@@ -534,7 +557,8 @@ int32_t sndstreamdetach() {
   return 0;
 }
 
-int32_t sndstreamqueue(const char* name, int32_t offset) {
+namespace {
+int32_t queuefile(const char* name, int32_t offset) {
   if (!sndisopen()) return -10;
   if (!svc.attached) return -14;
   if (name == nullptr || std::strlen(name) > static_cast<size_t>(kStreamNameMax)) return -8;
@@ -563,6 +587,22 @@ int32_t sndstreamqueue(const char* name, int32_t offset) {
   std::memcpy(svc.lastname, name, std::strlen(name));
   return 0;
 }
+}  // namespace
+
+int32_t sndstreamqueue(const char* name, int32_t offset) {
+  const int32_t rc = queuefile(name, offset);
+  if (streamlog.on) {
+    // The file by its last path element.
+    std::string file = name != nullptr ? name : "-";
+    const size_t slash = file.find_last_of("/\\");
+    if (slash != std::string::npos) file.erase(0, slash + 1);
+    lognote((rc == 0 ? "queue " : "refused " + std::to_string(rc) + " ") + file + " " + std::to_string(offset));
+  }
+  return rc;
+}
+
+void sndstreamsetlog(bool on) { streamlog = StreamLog{on, false, {}}; }
+const std::vector<std::string>& sndstreamlog() { return streamlog.lines; }
 
 int32_t sndstreamhalt() {
   if (!sndisopen()) return -10;

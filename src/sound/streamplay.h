@@ -30,6 +30,8 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "sound/datastream.h"
 #include "sound/patches.h"
@@ -90,5 +92,14 @@ uint8_t sndstreamstate();
 int32_t sndstreamfilesqueued();
 int32_t sndstreamfilesstarted();
 int32_t sndstreamvoice();
+// The log of the files played (for tests and the match runner; off by
+// default): each line the timer tick, then "queue FILE OFFSET", "refused RC
+// FILE OFFSET", "begin" (a file's first block to the decoder), "end" (the
+// voice leaves its last block: the queue's last block stays, as silence,
+// until another file comes) or "halt" ("halt (a file cut)" when one was
+// playing).
+// Turning it on or off empties it.
+void sndstreamsetlog(bool on);
+const std::vector<std::string>& sndstreamlog();
 // Tests: forgets everything without touching the reader or the voice.
 void sndstreamreset();

@@ -1,7 +1,7 @@
 // Whole headless matches watched in replay: every tick re-run in playback
 // must give the registered blocks the hash they had when the tick was
 // played live, leaving playback must give the live blocks back byte for
-// byte, and the match must end on the final hash of a run that never
+// byte, the commentary takes no reports while playback runs, and the match must end on the final hash of a run that never
 // watched (kept per seed in tests/fixtures/replay_final_hashes.txt).
 //
 // When the match itself changes on purpose (AI, rules, physics), write the
@@ -24,6 +24,7 @@
 #include "arena/arena_testseam.h"
 #include "match/objects.h"
 #include "sound/audiolayer.h"
+#include "sound/pbpstream.h"
 
 namespace {
 
@@ -55,6 +56,9 @@ int32_t sessions = 0;
 int32_t sessionfailures = 0;
 int32_t restoredwrong = 0;
 int32_t audiowrong = 0;  // playback left the audio running, or resumed a pause it found
+// Playback left the commentary taking reports, or did not give back the
+// state it found (on, or off as the game flow may leave it).
+int32_t commentarywrong = 0;
 int32_t nextsession = 0;
 bool watching = false;
 int (*liveflow)() = nullptr;
@@ -131,10 +135,14 @@ void watch(int32_t speed) {
   // playback must leave that pause in place.
   const bool pausedbefore = speed == kRPHalf;
   if (pausedbefore) AUDPause();
+  // Another begins with the commentary silenced: it must stay so.
+  const bool commentaryoff = speed == kRPDouble;
+  if (commentaryoff) PBPDisable();
   RPEnterPlayback();
   if (!RPInPlayback()) return;
   ++sessions;
   if (AUDBlockCount() == 0) ++audiowrong;
+  if (PBPIsEnabled()) ++commentarywrong;
   const int32_t start = RPPlaybackTime();
   const int32_t end = RPRing().lastevent;
   int32_t expected = 0;
@@ -160,6 +168,8 @@ void watch(int32_t speed) {
   RPLeavePlayback();
   if ((AUDBlockCount() != 0) != pausedbefore) ++audiowrong;
   if (pausedbefore) AUDResume();
+  if (PBPIsEnabled() == commentaryoff) ++commentarywrong;
+  PBPEnable();
   if (RPSnapshotState() != before) ++restoredwrong;
   glinput = keptinput;
   timerticks.store(keptticks);
@@ -182,6 +192,7 @@ class ReplayGolden : public PlayTest {
     starttimer();
     livehashes.clear();
     compared = mismatched = unknown = sessions = sessionfailures = restoredwrong = audiowrong = nextsession = 0;
+    commentarywrong = 0;
     seekfailures = restarts = 0;
     firstbad = -1;
   }
@@ -231,6 +242,7 @@ TEST_P(ReplayGoldenSeed, EveryTickReRunsToItsLiveStateAndTheMatchEndsAsUnwatched
   EXPECT_EQ(sessionfailures, 0);
   EXPECT_EQ(restoredwrong, 0);
   EXPECT_EQ(audiowrong, 0) << "playback must pause the audio and give back the pause state it found";
+  EXPECT_EQ(commentarywrong, 0) << "playback must silence the commentary and give back the state it found";
   EXPECT_EQ(seekfailures, 0);
   EXPECT_GT(restarts, 0) << "no keyframe after a stoppage was stepped back from";
   EXPECT_EQ(h, golden.at(seed)) << "the match ended elsewhere than unwatched (if the match changed on purpose, "

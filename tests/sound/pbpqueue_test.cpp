@@ -169,12 +169,18 @@ TEST(PbpQueueService, CommitsThePendingPhraseAndLogsIt) {
   ASSERT_EQ(spchaddbank(bank), 0);
   commentarycalls().clear();
   EXPECT_EQ(pbpservice(), 0) << "nothing queued";
+  // The phrase's line names the manager's mode, the tick its event was
+  // posted, the tick it is said and the event's values.
+  timerticks.store(5);
   pbppostevent(event({10, 1}));
   EXPECT_EQ(PBPQueued(), 1);
+  timerticks.store(9);
   EXPECT_EQ(pbpservice(), 10);
   EXPECT_EQ(PBPQueued(), 0);
   EXPECT_EQ(hostcalls, (std::vector<std::string>{"play 0 0 256"}));
-  EXPECT_EQ(commentarycalls(), (std::vector<std::string>{"dispatch 10 chosen", "say 10 alt 0 0:0 10ms"}));
+  EXPECT_EQ(commentarycalls(),
+            (std::vector<std::string>{"dispatch 10 chosen",
+                                      "say 10 alt 0 0:0 10ms manager 0 posted 5 said 9 event 1 0 0 0 0 0 0 0 0 0 0"}));
   pbppostevent(event({10, 1}));
   pbppostevent(event({17, 2}));
   pbpflushqueue();

@@ -178,6 +178,7 @@ class StreamPlay : public sndtest::SoundDriver {
     ASSERT_EQ(sndinit(kLayout16Stereo | 0x800, -1), 0);
   }
   void TearDown() override {
+    sndstreamsetlog(false);
     sndstreamdetach();
     sndstreamhalt();
     sndstreamreset();
@@ -505,6 +506,58 @@ TEST_F(StreamPlay, PositionsCountDownThroughAQueue) {
   EXPECT_EQ(ms, 0);
   EXPECT_EQ(sndstreamblocksleft(), 0);
   EXPECT_GT(sndstreamstatus(), 20);
+}
+
+// The log of the files played (tick, then what happened), with the ticks
+// taken off; off by default.
+std::vector<std::string> logwhat() {
+  std::vector<std::string> out;
+  for (const std::string& line : sndstreamlog()) out.push_back(line.substr(line.find(' ') + 1));
+  return out;
+}
+int32_t logtick(size_t line) { return std::stoi(sndstreamlog().at(line)); }
+
+TEST_F(StreamPlay, TheLogFollowsEachFileFromQueueToEnd) {
+  CdStream* reader = newcdstreama(16384, 8192, MEM_VMM);
+  const std::string na = put("A.ASF", mkdata::mk_stream_file(monospec(22050, 1)).bytes);
+  const std::string nb = put("B.ASF", mkdata::mk_stream_file(monospec(11025, 2)).bytes);
+  ASSERT_EQ(sndstreamattach(reader, nullptr), 0);
+  ASSERT_EQ(sndstreamqueue(na.c_str(), 0), 0);
+  EXPECT_TRUE(sndstreamlog().empty()) << "off unless asked for";
+  sndstreamsetlog(true);
+  ASSERT_EQ(sndstreamqueue(nb.c_str(), 0), 0);
+  ticks(250);
+  // The queue's last block stays with the voice (as silence) until another
+  // file comes: B is left, and ends, only when A is queued again.
+  EXPECT_EQ(logwhat(), (std::vector<std::string>{"queue B.ASF 0", "begin", "end", "begin"}));
+  ASSERT_EQ(sndstreamlog().size(), 4u);
+  // A (one second) plays about a second; B begins on the tick A ends.
+  EXPECT_GE(logtick(2) - logtick(1), 100);
+  EXPECT_LE(logtick(2) - logtick(1), 130);
+  EXPECT_EQ(logtick(3), logtick(2));
+  ASSERT_EQ(sndstreamqueue(na.c_str(), 0), 0);
+  ticks(100);
+  EXPECT_EQ(logwhat(), (std::vector<std::string>{"queue B.ASF 0", "begin", "end", "begin", "queue A.ASF 0", "end",
+                                                 "begin"}));
+  sndstreamsetlog(false);
+  EXPECT_TRUE(sndstreamlog().empty());
+}
+
+TEST_F(StreamPlay, TheLogShowsRefusalsAndAHaltThatCutsAFile) {
+  CdStream* reader = newcdstreama(16384, 8192, MEM_VMM);
+  const std::string name = put("ONE.ASF", mkdata::mk_stream_file(monospec(22050, 1)).bytes);
+  ASSERT_EQ(sndstreamattach(reader, nullptr), 0);
+  sndstreamsetlog(true);
+  ASSERT_EQ(sndstreamqueue(name.c_str(), 0), 0);
+  ticks(40);
+  ASSERT_EQ(logwhat(), (std::vector<std::string>{"queue ONE.ASF 0", "begin"}));
+  sndstreamhalt();
+  sndstreamhalt();
+  EXPECT_EQ(logwhat(), (std::vector<std::string>{"queue ONE.ASF 0", "begin", "halt (a file cut)", "halt"}));
+  sndstreamsetlog(true);
+  EXPECT_EQ(sndstreamqueue(nullptr, 0), -8);
+  EXPECT_EQ(logwhat(), (std::vector<std::string>{"refused -8 - 0"}));
+  sndstreamsetlog(false);
 }
 
 TEST_F(StreamPlay, RefusedChunksDropTheFileUntilTheNextHeader) {

@@ -21,6 +21,7 @@
 #include "fixtures/speech_data.h"
 #include "fixtures/temp_dir.h"
 #include "fixtures/virtual_display.h"
+#include "commentary_log.h"
 #include "mkdata/announcer_writer.h"
 #include "mkdata/commentary_writer.h"
 #include "mkdata/espeak.h"
@@ -524,6 +525,11 @@ TEST_F(Tools, MatchRejectsBadOptions) {
       {{"--tick-budget", "0x80000000"}, "bad tick budget"},
       {{"--window", "--frames", "f"}, "--window is not taken"},
       {{"--window", "--commentary"}, "--window is not taken"},
+      {{"--commentary", "--pbp-volume", "101"}, "bad commentary volume"},
+      {{"--commentary", "--pbp-volume=-1"}, "bad commentary volume"},
+      {{"--commentary", "--commentary-log="}, "empty commentary log"},
+      {{"--pbp-volume", "0"}, "need --commentary"},
+      {{"--commentary-log", "c.log"}, "need --commentary"},
   };
   for (const BadMatchCase& c : cases) {
     RunResult r = match(c.args);
@@ -839,6 +845,11 @@ std::vector<Sentence> sentences(const std::string& listing) {
 // at least 15 different events per match, no more than a third of the
 // phrases passes, no event said more times in a row than its repeat limit,
 // and as many goal calls as goals. The first match's listing is pinned.
+// From the same matches' commentary and stream logs (commentary_log.h):
+// every phrase answers an event posted before it within its lifetime and
+// names only that event's players and teams; the samples reach the stream
+// in order, each played whole, one at a time, a phrase's unbroken, never
+// mixed with music, and in mode 1 committed only on an idle stream.
 TEST_F(Tools, MatchCommentaryIsBelievable) {
   const fs::path& data = testutil::full_data_set();
   const fs::path home = tmp.path() / "home";
@@ -848,8 +859,14 @@ TEST_F(Tools, MatchCommentaryIsBelievable) {
   ASSERT_TRUE(mkdata::mk_parse_commentary(read_text(mkdata::mk_content_dir() / "speech" / "commentary-english.txt"),
                                           &src, &error))
       << error;
-  std::map<int, int> repeatlimit;
-  for (const mkdata::CommentaryEventSource& e : src.events) repeatlimit[e.id] = e.repeat;
+  std::map<int, int> repeatlimit, lifetime;
+  for (const mkdata::CommentaryEventSource& e : src.events) {
+    repeatlimit[e.id] = e.repeat;
+    lifetime[e.id] = e.life;
+  }
+  const commentarylog::Samples samples =
+      commentarylog::readsamples(read_text(home / "commentary-samples.txt"), "AUDPBPE.BIG");
+  ASSERT_FALSE(samples.empty());
   // The listing's phrases: event id and text.
   const auto listing = [](const std::string& out, std::string* block) {
     std::vector<std::pair<int, std::string>> said;
@@ -866,9 +883,26 @@ TEST_F(Tools, MatchCommentaryIsBelievable) {
     return said;
   };
   for (const char* seed : {"5", "9"}) {
-    const std::vector<std::string> args = {"--data", home.string(), "--seed", seed, "--rules", "0x8000", "--commentary"};
+    const fs::path logfile = tmp.path() / (std::string("commentary-") + seed + ".log");
+    const std::vector<std::string> args = {"--data",   home.string(), "--seed",           seed,
+                                           "--rules",  "0x8000",      "--commentary",     "--commentary-log",
+                                           logfile.string()};
     RunResult r = match(args);
     ASSERT_EQ(r.code, 0) << r.err;
+    {
+      const std::string text = read_text(logfile);
+      const commentarylog::Log log = commentarylog::parse(text);
+      ASSERT_FALSE(log.banks.empty()) << "the log names the speech banks";
+      int names = 0, halts = 0;
+      const std::vector<std::string> answers = commentarylog::checkanswers(log, lifetime, samples, &names);
+      EXPECT_TRUE(answers.empty()) << "seed " << seed << ":\n" << testing::PrintToString(answers);
+      EXPECT_GT(names, 10) << "names said";
+      const std::vector<std::string> posted = commentarylog::checkposted(text);
+      EXPECT_TRUE(posted.empty()) << "seed " << seed << ":\n" << testing::PrintToString(posted);
+      const std::vector<std::string> stream = commentarylog::checkstream(log, "AUDPBPE.BIG", &halts);
+      EXPECT_TRUE(stream.empty()) << "seed " << seed << ":\n" << testing::PrintToString(stream);
+      EXPECT_GE(log.streamed.size(), log.phrases.size()) << "the samples reach the stream";
+    }
     std::string block;
     const std::vector<std::pair<int, std::string>> said = listing(r.out, &block);
     ASSERT_FALSE(said.empty()) << r.out;
@@ -906,6 +940,30 @@ TEST_F(Tools, MatchCommentaryIsBelievable) {
     EXPECT_EQ(count[4] + count[64] + count[131] + count[132], goals) << block;
     EXPECT_GT(count[3], 0) << "saves are called";
   }
+}
+
+// "PBP Volume" 0: the match reports its plays and the events are posted,
+// but no phrase is committed, no sample queued and none streamed.
+TEST_F(Tools, MatchCommentaryAtVolumeZeroSaysNothing) {
+  const fs::path& data = testutil::full_data_set();
+  const fs::path home = tmp.path() / "home";
+  ASSERT_EQ(mkdata({"--install", data.string(), home.string()}).code, 0);
+  const fs::path logfile = tmp.path() / "silent.log";
+  RunResult r = match({"--data", home.string(), "--seed", "5", "--rules", "0x8000", "--commentary", "--pbp-volume", "0",
+                       "--commentary-log", logfile.string()});
+  ASSERT_EQ(r.code, 0) << r.err;
+  const std::string text = read_text(logfile);
+  const commentarylog::Log log = commentarylog::parse(text);
+  EXPECT_GT(log.posts.size(), 50u) << "the plays are still reported and posted";
+  EXPECT_TRUE(log.phrases.empty()) << log.phrases.size() << " phrases said";
+  EXPECT_EQ(text.find("ring write "), std::string::npos);
+  EXPECT_TRUE(log.streamed.empty());
+  for (const commentarylog::StreamLine& s : log.stream)
+    EXPECT_NE(s.file, "AUDPBPE.BIG") << "a sample queued at tick " << s.tick;
+  const size_t at = r.out.find("\ncommentary:\n");
+  ASSERT_NE(at, std::string::npos) << r.out;
+  EXPECT_EQ(r.out.find("commentary event ", at), std::string::npos) << r.out.substr(at);
+  EXPECT_NE(r.out.find("commentary samples streamed: 0\n", at), std::string::npos) << r.out.substr(at);
 }
 
 // --commentary with the announcer's speech installed (the small set with

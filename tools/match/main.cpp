@@ -80,6 +80,7 @@
 #include "sound/cdmanager.h"
 #include "sound/commentary_testseam.h"
 #include "sound/driver.h"
+#include "sound/streamplay.h"
 
 namespace {
 
@@ -227,6 +228,11 @@ constexpr const char* kUsage =
     "                          text from the installed game's speech-clips.txt, else by clip),\n"
     "                          and each phrase of the play-by-play commentary (as text from\n"
     "                          commentary-samples.txt, else by sample offset)\n"
+    "  --commentary-log FILE   with --commentary: write the commentary's whole log to FILE (each\n"
+    "                          report, event posted, phrase said with the tick its event was\n"
+    "                          posted and the tick it was said, sample queued and streamed),\n"
+    "                          then the stream's log of the files it played\n"
+    "  --pbp-volume N          with --commentary: the match's \"PBP Volume\" (0-100, default 100)\n"
     "  --save-at SECONDS FILE  save the game to FILE at the first recorded tick from SECONDS of\n"
     "                          match time on (the match then plays on to its end)\n"
     "  --resume FILE           resume the game saved in FILE (same teams, seed and rules); the file\n"
@@ -259,6 +265,8 @@ struct MatchOptions {
   uint32_t shots = 0;  // the shot harness's shots per skill level (0: play a match)
   std::string audio;
   bool commentary = false;  // list the music manager's events and the announcer's sentences
+  std::string commentary_log;  // the commentary's whole log written here
+  uint32_t pbp_volume = 100;   // "PBP Volume" of the match
   std::optional<uint32_t> save_at;  // seconds of match time
   std::string save_file;
   std::string resume_file;
@@ -334,7 +342,7 @@ int parse_options(int argc, char** argv, MatchOptions& opt, bool& help) {
                        name == "--seed" || name == "--rules" || name == "--output" || name == "--audio" ||
                        name == "--shots" || name == "--save-at" || name == "--resume" || name == "--frames" ||
                        name == "--every" || name == "--shot" || name == "--mode" || name == "--kind" ||
-                       name == "--tick-budget";
+                       name == "--tick-budget" || name == "--commentary-log" || name == "--pbp-volume";
     if (!known) return bad("unknown option '" + std::string(name) + "'");
     if (!value) {
       if (i + 1 >= argc) return bad("option " + std::string(name) + " needs a value");
@@ -395,6 +403,13 @@ int parse_options(int argc, char** argv, MatchOptions& opt, bool& help) {
     } else if (name == "--shot") {
       if (CAMFindShot(v.c_str()) < 0) return bad("no camera shot '" + v + "'");
       opt.shot = v;
+    } else if (name == "--pbp-volume") {
+      std::optional<uint32_t> n = parse_u32(v);
+      if (!n || *n > 100) return bad("bad commentary volume '" + v + "' (0-100)");
+      opt.pbp_volume = *n;
+    } else if (name == "--commentary-log") {
+      if (v.empty()) return bad("empty commentary log file name");
+      opt.commentary_log = absolute_path(v);
     } else if (name == "--audio") {
       if (v.empty()) return bad("empty audio file name");
       opt.audio = absolute_path(v);
@@ -403,6 +418,8 @@ int parse_options(int argc, char** argv, MatchOptions& opt, bool& help) {
       opt.output = absolute_path(v);
     }
   }
+  if ((!opt.commentary_log.empty() || opt.pbp_volume != 100) && !opt.commentary)
+    return bad("--commentary-log and --pbp-volume need --commentary");
   if (opt.window && (!opt.frames_dir.empty() || !opt.audio.empty() || opt.commentary))
     return bad("--window is not taken with --frames, --audio or --commentary");
   return 0;
@@ -929,9 +946,9 @@ bool readcommentarytexts(const std::filesystem::path& file, const std::string& a
 }
 
 // The commentary speaks at "PBP Volume", which the match runner sets to
-// full (the settings are not read).
+// full unless --pbp-volume says otherwise (the settings are not read).
 void startcommentarylisting(const MatchOptions& opt) {
-  gSettings.pbp_volume = 100;
+  gSettings.pbp_volume = static_cast<int32_t>(opt.pbp_volume);
   if (opt.data_dir.empty()) return;
   const std::string audio = gSettings.language == 2 ? "AUDPBPG.BIG" : "AUDPBPE.BIG";
   commentarytextsread = readcommentarytexts(std::filesystem::path(opt.data_dir) / "commentary-samples.txt", audio);
@@ -957,6 +974,23 @@ std::string commentarylisting() {
     }
   }
   return out + "commentary samples streamed: " + std::to_string(streamed) + "\n";
+}
+
+// --commentary-log: the commentary's log, then the stream's.
+bool write_commentary_log(const std::string& path) {
+  std::string text;
+  for (const std::string& c : commentarycalls()) text += c + "\n";
+  text += "stream log:\n";
+  for (const std::string& c : sndstreamlog()) text += c + "\n";
+  sndstreamsetlog(false);
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out << text;
+  out.close();
+  if (!out) {
+    std::fprintf(stderr, "zebor-match: cannot write %s\n", path.c_str());
+    return false;
+  }
+  return true;
 }
 
 }  // namespace
@@ -1044,6 +1078,7 @@ int main(int argc, char** argv) {
   if (opt.commentary) {
     startannouncerlisting(opt);
     startcommentarylisting(opt);
+    if (!opt.commentary_log.empty()) sndstreamsetlog(true);
   }
   if (!opt.frames_dir.empty() && !start_frames(opt)) return 1;
   STSetWatch(recordtoken);
@@ -1053,6 +1088,7 @@ int main(int argc, char** argv) {
     closemainwindow();
   }
   if (sound && !finish_audio_capture(opt.audio)) return 1;
+  if (!opt.commentary_log.empty() && !write_commentary_log(opt.commentary_log)) return 1;
   stoptimer();
   plat::clock_shutdown();
   if (framewritefailed) return 1;
