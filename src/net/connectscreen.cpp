@@ -85,8 +85,8 @@ struct Screen {
   char leaguename[96] = {};
 };
 Screen screen;
-// The lobby follows a head-to-head connect; the league screens are not
-// built yet.
+// After Go: the lobby for a head-to-head connect, the commissioner's screen
+// or the league client's join and link menus for a network league.
 ConnectTargets defaulttargets() {
   ConnectTargets t;
   t.lobbyhost = FEMultiHost;
