@@ -564,8 +564,27 @@ int32_t blitwindowto(WIND* source, WIND* target, int32_t x, int32_t y, int32_t k
                keyed ? plat::blit_key : 0);
 }
 
+namespace {
+
+// A memory window has no display surface, so a surface blit would find no
+// source and draw nothing. Its block holds a shape header before its
+// pixels: it is drawn through the shape path into the target, opaque, at
+// (-x, -y), the target's selection put back afterwards.
+int32_t blitmemorywindowat(WIND* source, WIND* target, int32_t x, int32_t y) {
+  if (source->pixelbase == nullptr) return 0;
+  WindowState saved;
+  savewindowstate(&saved);
+  const int32_t drawn = setwindow(target) != 0 ? 1 : 0;
+  if (drawn) blitshape(source->pixelbase, -x, -y);
+  restorewindowstate(&saved);
+  return drawn;
+}
+
+}  // namespace
+
 int32_t blitwindowat(WIND* source, WIND* target, int32_t x, int32_t y) {
   if (source == nullptr || target == nullptr) return 0;
+  if (source->surface == nullptr) return blitmemorywindowat(source, target, x, y);
   // A positive shift takes the source from (x, y); a negative one places it
   // further right or down in the target.
   int32_t sx = x, sy = y, tx = 0, ty = 0;

@@ -389,6 +389,36 @@ TEST_F(DisplayTest, BlitWindowToClipsTheSourceStart) {
   freewindow(dst);
 }
 
+// A memory window (no display surface) reaches the page through the shape
+// path: a positive shift takes the source from (x, y), a negative one places
+// it further right and down; the selected window stays selected.
+TEST_F(DisplayTest, AMemoryWindowIsBlittedOntoThePage) {
+  offer({{640, 480, 16}});
+  ASSERT_EQ(setmode(640, 480, 16), 1);
+  WIND* src = createwindowsimple(40, 30, 0, 0);
+  ASSERT_NE(src, nullptr);
+  ASSERT_EQ(src->surface, nullptr);
+  ASSERT_EQ(setwindow(src), 1);
+  for (int32_t y = 0; y < 30; ++y)
+    for (int32_t x = 0; x < 40; ++x) drawpixel16(x, y, x == 5 && y == 6 ? 0xF800 : 0x001F);
+  releasewindow();
+  ASSERT_EQ(setbackpage(), 1);
+  WIND* const selected = selectedwindow();
+  ASSERT_EQ(blitwindowat(src, getbackpage(), -100, -50), 1);
+  EXPECT_EQ(selectedwindow(), selected);
+  ASSERT_EQ(blitwindowat(src, getbackpage(), 5, 6), 1);  // source (5, 6) at the page's origin
+  pageflip();
+  EXPECT_EQ(presented(105, 56), 0xFF0000u);
+  EXPECT_EQ(presented(100, 50), 0x0000FFu);
+  EXPECT_EQ(presented(139, 79), 0x0000FFu);
+  EXPECT_EQ(presented(140, 80), 0u);
+  EXPECT_EQ(presented(99, 49), 0u);
+  EXPECT_EQ(presented(0, 0), 0xFF0000u);
+  EXPECT_EQ(presented(34, 23), 0x0000FFu);
+  EXPECT_EQ(presented(35, 24), 0u);
+  freewindow(src);
+}
+
 TEST_F(DisplayTest, UnclippedBlitsStartAtTheSourceOriginAndScaledSizesRound) {
   offer({{640, 480, 8}});
   ASSERT_EQ(setmode(640, 480, 8), 1);
