@@ -21,7 +21,6 @@
 #include "frontend/feservices.h"
 #include "frontend/frontend.h"
 #include "graphics/blends.h"
-#include "graphics/blit.h"
 #include "graphics/display.h"
 #include "graphics/fonts.h"
 #include "graphics/palette.h"
@@ -89,13 +88,12 @@ WIND* loadbackground(int32_t which) {
   return w;
 }
 
-// The background onto the selected back page. The windows are memory
-// windows (no display surface), so they are drawn as the shapes their blocks
-// hold: a surface blit would find no source surface, draw nothing, and
-// release the back page so that the pointer and lines after it went nowhere.
+// The background onto the back page (a memory window: the blit draws it
+// through the shape path and leaves the back page selected for the pointer
+// and lines after it).
 void drawbackground(int32_t which) {
   WIND* w = cs.background[static_cast<size_t>(which)];
-  if (w != nullptr && w->pixelbase != nullptr) blitshape(w->pixelbase, 0, 0);
+  if (w != nullptr) blitwindowat(w, getbackpage(), 0, 0);
 }
 
 // A line centred on cx in the game font's colours (0xAARRGGBB): the font
