@@ -318,7 +318,13 @@ bool openmovie() {
   return true;
 }
 
-void startvoice() { M.voice = services.sndstreamset(15, 255); }
+// Starts the primed sound track. The stall timer starts with it: priming
+// may have taken up to its own limit of 2 x T, which must not count as a
+// stall of the playing movie.
+void startvoice() {
+  M.voice = services.sndstreamset(15, 255);
+  M.stalltick = ticksnow();
+}
 
 void closemovie() {
   releasepending();

@@ -684,7 +684,8 @@ int32_t sndstreamstart(CdStream* reader, int32_t prime, int32_t maxupdates, int3
     servicesystemtasks(0);
     {
       AudioLock lock;
-      if (svc.collected >= svc.primetarget) break;
+      // Enough blocks, or the track's end has come: no more will.
+      if (svc.collected >= svc.primetarget || svc.endsseen > 0) break;
     }
     if (sndupdatecount() - start >= static_cast<uint64_t>(std::max(maxupdates, 0))) break;
     sleepticks(1);

@@ -70,8 +70,8 @@ int32_t sndstreamfade(int32_t updates, int32_t volume);
 // Blocks played; -14 when idle.
 int32_t sndstreamstatus();
 // Direct mode: primes prime blocks from reader, running the system tasks
-// until they are there, the mixer has run maxupdates updates, or as many
-// ticks have passed. The blocks collected; -16 when attached, -8 for a prime
+// until they are there, the track's end chunk has come, the mixer has run
+// maxupdates updates, or as many ticks have passed. The blocks collected; -16 when attached, -8 for a prime
 // count of 0 or less, -1 when not idle. endflag 0: the block before an
 // "SCEl" is the last, and the voice ends after it.
 int32_t sndstreamstart(CdStream* reader, int32_t prime, int32_t maxupdates, int32_t unused, int32_t endflag);

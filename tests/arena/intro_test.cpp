@@ -6,6 +6,9 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <string>
 #include <vector>
@@ -21,6 +24,7 @@
 #include "match/playgame.h"
 #include "mkdata/league_writer.h"
 #include "movie_fixture.h"
+#include "platform/files.h"
 #include "shell/dbfile.h"
 #include "shell/gamemain.h"
 #include "shell/rfload.h"
@@ -231,6 +235,9 @@ class Intro : public MovieTest {
   }
   void TearDown() override {
     nosoundflag = savednosound_;
+    // A demo's match-up picture lives in this case's memory: freed before
+    // the memory goes (the next case's reset would free it afterwards).
+    MUFreeScreen();
     MovieTest::TearDown();
   }
 
@@ -449,6 +456,73 @@ TEST_F(Intro, DemoTeamsAreAlwaysTwoDifferentClubs) {
   std::sort(pairs.begin(), pairs.end());
   EXPECT_GT(std::unique(pairs.begin(), pairs.end()) - pairs.begin(), 1) << "the draw varies";
 }
+
+// The demo draws among the clubs the team chunk holds: with one club there
+// is no demo (the settings are still put back and saved), with two it is
+// always those two.
+struct ClubsCase {
+  const char* name;
+  uint32_t clubs;
+  bool plays;
+};
+
+class DemoClubs : public Intro, public ::testing::WithParamInterface<ClubsCase> {};
+
+TEST_P(DemoClubs, TheDrawStaysAmongTheClubsThereAre) {
+  const ClubsCase& c = GetParam();
+  ASSERT_EQ(DB_init(), DB_OK);
+  int file = -1;
+  ASSERT_NE(DB_findChunk(db::kChunkTeamRecords, &file), nullptr);
+  std::string host;
+  ASSERT_TRUE(plat::translate_path(DB_fileName(file), host));
+  const std::filesystem::path path = host;
+  // The file is shared by the program's other tests: put back whatever happens.
+  struct Restore {
+    std::filesystem::path path;
+    std::vector<char> bytes;
+    ~Restore() {
+      std::ofstream(path, std::ios::binary | std::ios::trunc)
+          .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    }
+  };
+  std::ifstream in(path, std::ios::binary);
+  const Restore kept{path, std::vector<char>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>())};
+  in.close();
+  ASSERT_FALSE(kept.bytes.empty());
+  uint32_t size = 0, count = 0;
+  void* teams = DB_readChunk(db::kChunkTeamRecords, &size, &count);
+  ASSERT_NE(teams, nullptr);
+  const uint32_t record = db::kRecordSize[db::kChunkTeamRecords];
+  ASSERT_EQ(DB_writeChunk(db::kChunkTeamRecords, teams, record * c.clubs, c.clubs), DB_OK);
+  DB_freeBlock(&teams);
+  ASSERT_EQ(DB_chunkRecordCount(db::kChunkTeamRecords), static_cast<int32_t>(c.clubs));
+  DB_shutdown();
+
+  INTSetServices(recordingdemo());
+  gSettings.current_mode = 0;
+  gSettings.camera = 2;
+  for (unsigned seed = 1; seed <= 4; ++seed) {
+    demo() = DemoSeen{};
+    std::srand(seed);
+    EXPECT_EQ(INTDemoMatch(), 0);
+    if (c.plays) {
+      ASSERT_EQ(demo().plays, 1);
+      EXPECT_EQ(std::minmax(demo().home, demo().away), std::minmax(0, 1)) << "seed " << seed;
+      EXPECT_EQ(demo().calls.front(), "PGPrepareGame");
+    } else {
+      EXPECT_EQ(demo().plays, 0);
+      EXPECT_EQ(demo().calls, (std::vector<std::string>{"setmode 640 480 16", "CFGSave mode 0 camera 2"}));
+    }
+    EXPECT_EQ(gSettings.current_mode, 0);
+    EXPECT_EQ(gSettings.camera, 2);
+  }
+  MUFreeScreen();
+}
+
+INSTANTIATE_TEST_SUITE_P(Counts, DemoClubs,
+                         ::testing::Values(ClubsCase{"NoClubs", 0, false}, ClubsCase{"OneClub", 1, false},
+                                           ClubsCase{"TwoClubs", 2, true}),
+                         [](const ::testing::TestParamInfo<ClubsCase>& i) { return std::string(i.param.name); });
 
 }  // namespace
 }  // namespace movietest

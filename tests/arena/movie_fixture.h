@@ -214,6 +214,7 @@ inline int32_t scriptedmouse() {
 // streamer's calls.
 struct SoundScript {
   int32_t primed = 0;  // what sndstreamstart answers
+  int32_t primeticks = 0;  // the ticks it takes
   std::vector<std::pair<int32_t, int32_t>> played;  // (tick, blocks played from then on)
   int32_t finishat = -1;  // the tick from which the voice has finished; -1 never
   bool musicplaying = false;
@@ -228,6 +229,7 @@ inline MovieServices recordingservices() {
   MovieServices s;
   s.sndstreamstart = [](CdStream*, int32_t prime, int32_t maxupdates, int32_t, int32_t) {
     sound().calls.push_back("sndstreamstart " + std::to_string(prime) + " " + std::to_string(maxupdates));
+    for (int32_t i = 0; i < sound().primeticks; ++i) timeridle();
     return sound().primed;
   };
   s.sndstreamset = [](int32_t pan, int32_t volume) {

@@ -232,6 +232,20 @@ TEST_F(MovieTest, ASoundTrackThatStopsMovingEndsTheMovieAsSkippedAfterTwoSeconds
   EXPECT_LE(tickdiff(timerticks.load(), t + 10), 242);
 }
 
+// Priming may take its whole limit of 2 x 120 ticks; the stall timer starts
+// with the voice, so a slow prime is not taken for a stall.
+TEST_F(MovieTest, ASlowPrimeIsNotAStall) {
+  writerow(kRow, testmovie(64, 48, 3, true));
+  sound().primed = 15;
+  sound().primeticks = 250;
+  const int32_t t = timerticks.load();
+  sound().played = {{t, 0}, {t + 260, 1}, {t + 268, 2}, {t + 276, 3}};
+  sound().finishat = t + 284;
+  EXPECT_EQ(MOVPlay(kRow, 1, 0, 0, 0), 0);
+  EXPECT_EQ(MOVView().framesshown, 3);
+  EXPECT_FALSE(MOVView().done);
+}
+
 TEST_F(MovieTest, MusicIsFadedBeforeAndRestartedAfter) {
   writerow(kRow, testmovie(32, 32, 2));
   sound().musicplaying = true;

@@ -6,9 +6,12 @@
 #include <cmath>
 #include <cstdio>
 #include <string>
+#include <string_view>
 
 #include "graphics/fmv.h"
 #include "graphics/fmvcodes.h"
+#include "mkdata/stream_writer.h"
+#include "mkdata/synth.h"
 #include "shell/resfile.h"
 
 namespace mkdata {
@@ -293,8 +296,51 @@ MovieImage movie_clip_frame(std::string_view title, int32_t frame) {
   return im;
 }
 
-std::vector<uint8_t> build_movie(std::string_view title) {
+std::vector<int16_t> movie_clip_sound(std::string_view title) {
+  constexpr int32_t rate = kMovieSoundRate;
+  constexpr int32_t count = kMovieFrames * rate / kMovieSoundBlocks;
+  // A base pitch between 330 and 660 Hz from the title; the second note a
+  // fifth above, the hum an octave below.
+  const int64_t base = 330000 + static_cast<int64_t>(titlehash(title) % 330) * 1000;
+  constexpr int32_t half = count / 2;
+  const Signal first = syn_apply(syn_osc(Wave::sine, half, rate, base, 9000),
+                                 syn_adsr(half, rate / 100, rate / 4, 24000, rate / 8));
+  Signal second = syn_apply(syn_osc(Wave::sine, count - half, rate, base * 3 / 2, 9000),
+                            syn_adsr(count - half, rate / 100, rate / 4, 24000, rate / 4));
+  second.insert(second.begin(), half, 0);
+  const Signal hum = syn_apply(syn_osc(Wave::triangle, count, rate, base / 2, 3000),
+                               syn_adsr(count, rate / 10, 0, 65536, rate / 5));
+  return syn_to16(syn_mix({{&first, 65536}, {&second, 65536}, {&hum, 65536}}));
+}
+
+std::vector<uint8_t> build_movie_file(const std::vector<MovieImage>& frames, int32_t q,
+                                      const std::vector<int16_t>& samples, int32_t blockspersecond) {
+  // The sound track's chunks, taken apart: those before the first data
+  // block (header, count), the data blocks, and the end.
+  std::vector<std::vector<uint8_t>> lead, blocks, tail;
+  if (!samples.empty()) {
+    StreamFileSpec spec;
+    spec.format.samplerate = kMovieSoundRate;
+    spec.format.blockspersecond = blockspersecond;
+    spec.samples = samples;
+    const StreamFile track = mk_stream_file(spec);
+    size_t at = 0;
+    while (at + kMovieChunkHeader <= track.bytes.size()) {
+      const uint8_t* c = track.bytes.data() + at;
+      const size_t size = static_cast<size_t>(c[4] | c[5] << 8 | c[6] << 16 | c[7] << 24);
+      std::vector<uint8_t> bytes(c, c + size);
+      if (std::string_view(reinterpret_cast<const char*>(c), 4) == "SCDl") {
+        blocks.push_back(std::move(bytes));
+      } else if (blocks.empty()) {
+        lead.push_back(std::move(bytes));
+      } else {
+        tail.push_back(std::move(bytes));
+      }
+      at += size;
+    }
+  }
   std::vector<uint8_t> file;
+  auto append = [&](const std::vector<uint8_t>& chunk) { file.insert(file.end(), chunk.begin(), chunk.end()); };
   auto put16 = [&](size_t at, uint32_t v) {
     file[at] = static_cast<uint8_t>(v);
     file[at + 1] = static_cast<uint8_t>(v >> 8);
@@ -302,22 +348,41 @@ std::vector<uint8_t> build_movie(std::string_view title) {
   auto put32 = [&](size_t at, uint32_t v) {
     for (size_t i = 0; i < 4; ++i) file[at + i] = static_cast<uint8_t>(v >> (8 * i));
   };
-  for (int32_t f = 0; f < kMovieFrames; ++f) {
-    const std::vector<uint8_t> bits = encode_movie_frame(movie_clip_frame(title, f), kMovieQuant);
+  for (const auto& c : lead) append(c);
+  size_t nextblock = 0;
+  auto blocksupto = [&](size_t n) {
+    for (; nextblock < std::min(n, blocks.size()); ++nextblock) append(blocks[nextblock]);
+  };
+  blocksupto(kMovieSoundLead);
+  for (size_t f = 0; f < frames.size(); ++f) {
+    const MovieImage& image = frames[f];
+    const std::vector<uint8_t> bits = encode_movie_frame(image, q);
     const size_t at = file.size();
     file.resize(at + kMovieVideoHeader + bits.size(), 0);
     put32(at, kMovieVideoTag);
     put32(at + 4, static_cast<uint32_t>(kMovieVideoHeader + bits.size()));
-    put16(at + 12, kMovieWidth);
-    put16(at + 14, kMovieHeight);
-    put16(at + 20, kMovieQuant);
+    put16(at + 12, static_cast<uint32_t>(image.width));
+    put16(at + 14, static_cast<uint32_t>(image.height));
+    put16(at + 20, static_cast<uint32_t>(q));
     std::copy(bits.begin(), bits.end(), file.begin() + static_cast<std::ptrdiff_t>(at + kMovieVideoHeader));
+    blocksupto(f + 1 + kMovieSoundLead);
   }
-  const size_t at = file.size();
-  file.resize(at + kMovieChunkHeader, 0);
-  put32(at, kMovieEndTag);
-  put32(at + 4, kMovieChunkHeader);
+  blocksupto(blocks.size());
+  if (samples.empty()) {
+    const size_t at = file.size();
+    file.resize(at + kMovieChunkHeader, 0);
+    put32(at, kMovieEndTag);
+    put32(at + 4, kMovieChunkHeader);
+  } else {
+    for (const auto& c : tail) append(c);
+  }
   return file;
+}
+
+std::vector<uint8_t> build_movie(std::string_view title) {
+  std::vector<MovieImage> frames;
+  for (int32_t f = 0; f < kMovieFrames; ++f) frames.push_back(movie_clip_frame(title, f));
+  return build_movie_file(frames, kMovieQuant, movie_clip_sound(title));
 }
 
 bool write_movies(const MkContext& ctx) {
