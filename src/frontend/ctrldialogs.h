@@ -21,6 +21,8 @@
 #include "frontend/ctrlselect.h"
 
 inline constexpr int32_t kCSMaxProfiles = 30;
+// The screen's shape bank "CFIGSTUF.FSH": the mouse dialog's picture "MS01".
+inline constexpr int32_t kCSShapeBankRow = 110;
 inline constexpr int32_t CS_ROW_NO_USER = -1;
 
 inline constexpr int32_t CS_TEXT_PROFILE_LIMIT = 963;
@@ -120,8 +122,14 @@ bool CSUserDialogOpen();
 // The profile name dialog: a new profile (isnew 1) or a new name for the
 // selected one.
 int32_t CSNameDialog(GUIObject* object, int32_t isnew);
-// Task: the mouse-button dialog of the selected user.
+// Task: the mouse-button dialog of the selected user: the picture "MS01" of
+// the screen's shape bank (kCSShapeBankRow, held while the dialog is open;
+// a plain box of its size when the bank is missing or damaged) and the two
+// button labels.
 int32_t CSMouseDialog(int32_t arg);
+bool CSMouseDialogOpen();
+// Whether the open mouse dialog shows the picture (else its box).
+bool CSMouseDialogHasPicture();
 // Task: hands the selected user (through CCSetTargetUser) and the current
 // slot's device to the keyboard (argument 0) or the pad (1) configuration
 // screen, over an input layer of its own. The screen comes back through

@@ -20,6 +20,9 @@
 #include "gui/scrolllist.h"
 #include "gui/statictext.h"
 #include "gui/textentry.h"
+#include "cmn/memory.h"
+#include "graphics/shapes.h"
+#include "shell/rfload.h"
 #include "shell/strings.h"
 #include "sound/fesfx.h"
 
@@ -66,6 +69,7 @@ NameDialog nd;
 
 struct MouseDialog {
   GUIObject* objects = nullptr;
+  uint8_t* bank = nullptr;  // the screen's shape bank, held while the dialog is open
   UserLogRecord record{};
   int32_t swap = 1;
   char labels[2][11] = {};
@@ -223,7 +227,10 @@ int32_t CSUserDialog(int32_t arg) {
   if (ud.selected < 0 || ud.selected >= ud.rowcount) ud.selected = 0;
   const bool local = !s.network;
   int32_t failed = DialogCreate(&o[UD_FRAME], 170, 90, 300, 300);
-  failed |= TextCreateMiddle(&o[UD_TITLE], STRGet(0, 643), 320, 98, 0, 0);
+  // The title between the frame's top edge (its inside starts at y 99) and
+  // the first red line (y 110): the big font of TextCreateMiddle is taller
+  // than that and was cut by both, the small one fits.
+  failed |= TextCreate(&o[UD_TITLE], STRGet(0, 643), 320, 100, 0, 0);
   if (failed == 0 && o[UD_TITLE].items != nullptr) o[UD_TITLE].items[0].justify = GP_JUST_CENTRE;
   failed |= ObjectsCreate(&o[UD_LINES], 190, 90, 2);
   if (failed == 0) {
@@ -362,9 +369,30 @@ int32_t mouseaccepted(GUIObject*, int32_t event) {
   return 0;
 }
 
+void freebank() {
+  if (md.bank != nullptr) freeblock(md.bank);
+  md.bank = nullptr;
+}
+
 void mouseclosed(void*, int32_t) {
   PTRPopLimits();
   md.objects = nullptr;
+  freebank();
+}
+
+// The picture "MS01" of the screen's shape bank (row 110); null when the
+// bank is missing or damaged or has no such shape.
+uint8_t* mousepicture() {
+  freebank();
+  md.bank = static_cast<uint8_t*>(RFLoadById(kCSShapeBankRow, memdefaultflags));
+  if (md.bank == nullptr) return nullptr;
+  if (shapefilevalid(md.bank, blocksize(md.bank)) == 0) {
+    freebank();
+    return nullptr;
+  }
+  uint8_t* shape = locateshape(md.bank, "MS01");
+  if (shape == nullptr) freebank();
+  return shape;
 }
 
 }  // namespace
@@ -382,7 +410,12 @@ int32_t CSMouseDialog(int32_t arg) {
   if (o == nullptr) return 0;
   int32_t failed = DialogCreate(&o[0], 145, 120, 350, 255);
   failed |= ObjectsCreate(&o[1], 178, 125, 1);
-  if (failed == 0) failed |= GPBox(&o[1].items[0], 0x01, 284, 219, kRowNormal, -1, 0);
+  // The picture, or a box of its size when the bank cannot give it.
+  uint8_t* picture = failed == 0 ? mousepicture() : nullptr;
+  if (failed == 0) {
+    failed |= picture != nullptr ? GPShape(&o[1].items[0], 0, picture, 0, 0)
+                                 : GPBox(&o[1].items[0], 0x01, 284, 219, kRowNormal, -1, 0);
+  }
   failed |= TextCreate(&o[2], md.labels[0], 195, 188, 120, 20);
   failed |= TextCreate(&o[3], md.labels[1], 335, 145, 120, 20);
   failed |= FrameTextButtonCreate(&o[4], STRGet(0, 718), FEBTN_TEXT_NORMAL, FEBTN_TEXT_FOCUSED, FEBTN_TEXT_PRESSED,
@@ -390,17 +423,22 @@ int32_t CSMouseDialog(int32_t arg) {
   failed |= AcceptButtonCreate(&o[5], 440, 340, mouseaccepted);
   if (failed != 0) {
     GUIFreeObjects(o, 6);
+    freebank();
     return 0;
   }
   PTRPushLimits(145, 120, 350, 255);
   if (GUIPushDialog(o, 6, &o[5], nullptr, mouseclosed) != 0) {
     PTRPopLimits();
     GUIFreeObjects(o, 6);
+    freebank();
     return 0;
   }
   md.objects = o;
   return 0;
 }
+
+bool CSMouseDialogOpen() { return md.objects != nullptr; }
+bool CSMouseDialogHasPicture() { return md.objects != nullptr && md.bank != nullptr; }
 
 // ---- the hand-over to the configuration screens ------------------------------------------
 

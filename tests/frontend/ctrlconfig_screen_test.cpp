@@ -186,6 +186,74 @@ TEST_P(ConfigVisit, ACapturedKeyIsStoredOnlyOnAccept) {
 INSTANTIATE_TEST_SUITE_P(Frontend, ConfigVisit, ::testing::Values(true, false),
                          [](const ::testing::TestParamInfo<bool>& i) { return i.param ? "Accept" : "Cancel"; });
 
+// ---- the mouse dialog ------------------------------------------------------------------
+
+class MouseVisit : public FrontEndVisitTest {
+ protected:
+  void SetUp() override {
+    FrontEndVisitTest::SetUp();
+    gSettings.current_mode = 0;
+    savesettings();
+    UserLogHeader log{};
+    ULOpen(&log);
+    saved_ = ULReadEntry(1, &record_) != nullptr;
+  }
+  void TearDown() override {
+    delsystemtask(inputtask);
+    if (saved_) ULWriteEntry(&record_);
+    FrontEndVisitTest::TearDown();
+  }
+  UserLogRecord record_{};
+  bool saved_ = false;
+};
+
+// The presented screen's pixel (x, y) as 5-6-5.
+uint16_t presentedpixel(int32_t x, int32_t y) {
+  const plat::PresentedFrame f = plat::display_presented();
+  const size_t at = static_cast<size_t>(y) * static_cast<size_t>(f.pitch) + static_cast<size_t>(x) * 2;
+  return static_cast<uint16_t>(f.pixels[at] | f.pixels[at + 1] << 8);
+}
+
+constexpr uint16_t rgb565(uint32_t rgb) {
+  return static_cast<uint16_t>((rgb >> 19 & 31) << 11 | (rgb >> 10 & 63) << 5 | (rgb >> 3 & 31));
+}
+
+// Home slot 0 gets the keyboard, then the mouse (a second press); its
+// label opens the user dialog, whose configure button opens the mouse
+// dialog with its picture at (178, 125).
+TEST_F(MouseVisit, TheMouseDialogShowsItsPictureUnderTheButtonLabels) {
+  std::vector<uint8_t> shot;
+  runscript(std::vector<Step>{{10,
+                               [] {
+                                 AddProcessCallback(FEScreenExit, 0);
+                                 AddProcessCallback(CSOpen, 0);
+                               }}} +
+            clickat(40, 545, 180) + clickat(60, 545, 180) +
+            std::vector<Step>{{80, [] { EXPECT_EQ(FEGameBlock().game.devices[0][0], CS_DEV_MOUSE); }}} +
+            clickat(90, 440, 180) + std::vector<Step>{{120, [] { EXPECT_TRUE(CSUserDialogOpen()); }}} +
+            clickat(130, 320, 272) +
+            std::vector<Step>{{175, [&] {
+                                 EXPECT_TRUE(CSMouseDialogOpen());
+                                 EXPECT_TRUE(CSMouseDialogHasPicture());
+                                 shot = plat::presented_frame_tga();
+                                 // The picture's own colours at their places: the blue
+                                 // ground, the right button's rule, the mouse's body.
+                                 EXPECT_EQ(presentedpixel(178 + 4, 125 + 210), rgb565(0x0000AA));
+                                 EXPECT_EQ(presentedpixel(178 + 230, 125 + 60), rgb565(0xF0C83C));
+                                 EXPECT_EQ(presentedpixel(178 + 206, 125 + 170), rgb565(0xC8CCD4));
+                               }}} +
+            clickat(180, 455, 352) +
+            std::vector<Step>{{215, [] {
+                                // Accepted and closed: the bank went with it.
+                                EXPECT_FALSE(CSMouseDialogOpen());
+                                EXPECT_FALSE(CSMouseDialogHasPicture());
+                                FEExitFlag = FE_QUIT;
+                              }}});
+  FEMain();
+  EXPECT_EQ(scriptat, script.size());
+  guitest::expectscriptgolden("ctrl_mouse_dialog", guitest::withouttitleband(shot));
+}
+
 // ---- the load pop-up -------------------------------------------------------------------
 
 class LoadPopupVisit : public FrontEndVisitTest {

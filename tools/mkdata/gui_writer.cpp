@@ -21,6 +21,7 @@ constexpr int32_t kCaptionRow = 15;  // "ALPHA26.FSH"
 constexpr int32_t kLettersRow = 16;  // "A__Z.FSH"
 constexpr int32_t kTextureRow = 19;  // "ICETEXT.FSH"
 constexpr int32_t kLettersOtherRow = 306;  // "A__ZF.FSH"
+constexpr int32_t kConfigBankRow = 110;    // "CFIGSTUF.FSH"
 
 using Glyph = std::array<uint8_t, 8>;  // rows, bit 7 the left column
 
@@ -211,7 +212,65 @@ MkShape mk_ice_texture() {
   return s;
 }
 
+MkShape mk_mouse_picture() {
+  enum : uint8_t { kBlue, kRim, kBody, kOutline, kButton, kRule };
+  const std::array<uint32_t, 6> colours = {0x0000AA, 0x8090C0, 0xC8CCD4, 0x202430, 0x9AA0AC, 0xF0C83C};
+  const int32_t w = kMousePictureWidth, h = kMousePictureHeight;
+  std::vector<uint8_t> px(static_cast<size_t>(w * h), kBlue);
+  auto set = [&](int32_t x, int32_t y, uint8_t v) {
+    if (x >= 0 && y >= 0 && x < w && y < h) px[static_cast<size_t>(y * w + x)] = v;
+  };
+  auto fill = [&](int32_t x0, int32_t y0, int32_t x1, int32_t y1, uint8_t v) {
+    for (int32_t y = y0; y <= y1; ++y)
+      for (int32_t x = x0; x <= x1; ++x) set(x, y, v);
+  };
+  // A two-pixel rim.
+  fill(0, 0, w - 1, 1, kRim);
+  fill(0, h - 2, w - 1, h - 1, kRim);
+  fill(0, 0, 1, h - 1, kRim);
+  fill(w - 2, 0, w - 1, h - 1, kRim);
+  // The body: an ellipse centred at (206, 140), 46 by 60, outlined, clear of
+  // the dialog's swap button (x 14-154, y 183-209 of the picture); the two
+  // buttons its upper part, split down the middle.
+  constexpr int32_t cx = 206, cy = 140, rx = 46, ry = 60, buttonsend = 116;
+  for (int32_t y = cy - ry - 2; y <= cy + ry + 2; ++y) {
+    for (int32_t x = cx - rx - 2; x <= cx + rx + 2; ++x) {
+      const int64_t dx = x - cx, dy = y - cy;
+      const int64_t inner = dx * dx * ry * ry + dy * dy * rx * rx;
+      const int64_t edge = static_cast<int64_t>(rx) * rx * ry * ry;
+      const int64_t outer = dx * dx * (ry + 2) * (ry + 2) + dy * dy * (rx + 2) * (rx + 2);
+      const int64_t outeredge = static_cast<int64_t>(rx + 2) * (rx + 2) * (ry + 2) * (ry + 2);
+      if (inner <= edge) {
+        set(x, y, y < buttonsend ? kButton : kBody);
+      } else if (outer <= outeredge) {
+        set(x, y, kOutline);
+      }
+    }
+  }
+  fill(cx - rx, buttonsend, cx + rx, buttonsend + 1, kOutline);
+  fill(cx - 1, cy - ry, cx, buttonsend, kOutline);
+  // The cable, up from the top of the body.
+  fill(cx - 1, 48, cx, cy - ry - 2, kOutline);
+  // Each button's rule to its label: up from the button, then along the
+  // label's lower edge.
+  fill(180, 86, 181, 100, kRule);
+  fill(17, 86, 181, 87, kRule);
+  fill(230, 43, 231, 100, kRule);
+  fill(157, 43, 277, 44, kRule);
+  MkShape s;
+  s.tag = "MS01";
+  s.type = 0x78;
+  s.width = w;
+  s.height = h;
+  s.rows = mk_shape_rows(s.type, w, h, [&](int32_t x, int32_t y) {
+    const uint32_t c = colours[px[static_cast<size_t>(y * w + x)]];
+    return (c >> 19 & 31) << 11 | (c >> 10 & 63) << 5 | (c >> 3 & 31);
+  });
+  return s;
+}
+
 bool write_gui(const MkContext& ctx) {
+  if (!write_row_shapes(ctx, kConfigBankRow, {mk_mouse_picture()})) return false;
   const fs::path source = mk_content_dir() / "gui" / "pointer.txt";
   std::ifstream f(source, std::ios::binary);
   if (!f) {

@@ -4,8 +4,9 @@
 // (content/fonts/builtin.txt) scaled up: "A__Z.FSH" and "A__ZF.FSH" (32-bit
 // letters "AA33".."ZZ33": an opaque rim round a face of pixels of value 255,
 // which the title cuts out), "ALPHA26.FSH" (16-bit caption letters
-// "AA26".."ZZ26" in three grey levels) and the ice texture "IC01" of
-// "ICETEXT.FSH".
+// "AA26".."ZZ26" in three grey levels), the ice texture "IC01" of
+// "ICETEXT.FSH" and the controller screen's bank "CFIGSTUF.FSH" with the
+// mouse dialog's picture "MS01".
 #pragma once
 
 #include <cstdint>
@@ -26,6 +27,15 @@ bool mk_pointer_shape(const std::string& drawing, MkShape& out, std::string* err
 bool mk_title_letters(const std::string& font, uint32_t rim, std::vector<MkShape>& out, std::string* error);
 bool mk_caption_letters(const std::string& font, std::vector<MkShape>& out, std::string* error);
 MkShape mk_ice_texture();
+
+// The mouse dialog's picture "MS01": 284 x 219, 16-bit (5-6-5), opaque. A
+// two-button mouse on the dialog's blue, each button joined by a yellow
+// rule to the place of its label: the left button's under the label at
+// (17, 63)-(137, 83) of the picture, the right button's under the label at
+// (157, 20)-(277, 40).
+inline constexpr int32_t kMousePictureWidth = 284;
+inline constexpr int32_t kMousePictureHeight = 219;
+MkShape mk_mouse_picture();
 
 // Writes "MOUSE.FSH", the button bank "MENUIO.FSH" (mkdata/menuio_writer.h)
 // and the title's sets at their resource rows (entries of their archive).
