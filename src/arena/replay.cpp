@@ -762,3 +762,12 @@ void RPSetTickObserver(RPTickObserver observer) {
   tickobserver = observer;
   fedlast = false;
 }
+
+bool rp::livevalues(LiveValues* out) {
+  if (!playback || livecopy.empty() || out == nullptr) return false;
+  out->clock = savedclock;
+  out->recording = savedrecording;
+  out->announcehold = savedannouncehold;
+  out->blocks = livecopy.data();
+  return true;
+}

@@ -43,6 +43,18 @@ extern bool ringrestarted;
 // A file is played: no live copy is taken when playback starts.
 extern bool fileplayback;
 
+// While the live match's recording is played back (not a file): what the
+// live match had when playback began, put back when it ends: the clock,
+// the recording flag, the announcement hold and the registered blocks
+// (keyframe sizes). False at any other time.
+struct LiveValues {
+  int32_t clock = 0;
+  bool recording = false;
+  int32_t announcehold = -1;
+  const uint8_t* blocks = nullptr;
+};
+bool livevalues(LiveValues* out);
+
 // Copies the registered blocks (keyframe sizes, equal to the saved sizes)
 // out to or in from bytes.
 void copyout(uint8_t* out);

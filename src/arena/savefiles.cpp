@@ -261,11 +261,23 @@ int32_t RPSerialize(uint8_t* buffer, int32_t write) {
   if (!write) return size;
   if (!buffer || !pggame || ring.empty()) return 0;
   std::memcpy(buffer, pggame, static_cast<size_t>(kGameBlockBytes));
+  // Saved while the recording plays back (the replay menu's save): the file
+  // holds the live match as it was when playback began, not the rewound
+  // clock and blocks of the playback position, which would disagree with
+  // the flow's deadlines and make the file one that no load accepts.
+  LiveValues live;
+  const bool inplayback = livevalues(&live);
+  const int32_t announcehold = inplayback ? live.announcehold : evannouncehold;
   // The hold affects play (the referee waits for it before the face-off):
   // a game saved during it resumes with it.
-  const int32_t hold = evannouncehold >= 0 ? std::min(evannouncehold, kAnnounceHoldLongest) + 1 : 0;
+  const int32_t hold = announcehold >= 0 ? std::min(announcehold, kAnnounceHoldLongest) + 1 : 0;
   putmle(buffer + kHoldAt, static_cast<uint32_t>(hold), 4);
-  GFWriteState(std::span<uint8_t>(buffer + kGameBlockBytes, static_cast<size_t>(kFlowBytes)));
+  const std::span<uint8_t> flow(buffer + kGameBlockBytes, static_cast<size_t>(kFlowBytes));
+  if (inplayback) {
+    GFWriteLiveState(flow);
+  } else {
+    GFWriteState(flow);
+  }
   std::memcpy(buffer + kRingAt, ring.data(), ring.size());
   uint8_t* t = buffer + kRingAt + ringsize();
   putmle(t + kTabOldest, static_cast<uint32_t>(oldest), 4);
@@ -276,10 +288,14 @@ int32_t RPSerialize(uint8_t* buffer, int32_t write) {
   }
   putmle(t + kTabLastEvent, static_cast<uint32_t>(lasteventtime), 4);
   putmle(t + kTabWrite, static_cast<uint32_t>(writepos), 4);
-  putmle(t + kTabClock, static_cast<uint32_t>(ANGetClock()), 4);
-  putmle(t + kTabRecording, recording ? 1u : 0u, 4);
+  putmle(t + kTabClock, static_cast<uint32_t>(inplayback ? live.clock : ANGetClock()), 4);
+  putmle(t + kTabRecording, (inplayback ? live.recording : recording) ? 1u : 0u, 4);
   putmle(t + kTabNextKeyframe, static_cast<uint32_t>(nextkeyframetime), 4);
-  copyout(t + kTableBytes);
+  if (inplayback) {
+    std::memcpy(t + kTableBytes, live.blocks, static_cast<size_t>(savedtotal));
+  } else {
+    copyout(t + kTableBytes);
+  }
   return size;
 }
 

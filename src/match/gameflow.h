@@ -179,6 +179,10 @@ bool GFSuspended();
 // Writes the 140-byte snapshot (little-endian words); false when out is
 // not exactly 140 bytes.
 bool GFWriteState(std::span<uint8_t> out);
+// The same snapshot as the flow stands outside the suspension: while
+// suspended, its flags as they were kept aside (the flow itself does not run
+// while suspended, so the rest is as it was).
+bool GFWriteLiveState(std::span<uint8_t> out);
 // Reads a snapshot from a file image. A snapshot with a state above 36, a
 // path state above 4 or a flag word outside 0/1 is rejected: false, and the
 // flow restarts at state 0 with its variables cleared.

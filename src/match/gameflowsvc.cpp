@@ -583,6 +583,14 @@ bool GFWriteState(std::span<uint8_t> out) {
   return true;
 }
 
+bool GFWriteLiveState(std::span<uint8_t> out) {
+  if (out.size() != kFlowSnapshotBytes) return false;
+  FlowSnapshot live = gfvars;
+  if (gfwork.suspended) copyflags(live, gfwork.saved);
+  std::memcpy(out.data(), &live, kFlowSnapshotBytes);
+  return true;
+}
+
 bool GFCheckState(std::span<const uint8_t> in) {
   FlowSnapshot s{};
   bool ok = in.size() == kFlowSnapshotBytes;

@@ -16,6 +16,7 @@
 #include "match/control.h"
 #include "match/gameloop.h"
 #include "match/gamestats.h"
+#include "match/hotkeys.h"
 #include "match/match.h"
 #include "match/matchparts.h"
 #include "match/objects.h"
@@ -292,7 +293,13 @@ int PGPlayGame() {
   matchparts.GFInitGame(request);
   if (request == kLoadHighlight) {
     highlightplaying = true;
-    if (!RPLoadHighlight(loadfilename)) loadfailed(loadfilename);
+    // A watched highlight file: the replay menu shows no save and its
+    // close ends the match.
+    if (RPLoadHighlight(loadfilename)) {
+      KEYSetFilePlayback(1);
+    } else {
+      loadfailed(loadfilename);
+    }
   } else if (request == kLoadSavedGame) {
     if (RPResumeGame(loadfilename)) matchparts.GFStartPresentation(1);
     else loadfailed(loadfilename);
@@ -351,6 +358,7 @@ int PGPlayGame() {
     matchparts.SRECEndOfGame();
   }
   highlightplaying = false;
+  KEYSetFilePlayback(0);
   return 1;
 }
 
