@@ -101,6 +101,7 @@ struct NetScreen {
   bool stepdone = false;   // the network step is over: the screen leaves
   bool proposal = false;   // a simulate proposal of this machine is pending
   int32_t readyvalue = 0;  // sent with the ready packet
+  int32_t readypending = 0;  // ready packets still to send (one per side)
   int32_t blinkphase = 0;
   int32_t nextblink = 0;
   int32_t readydue = 0;    // the ready button's waiting task
@@ -251,12 +252,14 @@ int32_t startchosen(GUIObject*, int32_t code) {
     // Ready for each side this machine plays; the server starts the match
     // once every machine holding a slot is ready.
     net.proposal = false;
+    net.readypending = 0;
     for (int32_t side = 0; side < 2; ++side) {
       if (CSPlaysSide(state, game(), side)) {
         net.readyvalue = 1;
-        CSSendReady();
+        ++net.readypending;
       }
     }
+    CSNetSendTask(0);
     return 0;
   }
   CSStoreChoices();
@@ -608,10 +611,19 @@ void CSResolveLeagueDevices() {
 // ---- network synchronisation ------------------------------------------------------------
 
 int32_t CSNetSendTask(int32_t) {
-  if (!state.network || !state.sendPending) return 0;
-  state.sendPending = false;
-  net.readyvalue = 0;
-  CSSendChoices();
+  if (!state.network) return 0;
+  // The choices go before a ready packet, in the order they were made: a
+  // refused packet stays pending and is offered again next frame.
+  if (state.sendPending) {
+    state.sendPending = false;
+    net.readyvalue = net.readypending > 0 ? 1 : 0;
+    CSSendChoices();
+    if (state.sendPending) return 0;
+  }
+  while (net.readypending > 0) {
+    if (CSSendReady() != COMM_OK) return 0;
+    --net.readypending;
+  }
   return 0;
 }
 
@@ -620,11 +632,11 @@ void CSSendChoices() {
   sendchoices(game());
 }
 
-void CSSendReady() {
+int32_t CSSendReady() {
   uint8_t body[kCSReadySize];
   CSBuildReady(body);
   putmle(body, static_cast<uint32_t>(net.readyvalue), 4);
-  ZEBCommSendUrgent(CS_PKT_READY, 0, body, sizeof body);
+  return ZEBCommSendUrgent(CS_PKT_READY, 0, body, sizeof body);
 }
 
 void CSRefreshSlots() {

@@ -198,12 +198,15 @@ void CSRefreshScreen();
 // CSNetPromptTask and CSNetStepDone from its main-thread tasks.
 
 // Task, every frame while the screen is open: sends the choices when they
-// changed.
+// changed, then the ready packets the start button asked for; a packet the
+// channel refuses (busy) is offered again next frame, in the same order.
 int32_t CSNetSendTask(int32_t arg);
-// The controller choices packet (urgent 4 on channel 0).
+// The controller choices packet (urgent 4 on channel 0); left pending when
+// the channel is busy.
 void CSSendChoices();
-// The ready packet (urgent 12 on channel 0) with the ready value.
-void CSSendReady();
+// The ready packet (urgent 12 on channel 0) with the ready value; the
+// channel layer's answer (COMM_OK when taken).
+int32_t CSSendReady();
 // New controls or a new game block arrived: the slots follow the game block.
 void CSRefreshSlots();
 // The machine names arrived: the labels are rebuilt.
