@@ -34,6 +34,17 @@
 //       user:device:owner) when the server starts the match, "start", then
 //       runs N lock-step frames as the lockstep role does ("frame F hash
 //       H", "done F hash H").
+//   netpeer commish --answer --listen P --data DIR --league N
+//       the league commissioner over TCP: loads league N of the databases
+//       in DIR (game/DB), prints "league seed S schedule H", takes the
+//       client's connection and runs its row every frame until the client
+//       has gone ("client gone").
+//   netpeer leagueclient --call PORT --listen P --data DIR [--name SECRET]
+//       the league client over TCP on the base databases in DIR: the join
+//       menu's download ("joined league N held here F marker M password in
+//       file X": X is whether SECRET occurs in the stored file), then the
+//       link menu's settings and schedule ("league seed S schedule H"),
+//       then it disconnects.
 //   netpeer tcp   (--answer | --call PORT) --listen P [--phase N]
 //                 [--ids A,B,C,D] [--limit T] [--waitfile F]
 //       sets up a TCP connection with the handshake; prints "handshake R
@@ -67,6 +78,9 @@
 #include "gui/guiobj.h"
 #include "gui/menu.h"
 #include "net/connect.h"
+#include "net/leagueclient.h"
+#include "net/leaguelink.h"
+#include "net/commish.h"
 #include "net/lobby.h"
 #include "net/playername.h"
 #include "net/pool.h"
@@ -74,7 +88,9 @@
 #include "platform/display.h"
 #include "platform/files.h"
 #include "shell/config.h"
+#include "league/leaguerecords.h"
 #include "shell/dbfile.h"
+#include "shell/leaguecache.h"
 #include "shell/resfile.h"
 #include "shell/userlog.h"
 #include "cmn/timer.h"
@@ -111,6 +127,7 @@ struct Args {
   int32_t delay = 0;
   std::string waitfile;
   std::string data;
+  int32_t league = 0;
   bool answer = false;
   int32_t call = 0;
   int32_t listen = 0;
@@ -151,6 +168,7 @@ bool parse(int argc, char** argv, Args& a) {
     else if (k == "--delay") a.delay = std::atoi(value());
     else if (k == "--waitfile") a.waitfile = value();
     else if (k == "--data") a.data = value();
+    else if (k == "--league") a.league = std::atoi(value());
     else if (k == "--answer") a.answer = true;
     else if (k == "--call") a.call = std::atoi(value());
     else if (k == "--listen") a.listen = std::atoi(value());
@@ -713,6 +731,164 @@ int run_screen(const Args& a) {
   tcp_shutdown();
   return read == a.frames ? 0 : 2;
 }
+
+// ---- the network league: commissioner and client ---------------------------------------
+
+int32_t dbmode = 0;
+int32_t dbleague = 0;
+
+// The league databases of the directory (its game/DB and cd/DB).
+bool opendatabase(const std::string& dir) {
+  DB_setDirectories(dir + "/game/", dir + "/cd/");
+  DB_bindSettings(&dbmode, &dbleague);
+  return DB_init() == DB_OK;
+}
+
+void closedatabase() {
+  DB_freeLeague();
+  DB_shutdown();
+  DB_bindSettings(nullptr, nullptr);
+}
+
+// A hash of a chunk of the current league file.
+uint64_t chunkhash(uint32_t type) {
+  uint32_t size = 0, count = 0;
+  void* data = DB_readChunk(type, &size, &count);
+  uint64_t hash = 1469598103934665603ull;
+  if (data == nullptr) return 0;
+  const auto* b = static_cast<const uint8_t*>(data);
+  for (uint32_t i = 0; i < size; ++i) hash = (hash ^ b[i]) * 1099511628211ull;
+  DB_freeBlock(&data);
+  return hash;
+}
+
+// The TCP connection of both roles, as the lock-step role makes it, with
+// the connection screen's receive path (packets after the handshake go to
+// the channel of the link's slot).
+NetConnection* connecttcp(const Args& a, const char* name) {
+  plat::TcpConfig c = plat::tcp_config();
+  c.bind_ip = 0x7F000001;
+  plat::tcp_set_config(c);
+  comm_reset();
+  tcpprobereset();
+  if ((comm_probenet() & COMM_TCP) == 0 || comm_pickprotocol(COMM_TCP) != 0) return nullptr;
+  ConnectInstallCallbacks(0);
+  comm_sethandshakeids(1, 2, 3, 4);
+  comm_sethandshakelimit(kPatience);
+  comm_settcpport(static_cast<uint16_t>(a.listen));
+  if (tcp_init(name) == nullptr) return nullptr;
+  say("port %d", a.listen);
+  if (a.answer) {
+    ZEBCommOpen(1, comm_currentconn());
+    return tcp_connect(nullptr, 0);
+  }
+  comm_settcpport(static_cast<uint16_t>(a.call));
+  ZEBCommOpen(0, comm_currentconn());
+  return tcp_connect("127.0.0.1", 0);
+}
+
+int run_commish(const Args& a) {
+  if (a.listen == 0 || a.data.empty() || a.league <= 0) return 1;
+  if (!opendatabase(a.data)) return 2;
+  if (DB_setCurrentFile(nullptr, a.league) != DB_OK || DB_loadLeague() != DB_OK) return 2;
+  const db::LeagueHeader* h = LHLoaded();
+  say("league seed %u schedule %016llx", h->seed, static_cast<unsigned long long>(chunkhash(db::kChunkSeasonSchedule)));
+  NetConnection* conn = connecttcp(a, "commish");
+  if (conn == nullptr) return 2;
+  // A closed link frees the client's row, as on the commissioner screen.
+  NQSetCloseCallback(CommishOnDisconnect);
+  CommishSetupRows();
+  if (CommishOnConnect(conn) != 1) return 2;
+  say("client connected");
+  // The rows run every frame, as the commissioner screen's task runs them,
+  // until the client has gone again.
+  const int32_t start = getticks();
+  bool seen = false;
+  while (tickdiff(getticks(), start) < kPatience) {
+    waittickstasks(1);
+    const CommishConn& r = CommishRow(conn->playerslot);
+    if (r.state != COMMISH_UNCONNECTED) {
+      seen = true;
+      CommishConnTask(conn->playerslot);
+    } else if (seen) {
+      break;
+    }
+  }
+  say("client gone");
+  NQSetCloseCallback(nullptr);
+  ZEBCommPurge();
+  tcp_shutdown();
+  closedatabase();
+  return 0;
+}
+
+bool linkopen = false;
+int32_t linkleft = -1;
+void hook_openlink() { linkopen = true; }
+void hook_leave(int32_t lost) { linkleft = lost; }
+void hook_message(int32_t text, const char*, const char*) { say("message %d", text); }
+
+// Runs the client's driver until done() holds.
+bool client_until(bool (*done)()) {
+  const int32_t start = getticks();
+  while (!done()) {
+    if (tickdiff(getticks(), start) > kPatience || linkleft >= 0) return false;
+    NLLinkPoll();
+    waittickstasks(1);
+  }
+  return true;
+}
+
+// Whether a file holds the text anywhere.
+bool fileholds(const std::string& path, const char* text) {
+  FILE* f = std::fopen(path.c_str(), "rb");
+  if (f == nullptr) return false;
+  std::string bytes;
+  char buf[4096];
+  for (size_t n; (n = std::fread(buf, 1, sizeof buf, f)) > 0;) bytes.append(buf, n);
+  std::fclose(f);
+  return bytes.find(text) != std::string::npos;
+}
+
+int run_leagueclient(const Args& a) {
+  if (a.listen == 0 || a.data.empty() || a.call == 0) return 1;
+  if (!opendatabase(a.data)) return 2;
+  NLLinkHooks hooks;
+  hooks.openlink = hook_openlink;
+  hooks.leave = hook_leave;
+  hooks.message = hook_message;
+  NLSetLinkHooks(&hooks);
+  NetConnection* conn = connecttcp(a, "client");
+  if (conn == nullptr) return 2;
+  // The join menu: the league file arrives and becomes a league here.
+  NLStartJoin();
+  if (!client_until([] { return linkopen; })) {
+    say("join failed");
+    return 2;
+  }
+  const int32_t number = DB_currentFile();
+  const db::LeagueHeader* h = LHLoaded();
+  char path[32];
+  std::snprintf(path, sizeof path, "/game/DB/ZEBOR%03d.DBF", number);
+  say("joined league %d held here %d marker %d password in file %d", number, h != nullptr && LHHeldHere(*h) ? 1 : 0,
+      h != nullptr ? h->team[1].password[0] : -1, fileholds(a.data + path, a.name.c_str()) ? 1 : 0);
+  // The link menu: the settings and the schedule.
+  NLStartLink();
+  if (!client_until([] { return NLLinkState().wait == NLWait::None && NLState().havecopy != 0; })) {
+    say("link failed");
+    return 2;
+  }
+  DB_saveLeague();
+  say("league seed %u schedule %016llx", LHLoaded()->seed,
+      static_cast<unsigned long long>(chunkhash(db::kChunkSeasonSchedule)));
+  NLDisconnect();
+  for (int32_t i = 0; i < 60; ++i) waittickstasks(1);
+  ZEBCommPurge();
+  tcp_shutdown();
+  NLSetLinkHooks(nullptr);
+  closedatabase();
+  return 0;
+}
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -721,8 +897,9 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: netpeer host|join|tcp [options]\n");
     return 1;
   }
-  if (a.role == "screen") {
-    // The front end wants the memory and the headless platform of a game.
+  if (a.role == "screen" || a.role == "commish" || a.role == "leagueclient") {
+    // The front end and the league databases want the memory and the
+    // headless platform of a game.
     if (initmemman(700, 64 << 20, 0) <= 0) return 2;
     plat::backend_force(plat::Backend::headless);
     plat::clock_init(plat::ClockMode::real);
@@ -742,6 +919,8 @@ int main(int argc, char** argv) {
   else if (a.role == "tcp") result = run_tcp(a);
   else if (a.role == "lockstep") result = run_lockstep(a);
   else if (a.role == "screen") result = run_screen(a);
+  else if (a.role == "commish") result = run_commish(a);
+  else if (a.role == "leagueclient") result = run_leagueclient(a);
   linkexit();
   winstoptimer();
   stoptimer();

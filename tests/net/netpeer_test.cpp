@@ -24,6 +24,8 @@
 #include "fixtures/shared_data.h"
 #include "fixtures/temp_dir.h"
 #include "gui/gui_fixture.h"
+#include "league/leaguefixture.h"
+#include "league/leaguerecords.h"
 #include "net/ipx.h"
 #include "platform/udp.h"
 
@@ -404,6 +406,52 @@ TEST(NetpeerScreen, TwoFrontEndsMeetInTheLobbyChooseSlotsStartAndPlayTheSameFram
   EXPECT_EQ(joiner.line("done "), done);
   EXPECT_EQ(joiner.finish(), 0);
   EXPECT_EQ(host.finish(), 0);
+}
+
+// The network league between two processes over TCP: the commissioner
+// holds a season whose team 1 is protected by a password; the client
+// downloads the league file (stored as a league of its own, not held
+// there, the password replaced by its marker and nowhere in the file),
+// then takes the settings and the schedule, which equal the
+// commissioner's.
+TEST(NetpeerLeague, AClientDownloadsTheLeagueAndItsScheduleFromACommissionerProcess) {
+  testutil::TempDir dirs;
+  const std::filesystem::path commish = dirs.path() / "commish";
+  const std::filesystem::path client = dirs.path() / "client";
+  int league = 0;
+  {
+    leaguetest::LeagueFiles files;
+    ASSERT_TRUE(files.createSeason());
+    db::LeagueHeader& h = *LHLoaded();
+    h.team[0].flags = kLTHuman;
+    std::strcpy(h.team[0].owner, "Ann");
+    h.team[1].flags = kLTHuman;
+    std::strcpy(h.team[1].owner, "Bob");
+    std::strcpy(h.team[1].password, "Bob2pass");
+    ASSERT_EQ(DB_saveLeague(), DB_OK);
+    league = files.number;
+    namespace fs = std::filesystem;
+    for (const fs::path& d : {commish, client}) {
+      fs::create_directories(d / "game" / "DB");
+      fs::create_directories(d / "cd" / "DB");
+    }
+    fs::copy(files.dir.dir(), commish / "game" / "DB", fs::copy_options::recursive);
+    for (const char* base : {"ZEBOR000.DBF", "ZEBOR001.DBF"})
+      fs::copy_file(fs::path(files.dir.dir()) / base, client / "game" / "DB" / base);
+  }
+  const std::string p1 = std::to_string(next_port(1));
+  const std::string p2 = std::to_string(next_port(2));
+  Peer server({"commish", "--answer", "--listen", p1, "--data", commish.string(), "--league", std::to_string(league)});
+  const std::string held = server.line("league ");
+  ASSERT_FALSE(held.empty());
+  ASSERT_GT(server.port(), 0);
+  Peer peer({"leagueclient", "--call", p1, "--listen", p2, "--data", client.string(), "--name", "Bob2pass"});
+  const std::string joined = peer.line("joined ");
+  EXPECT_NE(joined.find(" held here 0 marker 1 password in file 0"), std::string::npos) << joined;
+  EXPECT_EQ(peer.line("league "), held) << "the same seed and schedule";
+  EXPECT_EQ(peer.finish(), 0);
+  EXPECT_EQ(server.line("client gone"), "client gone");
+  EXPECT_EQ(server.finish(), 0);
 }
 
 }  // namespace
