@@ -715,10 +715,10 @@ void CSNetStepDone() {
     StaticPopup(text(944));
     waittickstasks(kStepDoneWait);
   }
+  // The open screen leaves on its next frame; a step ending before the
+  // screen opened is met by CSOpen.
   net.stepdone = true;
   net.proposal = false;
-  // A step ending before the screen opened is met by CSOpen.
-  if (screenopen && !state.network) net.stepdone = false;
 }
 
 void CSSetNetworkExits(FETask connect, FETask nextgame) {
