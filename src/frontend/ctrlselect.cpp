@@ -323,6 +323,29 @@ void CSFillFromNetwork(CSState& s, db::ConstructedGame& g) {
   }
 }
 
+bool CSPlaysSide(const CSState& s, const db::ConstructedGame& g, int32_t side) {
+  if (side < 0 || side > 1) return false;
+  for (int32_t i = 0; i < kCSSlotsPerSide; ++i) {
+    const int32_t slot = side * kCSSlotsPerSide + i;
+    if (CSSlotUsed(s, slot) && g.users[side][i] > 0 &&
+        static_cast<uint32_t>(static_cast<uint16_t>(g.owner[side][i])) == g.localMachine)
+      return true;
+  }
+  return false;
+}
+
+void CSCopyMachineNames(CSState& s, const char names[kCSMachines][kCSMachineNameSize]) {
+  for (int32_t m = 0; m < kCSMachines; ++m) {
+    std::memcpy(s.machineNames[m], names[m], kCSMachineNameSize);
+    s.machineNames[m][kCSMachineNameSize - 1] = '\0';
+  }
+}
+
+int32_t CSLightShape(int32_t phase, int32_t v) {
+  if (v < 1 || v > 3 || phase < 0 || phase > 1) return 0;
+  return phase - v + 4;
+}
+
 int32_t CSStoreChoicesTo(const CSState& s, const db::ConstructedGame& g, db::ExhibSettings* e,
                          db::LeagueHeader* h) {
   if (s.network) return 0;

@@ -140,6 +140,15 @@ void CSFillFromSettings(CSState& s, db::ConstructedGame& g, const db::ExhibSetti
 void CSFillFromLeague(CSState& s, db::ConstructedGame& g, const db::LeagueHeader& h);
 // Fills the slots of a network game from the game block itself.
 void CSFillFromNetwork(CSState& s, db::ConstructedGame& g);
+// Whether this machine plays a side: it owns a slot of that side with a
+// user.
+bool CSPlaysSide(const CSState& s, const db::ConstructedGame& g, int32_t side);
+// Takes the lobby's machine names (numbers 0..13, 16 bytes each); every
+// copy is terminated.
+void CSCopyMachineNames(CSState& s, const char names[kCSMachines][kCSMachineNameSize]);
+// The light picture (1..4, "LT01".."LT04") of a slot with light value v in
+// blink phase 0 or 1: phase - v + 4 for v 1..3, 0 (no light) otherwise.
+int32_t CSLightShape(int32_t phase, int32_t v);
 // The joystick presence from the joystick list (a negative index: absent).
 void CSSetJoysticks(CSState& s, const JoystickInfo* table);
 
@@ -180,3 +189,47 @@ void CSSetReturning();
 // Refreshes the twelve slots' labels and pictures and the goalie spinners
 // after the dialogs changed the slots.
 void CSRefreshScreen();
+
+// ---- the network variant (ctrlscreen.cpp) ---------------------------------------------
+//
+// CSOpen builds it when the game block's network role is set (layout
+// "ex_multi.lay"): the chat box, the slot lights, in league modes the ready
+// button. The lobby calls CSRefreshSlots, CSRedrawSlots, CSQueueNetTask,
+// CSNetPromptTask and CSNetStepDone from its main-thread tasks.
+
+// Task, every frame while the screen is open: sends the choices when they
+// changed, then the ready packets the start button asked for; a packet the
+// channel refuses (busy) is offered again next frame, in the same order.
+int32_t CSNetSendTask(int32_t arg);
+// The controller choices packet (urgent 4 on channel 0); left pending when
+// the channel is busy.
+void CSSendChoices();
+// The ready packet (urgent 12 on channel 0) with the ready value; the
+// channel layer's answer (COMM_OK when taken).
+int32_t CSSendReady();
+// New controls or a new game block arrived: the slots follow the game block.
+void CSRefreshSlots();
+// The machine names arrived: the labels are rebuilt.
+void CSRedrawSlots();
+// A simulate proposal (game packet 13) arrived: queues CSStartProposeTask.
+void CSQueueNetTask();
+// Task: this machine proposed -> the simulate wait; the other side
+// proposed -> the question 970 (agree sends 13, refuse 14).
+int32_t CSStartProposeTask(int32_t arg);
+// Task: the simulate wait (600 ticks with a progress box on machine 13),
+// then the next league game is simulated and the step is over.
+int32_t CSStartWaitTask(int32_t arg);
+// Task (game packet 14 arrived): the proposal was refused, text 969.
+int32_t CSNetPromptTask(int32_t arg);
+// The network step is over (text 944 for 200 ticks when the screen is
+// open); the screen leaves on its next frame, or CSOpen leaves at once.
+void CSNetStepDone();
+// The screens a network game's screen leaves for (a head-to-head game: the
+// connection screen with argument 4; a league game: the next-game screen);
+// null restores ConnectEnter and LPOpenNextGame (tests watch them).
+using CSExitTask = int32_t (*)(int32_t arg);
+void CSSetNetworkExits(CSExitTask connect, CSExitTask nextgame);
+// For tests: the step-done and proposal flags, the lights' blink phase.
+int32_t CSNetStepDoneFlag();
+int32_t CSProposalPending();
+int32_t CSLightPhase();

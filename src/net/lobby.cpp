@@ -6,8 +6,8 @@
 
 #include "cmn/bytes.h"
 #include "cmn/timer.h"
+#include "frontend/ctrlselect.h"
 #include "frontend/frontend.h"
-#include "frontend/gamesetup.h"
 #include "gui/chatbox.h"
 #include "gui/dialog.h"
 #include "gui/guimgr.h"
@@ -102,37 +102,17 @@ ConstructedGame& localgame() { return FEGameBlock().game; }
 
 // ---- defaults of the target table ----------------------------------------------------
 
-void closenetwork();
-
-// The network controller select screen is not built yet: the network is
-// closed and the front end's not-ready message shows.
-int32_t csnotbuilt(int32_t arg) {
-  RemoveProcessCallback(csnotbuilt, arg);
-  RemoveProcessCallback(ChatBoxTask, 0);
-  closenetwork();
-  AddProcessCallback(GSNotBuilt, 0);
-  return 0;
-}
-int32_t csclosenothing(int32_t kind) {
-  RemoveProcessCallback(csclosenothing, kind);
-  return 0;
-}
-int32_t promptnothing(int32_t arg) {
-  RemoveProcessCallback(promptnothing, arg);
-  return 0;
-}
-void nothing() {}
 void showpopup(int32_t id) { StaticPopup(text(id)); }
 
 FEMultiTargets defaulttargets() {
   FEMultiTargets t;
-  t.csopen = csnotbuilt;
-  t.csclose = csclosenothing;
-  t.netstepdone = nothing;
-  t.queuenettask = nothing;
-  t.netprompt = promptnothing;
-  t.refreshslots = nothing;
-  t.redrawslots = nothing;
+  t.csopen = CSOpen;
+  t.csclose = CSClose;
+  t.netstepdone = CSNetStepDone;
+  t.queuenettask = CSQueueNetTask;
+  t.netprompt = CSNetPromptTask;
+  t.refreshslots = CSRefreshSlots;
+  t.redrawslots = CSRedrawSlots;
   t.nextgame = LPOpen;
   t.connect = ConnectEnter;
   t.popup = showpopup;

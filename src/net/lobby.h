@@ -32,8 +32,7 @@
 //
 // The screens the lobby leads to or steers (the network controller select
 // screen, the next-game screen, the connection screen) are reached through
-// a target table, so that a screen not built yet stays a stand-in and
-// tests can watch what was called.
+// a target table, so that tests can watch what was called.
 #pragma once
 
 #include <cstdint>
@@ -79,10 +78,8 @@ struct FEMultiTargets {
   // Shows a front-end text in a static pop-up.
   void (*popup)(int32_t textid) = nullptr;
 };
-// Null restores the defaults: the controller screen's network mode is a
-// stand-in that closes the network and shows text 1201; its steps do
-// nothing; the next-game and connection screens are LPOpen and
-// ConnectEnter.
+// Null restores the defaults: the controller select screen's network
+// variant (CSOpen, CSClose and its network steps), LPOpen and ConnectEnter.
 void FEMultiSetTargets(const FEMultiTargets* targets);
 
 // ---- entries ----------------------------------------------------------------------

@@ -520,3 +520,53 @@ TEST(CSResolveLeague, AllStarSlotsOutsideTheTableAreLeftAlone) {
 }
 
 }  // namespace
+
+// ---- network helpers -----------------------------------------------------------------
+
+// The light picture of a slot: phase - v + 4 for the light values 1..3, no
+// light for an empty slot (0) or anything else a peer's block holds.
+TEST(CSLights, PictureByPhaseAndValue) {
+  struct Case {
+    int32_t phase, v, shape;
+  };
+  const Case cases[] = {{0, 0, 0}, {1, 0, 0}, {0, 1, 3}, {1, 1, 4}, {0, 2, 2}, {1, 2, 3},
+                        {0, 3, 1}, {1, 3, 2}, {0, 4, 0}, {1, 255, 0}, {2, 1, 0}, {-1, 1, 0}};
+  for (const Case& c : cases) EXPECT_EQ(CSLightShape(c.phase, c.v), c.shape) << c.phase << " " << c.v;
+}
+
+// A machine plays a side when it owns a used slot of it with a user; a
+// slot of another machine or an empty one does not count.
+TEST(CSNetwork, PlaysSideOnlyWithAnOwnUsedSlot) {
+  CSState s;
+  for (int32_t& p : s.listIndex) p = CS_EMPTY;
+  db::ConstructedGame g{};
+  g.localMachine = 5;
+  EXPECT_FALSE(CSPlaysSide(s, g, 0));
+  EXPECT_FALSE(CSPlaysSide(s, g, 1));
+  // Road slot 2 belongs to machine 7.
+  g.users[1][2] = 3;
+  g.owner[1][2] = 7;
+  s.listIndex[8] = ~7;
+  EXPECT_FALSE(CSPlaysSide(s, g, 1));
+  // Home slot 4 is this machine's.
+  g.users[0][4] = 2;
+  g.owner[0][4] = 5;
+  s.listIndex[4] = 0;
+  EXPECT_TRUE(CSPlaysSide(s, g, 0));
+  EXPECT_FALSE(CSPlaysSide(s, g, 1));
+  EXPECT_FALSE(CSPlaysSide(s, g, 2));
+  EXPECT_FALSE(CSPlaysSide(s, g, -1));
+}
+
+// The lobby's names are copied terminated: a 16-byte name without its end
+// shows 15 characters.
+TEST(CSNetwork, MachineNamesAreTerminatedInTheCopy) {
+  CSState s;
+  char names[kCSMachines][kCSMachineNameSize] = {};
+  std::memset(names[13], 'H', kCSMachineNameSize);
+  std::strcpy(names[2], "Two");
+  CSCopyMachineNames(s, names);
+  EXPECT_EQ(std::string(s.machineNames[13]), std::string(15, 'H'));
+  EXPECT_EQ(std::string(s.machineNames[2]), "Two");
+  EXPECT_EQ(s.machineNames[0][0], '\0');
+}

@@ -22,6 +22,29 @@
 //       get ready, start and run N lock-step frames with scripted inputs.
 //       Prints "lobby R", "player N", then "frame F hash H" every K frames
 //       and "done F hash H" (H: a hash of every tick input read so far).
+//   netpeer screen (--answer | --call PORT) --listen P --data DIR
+//                 [--frames N] [--every K] [--seed S]
+//       the front end's path of a network league game over TCP, on the GUI
+//       data set in DIR (a copy of its own): the answering side hosts the
+//       lobby (FEMultiHost), the calling side joins (FEMultiJoin) and merges
+//       its side into the host's game; both reach the network controller
+//       select screen, where the host also takes home slot 1 with its
+//       device button, each waits until it sees the other's slots, then
+//       presses start. Prints "screen open", "slots S" (every slot as
+//       user:device:owner) when the server starts the match, "start", then
+//       runs N lock-step frames as the lockstep role does ("frame F hash
+//       H", "done F hash H").
+//   netpeer commish --answer --listen P --data DIR --league N
+//       the league commissioner over TCP: loads league N of the databases
+//       in DIR (game/DB), prints "league seed S schedule H", takes the
+//       client's connection and runs its row every frame until the client
+//       has gone ("client gone").
+//   netpeer leagueclient --call PORT --listen P --data DIR [--name SECRET]
+//       the league client over TCP on the base databases in DIR: the join
+//       menu's download ("joined league N held here F marker M password in
+//       file X": X is whether SECRET occurs in the stored file), then the
+//       link menu's settings and schedule ("league seed S schedule H"),
+//       then it disconnects.
 //   netpeer tcp   (--answer | --call PORT) --listen P [--phase N]
 //                 [--ids A,B,C,D] [--limit T] [--waitfile F]
 //       sets up a TCP connection with the handshake; prints "handshake R
@@ -40,9 +63,39 @@
 #include <string>
 #include <vector>
 
+#include "cmn/keyboard.h"
 #include "cmn/memory.h"
+#include "cmn/mouse.h"
+#include "cmn/threads.h"
+#include "cmn/window.h"
+#include "frontend/ctrlselect.h"
+#include "frontend/frontend.h"
+#include "graphics/display.h"
+#include "graphics/palette.h"
+#include "graphics/rowpool.h"
+#include "graphics/windows.h"
+#include "gui/guimgr.h"
+#include "gui/guiobj.h"
+#include "gui/menu.h"
+#include "net/connect.h"
+#include "net/leagueclient.h"
+#include "net/leaguelink.h"
+#include "net/commish.h"
+#include "net/lobby.h"
+#include "net/playername.h"
+#include "net/pool.h"
+#include "platform/backend.h"
+#include "platform/display.h"
+#include "platform/files.h"
+#include "shell/config.h"
+#include "league/leaguerecords.h"
+#include "shell/dbfile.h"
+#include "shell/leaguecache.h"
+#include "shell/resfile.h"
+#include "shell/userlog.h"
 #include "cmn/timer.h"
 #include "cmn/bytes.h"
+#include "shell/gamemain.h"
 #include "match/playgame.h"
 #include "match/tickinput.h"
 #include "net/channel.h"
@@ -73,6 +126,8 @@ struct Args {
   bool list = false;
   int32_t delay = 0;
   std::string waitfile;
+  std::string data;
+  int32_t league = 0;
   bool answer = false;
   int32_t call = 0;
   int32_t listen = 0;
@@ -112,6 +167,8 @@ bool parse(int argc, char** argv, Args& a) {
     else if (k == "--list") a.list = true;
     else if (k == "--delay") a.delay = std::atoi(value());
     else if (k == "--waitfile") a.waitfile = value();
+    else if (k == "--data") a.data = value();
+    else if (k == "--league") a.league = std::atoi(value());
     else if (k == "--answer") a.answer = true;
     else if (k == "--call") a.call = std::atoi(value());
     else if (k == "--listen") a.listen = std::atoi(value());
@@ -336,6 +393,32 @@ void urgent(uint32_t type, const void* data, int32_t length) {
     waittickstasks(1);
 }
 
+// Runs the lock-step match of lsblock from its start: reads the frames the
+// server sends, hashing every tick input, and prints the checkpoints. The
+// number of frames read.
+int32_t playframes(const Args& a) {
+  pggame = &lsblock;
+  NGCStart();
+  uint64_t hash = 1469598103934665603ull;
+  int32_t read = 0;
+  int32_t idle = 0;
+  while (read < a.frames && idle < kPatience) {
+    TickInput t{};
+    if (NGCReadFrame(&t) == 0) {
+      waittickstasks(1);
+      ++idle;
+      continue;
+    }
+    idle = 0;
+    const auto* b = reinterpret_cast<const uint8_t*>(&t);
+    for (size_t i = 0; i < sizeof t; ++i) hash = (hash ^ b[i]) * 1099511628211ull;
+    ++read;
+    if (read % a.every == 0) say("frame %d hash %016llx", read, static_cast<unsigned long long>(hash));
+  }
+  say("done %d hash %016llx", read, static_cast<unsigned long long>(hash));
+  return read;
+}
+
 int run_lockstep(const Args& a) {
   if (a.listen == 0 || (!a.answer && a.call == 0)) return 1;
   plat::TcpConfig c = plat::tcp_config();
@@ -436,25 +519,7 @@ int run_lockstep(const Args& a) {
   }
   say("lobby 0");
   say("player %d", ls.player);
-  pggame = &lsblock;
-  NGCStart();
-  uint64_t hash = 1469598103934665603ull;
-  int32_t read = 0;
-  int32_t idle = 0;
-  while (read < a.frames && idle < kPatience) {
-    TickInput t{};
-    if (NGCReadFrame(&t) == 0) {
-      waittickstasks(1);
-      ++idle;
-      continue;
-    }
-    idle = 0;
-    const auto* b = reinterpret_cast<const uint8_t*>(&t);
-    for (size_t i = 0; i < sizeof t; ++i) hash = (hash ^ b[i]) * 1099511628211ull;
-    ++read;
-    if (read % a.every == 0) say("frame %d hash %016llx", read, static_cast<unsigned long long>(hash));
-  }
-  say("done %d hash %016llx", read, static_cast<unsigned long long>(hash));
+  const int32_t read = playframes(a);
   say("users home %d away %d", lsblock.game.users[0][0], lsblock.game.users[1][0]);
   // The host keeps serving until the joiner has had its frames too: the
   // joiner closes its connection once it has read them all.
@@ -464,6 +529,366 @@ int run_lockstep(const Args& a) {
   ZEBCommPurge();
   return read == a.frames ? 0 : 2;
 }
+
+// ---- the front end's network path ------------------------------------------------------
+
+// The front end on the GUI data set in dir: settings pointing at it, the
+// memory, the headless display, keyboard, mouse and the GUI with its menus'
+// input filter.
+bool startfrontend(const std::string& dir) {
+  CFGSetDefaults(gSettings);
+  std::snprintf(gSettings.game_directory, sizeof gSettings.game_directory, "%s/game/", dir.c_str());
+  std::snprintf(gSettings.cd_directory, sizeof gSettings.cd_directory, "%s/cd/", dir.c_str());
+  gSettings.install_type = 1;
+  for (DirEntry& d : gRFDirs) d.on_hard_disk = RFAlwaysOnHardDisk(d.index) ? 1 : 0;
+  plat::files_reset();
+  RFSetupRoots();
+  memdefaultflags = MEM_VMM;
+  resetwindows();
+  resetpalette();
+  if (initrow() != 1) return false;
+  resetdisplay();
+  displayconfig = DCFG_DEFAULT;
+  plat::DisplayModeDesc mode;
+  mode.width = 640;
+  mode.height = 480;
+  mode.bpp = 16;
+  const std::vector<plat::DisplayModeDesc> modes{mode};
+  plat::headless_display_modes(modes);
+  if (setmode(640, 480, 16) != 1) return false;
+  resetkeyboard();
+  initkeyboard();
+  resetmouse();
+  initmouse();
+  if (GUIInit() != 0) return false;
+  GUIAddInputFilter(MENUInputFilter);
+  return true;
+}
+
+// Takes the front end down again, on every way out of the role (the
+// window must be closed before the program's static objects go).
+struct FrontEndGuard {
+  ~FrontEndGuard() {
+    GUIShutdown();
+    releasewindow();
+    closemainwindow();
+    resetdisplay();
+    resetkeyboard();
+    resetmouse();
+  }
+};
+
+// One front-end frame, then the rest of the tick.
+void feframe() {
+  GUIDispatch();
+  GUIDrawPointer();
+  waittickstasks(1);
+}
+
+// Runs frames until done() holds; false when the patience ran out first.
+bool frames_until(bool (*done)()) {
+  const int32_t start = getticks();
+  while (!done()) {
+    if (tickdiff(getticks(), start) > kPatience) return false;
+    feframe();
+  }
+  return true;
+}
+
+// The league game both machines hold: the same description of the same
+// league (seed 0xA5A5), the host's team 1 at home, the joiner's team 2 away;
+// each machine's own user (record 1, the default profile) on slot 0 of its
+// side with the keyboard.
+db::LeagueHeader screenheader;
+
+void setupleaguegame(bool host) {
+  screenheader = db::LeagueHeader{};
+  screenheader.seed = 0xA5A5;
+  screenheader.slotTeam[3] = 1;
+  screenheader.slotTeam[4] = 2;
+  screenheader.userSlot = host ? 3 : 4;
+  g_dbCaches.header = &screenheader;
+  gSettings.current_mode = 3;
+  db::ConstructedGame& g = FEGameBlock().game;
+  g = db::ConstructedGame{};
+  g.version = db::kGameVersion;
+  g.homeTeam = 1;
+  g.awayTeam = 2;
+  g.arena = 1;
+  g.leagueIdentity = 0xA5A5;
+  g.day = 35000;
+  g.schedKind = 4;
+  g.mode = 3;
+  g.gameKind = 1;
+  g.seed = 77;
+  for (int32_t s = 0; s < 2; ++s) {
+    g.side[s].team = s == 0 ? 1 : 2;
+    std::memset(g.side[s].lines, 0xFF, sizeof g.side[s].lines);
+    std::snprintf(g.side[s].name, sizeof g.side[s].name, "Team %d", static_cast<int>(s + 1));
+  }
+  const int32_t side = host ? 0 : 1;
+  g.users[side][0] = 1;
+  g.devices[side][0] = 0;
+}
+
+GUIObject& screenobject(int32_t n) { return GUIGetMenu()->levels[0].children[n]; }
+
+void sayslots() {
+  const db::ConstructedGame& g = FEGameBlock().game;
+  std::string line = "slots";
+  for (int32_t slot = 0; slot < 12; ++slot) {
+    char one[24];
+    std::snprintf(one, sizeof one, " %d:%d:%d", g.users[slot / 6][slot % 6], g.devices[slot / 6][slot % 6],
+                  g.owner[slot / 6][slot % 6]);
+    line += one;
+  }
+  say("%s", line.c_str());
+}
+
+int run_screen(const Args& a) {
+  if (a.listen == 0 || a.data.empty() || (!a.answer && a.call == 0)) return 1;
+  const FrontEndGuard guard;
+  if (!startfrontend(a.data)) return 2;
+  ls = Lockstep{};
+  ls.host = a.answer;
+  ls.seed = a.seed;
+  std::snprintf(gSettings.chat_name, sizeof gSettings.chat_name, "%s", ls.host ? "Hoster" : "Joiner");
+  NetSetLocalPlayerName(gSettings.chat_name);
+  UserLogHeader log{};
+  ULOpen(&log);
+  setupleaguegame(ls.host);
+  // No sound: the hand-over to the match is immediate.
+  nosoundflag = 1;
+  FEExitFlag = FE_STAY;
+  // The connection, as the connection screen makes it over TCP (both
+  // machines here listen on ports of their own).
+  plat::TcpConfig c = plat::tcp_config();
+  c.bind_ip = 0x7F000001;
+  plat::tcp_set_config(c);
+  comm_reset();
+  tcpprobereset();
+  if ((comm_probenet() & COMM_TCP) == 0 || comm_pickprotocol(COMM_TCP) != 0) return 2;
+  ConnectInstallCallbacks(0);
+  comm_sethandshakeids(1, 2, 3, 4);
+  comm_sethandshakelimit(kPatience);
+  comm_settcpport(static_cast<uint16_t>(a.listen));
+  if (tcp_init(gSettings.chat_name) == nullptr) return 2;
+  say("port %d", a.listen);
+  NetConnection* conn = nullptr;
+  if (ls.host) {
+    ZEBCommOpen(1, comm_currentconn());
+    conn = tcp_connect(nullptr, 0);
+  } else {
+    comm_settcpport(static_cast<uint16_t>(a.call));
+    ZEBCommOpen(0, comm_currentconn());
+    conn = tcp_connect("127.0.0.1", 0);
+  }
+  if (conn == nullptr) {
+    say("connect failed");
+    return 2;
+  }
+  ngcsampler = scripted;
+  if (ls.host) {
+    FEMultiHost(0);
+    NQCallOpen(comm_currentconn());
+  } else {
+    FEMultiJoin(0);
+  }
+  if (!frames_until([] { return CSIsOpen() != 0; })) {
+    say("screen never opened");
+    return 2;
+  }
+  say("screen open");
+  // The host also takes home slot 1 (the keyboard is taken: the mouse).
+  if (ls.host) GUISendEvent(&screenobject(1 + 12 + 1), GUI_EV_PRESS);
+  // Each waits until it sees the other machine's slots, then is ready.
+  const bool seen = ls.host ? frames_until([] { return CSScreenState().listIndex[6] < 0 && CSScreenState().listIndex[6] != CS_EMPTY; })
+                            : frames_until([] { return CSScreenState().listIndex[1] < 0 && CSScreenState().listIndex[1] != CS_EMPTY; });
+  if (!seen) {
+    say("the other machine's slots never arrived");
+    return 2;
+  }
+  GUIObject& start = screenobject(30);
+  start.callback(&start, GUI_EV_CHOSEN);
+  // The server's start closes the screen and the front end hands over to
+  // the match (FEStartGame, once).
+  if (!frames_until([] { return CSIsOpen() == 0 && FEExitFlag == FE_PLAY; })) {
+    say("the match never started (server state %d, screen open %d)", NGSGetState(), CSIsOpen());
+    sayslots();
+    return 2;
+  }
+  RemoveProcessCallback(FEStartGame, 0);
+  sayslots();
+  say("start");
+  lsblock = FEGameBlock();
+  ls.player = static_cast<int32_t>(lsblock.game.localMachine);
+  const int32_t read = playframes(a);
+  // The host serves until the joiner has read its frames and left.
+  if (ls.host) wait_for([] { return (NGSGetFlags(1) & NGSF_CONNECTED) == 0; }, kPatience);
+  NGCStop();
+  NGSStop();
+  ZEBCommPurge();
+  tcp_shutdown();
+  return read == a.frames ? 0 : 2;
+}
+
+// ---- the network league: commissioner and client ---------------------------------------
+
+int32_t dbmode = 0;
+int32_t dbleague = 0;
+
+// The league databases of the directory (its game/DB and cd/DB).
+bool opendatabase(const std::string& dir) {
+  DB_setDirectories(dir + "/game/", dir + "/cd/");
+  DB_bindSettings(&dbmode, &dbleague);
+  return DB_init() == DB_OK;
+}
+
+void closedatabase() {
+  DB_freeLeague();
+  DB_shutdown();
+  DB_bindSettings(nullptr, nullptr);
+}
+
+// A hash of a chunk of the current league file.
+uint64_t chunkhash(uint32_t type) {
+  uint32_t size = 0, count = 0;
+  void* data = DB_readChunk(type, &size, &count);
+  uint64_t hash = 1469598103934665603ull;
+  if (data == nullptr) return 0;
+  const auto* b = static_cast<const uint8_t*>(data);
+  for (uint32_t i = 0; i < size; ++i) hash = (hash ^ b[i]) * 1099511628211ull;
+  DB_freeBlock(&data);
+  return hash;
+}
+
+// The TCP connection of both roles, as the lock-step role makes it, with
+// the connection screen's receive path (packets after the handshake go to
+// the channel of the link's slot).
+NetConnection* connecttcp(const Args& a, const char* name) {
+  plat::TcpConfig c = plat::tcp_config();
+  c.bind_ip = 0x7F000001;
+  plat::tcp_set_config(c);
+  comm_reset();
+  tcpprobereset();
+  if ((comm_probenet() & COMM_TCP) == 0 || comm_pickprotocol(COMM_TCP) != 0) return nullptr;
+  ConnectInstallCallbacks(0);
+  comm_sethandshakeids(1, 2, 3, 4);
+  comm_sethandshakelimit(kPatience);
+  comm_settcpport(static_cast<uint16_t>(a.listen));
+  if (tcp_init(name) == nullptr) return nullptr;
+  say("port %d", a.listen);
+  if (a.answer) {
+    ZEBCommOpen(1, comm_currentconn());
+    return tcp_connect(nullptr, 0);
+  }
+  comm_settcpport(static_cast<uint16_t>(a.call));
+  ZEBCommOpen(0, comm_currentconn());
+  return tcp_connect("127.0.0.1", 0);
+}
+
+int run_commish(const Args& a) {
+  if (a.listen == 0 || a.data.empty() || a.league <= 0) return 1;
+  if (!opendatabase(a.data)) return 2;
+  if (DB_setCurrentFile(nullptr, a.league) != DB_OK || DB_loadLeague() != DB_OK) return 2;
+  const db::LeagueHeader* h = LHLoaded();
+  say("league seed %u schedule %016llx", h->seed, static_cast<unsigned long long>(chunkhash(db::kChunkSeasonSchedule)));
+  NetConnection* conn = connecttcp(a, "commish");
+  if (conn == nullptr) return 2;
+  // A closed link frees the client's row, as on the commissioner screen.
+  NQSetCloseCallback(CommishOnDisconnect);
+  CommishSetupRows();
+  if (CommishOnConnect(conn) != 1) return 2;
+  say("client connected");
+  // The rows run every frame, as the commissioner screen's task runs them,
+  // until the client has gone again.
+  const int32_t start = getticks();
+  bool seen = false;
+  while (tickdiff(getticks(), start) < kPatience) {
+    waittickstasks(1);
+    const CommishConn& r = CommishRow(conn->playerslot);
+    if (r.state != COMMISH_UNCONNECTED) {
+      seen = true;
+      CommishConnTask(conn->playerslot);
+    } else if (seen) {
+      break;
+    }
+  }
+  say("client gone");
+  NQSetCloseCallback(nullptr);
+  ZEBCommPurge();
+  tcp_shutdown();
+  closedatabase();
+  return 0;
+}
+
+bool linkopen = false;
+int32_t linkleft = -1;
+void hook_openlink() { linkopen = true; }
+void hook_leave(int32_t lost) { linkleft = lost; }
+void hook_message(int32_t text, const char*, const char*) { say("message %d", text); }
+
+// Runs the client's driver until done() holds.
+bool client_until(bool (*done)()) {
+  const int32_t start = getticks();
+  while (!done()) {
+    if (tickdiff(getticks(), start) > kPatience || linkleft >= 0) return false;
+    NLLinkPoll();
+    waittickstasks(1);
+  }
+  return true;
+}
+
+// Whether a file holds the text anywhere.
+bool fileholds(const std::string& path, const char* text) {
+  FILE* f = std::fopen(path.c_str(), "rb");
+  if (f == nullptr) return false;
+  std::string bytes;
+  char buf[4096];
+  for (size_t n; (n = std::fread(buf, 1, sizeof buf, f)) > 0;) bytes.append(buf, n);
+  std::fclose(f);
+  return bytes.find(text) != std::string::npos;
+}
+
+int run_leagueclient(const Args& a) {
+  if (a.listen == 0 || a.data.empty() || a.call == 0) return 1;
+  if (!opendatabase(a.data)) return 2;
+  NLLinkHooks hooks;
+  hooks.openlink = hook_openlink;
+  hooks.leave = hook_leave;
+  hooks.message = hook_message;
+  NLSetLinkHooks(&hooks);
+  NetConnection* conn = connecttcp(a, "client");
+  if (conn == nullptr) return 2;
+  // The join menu: the league file arrives and becomes a league here.
+  NLStartJoin();
+  if (!client_until([] { return linkopen; })) {
+    say("join failed");
+    return 2;
+  }
+  const int32_t number = DB_currentFile();
+  const db::LeagueHeader* h = LHLoaded();
+  char path[32];
+  std::snprintf(path, sizeof path, "/game/DB/ZEBOR%03d.DBF", number);
+  say("joined league %d held here %d marker %d password in file %d", number, h != nullptr && LHHeldHere(*h) ? 1 : 0,
+      h != nullptr ? h->team[1].password[0] : -1, fileholds(a.data + path, a.name.c_str()) ? 1 : 0);
+  // The link menu: the settings and the schedule.
+  NLStartLink();
+  if (!client_until([] { return NLLinkState().wait == NLWait::None && NLState().havecopy != 0; })) {
+    say("link failed");
+    return 2;
+  }
+  DB_saveLeague();
+  say("league seed %u schedule %016llx", LHLoaded()->seed,
+      static_cast<unsigned long long>(chunkhash(db::kChunkSeasonSchedule)));
+  NLDisconnect();
+  for (int32_t i = 0; i < 60; ++i) waittickstasks(1);
+  ZEBCommPurge();
+  tcp_shutdown();
+  NLSetLinkHooks(nullptr);
+  closedatabase();
+  return 0;
+}
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -472,8 +897,18 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: netpeer host|join|tcp [options]\n");
     return 1;
   }
-  if (initmemman(64, 16 << 20, 0) <= 0) return 2;
-  plat::clock_init(plat::ClockMode::real);
+  if (a.role == "screen" || a.role == "commish" || a.role == "leagueclient") {
+    // The front end and the league databases want the memory and the
+    // headless platform of a game.
+    if (initmemman(700, 64 << 20, 0) <= 0) return 2;
+    plat::backend_force(plat::Backend::headless);
+    plat::clock_init(plat::ClockMode::real);
+    initthreads();
+  } else if (initmemman(64, 16 << 20, 0) <= 0) {
+    return 2;
+  } else {
+    plat::clock_init(plat::ClockMode::real);
+  }
   inittimer(120);
   plat::UdpConfig u;
   if (a.sap != 0) u.sap_port = static_cast<uint16_t>(a.sap);
@@ -483,6 +918,9 @@ int main(int argc, char** argv) {
   else if (a.role == "join") result = run_join(a);
   else if (a.role == "tcp") result = run_tcp(a);
   else if (a.role == "lockstep") result = run_lockstep(a);
+  else if (a.role == "screen") result = run_screen(a);
+  else if (a.role == "commish") result = run_commish(a);
+  else if (a.role == "leagueclient") result = run_leagueclient(a);
   linkexit();
   winstoptimer();
   stoptimer();

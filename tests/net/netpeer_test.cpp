@@ -21,6 +21,11 @@
 
 #include "test_paths.h"
 #include "cmn/bytes.h"
+#include "fixtures/shared_data.h"
+#include "fixtures/temp_dir.h"
+#include "gui/gui_fixture.h"
+#include "league/leaguefixture.h"
+#include "league/leaguerecords.h"
 #include "net/ipx.h"
 #include "platform/udp.h"
 
@@ -359,5 +364,94 @@ TEST(NetpeerLockstep, AJoinerKilledMidMatchLeavesItsSlotToTheComputer) {
   EXPECT_EQ(host.finish(), 0);
 }
 
-}  // namespace
+// The front end's whole network path between two processes over TCP: the
+// host's lobby creates the league game, the joiner checks it against its
+// own league, merges its side and sends it back, both reach the network
+// controller select screen, where the host takes a second slot; each sees
+// the other's slots, both press start, the server starts the match, and
+// both run the same lock-step frames. Each peer works on its own copy of
+// the GUI data set.
+TEST(NetpeerScreen, TwoFrontEndsMeetInTheLobbyChooseSlotsStartAndPlayTheSameFrames) {
+  const std::filesystem::path& shared = guitest::guidata();
+  testutil::TempDir dirs;
+  const std::filesystem::path ha = dirs.path() / "host";
+  const std::filesystem::path ja = dirs.path() / "joiner";
+  ASSERT_TRUE(testutil::copy_data_set(shared, ha));
+  ASSERT_TRUE(testutil::copy_data_set(shared, ja));
+  const std::string p1 = std::to_string(next_port(1));
+  const std::string p2 = std::to_string(next_port(2));
+  Peer host({"screen", "--answer", "--listen", p1, "--data", ha.string(), "--frames", "200", "--every", "50",
+             "--seed", "11"});
+  ASSERT_GT(host.port(), 0);
+  Peer joiner({"screen", "--call", p1, "--listen", p2, "--data", ja.string(), "--frames", "200", "--every", "50",
+               "--seed", "11"});
+  EXPECT_EQ(host.line("screen "), "screen open");
+  EXPECT_EQ(joiner.line("screen "), "screen open");
+  // Both hold the same controller part when the match starts: the host's
+  // user on home slots 0 (keyboard) and 1 (mouse), the joiner's (machine 1)
+  // on road slot 0.
+  const std::string slots = "slots 1:0:13 1:1:13 0:0:0 0:0:0 0:0:0 0:0:0 1:0:1 0:0:0 0:0:0 0:0:0 0:0:0 0:0:0";
+  EXPECT_EQ(host.line("slots "), slots);
+  EXPECT_EQ(joiner.line("slots "), slots);
+  EXPECT_EQ(host.line("start"), "start");
+  EXPECT_EQ(joiner.line("start"), "start");
+  for (int f = 50; f <= 200; f += 50) {
+    const std::string prefix = "frame " + std::to_string(f) + " ";
+    const std::string h = host.line(prefix);
+    EXPECT_FALSE(h.empty()) << prefix;
+    EXPECT_EQ(joiner.line(prefix), h);
+  }
+  const std::string done = host.line("done ");
+  EXPECT_EQ(done.rfind("done 200 ", 0), 0u) << done;
+  EXPECT_EQ(joiner.line("done "), done);
+  EXPECT_EQ(joiner.finish(), 0);
+  EXPECT_EQ(host.finish(), 0);
+}
 
+// The network league between two processes over TCP: the commissioner
+// holds a season whose team 1 is protected by a password; the client
+// downloads the league file (stored as a league of its own, not held
+// there, the password replaced by its marker and nowhere in the file),
+// then takes the settings and the schedule, which equal the
+// commissioner's.
+TEST(NetpeerLeague, AClientDownloadsTheLeagueAndItsScheduleFromACommissionerProcess) {
+  testutil::TempDir dirs;
+  const std::filesystem::path commish = dirs.path() / "commish";
+  const std::filesystem::path client = dirs.path() / "client";
+  int league = 0;
+  {
+    leaguetest::LeagueFiles files;
+    ASSERT_TRUE(files.createSeason());
+    db::LeagueHeader& h = *LHLoaded();
+    h.team[0].flags = kLTHuman;
+    std::strcpy(h.team[0].owner, "Ann");
+    h.team[1].flags = kLTHuman;
+    std::strcpy(h.team[1].owner, "Bob");
+    std::strcpy(h.team[1].password, "Bob2pass");
+    ASSERT_EQ(DB_saveLeague(), DB_OK);
+    league = files.number;
+    namespace fs = std::filesystem;
+    for (const fs::path& d : {commish, client}) {
+      fs::create_directories(d / "game" / "DB");
+      fs::create_directories(d / "cd" / "DB");
+    }
+    fs::copy(files.dir.dir(), commish / "game" / "DB", fs::copy_options::recursive);
+    for (const char* base : {"ZEBOR000.DBF", "ZEBOR001.DBF"})
+      fs::copy_file(fs::path(files.dir.dir()) / base, client / "game" / "DB" / base);
+  }
+  const std::string p1 = std::to_string(next_port(1));
+  const std::string p2 = std::to_string(next_port(2));
+  Peer server({"commish", "--answer", "--listen", p1, "--data", commish.string(), "--league", std::to_string(league)});
+  const std::string held = server.line("league ");
+  ASSERT_FALSE(held.empty());
+  ASSERT_GT(server.port(), 0);
+  Peer peer({"leagueclient", "--call", p1, "--listen", p2, "--data", client.string(), "--name", "Bob2pass"});
+  const std::string joined = peer.line("joined ");
+  EXPECT_NE(joined.find(" held here 0 marker 1 password in file 0"), std::string::npos) << joined;
+  EXPECT_EQ(peer.line("league "), held) << "the same seed and schedule";
+  EXPECT_EQ(peer.finish(), 0);
+  EXPECT_EQ(server.line("client gone"), "client gone");
+  EXPECT_EQ(server.finish(), 0);
+}
+
+}  // namespace
