@@ -5,6 +5,8 @@
 
 #include "ai/anim.h"
 #include "arena/arena.h"
+#include "arena/cameras.h"
+#include "arena/scoreboard.h"
 #include "arena/replay.h"
 #include "cmn/bytes.h"
 #include "cmn/cpu.h"
@@ -313,6 +315,13 @@ void GLPlay() {
   if (!CTLIsStopped()) ctlops.halt();
 }
 
+void GLSetFrameFlags() {
+  if (CCDRunnerActive()) return;
+  scoreboardshown = scoreboard.loaded ? 1 : 0;
+  arenabackground = 1;
+  roofflag = 1;
+}
+
 void GLRunFrame() {
   servicesystemtasks(0);
   UGIRunProcesses();
@@ -343,6 +352,7 @@ void GLRunFrame() {
   SCNFrameHook();
   measurelateness();
   PAPlaceModels(gllateness);
+  GLSetFrameFlags();
   SCNDrawFrame(timerticks.load(std::memory_order_acquire));
   servicesystemtasks(0);
   SCNPresentFrame();
