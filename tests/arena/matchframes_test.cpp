@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <map>
+#include <sstream>
 #include <span>
 #include <string>
 #include <vector>
@@ -185,19 +186,126 @@ TEST_F(MatchFrames, TheIceCoversMuchOfEveryShotThatLooksAtThePlay) {
     EXPECT_GT(iceshare(image(kPlayTick, shot), 170, 140, 470, 340), 0.6) << shot;
 }
 
-// Pixels near a colour (within 40 in every channel) in a box.
-int64_t nearcolour(const Image& im, int32_t x0, int32_t y0, int32_t x1, int32_t y1, uint32_t rgb) {
+// Pixels near a colour (within tolerance in every channel) in a box.
+int64_t nearcolour(const Image& im, int32_t x0, int32_t y0, int32_t x1, int32_t y1, uint32_t rgb,
+                   int tolerance = 40) {
   int64_t n = 0;
   for (int32_t y = y0; y < y1; ++y)
     for (int32_t x = x0; x < x1; ++x) {
       const uint32_t c = im.rgb(x, y);
       bool close = true;
       for (int shift : {16, 8, 0})
-        close = close && std::abs(static_cast<int>(c >> shift & 0xFF) - static_cast<int>(rgb >> shift & 0xFF)) <= 40;
+        close = close && std::abs(static_cast<int>(c >> shift & 0xFF) - static_cast<int>(rgb >> shift & 0xFF)) <= tolerance;
       n += close;
     }
   return n;
 }
+
+// What zebor-match says the frame shows: the sides' jersey colours and the
+// players' screen boxes.
+struct Facts {
+  uint32_t jersey[2] = {};
+  struct Box {
+    int32_t model, side, x0, y0, x1, y1;
+  };
+  std::vector<Box> boxes;
+  int32_t score[2] = {-1, -1};
+};
+
+Facts readfacts(const fs::path& file) {
+  Facts f;
+  std::istringstream in(testutil::read_text(file));
+  std::string word;
+  while (in >> word) {
+    if (word == "score") {
+      in >> f.score[0] >> f.score[1];
+    } else if (word == "uniform") {
+      int32_t side = 0;
+      std::string jersey, trim;
+      in >> side >> jersey >> trim;
+      if (side >= 0 && side < 2) f.jersey[side] = static_cast<uint32_t>(std::stoul(jersey, nullptr, 16));
+    } else if (word == "model") {
+      Facts::Box b{};
+      std::string sideword, boxword;
+      in >> b.model >> sideword >> b.side >> boxword >> b.x0 >> b.y0 >> b.x1 >> b.y1;
+      f.boxes.push_back(b);
+    }
+  }
+  return f;
+}
+
+// Every skater or goalie whose box lies wholly in the view, is tall enough
+// to show his jersey and overlaps no other player's box holds pixels of his
+// side's jersey colour, more than of the other side's. The number of players
+// so checked.
+constexpr int kJerseyTolerance = 56;
+int32_t checkjerseys(const Image& im, const Facts& f, const std::string& what) {
+  int32_t checked = 0;
+  for (const Facts::Box& b : f.boxes) {
+    if (b.side > 1 || b.x0 < 0 || b.y0 < 0 || b.x1 >= im.width || b.y1 >= im.height || b.y1 - b.y0 < 25) continue;
+    const bool alone = std::none_of(f.boxes.begin(), f.boxes.end(), [&](const Facts::Box& o) {
+      return o.model != b.model && o.x0 <= b.x1 && b.x0 <= o.x1 && o.y0 <= b.y1 && b.y0 <= o.y1;
+    });
+    if (!alone) continue;
+    ++checked;
+    const int64_t area = static_cast<int64_t>(b.x1 - b.x0 + 1) * (b.y1 - b.y0 + 1);
+    // The palette and the lighting move a jersey's drawn colour a little.
+    const int64_t own = nearcolour(im, b.x0, b.y0, b.x1 + 1, b.y1 + 1, f.jersey[b.side], kJerseyTolerance);
+    const int64_t other = nearcolour(im, b.x0, b.y0, b.x1 + 1, b.y1 + 1, f.jersey[1 - b.side], kJerseyTolerance);
+    EXPECT_GT(own * 20, area) << what << ": model " << b.model << " side " << b.side;
+    EXPECT_GT(own, other) << what << ": model " << b.model << " side " << b.side;
+  }
+  return checked;
+}
+
+TEST_F(MatchFrames, EveryPlayerInViewWearsHisSidesJersey) {
+  int32_t checked = 0;
+  for (const uint32_t tick : {kLineupTick, kPlayTick})
+    for (const std::string& shot : allshots()) {
+      const fs::path text = run_->dir() / "frames" / (tickname(tick) + "-" + shot + ".txt");
+      const Facts f = readfacts(text);
+      ASSERT_NE(f.jersey[0], f.jersey[1]) << text;
+      EXPECT_EQ(f.score[0], 0);
+      EXPECT_EQ(f.score[1], 0);
+      checked += checkjerseys(image(tick, shot), f, shot + " at tick " + std::to_string(tick));
+    }
+  EXPECT_GT(checked, 40);  // the check saw players, not empty frames
+}
+
+// The same checks on other seeds and ticks than the golden ones.
+struct SeedCase {
+  const char* name;
+  uint32_t seed;
+  uint32_t ticks[2];
+};
+class MatchFramesSeeds : public MatchFrames, public ::testing::WithParamInterface<SeedCase> {};
+
+TEST_P(MatchFramesSeeds, PlayersWearTheirJerseysOnTheIce) {
+  const SeedCase& c = GetParam();
+  const std::string dir = std::string("seed") + c.name;
+  ASSERT_EQ(run_->match("--seed " + std::to_string(c.seed) + " --frames " + dir + " --shot broadcast,cam2,bench-low --ticks " +
+                            std::to_string(c.ticks[0]) + "," + std::to_string(c.ticks[1]),
+                        dir + ".txt"),
+            0)
+      << run_->text(dir + ".txt.err");
+  int32_t checked = 0;
+  for (const uint32_t tick : c.ticks)
+    for (const char* shot : {"broadcast", "cam2", "bench-low"}) {
+      const std::string lead = tickname(tick) + "-" + shot;
+      Image im;
+      ASSERT_TRUE(matchframes::readimage(testutil::read_bytes(run_->dir() / dir / (lead + ".tga")), im)) << lead;
+      const Facts f = readfacts(run_->dir() / dir / (lead + ".txt"));
+      if (std::string(shot) != "bench-low") {
+        EXPECT_GT(iceshare(im, 0, 0, 640, 480), 0.35) << lead;
+      }
+      checked += checkjerseys(im, f, lead);
+    }
+  EXPECT_GT(checked, 5);
+}
+
+INSTANTIATE_TEST_SUITE_P(Frames, MatchFramesSeeds,
+                         ::testing::Values(SeedCase{"Three", 3, {90, 2400}}, SeedCase{"NinetyNine", 99, {600, 3300}}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // The board hangs in the middle of the scoreboard shot: its amber digits and
 // blue frame are there at both ticks, and no amber anywhere else.
@@ -255,6 +363,54 @@ TEST_F(MatchFrames, DrawingEveryFrameLeavesTheMatchAsItIs) {
   ASSERT_NE(at, std::string::npos) << plain;
   EXPECT_NE(plain.find("game ticks 2400"), std::string::npos) << plain;
   EXPECT_EQ(drawn, plain);
+}
+
+}  // namespace
+
+namespace {
+
+// An installed game missing one archive the scene reads, or holding one of
+// another kind in its place: zebor-match names the file and plays no match
+// (nothing of it could have been drawn).
+struct MissingCase {
+  const char* name;
+  const char* file;
+  bool damaged;  // replaced by bytes that are no archive, instead of removed
+};
+class SceneFiles : public ::testing::TestWithParam<MissingCase> {};
+
+TEST_P(SceneFiles, AMissingOrRefusedArchiveIsNamedAndNoMatchIsPlayed) {
+  const Installed run;
+  ASSERT_TRUE(run.installed());
+  const fs::path file = run.home() / "cd" / "GAMEDATA" / GetParam().file;
+  ASSERT_TRUE(fs::exists(file)) << file;
+  if (GetParam().damaged) {
+    testutil::write_bytes(file, std::vector<uint8_t>(4096, 0x5A));
+  } else {
+    fs::remove(file);
+  }
+  EXPECT_EQ(run.match("--seed 5 --frames frames --ticks 100", "missing.txt"), 1);
+  const std::string err = run.text("missing.txt.err");
+  EXPECT_NE(err.find(GetParam().file), std::string::npos) << err;
+  EXPECT_NE(err.find("no match was played"), std::string::npos) << err;
+  EXPECT_FALSE(fs::exists(run.dir() / "frames" / "tick000100.tga"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Frames, SceneFiles,
+                         ::testing::Values(MissingCase{"ArenaMissing", "ARENA.VIV", false},
+                                           MissingCase{"PlayersMissing", "PLYRCOMN.VIV", false},
+                                           MissingCase{"IconsMissing", "AICONS.VIV", false},
+                                           MissingCase{"MasksMissing", "MASKS.VIV", false},
+                                           MissingCase{"ArenaRefused", "ARENA.VIV", true},
+                                           MissingCase{"MasksRefused", "MASKS.VIV", true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The whole data set installed: the scene finds every archive it reads.
+TEST(SceneFilesInstalled, EveryArchiveTheSceneReadsIsThere) {
+  const Installed run;
+  ASSERT_TRUE(run.installed());
+  EXPECT_EQ(run.match("--seed 5 --frames frames --ticks 100", "whole.txt"), 0) << run.text("whole.txt.err");
+  EXPECT_TRUE(fs::exists(run.dir() / "frames" / "tick000100.tga"));
 }
 
 }  // namespace

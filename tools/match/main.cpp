@@ -14,6 +14,7 @@
 // that runs past its tick budget is stopped with a message and exit code 1.
 #include <algorithm>
 #include <charconv>
+#include <climits>
 #include <cstdlib>
 #include <cstdint>
 #include <cstdio>
@@ -32,6 +33,7 @@
 #include "arena/camera_shots.h"
 #include "arena/framedraw.h"
 #include "arena/replay.h"
+#include "arena/pmodel.h"
 #include "arena/scene.h"
 #include "cmn/bytes.h"
 #include "ai/anim.h"
@@ -259,7 +261,9 @@ constexpr const char* kUsage =
     "                          (frameNNNNNN-SHOT.tga)\n"
     "  --ticks T[,T...]        with --frames: instead of every N-th frame, the frame drawn\n"
     "                          when game tick T is reached, for each T (tickTTTTTT-SHOT.tga);\n"
-    "                          the match stops after the last\n"
+    "                          the match stops after the last; beside each image a text\n"
+    "                          (.txt) gives the score, the sides' uniform colours and the\n"
+    "                          players' screen boxes\n"
     "  --stop-after T          end the match after game tick T and print its result as it\n"
     "                          stands then (exit code 0)\n"
     "  --window                play the match in a window on the real clock, drawn every\n"
@@ -838,6 +842,49 @@ void savecomposed(const char* name) {
   ++frameswritten;
 }
 
+// What the frame shows beside its pixels, as LEAD.txt: the score, each
+// side's uniform colours (jersey, trim), and the screen box of every player
+// model standing wholly in front of the camera (the box about his feet and
+// head, from the view just drawn).
+void savefacts(const char* name) {
+  std::string text = "score " + std::to_string(teamingame[0].score) + " " + std::to_string(teamingame[1].score) + "\n";
+  char line[128];
+  for (int32_t side = 0; side < 3; ++side) {
+    std::snprintf(line, sizeof line, "uniform %d %06x %06x\n", static_cast<int>(side),
+                  static_cast<unsigned>(PMUniformRGB(side, 0)), static_cast<unsigned>(PMUniformRGB(side, 1)));
+    text += line;
+  }
+  for (int32_t n = 0; n < kNumAnimated; ++n) {
+    const PlayerModel* m = PMModel(n);
+    if (m == nullptr) continue;
+    int32_t x0 = INT32_MAX, y0 = INT32_MAX, x1 = INT32_MIN, y1 = INT32_MIN;
+    bool infront = true;
+    for (int32_t corner = 0; corner < 8 && infront; ++corner) {
+      const float p[3] = {m->position[0] + ((corner & 1) ? 40.0f : -40.0f), m->position[1] + ((corner & 2) ? 190.0f : 0.0f),
+                          m->position[2] + ((corner & 4) ? 40.0f : -40.0f)};
+      int32_t screen[2] = {};
+      infront = RMPointInFront(p, nullptr, screen) == 1;
+      x0 = std::min(x0, screen[0]);
+      x1 = std::max(x1, screen[0]);
+      y0 = std::min(y0, screen[1]);
+      y1 = std::max(y1, screen[1]);
+    }
+    if (!infront) continue;
+    std::snprintf(line, sizeof line, "model %d side %d box %d %d %d %d\n", static_cast<int>(n),
+                  static_cast<int>(m->side), static_cast<int>(x0), static_cast<int>(y0), static_cast<int>(x1),
+                  static_cast<int>(y1));
+    text += line;
+  }
+  const std::string path = (std::filesystem::path(framesdir) / name).string();
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out << text;
+  out.close();
+  if (!out) {
+    std::fprintf(stderr, "zebor-match: cannot write %s\n", path.c_str());
+    framewritefailed = true;
+  }
+}
+
 // The frame just presented, written as LEAD.tga, or, with several shots,
 // once from every shot as LEAD-SHOT.tga: the scene is drawn again at the
 // same timer tick (no time passes for the cameras or the particles) from
@@ -847,6 +894,8 @@ void writeshots(const char* lead) {
   if (frameshots.size() <= 1) {
     std::snprintf(name, sizeof name, "%s.tga", lead);
     savecomposed(name);
+    std::snprintf(name, sizeof name, "%s.txt", lead);
+    if (!frameticks.empty()) savefacts(name);
     return;
   }
   for (size_t n = 0; n < frameshots.size() && !framewritefailed; ++n) {
@@ -857,6 +906,8 @@ void writeshots(const char* lead) {
     }
     std::snprintf(name, sizeof name, "%s-%s.tga", lead, frameshots[n].c_str());
     savecomposed(name);
+    std::snprintf(name, sizeof name, "%s-%s.txt", lead, frameshots[n].c_str());
+    if (!frameticks.empty()) savefacts(name);
   }
   CAMSetShot(0, CAMFindShot(frameshots[0].c_str()));
   SCNDrawFrame(scene.lastframe);
@@ -1142,6 +1193,12 @@ int main(int argc, char** argv) {
     return 1;
   }
 
+  // An installed game must hold every archive the scene reads; the files
+  // generated for a run without one hold only what the match needs.
+  if (!opt.data_dir.empty() && !RMCheckSceneFiles(why)) {
+    std::fprintf(stderr, "zebor-match: %s; no match was played.\n", why.c_str());
+    return 1;
+  }
   if (opt.skate_test) return skate_test(opt);
   if (opt.shots > 0) return shot_test(opt);
 
