@@ -414,3 +414,32 @@ TEST(SceneFilesInstalled, EveryArchiveTheSceneReadsIsThere) {
 }
 
 }  // namespace
+
+namespace {
+
+// Every arena of the installed game sets up and draws a frame of its ice,
+// the neutral arena 28 among them (two runs at a time).
+TEST(ArenaCoverage, EveryArenaSetsUpAndDrawsAFrame) {
+  const Installed run;
+  ASSERT_TRUE(run.installed());
+  std::string list;
+  for (int32_t arena = 0; arena <= 28; ++arena) list += std::to_string(arena) + " ";
+  const std::string cmd = "cd '" + run.dir().string() + "' && echo " + list +
+                          "| xargs -n 1 -P 2 sh -c 'ZEBOR_SETTINGS=\"" + (run.dir() / "settings.reg").string() +
+                          "\" ZEBOR_PLATFORM=headless \"" ZEBOR_BINARY_DIR "/zebor-match\" --data \"" +
+                          run.home().string() +
+                          "\" --seed 5 --arena $0 --frames arena$0 --shot broadcast --ticks 30 > arena$0.txt 2> "
+                          "arena$0.txt.err'";
+  std::system(cmd.c_str());
+  for (int32_t arena = 0; arena <= 28; ++arena) {
+    const std::string name = "arena" + std::to_string(arena);
+    const std::string err = run.text(name + ".txt.err");
+    EXPECT_EQ(err, "") << name;
+    EXPECT_NE(run.text(name + ".txt").find("game ticks 30"), std::string::npos) << name << ": " << err;
+    Image im;
+    ASSERT_TRUE(matchframes::readimage(testutil::read_bytes(run.dir() / name / "tick000030.tga"), im)) << name;
+    EXPECT_GT(iceshare(im, 0, 0, 640, 480), 0.35) << name;
+  }
+}
+
+}  // namespace

@@ -216,6 +216,8 @@ constexpr const char* kUsage =
     "  --data DIR, --home DIR  installed game directory (as zebor-mkdata --install made it)\n"
     "  --home-team N           home team number (0-127)\n"
     "  --away-team N           away team number (0-127)\n"
+    "  --arena N               the arena the match is played in (0-28; 28 the neutral one)\n"
+    "                          instead of the home team's\n"
     "  --seed N                match random seed (0-4294967295, decimal or 0x hex)\n"
     "  --rules WORD            rules word (decimal or 0x hex)\n"
     "  --output FILE           file for the result\n"
@@ -296,6 +298,7 @@ struct MatchOptions {
   std::vector<std::string> shots_list;  // the camera shots written (first: drawn every frame)
   std::vector<uint32_t> ticks;  // game ticks whose frames are written (instead of --every)
   std::optional<uint32_t> stop_after;  // game tick after which the match ends
+  std::optional<uint32_t> arena;  // the arena instead of the home team's
   std::optional<uint32_t> mode;  // the game block's mode
   std::optional<uint32_t> kind;  // the game block's kind
   bool hash = false;             // print the final records' hashes
@@ -397,7 +400,7 @@ int parse_options(int argc, char** argv, MatchOptions& opt, bool& help) {
                        name == "--shots" || name == "--save-at" || name == "--resume" || name == "--frames" ||
                        name == "--every" || name == "--shot" || name == "--mode" || name == "--kind" ||
                        name == "--tick-budget" || name == "--commentary-log" || name == "--pbp-volume" ||
-                       name == "--ticks" || name == "--stop-after";
+                       name == "--ticks" || name == "--stop-after" || name == "--arena";
     if (!known) return bad("unknown option '" + std::string(name) + "'");
     if (!value) {
       if (i + 1 >= argc) return bad("option " + std::string(name) + " needs a value");
@@ -422,6 +425,10 @@ int parse_options(int argc, char** argv, MatchOptions& opt, bool& help) {
       std::optional<uint32_t> n = parse_u32(v);
       if (!n) return bad("bad rules word '" + v + "' (a 32-bit number)");
       opt.rules = *n;
+    } else if (name == "--arena") {
+      std::optional<uint32_t> n = parse_u32(v);
+      if (!n || *n > 28) return bad("bad arena '" + v + "' (0-28)");
+      opt.arena = *n;
     } else if (name == "--mode") {
       std::optional<uint32_t> n = parse_u32(v);
       if (!n || *n > 7) return bad("bad mode '" + v + "' (0-7)");
@@ -1187,6 +1194,7 @@ int main(int argc, char** argv) {
                      opt.seed);
   }
   if (opt.mode) block.game.mode = static_cast<uint8_t>(*opt.mode);
+  if (opt.arena) block.game.arena = static_cast<uint8_t>(*opt.arena);
   if (opt.kind) block.game.gameKind = static_cast<uint8_t>(*opt.kind);
   if (!check_animations(why)) {
     std::fprintf(stderr, "zebor-match: %s; no match was played.\n", why.c_str());
