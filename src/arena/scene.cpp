@@ -2,6 +2,7 @@
 // block, the view mode, and the set-up and tear-down of a match's 3-D
 // presentation.
 #include "arena/scene.h"
+#include "arena/scenefiles.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -15,7 +15,6 @@
 #pragma once
 
 #include <cstdint>
-#include <string>
 
 #include "arena/arena.h"
 
@@ -114,14 +113,6 @@ int32_t RMOpenViewport(int32_t x, int32_t y, int32_t width, int32_t height);
 // Closes the slot's viewport; a slot that is not open is ignored.
 void RMCloseViewport(int32_t slot);
 void RMCloseAllViewports();
-
-// The archives the scene's set-up reads (the arena, the players' common
-// file, the indicator icons, the goalie masks), each looked up and its
-// directory checked: false with the first problem by file name ("ARENA.VIV
-// not found", "... is not an archive this game reads") when one is missing
-// or refused. The set-up reports each problem and goes on without what the
-// file would have given: nothing of it is drawn.
-bool RMCheckSceneFiles(std::string& why);
 
 // Only with a back end: the 640 x 480 window to the screen, shown.
 void RMShowBitmap3D(WIND* window);

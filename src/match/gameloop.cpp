@@ -315,12 +315,20 @@ void GLPlay() {
   if (!CTLIsStopped()) ctlops.halt();
 }
 
-void GLSetFrameFlags() {
+namespace {
+
+// The frame's presentation flags, set before every frame is drawn: outside
+// a camera cut's shot the scene shows the arena background, the roof and,
+// when the arena has one, the scoreboard; while a cut runs, its own flags
+// hold (they end with its shot).
+void setframeflags() {
   if (CCDRunnerActive()) return;
   scoreboardshown = scoreboard.loaded ? 1 : 0;
   arenabackground = 1;
   roofflag = 1;
 }
+
+}  // namespace
 
 void GLRunFrame() {
   servicesystemtasks(0);
@@ -352,7 +360,7 @@ void GLRunFrame() {
   SCNFrameHook();
   measurelateness();
   PAPlaceModels(gllateness);
-  GLSetFrameFlags();
+  setframeflags();
   SCNDrawFrame(timerticks.load(std::memory_order_acquire));
   servicesystemtasks(0);
   SCNPresentFrame();

@@ -31,11 +31,6 @@ extern int32_t glcarrierstart;
 
 void GLPlay();
 void GLRunFrame();
-// The frame's presentation flags, set by GLRunFrame before every frame is
-// drawn: outside a camera cut's shot the scene shows the arena background,
-// the roof and, when the arena has one, the scoreboard; while a cut runs,
-// its own flags hold (they end with its shot).
-void GLSetFrameFlags();
 int GLNextTick();
 void GLTick();
 void GLClearTickFlags();

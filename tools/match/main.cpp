@@ -35,6 +35,7 @@
 #include "arena/replay.h"
 #include "arena/pmodel.h"
 #include "arena/scene.h"
+#include "arena/scenefiles.h"
 #include "cmn/bytes.h"
 #include "ai/anim.h"
 #include "ai/animload.h"
