@@ -77,12 +77,15 @@ float wrapturn(float a) {
 }
 
 // A slot pinned by the match runner to a camera mode selects it (looking at
-// the puck) at its first tick after the set-up.
-bool pinapplied[CAM_SLOTS] = {};
+// the puck) at its first tick after the set-up, and again at its first tick
+// after being pinned to another mode (-1: no mode applied since the set-up
+// or since the slot last showed something else).
+int32_t pinapplied[CAM_SLOTS] = {-1, -1, -1, -1};
 void applypin(int32_t slot) {
   const int32_t mode = CAMShotMode(slot);
-  if (mode < 0 || pinapplied[slot]) return;
-  pinapplied[slot] = true;
+  if (mode < 0) pinapplied[slot] = -1;
+  if (mode < 0 || pinapplied[slot] == mode) return;
+  pinapplied[slot] = mode;
   const int32_t was = active;
   CAMSelect(slot, mode);
   // Only the target: the mode keeps its own aim.
@@ -140,7 +143,7 @@ bool CAMHasBackup() { return backup != nullptr; }
 
 void CAMResetState() {
   for (CameraSlot& s : slots) s = CameraSlot{};
-  for (bool& p : pinapplied) p = false;
+  for (int32_t& p : pinapplied) p = -1;
   active = 0;
   std::memset(userpoint, 0, sizeof userpoint);
   usertarget = CAMT_NONE;
@@ -163,7 +166,7 @@ void CAMInit() {
       CAMUpdate(*r, 0);
       r->updatemode = CM_FOLLOW;
     }
-    pinapplied[i] = false;
+    pinapplied[i] = -1;
   }
   active = 0;
 }

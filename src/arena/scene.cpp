@@ -2,15 +2,20 @@
 // block, the view mode, and the set-up and tear-down of a match's 3-D
 // presentation.
 #include "arena/scene.h"
+#include "arena/scenefiles.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "arena/arena.h"
 #include "arena/sceneparts.h"
 #include "arena/scoreboard.h"
 #include "cmn/maths.h"
+#include "shell/resfile.h"
+#include "cmn/memory.h"
+#include "cmn/archive.h"
 #include "cmn/monomem.h"
 #include "cmn/timer.h"
 #include "frontend/frontend.h"
@@ -174,12 +179,34 @@ void RMStartBackEnd(int32_t device) {
   start3dbackend(device, BackEndDetectHooks{beforedetect, afterdetect});
 }
 
+bool RMCheckSceneFiles(std::string& why) {
+  static constexpr const char* kFiles[] = {"ARENA.VIV", "PLYRCOMN.VIV", "AICONS.VIV", "MASKS.VIV"};
+  why.clear();
+  for (const char* name : kFiles) {
+    const char* path = RFSetBigByNameChecked(name);
+    uint8_t* directory = path != nullptr ? loadbigdirectory0(path, MEM_VMM) : nullptr;
+    setbigfile(nullptr);
+    if (directory != nullptr) {
+      freeblock(directory);
+      continue;
+    }
+    const std::string problem = std::string(name) + (path == nullptr ? " not found" : " is not an archive this game reads");
+    monoprint("RMInit3DScene: %s\n", problem.c_str());
+    if (why.empty()) why = problem;
+  }
+  return why.empty();
+}
+
 void RMInit3DScene(const int32_t* params) {
   // 1. The block, the reciprocal tables, the near plane.
   std::memcpy(scene.params, params != nullptr ? params : scenetemplate, sizeof scene.params);
   const int32_t* w = scene.params;
   initrecip4();
   setnearz(100.0f);
+  // Missing or refused archives are reported by name; what they would
+  // have given is left out of the scene.
+  std::string problem;
+  RMCheckSceneFiles(problem);
   // 2. The back end.
   if (w[RMP_DEVICE] != 0) RMStartBackEnd(w[RMP_DEVICE]);
   else active3d = nullptr;

@@ -5,6 +5,8 @@
 
 #include "ai/anim.h"
 #include "arena/arena.h"
+#include "arena/cameras.h"
+#include "arena/scoreboard.h"
 #include "arena/replay.h"
 #include "cmn/bytes.h"
 #include "cmn/cpu.h"
@@ -313,6 +315,21 @@ void GLPlay() {
   if (!CTLIsStopped()) ctlops.halt();
 }
 
+namespace {
+
+// The frame's presentation flags, set before every frame is drawn: outside
+// a camera cut's shot the scene shows the arena background, the roof and,
+// when the arena has one, the scoreboard; while a cut runs, its own flags
+// hold (they end with its shot).
+void setframeflags() {
+  if (CCDRunnerActive()) return;
+  scoreboardshown = scoreboard.loaded ? 1 : 0;
+  arenabackground = 1;
+  roofflag = 1;
+}
+
+}  // namespace
+
 void GLRunFrame() {
   servicesystemtasks(0);
   UGIRunProcesses();
@@ -343,6 +360,7 @@ void GLRunFrame() {
   SCNFrameHook();
   measurelateness();
   PAPlaceModels(gllateness);
+  setframeflags();
   SCNDrawFrame(timerticks.load(std::memory_order_acquire));
   servicesystemtasks(0);
   SCNPresentFrame();

@@ -1,8 +1,13 @@
 #include "ai/aiservices.h"
 #include "arena/framedraw.h"
+#include "arena/arena.h"
+#include "arena/cameras.h"
+#include "arena/scoreboard.h"
 #include "play_fixture.h"
 
+#include <array>
 #include <cstring>
+#include <span>
 #include <deque>
 #include <string>
 #include <vector>
@@ -283,6 +288,40 @@ TEST_F(GameLoopTest, AFrameWithNoTickDueStillDrawsAndPresents) {
   EXPECT_EQ(t[t.size() - 3], n("PAPlaceModels", 0));
   EXPECT_EQ(t[t.size() - 2], "SCNDrawFrame");
   EXPECT_EQ(t[t.size() - 1], "SCNPresentFrame");
+}
+
+// Outside a camera cut the loop shows the scoreboard (when the arena has
+// one), the background and the roof every frame, whatever was left set; a
+// running cut keeps its own flags until its shot ends.
+TEST_F(GameLoopTest, EveryFrameSetsThePresentationFlagsOutsideACut) {
+  for (const int32_t loaded : {1, 0}) {
+    scoreboard.loaded = loaded;
+    scoreboardshown = 1 - loaded;
+    arenabackground = 0;
+    roofflag = 0;
+    GLRunFrame();
+    EXPECT_EQ(scoreboardshown, loaded);
+    EXPECT_EQ(arenabackground, 1);
+    EXPECT_EQ(roofflag, 1);
+  }
+  // A cut whose shot shows the scoreboard and no background.
+  const std::string cut = ":-N\nUSER\n1,2,3\n1\n1\n100,500,-300\n1000\n";
+  std::array<std::span<const uint8_t>, CCD_FILES> files{};
+  files[0] = std::span(reinterpret_cast<const uint8_t*>(cut.data()), cut.size());
+  CCDLoadFrom(files);
+  scoreboard.loaded = 0;
+  ASSERT_EQ(CCDRunnerStart(0), 1);
+  ASSERT_EQ(scoreboardshown, 1);
+  ASSERT_EQ(arenabackground, 0);
+  GLRunFrame();
+  EXPECT_EQ(scoreboardshown, 1);
+  EXPECT_EQ(arenabackground, 0);
+  CCDRunnerStop();
+  GLRunFrame();
+  EXPECT_EQ(scoreboardshown, 0);
+  EXPECT_EQ(arenabackground, 1);
+  EXPECT_EQ(roofflag, 1);
+  CCDResetState();
 }
 
 TEST_F(GameLoopTest, LatenessAndTheFrameClockBase) {

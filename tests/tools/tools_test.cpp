@@ -530,6 +530,17 @@ TEST_F(Tools, MatchRejectsBadOptions) {
       {{"--commentary", "--commentary-log="}, "empty commentary log"},
       {{"--pbp-volume", "0"}, "need --commentary"},
       {{"--commentary-log", "c.log"}, "need --commentary"},
+      {{"--frames", "f", "--shot", "broadcast,,cam2"}, "no camera shot"},
+      {{"--frames", "f", "--shot", "broadcast,cam10"}, "no camera shot"},
+      {{"--frames", "f", "--shot="}, "no camera shot"},
+      {{"--shot", "broadcast"}, "need --frames"},
+      {{"--frames", "f", "--ticks", "100,100"}, "bad tick list"},
+      {{"--frames", "f", "--ticks", "200,100"}, "bad tick list"},
+      {{"--frames", "f", "--ticks", "0"}, "bad tick list"},
+      {{"--frames", "f", "--ticks", "10,"}, "bad tick list"},
+      {{"--ticks", "10"}, "need --frames"},
+      {{"--stop-after", "0"}, "bad stop tick"},
+      {{"--arena", "29"}, "bad arena"},
   };
   for (const BadMatchCase& c : cases) {
     RunResult r = match(c.args);

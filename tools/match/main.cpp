@@ -14,6 +14,7 @@
 // that runs past its tick budget is stopped with a message and exit code 1.
 #include <algorithm>
 #include <charconv>
+#include <climits>
 #include <cstdlib>
 #include <cstdint>
 #include <cstdio>
@@ -26,12 +27,15 @@
 #include <string_view>
 #include <system_error>
 #include <utility>
+#include <vector>
 
 #include "ai/ai.h"
 #include "arena/camera_shots.h"
 #include "arena/framedraw.h"
 #include "arena/replay.h"
+#include "arena/pmodel.h"
 #include "arena/scene.h"
+#include "arena/scenefiles.h"
 #include "cmn/bytes.h"
 #include "ai/anim.h"
 #include "ai/animload.h"
@@ -123,8 +127,16 @@ void watchlineup() {
 // that cannot end) instead of hanging.
 int64_t tickbudget = 0;
 bool overbudget = false;
+// --stop-after and --ticks: the match ends on purpose after this game tick
+// (0: plays to its end).
+int64_t stoptick = 0;
+bool stoppedonpurpose = false;
 void checkbudget() {
-  if (tickbudget > 0 && glticks > tickbudget && !overbudget) {
+  if (stoptick > 0 && glticks >= stoptick && !stoppedonpurpose && !overbudget) {
+    stoppedonpurpose = true;
+    matchstate.abort = 1;
+  }
+  if (tickbudget > 0 && glticks > tickbudget && !overbudget && !stoppedonpurpose) {
     overbudget = true;
     matchstate.abort = 1;
   }
@@ -205,6 +217,8 @@ constexpr const char* kUsage =
     "  --data DIR, --home DIR  installed game directory (as zebor-mkdata --install made it)\n"
     "  --home-team N           home team number (0-127)\n"
     "  --away-team N           away team number (0-127)\n"
+    "  --arena N               the arena the match is played in (0-28; 28 the neutral one)\n"
+    "                          instead of the home team's\n"
     "  --seed N                match random seed (0-4294967295, decimal or 0x hex)\n"
     "  --rules WORD            rules word (decimal or 0x hex)\n"
     "  --output FILE           file for the result\n"
@@ -240,11 +254,21 @@ constexpr const char* kUsage =
     "  --frames DIR            draw the match and write the presented frames to DIR as TGA\n"
     "                          (frameNNNNNN.tga); drawing never changes the match\n"
     "  --every N               with --frames: every N-th frame only (default 1)\n"
-    "  --shot NAME             with --frames: the main view's camera shot (broadcast,\n"
+    "  --shot NAME[,NAME...]   with --frames: the main view's camera shot (broadcast,\n"
     "                          behind-minus-net, behind-plus-net, bench-low, glass-plus-x,\n"
     "                          rafters, inset, scoreboard), camera (the cameras the game\n"
     "                          drives, the default), or cam2 ... cam9\n"
-    "                          (that game camera mode on the puck)\n"
+    "                          (that game camera mode on the puck), or \"all\" for every\n"
+    "                          one; with several, the first is drawn every frame and each\n"
+    "                          written frame is drawn again from every shot of the list\n"
+    "                          (frameNNNNNN-SHOT.tga)\n"
+    "  --ticks T[,T...]        with --frames: instead of every N-th frame, the frame drawn\n"
+    "                          when game tick T is reached, for each T (tickTTTTTT-SHOT.tga);\n"
+    "                          the match stops after the last; beside each image a text\n"
+    "                          (.txt) gives the score, the sides' uniform colours and the\n"
+    "                          players' screen boxes\n"
+    "  --stop-after T          end the match after game tick T and print its result as it\n"
+    "                          stands then (exit code 0)\n"
     "  --window                play the match in a window on the real clock, drawn every\n"
     "                          frame (needs a display; not with --frames, --audio or\n"
     "                          --commentary)\n"
@@ -272,7 +296,10 @@ struct MatchOptions {
   std::string resume_file;
   std::string frames_dir;  // drawn frames written here as TGA
   uint32_t every = 1;      // every N-th frame
-  std::string shot;        // the main view's camera shot
+  std::vector<std::string> shots_list;  // the camera shots written (first: drawn every frame)
+  std::vector<uint32_t> ticks;  // game ticks whose frames are written (instead of --every)
+  std::optional<uint32_t> stop_after;  // game tick after which the match ends
+  std::optional<uint32_t> arena;  // the arena instead of the home team's
   std::optional<uint32_t> mode;  // the game block's mode
   std::optional<uint32_t> kind;  // the game block's kind
   bool hash = false;             // print the final records' hashes
@@ -292,6 +319,37 @@ std::optional<uint32_t> parse_u32(std::string_view s) {
   auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), v, base);
   if (ec != std::errc() || end != s.data() + s.size()) return std::nullopt;
   return v;
+}
+
+// A comma list of camera shots ("all": every shot of the table); false for
+// an empty entry or one that names no shot.
+bool parse_shots(std::string_view s, std::vector<std::string>& out) {
+  out.clear();
+  if (s == "all") {
+    for (int32_t n = 0; n < CAMShotCount(); ++n) out.emplace_back(CAMShotName(n));
+    return true;
+  }
+  while (true) {
+    const size_t comma = s.find(',');
+    const std::string one(s.substr(0, comma));
+    if (one.empty() || CAMFindShot(one.c_str()) < 0) return false;
+    out.push_back(one);
+    if (comma == std::string_view::npos) return true;
+    s.remove_prefix(comma + 1);
+  }
+}
+
+// A comma list of rising game ticks, each 1-2147483647, at most 64.
+bool parse_ticks(std::string_view s, std::vector<uint32_t>& out) {
+  out.clear();
+  while (true) {
+    const size_t comma = s.find(',');
+    const std::optional<uint32_t> n = parse_u32(s.substr(0, comma));
+    if (!n || *n == 0 || *n > 0x7FFFFFFF || (!out.empty() && *n <= out.back()) || out.size() >= 64) return false;
+    out.push_back(*n);
+    if (comma == std::string_view::npos) return true;
+    s.remove_prefix(comma + 1);
+  }
 }
 
 // A path option as an absolute path, relative ones taken from the working
@@ -342,7 +400,8 @@ int parse_options(int argc, char** argv, MatchOptions& opt, bool& help) {
                        name == "--seed" || name == "--rules" || name == "--output" || name == "--audio" ||
                        name == "--shots" || name == "--save-at" || name == "--resume" || name == "--frames" ||
                        name == "--every" || name == "--shot" || name == "--mode" || name == "--kind" ||
-                       name == "--tick-budget" || name == "--commentary-log" || name == "--pbp-volume";
+                       name == "--tick-budget" || name == "--commentary-log" || name == "--pbp-volume" ||
+                       name == "--ticks" || name == "--stop-after" || name == "--arena";
     if (!known) return bad("unknown option '" + std::string(name) + "'");
     if (!value) {
       if (i + 1 >= argc) return bad("option " + std::string(name) + " needs a value");
@@ -367,6 +426,10 @@ int parse_options(int argc, char** argv, MatchOptions& opt, bool& help) {
       std::optional<uint32_t> n = parse_u32(v);
       if (!n) return bad("bad rules word '" + v + "' (a 32-bit number)");
       opt.rules = *n;
+    } else if (name == "--arena") {
+      std::optional<uint32_t> n = parse_u32(v);
+      if (!n || *n > 28) return bad("bad arena '" + v + "' (0-28)");
+      opt.arena = *n;
     } else if (name == "--mode") {
       std::optional<uint32_t> n = parse_u32(v);
       if (!n || *n > 7) return bad("bad mode '" + v + "' (0-7)");
@@ -401,8 +464,13 @@ int parse_options(int argc, char** argv, MatchOptions& opt, bool& help) {
       if (!n || *n == 0 || *n > 1000000) return bad("bad frame interval '" + v + "' (1-1000000)");
       opt.every = *n;
     } else if (name == "--shot") {
-      if (CAMFindShot(v.c_str()) < 0) return bad("no camera shot '" + v + "'");
-      opt.shot = v;
+      if (!parse_shots(v, opt.shots_list)) return bad("no camera shot '" + v + "'");
+    } else if (name == "--ticks") {
+      if (!parse_ticks(v, opt.ticks)) return bad("bad tick list '" + v + "' (rising game ticks, 1-2147483647)");
+    } else if (name == "--stop-after") {
+      std::optional<uint32_t> n = parse_u32(v);
+      if (!n || *n == 0 || *n > 0x7FFFFFFF) return bad("bad stop tick '" + v + "' (1-2147483647)");
+      opt.stop_after = *n;
     } else if (name == "--pbp-volume") {
       std::optional<uint32_t> n = parse_u32(v);
       if (!n || *n > 100) return bad("bad commentary volume '" + v + "' (0-100)");
@@ -420,6 +488,8 @@ int parse_options(int argc, char** argv, MatchOptions& opt, bool& help) {
   }
   if ((!opt.commentary_log.empty() || opt.pbp_volume != 100) && !opt.commentary)
     return bad("--commentary-log and --pbp-volume need --commentary");
+  if ((!opt.ticks.empty() || !opt.shots_list.empty()) && opt.frames_dir.empty())
+    return bad("--shot and --ticks need --frames");
   if (opt.window && (!opt.frames_dir.empty() || !opt.audio.empty() || opt.commentary))
     return bad("--window is not taken with --frames, --audio or --commentary");
   return 0;
@@ -736,11 +806,15 @@ std::string threestars(const GameStatsPart& stats) {
   return out + "\n";
 }
 
-// --frames: the main view written after every N-th presented frame.
+// --frames: the main view written after every N-th presented frame, or
+// after the frames at the asked game ticks (--ticks), from every shot asked.
 std::string framesdir;
 uint32_t frameevery = 1;
 bool framewritefailed = false;
 int32_t frameswritten = 0;
+std::vector<std::string> frameshots;  // empty: the view's own camera only
+std::vector<uint32_t> frameticks;
+size_t nexttick = 0;  // the next entry of frameticks to write
 
 // The screen as a player sees it: the view with the heads-up overlays
 // laid over it, composed every presented frame (overlay pixels are
@@ -759,12 +833,8 @@ void composeframe() {
   DMComposeInto(screencapture);
 }
 
-void writeframe(int32_t frame) {
-  if (framewritefailed) return;
-  composeframe();
-  if (static_cast<uint32_t>(frame) % frameevery != 0) return;
-  char name[32];
-  std::snprintf(name, sizeof name, "frame%06d.tga", static_cast<int>(frame));
+// The composed screen written as NAME in the frames directory.
+void savecomposed(const char* name) {
   const std::string path = (std::filesystem::path(framesdir) / name).string();
   int32_t written = -1;
   if (screencapture != nullptr && setwindow(screencapture)) {
@@ -778,6 +848,95 @@ void writeframe(int32_t frame) {
     return;
   }
   ++frameswritten;
+}
+
+// What the frame shows beside its pixels, as LEAD.txt: the score, each
+// side's uniform colours (jersey, trim), and the screen box of every player
+// model standing wholly in front of the camera (the box about his feet and
+// head, from the view just drawn).
+void savefacts(const char* name) {
+  std::string text = "score " + std::to_string(teamingame[0].score) + " " + std::to_string(teamingame[1].score) + "\n";
+  char line[128];
+  for (int32_t side = 0; side < 3; ++side) {
+    std::snprintf(line, sizeof line, "uniform %d %06x %06x\n", static_cast<int>(side),
+                  static_cast<unsigned>(PMUniformRGB(side, 0)), static_cast<unsigned>(PMUniformRGB(side, 1)));
+    text += line;
+  }
+  for (int32_t n = 0; n < kNumAnimated; ++n) {
+    const PlayerModel* m = PMModel(n);
+    if (m == nullptr) continue;
+    int32_t x0 = INT32_MAX, y0 = INT32_MAX, x1 = INT32_MIN, y1 = INT32_MIN;
+    bool infront = true;
+    for (int32_t corner = 0; corner < 8 && infront; ++corner) {
+      const float p[3] = {m->position[0] + ((corner & 1) ? 40.0f : -40.0f), m->position[1] + ((corner & 2) ? 190.0f : 0.0f),
+                          m->position[2] + ((corner & 4) ? 40.0f : -40.0f)};
+      int32_t screen[2] = {};
+      infront = RMPointInFront(p, nullptr, screen) == 1;
+      x0 = std::min(x0, screen[0]);
+      x1 = std::max(x1, screen[0]);
+      y0 = std::min(y0, screen[1]);
+      y1 = std::max(y1, screen[1]);
+    }
+    if (!infront) continue;
+    std::snprintf(line, sizeof line, "model %d side %d box %d %d %d %d\n", static_cast<int>(n),
+                  static_cast<int>(m->side), static_cast<int>(x0), static_cast<int>(y0), static_cast<int>(x1),
+                  static_cast<int>(y1));
+    text += line;
+  }
+  const std::string path = (std::filesystem::path(framesdir) / name).string();
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out << text;
+  out.close();
+  if (!out) {
+    std::fprintf(stderr, "zebor-match: cannot write %s\n", path.c_str());
+    framewritefailed = true;
+  }
+}
+
+// The frame just presented, written as LEAD.tga, or, with several shots,
+// once from every shot as LEAD-SHOT.tga: the scene is drawn again at the
+// same timer tick (no time passes for the cameras or the particles) from
+// each shot, the first last, so that the next frames go on from it.
+void writeshots(const char* lead) {
+  char name[96];
+  if (frameshots.size() <= 1) {
+    std::snprintf(name, sizeof name, "%s.tga", lead);
+    savecomposed(name);
+    std::snprintf(name, sizeof name, "%s.txt", lead);
+    if (!frameticks.empty()) savefacts(name);
+    return;
+  }
+  for (size_t n = 0; n < frameshots.size() && !framewritefailed; ++n) {
+    if (n > 0) {
+      CAMSetShot(0, CAMFindShot(frameshots[n].c_str()));
+      SCNDrawFrame(scene.lastframe);
+      composeframe();
+    }
+    std::snprintf(name, sizeof name, "%s-%s.tga", lead, frameshots[n].c_str());
+    savecomposed(name);
+    std::snprintf(name, sizeof name, "%s-%s.txt", lead, frameshots[n].c_str());
+    if (!frameticks.empty()) savefacts(name);
+  }
+  CAMSetShot(0, CAMFindShot(frameshots[0].c_str()));
+  SCNDrawFrame(scene.lastframe);
+  composeframe();
+}
+
+void writeframe(int32_t frame) {
+  if (framewritefailed) return;
+  composeframe();
+  char lead[32];
+  if (!frameticks.empty()) {
+    if (nexttick >= frameticks.size() || glticks < static_cast<int32_t>(frameticks[nexttick])) return;
+    std::snprintf(lead, sizeof lead, "tick%06u", static_cast<unsigned>(frameticks[nexttick]));
+    // Ticks the frame loop stepped over in one frame are written once.
+    while (nexttick < frameticks.size() && glticks >= static_cast<int32_t>(frameticks[nexttick])) ++nexttick;
+    writeshots(lead);
+    return;
+  }
+  if (static_cast<uint32_t>(frame) % frameevery != 0) return;
+  std::snprintf(lead, sizeof lead, "frame%06d", static_cast<int>(frame));
+  writeshots(lead);
 }
 
 // Frames are drawn into the view window; the presentation's generator
@@ -797,9 +956,11 @@ bool start_frames(const MatchOptions& opt) {
   }
   framesdir = opt.frames_dir;
   frameevery = opt.every;
+  frameshots = opt.shots_list;
+  frameticks = opt.ticks;
   scndrawframes = 1;
   seedrandom(opt.seed);
-  if (!opt.shot.empty()) CAMSetShot(0, CAMFindShot(opt.shot.c_str()));
+  if (!frameshots.empty()) CAMSetShot(0, CAMFindShot(frameshots[0].c_str()));
   SCNSetFrameObserver(writeframe);
   return true;
 }
@@ -1034,12 +1195,19 @@ int main(int argc, char** argv) {
                      opt.seed);
   }
   if (opt.mode) block.game.mode = static_cast<uint8_t>(*opt.mode);
+  if (opt.arena) block.game.arena = static_cast<uint8_t>(*opt.arena);
   if (opt.kind) block.game.gameKind = static_cast<uint8_t>(*opt.kind);
   if (!check_animations(why)) {
     std::fprintf(stderr, "zebor-match: %s; no match was played.\n", why.c_str());
     return 1;
   }
 
+  // An installed game must hold every archive the scene reads; the files
+  // generated for a run without one hold only what the match needs.
+  if (!opt.data_dir.empty() && !RMCheckSceneFiles(why)) {
+    std::fprintf(stderr, "zebor-match: %s; no match was played.\n", why.c_str());
+    return 1;
+  }
   if (opt.skate_test) return skate_test(opt);
   if (opt.shots > 0) return shot_test(opt);
 
@@ -1067,6 +1235,14 @@ int main(int argc, char** argv) {
     return 1;
   }
   tickbudget = opt.tick_budget ? static_cast<int64_t>(*opt.tick_budget) : 10 * regulationticks(block.game.rules);
+  // The last asked frame's tick is the last tick played: its frame is the
+  // first one drawn once the tick is reached, in the same pass of the frame
+  // loop, before the match stops.
+  if (opt.stop_after) stoptick = static_cast<int64_t>(*opt.stop_after);
+  if (!opt.ticks.empty()) {
+    const int64_t last = static_cast<int64_t>(opt.ticks.back());
+    stoptick = stoptick > 0 ? std::max(stoptick, last) : last;
+  }
   budgetedflow = matchparts.GFUpdate;
   matchparts.GFUpdate = flowwithinbudget;
   const bool sound = !opt.audio.empty() || opt.commentary;

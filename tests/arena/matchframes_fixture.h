@@ -1,0 +1,105 @@
+// A seeded match on screen: zebor-match run on the small data set installed
+// into a scratch home (teams 0 and 1 of its league, the home team's arena),
+// its frames written from every camera shot at a tick of the opening
+// line-up and a tick of open play, and read back as 8-bit images.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "fixtures/shared_data.h"
+#include "fixtures/temp_dir.h"
+#include "test_paths.h"
+
+namespace matchframes {
+
+namespace fs = std::filesystem;
+
+// The seeded match of the golden frames and the ticks they are taken at:
+// tick 150 the players stand on their blue lines for the opening line-up,
+// tick 1500 is open play after the first face-off.
+inline constexpr uint32_t kSeed = 51;
+inline constexpr uint32_t kLineupTick = 150;
+inline constexpr uint32_t kPlayTick = 1500;
+
+// An 8-bit colour-mapped image (24-bit map entries) as zebor-match writes it,
+// rows from the top.
+struct Image {
+  int32_t width = 0, height = 0;
+  std::vector<uint8_t> palette;  // 256 x RGB; entries the file lacks stay black
+  std::vector<uint8_t> pixels;   // palette indices
+  uint32_t rgb(int32_t x, int32_t y) const {
+    const uint8_t* c = &palette[3u * pixels[static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)]];
+    return static_cast<uint32_t>(c[0]) << 16 | static_cast<uint32_t>(c[1]) << 8 | c[2];
+  }
+  uint8_t at(int32_t x, int32_t y) const {
+    return pixels[static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)];
+  }
+};
+
+// False for anything but an uncompressed colour-mapped 8-bit image whose
+// map and pixels the bytes hold whole.
+inline bool readimage(const std::vector<uint8_t>& f, Image& out) {
+  if (f.size() < 18 || f[1] != 1 || f[2] != 1 || f[16] != 8 || f[7] != 24) return false;
+  const size_t first = f[3] | (f[4] << 8), maplength = f[5] | (f[6] << 8);
+  const int32_t width = f[12] | (f[13] << 8), height = f[14] | (f[15] << 8);
+  const bool topdown = (f[17] & 0x20) != 0;
+  const size_t map = 18 + f[0], start = map + 3 * maplength;
+  const size_t count = static_cast<size_t>(width) * static_cast<size_t>(height);
+  if (first + maplength > 256 || f.size() < start + count || width <= 0 || height <= 0) return false;
+  out.width = width;
+  out.height = height;
+  out.palette.assign(768, 0);
+  for (size_t i = 0; i < maplength; ++i) {
+    const uint8_t* bgr = f.data() + map + 3 * i;
+    out.palette[3 * (first + i)] = bgr[2];
+    out.palette[3 * (first + i) + 1] = bgr[1];
+    out.palette[3 * (first + i) + 2] = bgr[0];
+  }
+  out.pixels.resize(count);
+  for (int32_t y = 0; y < height; ++y) {
+    const int32_t row = topdown ? y : height - 1 - y;
+    std::copy_n(f.data() + start + static_cast<size_t>(row) * static_cast<size_t>(width), width,
+                out.pixels.begin() + static_cast<std::ptrdiff_t>(static_cast<size_t>(y) * static_cast<size_t>(width)));
+  }
+  return true;
+}
+
+// The small data set installed into a scratch home, with its own settings
+// file; zebor-match run there.
+class Installed {
+ public:
+  Installed() {
+    const fs::path& data = testutil::shared_data_set("mkdata-small", "--small");
+    settings_ = "ZEBOR_SETTINGS='" + (tmp_.path() / "settings.reg").string() + "' ZEBOR_PLATFORM=headless ";
+    const std::string cmd = settings_ + "'" ZEBOR_BINARY_DIR "/zebor-mkdata' --install '" + data.string() + "' '" +
+                            home().string() + "' >/dev/null 2>&1";
+    installed_ = std::system(cmd.c_str()) == 0;
+  }
+  bool installed() const { return installed_; }
+  fs::path home() const { return tmp_.path() / "home"; }
+  const fs::path& dir() const { return tmp_.path(); }
+  // zebor-match --data HOME ARGS, its result in OUT and OUT.err in the
+  // scratch directory; the exit code (-1 when it did not exit).
+  int match(const std::string& args, const std::string& out) const {
+    const std::string cmd = "cd '" + tmp_.path().string() + "' && " + settings_ + "'" ZEBOR_BINARY_DIR
+                            "/zebor-match' --data '" + home().string() + "' " + args + " > '" + out + "' 2> '" +
+                            out + ".err'";
+    const int rc = std::system(cmd.c_str());
+    return WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
+  }
+  std::string text(const std::string& name) const { return testutil::read_text(tmp_.path() / name); }
+
+ private:
+  testutil::TempDir tmp_;
+  std::string settings_;
+  bool installed_ = false;
+};
+
+}  // namespace matchframes
