@@ -393,6 +393,7 @@ void ARENAProjectModels() {
     instancetransform(arena.boards);
     instanceproject(arena.boards);
   }
+  ARENAProjectCrowd();
 }
 
 void ARENADrawBackground() {
@@ -443,6 +444,7 @@ void ARENADrawCrowd() {
       s.facing = screenarea(first) < 0 ? 1 : 0;
     }
   }
+  ARENADrawCrowdModel();
 }
 
 void ARENADrawFarSide() {

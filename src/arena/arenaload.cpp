@@ -268,6 +268,7 @@ void freeall() {
   if (arena.boardsobject != nullptr) oripurge(arena.boardsobject);
   if (arena.boardshapes != nullptr) freeblock(arena.boardshapes);
   ARENAFreeLightSet();
+  ARENAFreeCrowd();
   for (uint8_t* file : arena.teamflagfile)
     if (file != nullptr) freeblock(file);
   // Everything, the shown flag of the nets included, goes back to its
@@ -296,6 +297,9 @@ int32_t ARENALoad(int32_t type, int32_t value) {
   if (RFSetBigByNameChecked("ARENA.VIV") != nullptr) {
     // 2. Boards.
     loadboards(type);
+    servicesystemtasks(0);
+    // 3. The crowd.
+    ARENALoadCrowd();
     servicesystemtasks(0);
     // 4. The sides' flags (the roof itself is not built).
     loadteamflags();
@@ -332,6 +336,8 @@ int32_t ARENALoad(int32_t type, int32_t value) {
   arenastate.shardrecord = arenastate.shardface = -1;
   RPRegisterState(&arenastate, sizeof arenastate, sizeof arenastate);
   RPRegisterRestoreHook(ARENARestored);
+  RPRegisterKeyframeHook(&arenastate, ARENAFlashRateCapture, ARENAFlashRatePass);
+  ARENAFlashRateResetState();
   // Every door closed.
   for (int32_t d = 0; d < kArenaDoors; ++d) ARENAApplyDoor(d);
   return 1;
@@ -439,6 +445,7 @@ void ARENASetIceShade(int32_t a, int32_t b) { RINKSetIceShade(a, b); }
 void ARENAModelsResetState() {
   freeall();
   teamvalues[0] = teamvalues[1] = 0;
+  ARENAFlashRateResetState();
   arenastate = ArenaStateBlock{};
   arenastate.shardrecord = arenastate.shardface = -1;
 }
@@ -454,6 +461,7 @@ void ARENAFinishColours() {
   }
   oriresetmaterialcolours(arena.boards);
   SBFinishColours();
+  if (arena.crowd != nullptr) oriresetmaterialcolours(arena.crowd);
   for (ArenaNet* net : {&arena.lonet, &arena.hinet})
     for (OriInstance* i : net->instance)
       if (i != nullptr) oriresetmaterialcolours(i);

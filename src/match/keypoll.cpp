@@ -134,7 +134,7 @@ void wordresurfacer() {
 void wordfireworks() { ARENAFireworks(); }
 void wordflashes() {
   crowdflashes = !crowdflashes;
-  ARENAFlashRateStandIn(crowdflashes ? 0x8000 : 0);
+  ARENASetFlashRate(crowdflashes ? 0x8000 : 0);
 }
 void wordlights() {
   ARENASetLights(1);

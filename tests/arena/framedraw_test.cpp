@@ -21,6 +21,8 @@
 #include "arena_archive.h"
 #include "graphics/view.h"
 #include "graphics/golden_image.h"
+#include "arena/arena_internal.h"
+#include "arena/arenaparts.h"
 #include "graphics/palette.h"
 #include "scene_fixture.h"
 
@@ -411,6 +413,62 @@ int64_t nearcolour(int32_t x0, int32_t y0, int32_t x1, int32_t y1, uint32_t rgb)
 // set-up on, the arena hands its clock "TIME" over, and a view aimed at the
 // board's camera target finds the board there: the face's amber digits and
 // blue frame round the middle of the view, none of them far from it.
+// With "Crowd GFX" on, the stands rise behind the boards from the broadcast
+// shot: the seated people's shirts (the crowd's red and blue) fill the upper
+// part of the view, which is plain surround without the crowd.
+TEST_F(FrameTest, TheCrowdFillsTheStandsBehindTheBoards) {
+  arenatest::installarena(dir_.path());
+  gSettings.crowd_gfx = 1;
+  setup();
+  ASSERT_NE(arena.crowd, nullptr);
+  ASSERT_GE(arena.crowdparts[0], 0);
+  arrange();
+  ASSERT_EQ(CAMSetShot(0, CAMFindShot("broadcast")), 1);
+  const std::vector<std::string> t = frame(100);
+  EXPECT_NE(indexof(t, "ARENACrowd lowercrd"), -1);
+  EXPECT_NE(indexof(t, "ARENACrowd highcrd"), -1);
+  DMSelectWindow(scene.views[0].window);
+  const DMWindow& d = displaymanager.slots[scene.views[0].window];
+  EXPECT_GT(nearcolour(0, 0, d.visiblewidth, d.visibleheight / 3, 0xC01010), 200);
+  EXPECT_GT(nearcolour(0, 0, d.visiblewidth, d.visibleheight / 3, 0x1030C0), 200);
+  gfxtest::expectgolden("scene_crowd.tga", "arena");
+  releasewindow();
+}
+
+// Camera flashes start on the crowd's corner faces: none at rate 0; at
+// 65535 nearly every visible corner face starts one each frame until the
+// 40 slots are used, each on a corner stand (behind the boards' corners,
+// above the ice) and gone two frames later once the rate is 0 again.
+TEST_F(FrameTest, CrowdFlashesFollowTheRate) {
+  arenatest::installarena(dir_.path());
+  gSettings.crowd_gfx = 1;
+  setup();
+  arrange();
+  ASSERT_EQ(CAMSetShot(0, CAMFindShot("behind-minus-net")), 1);
+  ARENASetFlashRate(0);
+  for (int32_t k = 0; k < 5; ++k) frame(100 + 4 * k);
+  EXPECT_EQ(ARENALiveFlashes(), 0);
+  ARENASetFlashRate(65535);
+  frame(200);
+  const int32_t first = ARENALiveFlashes();
+  EXPECT_GT(first, 4);
+  EXPECT_LE(first, 40);
+  for (int32_t k = 0; k < 5; ++k) frame(204 + 4 * k);
+  EXPECT_LE(ARENALiveFlashes(), 40);
+  EXPECT_GT(ARENALiveFlashes(), first / 2);
+  for (int32_t n = 0; n < 40; ++n) {
+    const float* p = ARENAFlashPosition(n);
+    if (p == nullptr) continue;
+    EXPECT_GT(std::fabs(p[0]), 2040.0f) << n;
+    EXPECT_GT(std::fabs(p[2]), 4800.0f) << n;
+    EXPECT_GT(p[1], 0.0f) << n;
+  }
+  ARENASetFlashRate(0);
+  frame(300);
+  frame(304);
+  EXPECT_EQ(ARENALiveFlashes(), 0);
+}
+
 TEST_F(FrameTest, TheArenasScoreboardIsShownWhereItHangs) {
   arenatest::installarena(dir_.path(), true);
   setup();

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <numbers>
 
 #include "mkdata/arena_writer.h"
@@ -463,7 +464,153 @@ std::vector<MkShape> arena_light_shapes(int32_t set) {
   return {s};
 }
 
+int32_t arena_crowd_height(int32_t behind) { return kCrowdBaseY + (behind - kCrowdFront) * 4 / 5; }
+
+namespace {
+
+// A textured face over the whole crowd picture (corners top-left,
+// top-right, bottom-right, bottom-left; a triangle takes the first three).
+void crowdface(OriModel& m, const std::vector<P3>& corners, int32_t mat, std::vector<int32_t>* part) {
+  // Seen from the rink side and from above.
+  const double cx = (corners[0][0] + corners[1][0]) / 2.0, cz = (corners[0][2] + corners[1][2]) / 2.0;
+  const int32_t f = face(m, corners, {-cx, 4000.0, -cz}, mat);
+  OriModelFace& made = m.faces[static_cast<size_t>(f)];
+  // face() may have reversed the loop: texture corners follow the points.
+  made.uvs.clear();
+  for (int32_t v : made.vertices) {
+    const P3& p = m.points[static_cast<size_t>(v)];
+    int32_t k = 0;
+    for (size_t i = 0; i < corners.size(); ++i)
+      if (corners[i] == p) k = static_cast<int32_t>(i);
+    made.uvs.push_back(k);
+  }
+  made.flags = 0x80 | 0x1000;
+  made.drawtype = 12;
+  part->push_back(f);
+}
+
+}  // namespace
+
+OriModel arena_crowd_model() {
+  OriModel m;
+  m.texturefile = "crowd00.fsh";
+  const int32_t seats = static_cast<int32_t>(m.materials.size());
+  m.materials.push_back({"crowd", "CRWD", 0xFF606070, true, {}});
+  const char* corners[9] = {"trca", "trcb", "tlca", "tlcb", "brca", "brcb", "blca", "blcb", "uprc"};
+  for (const char* c : corners) m.materials.push_back({c, "CRWD", 0xFF606070, true, {}});
+  m.uvs = {{0, 0}, {kCrowdPictureWidth - 1, 0}, {kCrowdPictureWidth - 1, kCrowdPictureHeight - 1},
+           {0, kCrowdPictureHeight - 1}};
+  const char* tiernames[kCrowdTiers] = {"lowercrd", "uppercrd", "highcrd"};
+  OriModelPart flashy{"flashy", {}, false, 0, 0};
+  OriModelPart spotty{"spotty", {}, false, 0, 0};
+  std::vector<OriModelPart> tiers;
+  for (int32_t t = 0; t < kCrowdTiers; ++t) {
+    OriModelPart tier{tiernames[t], {}, false, 0, 0};
+    const int32_t a = kCrowdFront + t * kCrowdTierDepth, b = a + kCrowdTierDepth;
+    const int32_t ya = arena_crowd_height(a), yb = arena_crowd_height(b);
+    const int32_t xa = 2040 + a, xb = 2040 + b, za = 4800 + a, zb = 4800 + b;
+    // The straight stretches: sides along z, ends along x, in segments;
+    // each corner (top, bottom) as two triangles (right, left; a, b).
+    auto stretch = [&](bool side, int32_t sign) {
+      const int32_t half = side ? za : xa;
+      const int32_t n = (2 * half + kCrowdSegment - 1) / kCrowdSegment;
+      for (int32_t k = 0; k < n; ++k) {
+        const int32_t u0 = -half + 2 * half * k / n, u1 = -half + 2 * half * (k + 1) / n;
+        std::vector<P3> q;
+        if (side) q = {{sign * xb, yb, u0}, {sign * xb, yb, u1}, {sign * xa, ya, u1}, {sign * xa, ya, u0}};
+        else q = {{u0, yb, sign * zb}, {u1, yb, sign * zb}, {u1, ya, sign * za}, {u0, ya, sign * za}};
+        crowdface(m, q, seats, &tier.indices);
+        if (t == 0) spotty.indices.push_back(tier.indices.back());
+      }
+    };
+    stretch(true, 1);
+    stretch(true, -1);
+    stretch(false, 1);
+    stretch(false, -1);
+    // Corners: t/b = +z/-z, r/l = +x/-x.
+    int32_t c = 0;
+    for (int32_t sz : {1, -1}) {
+      for (int32_t sx : {1, -1}) {
+        const int32_t ma = t == 0 ? seats + 1 + 2 * c : seats + 9, mb = t == 0 ? seats + 2 + 2 * c : seats + 9;
+        crowdface(m, {{sx * xb, yb, sz * za}, {sx * xb, yb, sz * zb}, {sx * xa, ya, sz * za}}, ma, &tier.indices);
+        flashy.indices.push_back(tier.indices.back());
+        crowdface(m, {{sx * xb, yb, sz * zb}, {sx * xa, yb, sz * zb}, {sx * xa, ya, sz * za}}, mb, &tier.indices);
+        flashy.indices.push_back(tier.indices.back());
+        ++c;
+      }
+    }
+    tiers.push_back(tier);
+  }
+  m.parts = tiers;
+  m.parts.push_back(flashy);
+  m.parts.push_back(spotty);
+  return m;
+}
+
+std::vector<MkShape> arena_crowd_shapes() {
+  // 0 seats, 1 faces, 2 hair, 3-8 shirts, 9 flash white, 10 flash yellow:
+  // colours the arena's own range already holds, so that the crowd takes
+  // no palette entries from the ice, the lines and the shadows.
+  const std::vector<uint32_t> colours = {0x303040, 0x98A0A8, 0x202020, 0xC01010, 0x1030C0,
+                                         0xFFE040, 0xD02020, 0xFFFFFF, 0x2040E0, 0xFFFFFF, 0xFFE040};
+  std::vector<MkShape> shapes;
+  MkShape pal;
+  pal.tag = "!pal";
+  pal.type = kPaletteRGB8;
+  pal.width = static_cast<int32_t>(colours.size());
+  pal.height = 1;
+  pal.centrex = static_cast<int16_t>(colours.size());
+  for (uint32_t c : colours) {
+    pal.rows.push_back(static_cast<uint8_t>(c >> 16));
+    pal.rows.push_back(static_cast<uint8_t>(c >> 8));
+    pal.rows.push_back(static_cast<uint8_t>(c));
+  }
+  shapes.push_back(pal);
+  // Two rows of people, eight pixels apart: a head with hair over a shirt
+  // whose colour changes from seat to seat.
+  MkShape crowd;
+  crowd.tag = "CRWD";
+  crowd.type = kType8;
+  crowd.width = kCrowdPictureWidth;
+  crowd.height = kCrowdPictureHeight;
+  crowd.rows = mk_shape_rows(kType8, kCrowdPictureWidth, kCrowdPictureHeight, [](int32_t x, int32_t y) -> uint32_t {
+    const int32_t row = y / 16, yy = y % 16;
+    const int32_t seat = (x + 4 * row) / 8, xx = (x + 4 * row) % 8;
+    const uint32_t shirt = 3 + static_cast<uint32_t>((seat * 5 + row * 3) % 6);
+    if (yy >= 2 && yy <= 3 && xx >= 3 && xx <= 5) return 2u;
+    if (yy >= 4 && yy <= 6 && xx >= 3 && xx <= 5) return 1u;
+    if (yy >= 7 && yy <= 13 && xx >= 1 && xx <= 7) return shirt;
+    return 0u;
+  });
+  shapes.push_back(crowd);
+  auto flash = [&](const char* tag, int32_t size, int32_t posx, uint32_t centre, uint32_t ray) {
+    MkShape f;
+    f.tag = tag;
+    f.type = kType8;
+    f.width = f.height = size;
+    f.posx = posx;
+    f.centrex = f.centrey = static_cast<int16_t>(size / 2);
+    const int32_t c = size / 2;
+    f.rows = mk_shape_rows(kType8, size, size, [=](int32_t x, int32_t y) -> uint32_t {
+      const int32_t dx = std::abs(x - c), dy = std::abs(y - c);
+      if (dx <= 1 && dy <= 1) return centre;
+      if (dx == 0 || dy == 0 || dx == dy) return ray;
+      return 255u;
+    });
+    shapes.push_back(f);
+  };
+  flash("fla0", 9, kCrowdPictureWidth, 9u, 9u);
+  flash("fla1", 7, kCrowdPictureWidth + 9, 10u, 10u);
+  return shapes;
+}
+
 bool arena_models_archive_entries(std::vector<ArchiveEntry>* out, std::string*) {
+  const std::vector<uint8_t> crowd = ori_image(arena_crowd_model());
+  const std::vector<uint8_t> crowdshapes = mk_shape_file(arena_crowd_shapes());
+  out->push_back({"crowd.ori", crowd});
+  out->push_back({"crowdx.ori", crowd});
+  out->push_back({"crowd00.fsh", crowdshapes});
+  out->push_back({"crowdx00.fsh", crowdshapes});
   out->push_back({"lonet.ori", ori_image(arena_net_model(false))});
   out->push_back({"hinet.ori", ori_image(arena_net_model(true))});
   for (int32_t arena = 0; arena < kRinkArenas; ++arena) {
