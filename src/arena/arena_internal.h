@@ -132,6 +132,13 @@ struct ArenaData {
   int32_t crowdparts[5] = {-1, -1, -1, -1, -1};
   int32_t crowdcorners[9] = {-1, -1, -1, -1, -1, -1, -1, -1, -1};
   uint8_t* flashshapes[2] = {};
+  // The roof: model, instance, pictures; parts rafters bnnr roof; the
+  // flag materials FCAN (side 0) and FUSA (side 1).
+  OriHeader* roofobject = nullptr;
+  OriInstance* roof = nullptr;
+  uint8_t* roofshapes = nullptr;
+  int32_t roofparts[3] = {-1, -1, -1};
+  int32_t roofflagmaterial[2] = {-1, -1};
   bool rink = false;               // the rink loaded on the boards
   bool loaded = false;
 };
@@ -153,6 +160,14 @@ void ARENAProjectCrowd();
 void ARENADrawCrowdModel();
 void ARENADrawFlashes();
 void ARENAFlashesResetState();
+
+// The roof (arenaroof.cpp): loading (after the team flags, which it binds)
+// and freeing; the ceiling and low rafters in the background pass; the
+// high rafters, banner and flags after the scene objects (software).
+void ARENALoadRoof(int32_t type);
+void ARENAFreeRoof();
+void ARENADrawRoof();
+void ARENADrawRoofNear();
 
 // Loads light set n ("lite_%02d.fsh" of "ARENA.VIV") in place of the one
 // loaded; frees it.

@@ -95,11 +95,13 @@ void drawrink() {
   if (active3d == nullptr) {
     if (GraphicDetails[GD_CROWD]) clearwindow(rink.surroundpixel);
     RINKDraw();
-    if (!GraphicDetails[GD_CROWD]) RINKDrawSurround();
+    if (GraphicDetails[GD_CROWD]) ARENADrawRoof();
+    else RINKDrawSurround();
     return;
   }
   hwops.hwsetstate(HWSTATE_DEPTH, 0);
   RINKDraw();
+  ARENADrawRoof();
   hwops.hwsetstate(HWSTATE_DEPTH, 1);
 }
 
@@ -462,6 +464,7 @@ void ARENADrawNearSide() {
   CallTrace("ARENADrawNearSide");
   if (arena.boards == nullptr) return;
   const float cx = view.camerapos[0], cz = view.camerapos[2];
+  ARENADrawRoofNear();
   drawoutersections();
   if (cx > arena.maxx) drawpenaltyside();
   if (cx < arena.minx) drawbenchside();

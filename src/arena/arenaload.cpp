@@ -236,6 +236,8 @@ void loadteamflags() {
     std::snprintf(name, sizeof name, "iflag_%2d.fsh", value);
     arena.teamflagfile[side] = loadshapefile(name, MEM_VMM);
     if (arena.teamflagfile[side] == nullptr) continue;
+    if (active3d != nullptr) TXPAddImage(arena.teamflagfile[side]);
+    else PAAddBank(arena.teamflagfile[side]);
     arena.teamflag[side] = findshape(arena.teamflagfile[side], "FLAG");
     arena.teamflagvalue[side] = value;
   }
@@ -269,6 +271,7 @@ void freeall() {
   if (arena.boardshapes != nullptr) freeblock(arena.boardshapes);
   ARENAFreeLightSet();
   ARENAFreeCrowd();
+  ARENAFreeRoof();
   for (uint8_t* file : arena.teamflagfile)
     if (file != nullptr) freeblock(file);
   // Everything, the shown flag of the nets included, goes back to its
@@ -301,8 +304,9 @@ int32_t ARENALoad(int32_t type, int32_t value) {
     // 3. The crowd.
     ARENALoadCrowd();
     servicesystemtasks(0);
-    // 4. The sides' flags (the roof itself is not built).
+    // 4. The sides' flags and the roof that shows them.
     loadteamflags();
+    ARENALoadRoof(type);
     // 5. Nets: net 0 at "goal0" facing -z, net 1 at "goal1" facing +z.
     loadnet(arena.lonet, "lonet");
     loadnet(arena.hinet, "hinet");
@@ -462,6 +466,7 @@ void ARENAFinishColours() {
   oriresetmaterialcolours(arena.boards);
   SBFinishColours();
   if (arena.crowd != nullptr) oriresetmaterialcolours(arena.crowd);
+  if (arena.roof != nullptr) oriresetmaterialcolours(arena.roof);
   for (ArenaNet* net : {&arena.lonet, &arena.hinet})
     for (OriInstance* i : net->instance)
       if (i != nullptr) oriresetmaterialcolours(i);

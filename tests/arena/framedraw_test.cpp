@@ -435,6 +435,35 @@ TEST_F(FrameTest, TheCrowdFillsTheStandsBehindTheBoards) {
   releasewindow();
 }
 
+// The roof from behind the -z net with the crowd on: the ceiling and the
+// rafters before everything, the banner over the far end after the scene
+// objects; from above the rafters, the rafters come after the objects too.
+TEST_F(FrameTest, TheRoofIsDrawnRoundTheSceneByTheCamerasHeight) {
+  arenatest::installarena(dir_.path());
+  gSettings.crowd_gfx = 1;
+  setup();
+  ASSERT_NE(arena.roof, nullptr);
+  arrange();
+  ASSERT_EQ(CAMSetShot(0, CAMFindShot("behind-minus-net")), 1);
+  std::vector<std::string> t = frame(100);
+  const int64_t near = indexof(t, "ARENADrawNearSide");
+  ASSERT_NE(near, -1);
+  EXPECT_LT(indexof(t, "ARENARoof roof"), indexof(t, "ARENADrawCrowd"));
+  EXPECT_LT(indexof(t, "ARENARoof rafters"), indexof(t, "ARENADrawCrowd"));
+  EXPECT_GT(indexof(t, "ARENARoof bnnr"), near);
+  DMSelectWindow(scene.views[0].window);
+  gfxtest::expectgolden("scene_roof.tga", "arena");
+  releasewindow();
+  const float above[3] = {0.0f, 6000.0f, -600.0f};
+  CAMSetFixed(0, above);
+  t = frame(104);
+  EXPECT_GT(indexof(t, "ARENARoof rafters"), indexof(t, "ARENADrawNearSide"));
+  // Without the crowd option no roof.
+  GraphicDetails[GD_CROWD] = 0;
+  t = frame(108);
+  EXPECT_EQ(indexof(t, "ARENADrawRoof"), -1);
+}
+
 // Camera flashes start on the crowd's corner faces: none at rate 0; at
 // 65535 nearly every visible corner face starts one each frame until the
 // 40 slots are used, each on a corner stand (behind the boards' corners,

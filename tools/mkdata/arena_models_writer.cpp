@@ -1,12 +1,16 @@
 #include "mkdata/arena_models_writer.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <numbers>
 
 #include "mkdata/arena_writer.h"
+#include "mkdata/league_sources.h"
+#include "mkdata/wordmark.h"
+#include "mkdata/writers.h"
 
 namespace mkdata {
 
@@ -604,7 +608,119 @@ std::vector<MkShape> arena_crowd_shapes() {
   return shapes;
 }
 
+namespace {
+
+constexpr int32_t kBannerWidth = 128, kBannerHeight = 16;
+constexpr int32_t kFlagWidth = 32, kFlagHeight = 20;
+
+// A textured quad over a whole picture of the roof's texture file (corners
+// top-left, top-right, bottom-right, bottom-left), seen from `toward`.
+void roofpicture(OriModel& m, const std::vector<P3>& corners, const std::array<double, 3>& toward, int32_t mat,
+                 int32_t firstuv, std::vector<int32_t>* part) {
+  const int32_t f = face(m, corners, toward, mat);
+  OriModelFace& made = m.faces[static_cast<size_t>(f)];
+  made.uvs.clear();
+  for (int32_t v : made.vertices) {
+    const P3& p = m.points[static_cast<size_t>(v)];
+    int32_t k = 0;
+    for (size_t i = 0; i < corners.size(); ++i)
+      if (corners[i] == p) k = static_cast<int32_t>(i);
+    made.uvs.push_back(firstuv + k);
+  }
+  made.flags = 0x80 | 0x1000;
+  made.drawtype = 12;
+  part->push_back(f);
+}
+
+}  // namespace
+
+OriModel arena_roof_model(int32_t arena) {
+  OriModel m;
+  char file[24];
+  std::snprintf(file, sizeof file, "roof_%02d.fsh", arena);
+  m.texturefile = file;
+  const int32_t ceiling = material(m, "ceiling", 0xFF202020);
+  const int32_t steel = material(m, "rafter", 0xFF98A0A8);
+  m.materials.push_back({"BNNR", "BNNR", 0xFFFFFFFF, true, {}});
+  m.materials.push_back({"FCAN", "FCAN", 0xFFFFFFFF, true, {}});
+  m.materials.push_back({"FUSA", "FUSA", 0xFFFFFFFF, true, {}});
+  const int32_t banner = 2 + 0, fcan = 2 + 1, fusa = 2 + 2;
+  m.uvs = {{0, 0}, {kBannerWidth - 1, 0}, {kBannerWidth - 1, kBannerHeight - 1}, {0, kBannerHeight - 1},
+           {0, 0}, {kFlagWidth - 1, 0}, {kFlagWidth - 1, kFlagHeight - 1}, {0, kFlagHeight - 1}};
+  // The ceiling: one face over everything, seen from below.
+  const int32_t cx = 2040 + 4000, cz = 4800 + 4000;
+  OriModelPart roof{"roof", {}, false, 0, 0};
+  roof.indices.push_back(face(m, {{-cx, kRoofHeight, -cz}, {cx, kRoofHeight, -cz}, {cx, kRoofHeight, cz},
+                                  {-cx, kRoofHeight, cz}},
+                              {0, -1, 0}, ceiling));
+  for (int32_t f : roof.indices) m.faces[static_cast<size_t>(f)].drawtype = kFlat;
+  // Rafters across the rink every 1600 units, 120 deep.
+  OriModelPart rafters{"rafters", {}, false, 0, 0};
+  for (int32_t z = -6400; z <= 6400; z += 1600) {
+    const MeshRange r = addbox(m, {0, kRaftersBottom + 60, z}, {cx - 200, 60, 40}, steel);
+    for (int32_t f = r.firstface; f < r.firstface + r.facecount; ++f) {
+      m.faces[static_cast<size_t>(f)].drawtype = kFlat;
+      rafters.indices.push_back(f);
+    }
+  }
+  // The hanging pieces: a banner facing the rink over each end, a flag
+  // over each side's stands.
+  OriModelPart bnnr{"bnnr", {}, false, 0, 0};
+  const int32_t bw = 1200, bt = 2600, bb = 2450;
+  for (int32_t sz : {1, -1}) {
+    const int32_t z = sz * 5100, left = -sz * bw;
+    roofpicture(m, {{left, bt, z}, {-left, bt, z}, {-left, bb, z}, {left, bb, z}}, {0, 0, static_cast<double>(-sz)},
+                banner, 0, &bnnr.indices);
+  }
+  const int32_t fw = 320, ft = 2500, fb = 2300;
+  for (int32_t sx : {-1, 1}) {
+    const int32_t x = sx * 3000, left = sx * fw;
+    roofpicture(m, {{x, ft, left}, {x, ft, -left}, {x, fb, -left}, {x, fb, left}}, {static_cast<double>(-sx), 0, 0},
+                sx < 0 ? fcan : fusa, 4, &bnnr.indices);
+  }
+  m.parts = {roof, rafters, bnnr};
+  return m;
+}
+
+std::vector<MkShape> arena_roof_shapes(const std::string& name) {
+  // Colours the arena's range already holds: 0 banner ground, 1 lettering,
+  // 2 white, 3 red, 4 blue.
+  const std::vector<uint32_t> colours = {0x1030C0, 0xFFE040, 0xFFFFFF, 0xC01010, 0x2040E0};
+  std::vector<MkShape> shapes;
+  shapes.push_back(mk_palette_shape(colours));
+  MkCanvas banner(kBannerWidth, kBannerHeight, 0);
+  static const MkGlyphs glyphs = mk_master_glyphs(nullptr);
+  mk_draw_word_centred(banner, glyphs, name, kBannerWidth / 2, kBannerHeight / 2, FontStyle{}, 1);
+  for (int32_t x = 0; x < kBannerWidth; ++x) banner.set(x, 0, 1), banner.set(x, kBannerHeight - 1, 1);
+  shapes.push_back(mk_canvas_shape("BNNR", banner));
+  // Stand-in flags: red and white, blue and white, in three bands.
+  for (int32_t k = 0; k < 2; ++k) {
+    MkCanvas flag(kFlagWidth, kFlagHeight, 2);
+    for (int32_t y = 0; y < kFlagHeight; ++y)
+      for (int32_t x = 0; x < kFlagWidth; ++x)
+        if ((k == 0 ? x : y) * 3 / (k == 0 ? kFlagWidth : kFlagHeight) != 1) flag.set(x, y, k == 0 ? 3 : 4);
+    shapes.push_back(mk_canvas_shape(k == 0 ? "FCAN" : "FUSA", flag));
+  }
+  for (size_t i = 1; i < shapes.size(); ++i) shapes[i].posx = static_cast<int32_t>(i) * kBannerWidth;
+  return shapes;
+}
+
 bool arena_models_archive_entries(std::vector<ArchiveEntry>* out, std::string*) {
+  // The roof banners name the arena of the league's club of that number.
+  LeagueSources league;
+  std::string ignored;
+  readLeagueSources(mk_content_dir(), &league, &ignored);
+  for (int32_t arena = 0; arena < kRinkArenas; ++arena) {
+    std::string name = "ZEBOR ARENA";
+    for (const TeamSource& t : league.teams)
+      if (t.id == arena && !t.arena.empty()) name = t.arena;
+    for (char& ch : name) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+    char file[32];
+    std::snprintf(file, sizeof file, "roof_%02d.ori", arena);
+    out->push_back({file, ori_image(arena_roof_model(arena))});
+    std::snprintf(file, sizeof file, "roof_%02d.fsh", arena);
+    out->push_back({file, mk_shape_file(arena_roof_shapes(name))});
+  }
   const std::vector<uint8_t> crowd = ori_image(arena_crowd_model());
   const std::vector<uint8_t> crowdshapes = mk_shape_file(arena_crowd_shapes());
   out->push_back({"crowd.ori", crowd});

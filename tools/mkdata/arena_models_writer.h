@@ -66,6 +66,18 @@ OriModel arena_crowd_model();
 // The crowd's pictures: "!pal", "CRWD" (two rows of seated people), the
 // flashes "fla0" (bright, first frame) and "fla1" (fading, second).
 std::vector<MkShape> arena_crowd_shapes();
+// The roof of every arena (one geometry): a dark ceiling ("roof") at
+// kRoofHeight, steel rafters across the rink ("rafters", their undersides
+// at kRaftersBottom, so a camera higher than that is above them), and the
+// hanging pieces ("bnnr"): a banner over each end showing the arena's name
+// ("BNNR") and the two team flags over the side stands, materials "FCAN"
+// (over -x) and "FUSA" (over +x).
+inline constexpr int32_t kRoofHeight = 6400;
+inline constexpr int32_t kRaftersBottom = 5760;
+OriModel arena_roof_model(int32_t arena);
+// The roof's pictures: "!pal", "BNNR" (the name, upper case), "FCAN" and
+// "FUSA" (striped stand-in flags until a team's flag is bound).
+std::vector<MkShape> arena_roof_shapes(const std::string& name);
 // Every entry of the arena's models (the nets and the board textures of
 // arenas 0-28; "BRDS_00.ori" itself is written with the rink's entries).
 bool arena_models_archive_entries(std::vector<ArchiveEntry>* out, std::string* error);
