@@ -464,6 +464,41 @@ TEST_F(FrameTest, TheRoofIsDrawnRoundTheSceneByTheCamerasHeight) {
   EXPECT_EQ(indexof(t, "ARENADrawRoof"), -1);
 }
 
+// See-through glass in software: with the "Glass" option the glass of the
+// boards facing the camera passes the crowd and the ice behind it through the
+// desaturated table (glass look 1), so the frame differs from one without
+// glass only where the glass stands, and every changed pixel is the
+// table's entry for the pixel drawn without it (but for a few that the
+// boards' antialiased top edges blend over afterwards).
+TEST_F(FrameTest, TheGlassTintsWhatLiesBehindIt) {
+  arenatest::installarena(dir_.path());
+  gSettings.crowd_gfx = 1;
+  setup();
+  arrange();
+  // Inside the rink every board faces the camera (no glass seen from behind).
+  camera(-600.0f, 700.0f, -3000.0f);
+  frame(100);
+  const std::vector<uint8_t> clear = viewpixels();
+  GraphicDetails[GD_GLASS] = 1;
+  frame(100);
+  const std::vector<uint8_t> glass = viewpixels();
+  ASSERT_EQ(clear.size(), glass.size());
+  int32_t changed = 0, wrong = 0;
+  for (size_t i = 0; i < clear.size(); ++i) {
+    if (clear[i] == glass[i]) continue;
+    ++changed;
+    // Panes that meet share their edge pixels: those pass twice.
+    const uint8_t once = arenaremaps[ARENA_DESATURATED][clear[i]];
+    if (glass[i] != once && glass[i] != arenaremaps[ARENA_DESATURATED][once]) ++wrong;
+  }
+  EXPECT_GT(changed, 2000);
+  // The antialiased top edges drawn later blend over a few tinted pixels.
+  EXPECT_LT(wrong, changed / 500);
+  DMSelectWindow(scene.views[0].window);
+  gfxtest::expectgolden("scene_glass.tga", "arena");
+  releasewindow();
+}
+
 // Camera flashes start on the crowd's corner faces: none at rate 0; at
 // 65535 nearly every visible corner face starts one each frame until the
 // 40 slots are used, each on a corner stand (behind the boards' corners,
