@@ -164,18 +164,17 @@ void ARENAFreeCrowd() {
 void ARENAFlashesResetState() { flashes.fill(CrowdFlash{}); }
 
 void ARENAProjectCrowd() {
-  if (arena.crowd == nullptr || (active3d == nullptr && !GraphicDetails[GD_CROWD])) return;
+  // The back-end path does not draw the crowd yet (its pictures have no
+  // page of their own).
+  if (arena.crowd == nullptr || active3d != nullptr || !GraphicDetails[GD_CROWD]) return;
   instancetransform(arena.crowd);
   if (instanceproject(arena.crowd) & 1) arena.crowd->options |= OPT_NEARTEST;
   else arena.crowd->options &= ~OPT_NEARTEST;
 }
 
 void ARENADrawCrowdModel() {
-  if (arena.crowd == nullptr) return;
-  if (active3d != nullptr) {
-    drawinstance(arena.crowd);
-    spawnover(arena.crowdparts[3], false);
-  } else {
+  if (arena.crowd == nullptr || active3d != nullptr) return;
+  {
     if (!GraphicDetails[GD_CROWD]) return;
     // Under the spotlights the crowd is drawn through the bright table.
     uint8_t kept[256];

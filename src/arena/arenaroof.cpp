@@ -28,9 +28,9 @@ void drawpart(int32_t part, const char* name) {
   drawinstancepart(arena.roof, part);
 }
 
-bool roofshown() {
-  return arena.roof != nullptr && roofflag != 0 && (active3d != nullptr || GraphicDetails[GD_CROWD] != 0);
-}
+// Software only: the back-end path does not draw the roof yet (its
+// pictures have no page of their own).
+bool roofshown() { return arena.roof != nullptr && roofflag != 0 && active3d == nullptr && GraphicDetails[GD_CROWD] != 0; }
 
 }  // namespace
 
@@ -76,16 +76,12 @@ void ARENADrawRoof() {
   instancetransform(arena.roof);
   if (instanceproject(arena.roof) & 1) arena.roof->options |= OPT_NEARTEST;
   else arena.roof->options &= ~OPT_NEARTEST;
-  if (active3d != nullptr) {
-    drawinstance(arena.roof);
-    return;
-  }
   drawpart(arena.roofparts[2], "roof");
   if (!(view.camerapos[1] > kAboveRafters)) drawpart(arena.roofparts[0], "rafters");
 }
 
 void ARENADrawRoofNear() {
-  if (active3d != nullptr || !roofshown()) return;
+  if (!roofshown()) return;
   if (view.camerapos[1] > kAboveRafters) drawpart(arena.roofparts[0], "rafters");
   drawpart(arena.roofparts[1], "bnnr");
 }

@@ -56,6 +56,9 @@ void ARENANetsVisible(int visible);
 void ARENAShowFlag(int flag);
 void ARENADetailSwitch(int number, int on);
 void ARENAFireworks();
+// Starts the fireworks process (a burst every 20 to 99 ticks until the
+// particles are freed).
+void ARENAFireworksStart();
 // Fades: every palette range to black (1) or back (0) over ticks.
 void ARENAFade(int toblack, int ticks);
 

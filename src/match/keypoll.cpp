@@ -131,7 +131,7 @@ void wordresurfacer() {
   if (resurfacer) ARENAResurfacerStart();
   else ARENAResurfacerFree();
 }
-void wordfireworks() { ARENAFireworks(); }
+void wordfireworks() { ARENAFireworksStart(); }
 void wordflashes() {
   crowdflashes = !crowdflashes;
   ARENASetFlashRate(crowdflashes ? 0x8000 : 0);
