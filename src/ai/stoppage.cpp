@@ -11,6 +11,7 @@
 #include "ai/movementutil.h"
 #include "ai/objectives.h"
 #include "arena/arena.h"
+#include "arena/arenaparts.h"
 #include "arena/present.h"
 #include "match/gameflow.h"
 #include "match/matchparts.h"
@@ -462,7 +463,7 @@ void AIObjPCupControl(GameObject* puck) {
     AISetObjective(&o, kObjCupFollow);
     backonice(&o);
   }
-  ARENAFlashRateStandIn(4587);
+  ARENASetFlashRate(4587);
   puck->arrival = 10000;
 }
 

@@ -19,6 +19,7 @@ inline constexpr int32_t kArenaMaxColumns = 20;
 inline constexpr int32_t kArenaMaxTopEdges = 8;
 inline constexpr int32_t kArenaBenchSeats = 7;
 inline constexpr int32_t kArenaBoxSeats = 3;
+inline constexpr int32_t kArenaFlashes = 40;
 
 // One board-and-glass record. Face lists are slices of the shared list.
 struct ArenaSection {
@@ -123,6 +124,21 @@ struct ArenaData {
   uint8_t* teamflagfile[2] = {};   // "iflag_%2d.fsh" of sides with team values 26-45
   uint8_t* teamflag[2] = {};       // its picture "FLAG"
   int32_t teamflagvalue[2] = {-1, -1};
+  // The crowd: model, instance, pictures; parts lowercrd uppercrd highcrd
+  // flashy spotty; the nine flashing corner materials; "fla0", "fla1".
+  OriHeader* crowdobject = nullptr;
+  OriInstance* crowd = nullptr;
+  uint8_t* crowdshapes = nullptr;
+  int32_t crowdparts[5] = {-1, -1, -1, -1, -1};
+  int32_t crowdcorners[9] = {-1, -1, -1, -1, -1, -1, -1, -1, -1};
+  uint8_t* flashshapes[2] = {};
+  // The roof: model, instance, pictures; parts rafters bnnr roof; the
+  // flag materials FCAN (side 0) and FUSA (side 1).
+  OriHeader* roofobject = nullptr;
+  OriInstance* roof = nullptr;
+  uint8_t* roofshapes = nullptr;
+  int32_t roofparts[3] = {-1, -1, -1};
+  int32_t roofflagmaterial[2] = {-1, -1};
   bool rink = false;               // the rink loaded on the boards
   bool loaded = false;
 };
@@ -135,6 +151,24 @@ enum ArenaRemap : int32_t {
 };
 extern uint8_t arenaremaps[ARENA_REMAPS][256];
 
+// The crowd (arenacrowd.cpp): loading and freeing with the arena, its
+// projection per view, drawing its tiers and flashes (ARENADrawCrowd's
+// last step), the flash slots back to free.
+void ARENALoadCrowd();
+void ARENAFreeCrowd();
+void ARENAProjectCrowd();
+void ARENADrawCrowdModel();
+void ARENADrawFlashes();
+void ARENAFlashesResetState();
+
+// The roof (arenaroof.cpp): loading (after the team flags, which it binds)
+// and freeing; the ceiling and low rafters in the background pass; the
+// high rafters, banner and flags after the scene objects (software).
+void ARENALoadRoof(int32_t type);
+void ARENAFreeRoof();
+void ARENADrawRoof();
+void ARENADrawRoofNear();
+
 // Loads light set n ("lite_%02d.fsh" of "ARENA.VIV") in place of the one
 // loaded; frees it.
 void ARENALoadLightSet(int32_t set);
@@ -144,6 +178,11 @@ void ARENAFreeLightSet();
 void ARENABuildSections();
 // The world position of a named point of the board model.
 bool arenapoint(int32_t named, float* out);
+// The flash rate's keyframe hooks (the block carries the rate as keyframes
+// took it) and its reset (no flashes).
+void ARENAFlashRateCapture();
+void ARENAFlashRatePass(const uint8_t* block);
+void ARENAFlashRateResetState();
 // Re-applies the doors and the glass from the state block after a restore.
 int32_t ARENARestored();
 // Stops the glass shake and the shards and puts the columns at rest.

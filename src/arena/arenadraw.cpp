@@ -26,6 +26,7 @@
 #include "graphics/palmanager.h"
 #include "graphics/primitives.h"
 #include "graphics/shapes.h"
+#include "graphics/swprims.h"
 #include "graphics/view.h"
 #include "graphics/windows.h"
 #include "match/calltrace.h"
@@ -95,11 +96,13 @@ void drawrink() {
   if (active3d == nullptr) {
     if (GraphicDetails[GD_CROWD]) clearwindow(rink.surroundpixel);
     RINKDraw();
-    if (!GraphicDetails[GD_CROWD]) RINKDrawSurround();
+    if (GraphicDetails[GD_CROWD]) ARENADrawRoof();
+    else RINKDrawSurround();
     return;
   }
   hwops.hwsetstate(HWSTATE_DEPTH, 0);
   RINKDraw();
+  ARENADrawRoof();
   hwops.hwsetstate(HWSTATE_DEPTH, 1);
 }
 
@@ -144,6 +147,42 @@ void drawboardfaces(const ArenaSection& s) {
   for (int32_t k = 0; k < s.linecount; ++k) {
     const int32_t f = listface(s.linestart, k);
     if (facebeyondnear(f)) drawinstancefaces(arena.boards, 1, &f);
+  }
+}
+
+// ---- see-through glass (software) --------------------------------------------------
+
+// The glass look: 1 (glass turned to the camera) passes what lies behind
+// through the desaturated table, 0 (turned away) through the dim table.
+void glasslook(int32_t look) { setremaptable(arenaremaps[look ? ARENA_DESATURATED : ARENA_DIM]); }
+
+// Faces of a list drawn by passing the pixels already on the screen through
+// the current remap table; the broken pane is left open (its shards are
+// drawn by the glass effect).
+void remapfaces(int32_t start, int32_t count, int32_t skip, bool shade) {
+  OriInstance* i = arena.boards;
+  setclipobject(i->viewpoints, i->screenpoints, nullptr, i->pointcount);
+  for (int32_t k = 0; k < count; ++k) {
+    const int32_t f = listface(start, k);
+    if (f == skip || !facebeyondnear(f)) continue;
+    const OriFace* face = origetface(arena.boardsobject, f);
+    const int32_t* v = orifacevertices(arena.boardsobject, face);
+    const int32_t n = facevertexcount(face->flags);
+    if (shade) drawpolyclippedshade(n, v);
+    else drawpolyclippedgen(n, v);
+  }
+}
+
+void drawglass(const ArenaSection& s) { remapfaces(s.glassstart, s.glasscount, s.broken, false); }
+
+// A section seen from behind: its boards darken what lies behind them and
+// its glass dims it; nothing is hidden.
+void drawsectionfrombehind(const ArenaSection& s) {
+  setremaptable(arenaremaps[ARENA_DARK]);
+  remapfaces(s.boardstart, s.boardcount, -1, true);
+  if (GraphicDetails[GD_GLASS]) {
+    glasslook(0);
+    drawglass(s);
   }
 }
 
@@ -336,6 +375,18 @@ void drawinnersections() {
     hwops.hwsetstate(HWSTATE_DEPTH, 1);
     return;
   }
+  // The glass of the sections facing the camera first: see-through, the
+  // boards in front of it drawn after.
+  uint8_t kept[256];
+  getremaptable(kept);
+  if (GraphicDetails[GD_GLASS]) {
+    glasslook(1);
+    for (int32_t r = 0; r < kArenaFirstDoorRow; ++r) {
+      const ArenaSection& s = arena.sections[r];
+      if (s.inview && s.facing) drawglass(s);
+    }
+  }
+  setremaptable(kept);
   for (int32_t r = 0; r < kArenaFirstDoorRow; ++r) {
     const ArenaSection& s = arena.sections[r];
     if (!s.inview || !s.facing) continue;
@@ -345,8 +396,8 @@ void drawinnersections() {
 }
 
 // The sections seen from behind: with a back end their back parts; in
-// software a board seen from behind hides nothing (it would only darken
-// what lies behind it), so only the exit is drawn.
+// software a board seen from behind hides nothing but darkens what lies
+// behind it, and its glass (with the "Glass" option) dims it.
 void drawoutersections() {
   CallTrace("ARENADrawOuterSections");
   if (active3d != nullptr) {
@@ -354,6 +405,21 @@ void drawoutersections() {
       const ArenaSection& s = arena.sections[r];
       if (s.inview && !s.facing && s.backpart >= 0) drawinstancepart(arena.boards, s.backpart);
     }
+  } else {
+    uint8_t kept[256];
+    getremaptable(kept);
+    for (int32_t r = 0; r < kArenaFirstDoorRow; ++r) {
+      const ArenaSection& s = arena.sections[r];
+      if (!s.inview || s.facing) continue;
+      drawsectionfrombehind(s);
+      // The door rows in the gaps of the -x board go with it.
+      if (r != 0) continue;
+      for (int32_t row : {2, 5, 3, 4}) {
+        const ArenaSection& d = arena.sections[kArenaFirstDoorRow + row];
+        if (d.inview && (row == 2 || row == 5 || !ARENADoorOpen(row))) drawsectionfrombehind(d);
+      }
+    }
+    setremaptable(kept);
   }
   if (view.camerapos[2] <= arena.minz) drawpart(arena.exits[2], "z_exit");
 }
@@ -393,6 +459,7 @@ void ARENAProjectModels() {
     instancetransform(arena.boards);
     instanceproject(arena.boards);
   }
+  ARENAProjectCrowd();
 }
 
 void ARENADrawBackground() {
@@ -443,6 +510,7 @@ void ARENADrawCrowd() {
       s.facing = screenarea(first) < 0 ? 1 : 0;
     }
   }
+  ARENADrawCrowdModel();
 }
 
 void ARENADrawFarSide() {
@@ -460,6 +528,7 @@ void ARENADrawNearSide() {
   CallTrace("ARENADrawNearSide");
   if (arena.boards == nullptr) return;
   const float cx = view.camerapos[0], cz = view.camerapos[2];
+  ARENADrawRoofNear();
   drawoutersections();
   if (cx > arena.maxx) drawpenaltyside();
   if (cx < arena.minx) drawbenchside();

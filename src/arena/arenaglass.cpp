@@ -4,6 +4,7 @@
 // the restore hook that puts them back in step after a replay seek or a
 // resumed game.
 #include <cmath>
+#include <cstddef>
 #include <cstring>
 #include <string>
 
@@ -335,9 +336,32 @@ void ARENAGoalLightOn(int32_t side, int32_t tick) {
 void ARENAGoalLightOff() { arenastate.lampon = 0; }
 int32_t ARENAGoalLightLit(int32_t side) { return arenastate.lampon && arenastate.lampside == side ? 1 : 0; }
 
-void ARENASetFlashRate(int32_t rate) { arenastate.flashrate = rate < 0 ? 0 : (rate > 65535 ? 65535 : rate); }
+// The flash rate the game flow set. The flow does not run in playback, so
+// the state block carries the rate only as each keyframe took it (capture)
+// and playback takes it from every keyframe it passes: replayed ticks hold
+// the block live ticks held, and a replay flashes at the rate of its last
+// keyframe. The flow's calls during playback change nothing (the live rate
+// is there again when playback ends).
+namespace {
+int32_t flashlive = 0;
+}  // namespace
 
-int32_t ARENAFlashRate() { return arenastate.flashrate; }
+void ARENASetFlashRate(int32_t rate) {
+  if (RPInPlayback()) return;
+  flashlive = rate < 0 ? 0 : (rate > 65535 ? 65535 : rate);
+}
+
+int32_t ARENAFlashRate() { return RPInPlayback() ? arenastate.flashrate : flashlive; }
+
+void ARENAFlashRateCapture() { arenastate.flashrate = flashlive; }
+
+void ARENAFlashRatePass(const uint8_t* block) {
+  int32_t rate = 0;
+  std::memcpy(&rate, block + offsetof(ArenaStateBlock, flashrate), sizeof rate);
+  arenastate.flashrate = rate < 0 || rate > 65535 ? 0 : rate;
+}
+
+void ARENAFlashRateResetState() { flashlive = 0; }
 
 void ARENAFrameUpdate(int32_t now) {
   CallTrace("ARENAFrameUpdate");

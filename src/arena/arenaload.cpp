@@ -236,6 +236,8 @@ void loadteamflags() {
     std::snprintf(name, sizeof name, "iflag_%2d.fsh", value);
     arena.teamflagfile[side] = loadshapefile(name, MEM_VMM);
     if (arena.teamflagfile[side] == nullptr) continue;
+    if (active3d != nullptr) TXPAddImage(arena.teamflagfile[side]);
+    else PAAddBank(arena.teamflagfile[side]);
     arena.teamflag[side] = findshape(arena.teamflagfile[side], "FLAG");
     arena.teamflagvalue[side] = value;
   }
@@ -268,6 +270,8 @@ void freeall() {
   if (arena.boardsobject != nullptr) oripurge(arena.boardsobject);
   if (arena.boardshapes != nullptr) freeblock(arena.boardshapes);
   ARENAFreeLightSet();
+  ARENAFreeCrowd();
+  ARENAFreeRoof();
   for (uint8_t* file : arena.teamflagfile)
     if (file != nullptr) freeblock(file);
   // Everything, the shown flag of the nets included, goes back to its
@@ -297,8 +301,12 @@ int32_t ARENALoad(int32_t type, int32_t value) {
     // 2. Boards.
     loadboards(type);
     servicesystemtasks(0);
-    // 4. The sides' flags (the roof itself is not built).
+    // 3. The crowd.
+    ARENALoadCrowd();
+    servicesystemtasks(0);
+    // 4. The sides' flags and the roof that shows them.
     loadteamflags();
+    ARENALoadRoof(type);
     // 5. Nets: net 0 at "goal0" facing -z, net 1 at "goal1" facing +z.
     loadnet(arena.lonet, "lonet");
     loadnet(arena.hinet, "hinet");
@@ -332,6 +340,8 @@ int32_t ARENALoad(int32_t type, int32_t value) {
   arenastate.shardrecord = arenastate.shardface = -1;
   RPRegisterState(&arenastate, sizeof arenastate, sizeof arenastate);
   RPRegisterRestoreHook(ARENARestored);
+  RPRegisterKeyframeHook(&arenastate, ARENAFlashRateCapture, ARENAFlashRatePass);
+  ARENAFlashRateResetState();
   // Every door closed.
   for (int32_t d = 0; d < kArenaDoors; ++d) ARENAApplyDoor(d);
   return 1;
@@ -439,6 +449,7 @@ void ARENASetIceShade(int32_t a, int32_t b) { RINKSetIceShade(a, b); }
 void ARENAModelsResetState() {
   freeall();
   teamvalues[0] = teamvalues[1] = 0;
+  ARENAFlashRateResetState();
   arenastate = ArenaStateBlock{};
   arenastate.shardrecord = arenastate.shardface = -1;
 }
@@ -454,6 +465,8 @@ void ARENAFinishColours() {
   }
   oriresetmaterialcolours(arena.boards);
   SBFinishColours();
+  if (arena.crowd != nullptr) oriresetmaterialcolours(arena.crowd);
+  if (arena.roof != nullptr) oriresetmaterialcolours(arena.roof);
   for (ArenaNet* net : {&arena.lonet, &arena.hinet})
     for (OriInstance* i : net->instance)
       if (i != nullptr) oriresetmaterialcolours(i);

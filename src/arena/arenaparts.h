@@ -52,6 +52,11 @@ int32_t ARENAGoalLightLit(int32_t side);
 void ARENASetFlashRate(int32_t rate);
 int32_t ARENAFlashRate();
 
+// The crowd's camera flashes: how many of the 40 slots are live, and the
+// world position of live slot n (null when free or out of range).
+int32_t ARENALiveFlashes();
+const float* ARENAFlashPosition(int32_t n);
+
 // The light mode: 0 full light, any other dimmed with the spotlights on;
 // nothing when unchanged. Mode 2 loads light set 28 (leaving it reloads the
 // arena's own set). In software every palette range fades to 0.75 (back to

@@ -273,12 +273,18 @@ void PARTLoad() {
     if (shape != nullptr) setshapeposition(shape, 0, 0);
 }
 
+namespace {
+void fireworklaunchesreset();
+}  // namespace
+
 void PARTFree() {
   CallTrace("PARTFree");
   PARTResetState();
 }
 
 void PARTResetState() {
+  PARTStopFireworks();
+  fireworklaunchesreset();
   if (particles.inited) PARTFreePools();
   if (particles.page >= 0) TXPFreePage(particles.page);  // frees "explo" with it
   particles = ParticleState{};
@@ -409,3 +415,43 @@ int32_t PARTParticleCount(const Emitter* emitter) {
 
 // The game flow's celebration: one burst now.
 void ARENAFireworks() { PARTLaunchFirework(getticks()); }
+
+// The fireworks process: a system task that launches one burst every 20 to
+// 99 ticks (the engine's generator picks each wait) until it is stopped or
+// the particles are freed.
+namespace {
+bool fireworkson = false;
+int32_t nextfirework = 0;
+int32_t fireworklaunches = 0;
+
+int32_t fireworkstask(int32_t, int32_t) {
+  if (!fireworkson) return 0;
+  const int32_t now = taskticks.load();
+  if (tickdiff(now, nextfirework) < 0) return 0;
+  PARTLaunchFirework(getticks());
+  ++fireworklaunches;
+  nextfirework = now + 20 + static_cast<int32_t>(random32() % 80u);
+  return 0;
+}
+}  // namespace
+
+void PARTStartFireworks() {
+  if (fireworkson) return;
+  fireworkson = true;
+  nextfirework = taskticks.load();
+  addsystemtask(fireworkstask, 1, 0);
+}
+
+void PARTStopFireworks() {
+  if (!fireworkson) return;
+  fireworkson = false;
+  delsystemtask(fireworkstask);
+}
+
+int32_t PARTFireworkLaunches() { return fireworklaunches; }
+
+namespace {
+void fireworklaunchesreset() { fireworklaunches = 0; }
+}  // namespace
+
+void ARENAFireworksStart() { PARTStartFireworks(); }

@@ -108,4 +108,11 @@ void PARTDraw(void* emitter);
 // Emitters and particles in use.
 int32_t PARTActiveEmitters();
 int32_t PARTParticleCount(const Emitter* emitter);
+// The fireworks process (the typed word's): a system task launching a
+// burst every 20 to 99 ticks until stopped; PARTResetState (PARTFree) stops
+// it. Starting it again while it runs changes nothing. The launches it made
+// since the reset (tests).
+void PARTStartFireworks();
+void PARTStopFireworks();
+int32_t PARTFireworkLaunches();
 void PARTResetState();

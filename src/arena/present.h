@@ -44,13 +44,10 @@ void SBSetInfo(const uint8_t* record16);
 void SBAnimation(int animation, int interval);
 void SBDraw();
 
-// Arena: the crowd's flash rate as the game asks for it (recorded only: the
-// arena's rate lives in its replay state block, and the flow that sets it
-// does not run during playback), ice shade (16.16 period fraction), the
-// opening hook, the resurfacing machine, the nets shown or hidden, a flag
-// shown, engine detail switches, fireworks. The lights are
+// Arena: ice shade (16.16 period fraction), the opening hook, the
+// resurfacing machine, the nets shown or hidden, a flag shown, engine
+// detail switches, fireworks. The lights and the crowd's flash rate are
 // arena/arenaparts.h.
-void ARENAFlashRateStandIn(int rate);
 void ARENASetIceShade(int32_t fraction);
 void ARENAOpeningHook();
 void ARENAResurfacerStart();
@@ -59,6 +56,9 @@ void ARENANetsVisible(int visible);
 void ARENAShowFlag(int flag);
 void ARENADetailSwitch(int number, int on);
 void ARENAFireworks();
+// Starts the fireworks process (a burst every 20 to 99 ticks until the
+// particles are freed).
+void ARENAFireworksStart();
 // Fades: every palette range to black (1) or back (0) over ticks.
 void ARENAFade(int toblack, int ticks);
 

@@ -33,7 +33,6 @@ void PRResetState() {
 
 void PRSetPlayRunning(int) {}
 void PRSetFlowState(int) {}
-void ARENAFlashRateStandIn(int rate) { record("ARENAFlashRate " + n(rate)); }
 void ARENASetIceShade(int32_t) {}
 void ARENAOpeningHook() { record("ARENAOpeningHook"); }
 void ARENANetsVisible(int visible) { record("ARENANetsVisible " + n(visible)); }

@@ -49,6 +49,8 @@ int32_t keyframetotal = 0;
 int32_t savedtotal = 0;
 std::array<RPRestoreHook, kRPMaxHooks> hooks{};
 int32_t hookcount = 0;
+std::array<KeyframeHook, kRPMaxHooks> keyframehooks{};
+int32_t keyframehookcount = 0;
 std::vector<uint8_t> ring;
 int32_t writepos = 0;
 int32_t limit = 0;
@@ -78,6 +80,14 @@ bool runhooks() {
   bool good = true;
   for (int32_t i = 0; i < hookcount; ++i) good = hooks[i]() != 0 && good;
   return good;
+}
+
+void capturekeyframe() {
+  for (int32_t i = 0; i < keyframehookcount; ++i) keyframehooks[i].capture();
+}
+
+void passkeyframe(const uint8_t* image) {
+  for (int32_t i = 0; i < keyframehookcount; ++i) keyframehooks[i].pass(image + keyframehooks[i].offset);
 }
 
 bool restoreblocks(const uint8_t* image) {
@@ -162,6 +172,7 @@ void RPResetState() {
   blockcount = 0;
   keyframetotal = savedtotal = 0;
   hookcount = 0;
+  keyframehookcount = 0;
   registrationopen = false;
   ring.clear();
   ring.shrink_to_fit();
@@ -198,6 +209,7 @@ void RPInit() {
   blockcount = 0;
   keyframetotal = savedtotal = 0;
   hookcount = 0;
+  keyframehookcount = 0;
   recordedevents = 0;
   lastrecordedlength = 0;
   scratch.fill(0);
@@ -217,6 +229,18 @@ void RPRegisterState(void* block, int32_t keyframesize, int32_t savedsize) {
 void RPRegisterRestoreHook(RPRestoreHook hook) {
   if (!registrationopen || !hook || hookcount >= kRPMaxHooks) return;
   hooks[hookcount++] = hook;
+}
+
+void RPRegisterKeyframeHook(const void* block, RPCaptureHook capture, RPPassHook pass) {
+  if (!registrationopen || !block || !capture || !pass || keyframehookcount >= kRPMaxHooks) return;
+  int32_t offset = 0;
+  for (int32_t i = 0; i < blockcount; ++i) {
+    if (blocks[i].data == block) {
+      keyframehooks[keyframehookcount++] = KeyframeHook{offset, capture, pass};
+      return;
+    }
+    offset += blocks[i].keyframesize;
+  }
 }
 
 void RPRegisterGameState() {
@@ -307,6 +331,7 @@ void RPFree() {
   blockcount = 0;
   keyframetotal = savedtotal = 0;
   hookcount = 0;
+  keyframehookcount = 0;
   registrationopen = false;
 }
 
@@ -355,6 +380,7 @@ void RPWriteKeyframe() {
   putmle(head, kRPKeyframe | (static_cast<uint32_t>(keyframelength()) << 16), 4);
   RPWriteEvent(head);
   const int32_t at = writepos - keyframelength();
+  capturekeyframe();
   copyout(ring.data() + at + 4);
   // The slot of the oldest may only be reused once the table is full.
   if (count != 0 && slot == oldest) oldest = (oldest + 1) % kRPKeyframeSlots;
@@ -453,6 +479,7 @@ int32_t RPReadInput(uint8_t* event) {
     readtime += eventdelta(h);
     const uint32_t type = eventtype(h);
     if (type == kRPKeyframe) {
+      if (len == keyframelength()) passkeyframe(ring.data() + readpos + 4);
       readpos += len;
       continue;
     }
@@ -463,6 +490,26 @@ int32_t RPReadInput(uint8_t* event) {
   }
   return -1;
 }
+
+namespace {
+
+// Playback ran the tick a keyframe followed: the keyframe hooks take their
+// values from it before anything looks at the tick's state.
+void passnextkeyframe() {
+  if (keyframehookcount == 0 || ring.empty()) return;
+  int32_t p = readpos;
+  if (p < 0 || p >= limit || p == writepos) return;
+  if (ring[static_cast<size_t>(p)] == kRPWrap) {
+    if (p == 0) return;
+    p = 0;
+    if (p == writepos) return;
+  }
+  const uint32_t h = header(p);
+  if (eventtype(h) != kRPKeyframe || eventlength(h) != keyframelength() || p + eventlength(h) > limit) return;
+  passkeyframe(ring.data() + p + 4);
+}
+
+}  // namespace
 
 int32_t RPKeyframeBefore(int32_t t) {
   if (count == 0) return -1;
@@ -559,6 +606,7 @@ void posemodels() {
 }  // namespace
 
 int RPFeedTick(TickInput* record) {
+  if (fedlast && playback) passnextkeyframe();
   if (fedlast && tickobserver) tickobserver(clocknow(), true);
   fedlast = false;
   if (!playback) return 0;
@@ -638,6 +686,7 @@ int32_t RPSeek(int32_t t) {
       unpack(scratch.data(), &glinput);
       GLTick();
       playtime = clocknow();
+      passnextkeyframe();
       if (tickobserver) tickobserver(playtime, true);
     } else if (eventtype(h) == kRPEndOfStretch) {
       laststretchend = clocknow();

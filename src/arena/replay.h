@@ -62,6 +62,18 @@ void RPInit();
 void RPRegisterState(void* block, int32_t keyframesize, int32_t savedsize);
 using RPRestoreHook = int32_t (*)();
 void RPRegisterRestoreHook(RPRestoreHook hook);
+// A value of a registered block that only keyframes carry: a presentation
+// value the game flow sets, which playback cannot re-derive because the flow
+// does not run then. Live recording calls capture just before each keyframe
+// is copied (capture writes the value in force into the block); playback
+// calls pass with that block's bytes in every keyframe it runs past, right
+// after it re-ran the tick the keyframe followed, so a replayed tick holds
+// the value its live tick held. Between keyframes the block's copy stays as
+// the last keyframe left it, live and in playback alike. At most
+// kRPMaxHooks; same window as RPRegisterState; block must be registered.
+using RPCaptureHook = void (*)();
+using RPPassHook = void (*)(const uint8_t* block);
+void RPRegisterKeyframeHook(const void* block, RPCaptureHook capture, RPPassHook pass);
 // Registers the match's own blocks (objects, steering, sides, the chain
 // cells, the motion records, the match state, the rules word, the two
 // line-up areas of the game block) and RPGameStateRestored.

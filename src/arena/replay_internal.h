@@ -18,6 +18,12 @@ struct RegisteredBlock {
   int32_t savedsize;
 };
 
+struct KeyframeHook {
+  int32_t offset;  // of the block in a keyframe image
+  RPCaptureHook capture;
+  RPPassHook pass;
+};
+
 // Registry.
 extern std::array<RegisteredBlock, kRPMaxBlocks> blocks;
 extern int32_t blockcount;
@@ -25,6 +31,8 @@ extern int32_t keyframetotal;
 extern int32_t savedtotal;
 extern std::array<RPRestoreHook, kRPMaxHooks> hooks;
 extern int32_t hookcount;
+extern std::array<KeyframeHook, kRPMaxHooks> keyframehooks;
+extern int32_t keyframehookcount;
 
 // The ring (positions are offsets from its start) and the keyframe table.
 extern std::vector<uint8_t> ring;
@@ -61,6 +69,10 @@ void copyout(uint8_t* out);
 void copyin(const uint8_t* in);
 // Runs every restore hook; false when one refused.
 bool runhooks();
+// Keyframe hooks: capture before a keyframe is copied out; pass with a
+// keyframe image that playback runs past.
+void capturekeyframe();
+void passkeyframe(const uint8_t* image);
 // Copies image in and runs the hooks; when one refuses, puts the blocks as
 // they were back and answers false.
 bool restoreblocks(const uint8_t* image);

@@ -8,6 +8,7 @@
 
 #include "ai/aizones.h"
 #include "ai/possession.h"
+#include "arena/arenaparts.h"
 #include "arena/present.h"
 #include "arena/replay.h"
 #include "arena/scene.h"
@@ -293,7 +294,7 @@ void EVWhistleLive() {
   GFSetPlayLive();
 }
 
-void EVFlashFaceoff() { ARENAFlashRateStandIn(65); }
+void EVFlashFaceoff() { ARENASetFlashRate(65); }
 
 void EVSayPlayerName(GameObject* p) {
   PBPPost121(name(p), 2);
@@ -338,7 +339,7 @@ void EVGameEnd() {
   CallTrace("EVGameEnd");
   const int winner = teamingame[1].score > teamingame[0].score ? 1 : 0;
   if (PGCupDecider(winner) == winner) {
-    ARENAFlashRateStandIn(19660);
+    ARENASetFlashRate(19660);
     CRWDReact(12);
   } else if (teamingame[0].score > teamingame[1].score) {
     CRWDReact(11);
@@ -425,7 +426,7 @@ void EVScheduleGoalCall() {
 
 void EVGoalAnnouncement() {
   const int32_t k = kind();
-  ARENAFlashRateStandIn(2621);
+  ARENASetFlashRate(2621);
   evannouncehold = 800;
   const int s = goalcue.side;
   if (goalcue.scorer < 0) return;

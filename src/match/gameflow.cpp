@@ -143,7 +143,7 @@ void stateopening() {
   if (firststep()) {
     gfvars.faderunning = 0;
     lightsplay();
-    ARENAFlashRateStandIn(0);
+    ARENASetFlashRate(0);
     gamecamera();
     GFLineChangePopups();
     CDMRequest(1);
@@ -589,7 +589,7 @@ void statelive() {
   }
   clearflags();
   GFScoreRecord();
-  ARENAFlashRateStandIn(6);
+  ARENASetFlashRate(6);
   go(17);
 }
 
@@ -654,7 +654,7 @@ void stategameend() {
     if (ceremony) {
       ARENASetLights(awaygoals() < homegoals() ? 1 : 2);
       ARENASetLightLevel(0.95f);
-      ARENAFlashRateStandIn(13107);
+      ARENASetFlashRate(13107);
       SBAnimation(awaygoals() < homegoals() ? 0 : 2, 8);
     }
   }
@@ -742,7 +742,7 @@ int runstate() {
         gfwork.periodendstats = false;
         gamecamera();
         OVRequest(40);
-        ARENAFlashRateStandIn(655);
+        ARENASetFlashRate(655);
       }
       if (!shootout() && rulesbit(kRulesIntro)) {
         go(1);

@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "ai/anim.h"
+#include "arena/arenaparts.h"
 #include "arena/present.h"
 #include "arena/replay.h"
 #include "match/gamestats.h"
@@ -219,7 +220,7 @@ void EVGoalScored() {
   goalcue.flags = 0;
 
   // 2. The lamp and the crowd's flashes.
-  ARENAFlashRateStandIn(5898);
+  ARENASetFlashRate(5898);
 
   // 4-7. Goalies of record around the counters; the organ and the crowd.
   const auto tied = [] {

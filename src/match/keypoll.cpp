@@ -131,10 +131,10 @@ void wordresurfacer() {
   if (resurfacer) ARENAResurfacerStart();
   else ARENAResurfacerFree();
 }
-void wordfireworks() { ARENAFireworks(); }
+void wordfireworks() { ARENAFireworksStart(); }
 void wordflashes() {
   crowdflashes = !crowdflashes;
-  ARENAFlashRateStandIn(crowdflashes ? 0x8000 : 0);
+  ARENASetFlashRate(crowdflashes ? 0x8000 : 0);
 }
 void wordlights() {
   ARENASetLights(1);

@@ -21,6 +21,8 @@
 #include "arena_archive.h"
 #include "graphics/view.h"
 #include "graphics/golden_image.h"
+#include "arena/arena_internal.h"
+#include "arena/arenaparts.h"
 #include "graphics/palette.h"
 #include "scene_fixture.h"
 
@@ -411,6 +413,126 @@ int64_t nearcolour(int32_t x0, int32_t y0, int32_t x1, int32_t y1, uint32_t rgb)
 // set-up on, the arena hands its clock "TIME" over, and a view aimed at the
 // board's camera target finds the board there: the face's amber digits and
 // blue frame round the middle of the view, none of them far from it.
+// With "Crowd GFX" on, the stands rise behind the boards from the broadcast
+// shot: the seated people's shirts (the crowd's red and blue) fill the upper
+// part of the view, which is plain surround without the crowd.
+TEST_F(FrameTest, TheCrowdFillsTheStandsBehindTheBoards) {
+  arenatest::installarena(dir_.path());
+  gSettings.crowd_gfx = 1;
+  setup();
+  ASSERT_NE(arena.crowd, nullptr);
+  ASSERT_GE(arena.crowdparts[0], 0);
+  arrange();
+  ASSERT_EQ(CAMSetShot(0, CAMFindShot("broadcast")), 1);
+  const std::vector<std::string> t = frame(100);
+  EXPECT_NE(indexof(t, "ARENACrowd lowercrd"), -1);
+  EXPECT_NE(indexof(t, "ARENACrowd highcrd"), -1);
+  DMSelectWindow(scene.views[0].window);
+  const DMWindow& d = displaymanager.slots[scene.views[0].window];
+  EXPECT_GT(nearcolour(0, 0, d.visiblewidth, d.visibleheight / 3, 0xC01010), 200);
+  EXPECT_GT(nearcolour(0, 0, d.visiblewidth, d.visibleheight / 3, 0x1030C0), 200);
+  gfxtest::expectgolden("scene_crowd.tga", "arena");
+  releasewindow();
+}
+
+// The roof from behind the -z net with the crowd on: the ceiling and the
+// rafters before everything, the banner over the far end after the scene
+// objects; from above the rafters, the rafters come after the objects too.
+TEST_F(FrameTest, TheRoofIsDrawnRoundTheSceneByTheCamerasHeight) {
+  arenatest::installarena(dir_.path());
+  gSettings.crowd_gfx = 1;
+  setup();
+  ASSERT_NE(arena.roof, nullptr);
+  arrange();
+  ASSERT_EQ(CAMSetShot(0, CAMFindShot("behind-minus-net")), 1);
+  std::vector<std::string> t = frame(100);
+  const int64_t near = indexof(t, "ARENADrawNearSide");
+  ASSERT_NE(near, -1);
+  EXPECT_LT(indexof(t, "ARENARoof roof"), indexof(t, "ARENADrawCrowd"));
+  EXPECT_LT(indexof(t, "ARENARoof rafters"), indexof(t, "ARENADrawCrowd"));
+  EXPECT_GT(indexof(t, "ARENARoof bnnr"), near);
+  DMSelectWindow(scene.views[0].window);
+  gfxtest::expectgolden("scene_roof.tga", "arena");
+  releasewindow();
+  const float above[3] = {0.0f, 6000.0f, -600.0f};
+  CAMSetFixed(0, above);
+  t = frame(104);
+  EXPECT_GT(indexof(t, "ARENARoof rafters"), indexof(t, "ARENADrawNearSide"));
+  // Without the crowd option no roof.
+  GraphicDetails[GD_CROWD] = 0;
+  t = frame(108);
+  EXPECT_EQ(indexof(t, "ARENADrawRoof"), -1);
+}
+
+// See-through glass in software: with the "Glass" option the glass of the
+// boards facing the camera passes the crowd and the ice behind it through the
+// desaturated table (glass look 1), so the frame differs from one without
+// glass only where the glass stands, and every changed pixel is the
+// table's entry for the pixel drawn without it (but for a few that the
+// boards' antialiased top edges blend over afterwards).
+TEST_F(FrameTest, TheGlassTintsWhatLiesBehindIt) {
+  arenatest::installarena(dir_.path());
+  gSettings.crowd_gfx = 1;
+  setup();
+  arrange();
+  // Inside the rink every board faces the camera (no glass seen from behind).
+  camera(-600.0f, 700.0f, -3000.0f);
+  frame(100);
+  const std::vector<uint8_t> clear = viewpixels();
+  GraphicDetails[GD_GLASS] = 1;
+  frame(100);
+  const std::vector<uint8_t> glass = viewpixels();
+  ASSERT_EQ(clear.size(), glass.size());
+  int32_t changed = 0, wrong = 0;
+  for (size_t i = 0; i < clear.size(); ++i) {
+    if (clear[i] == glass[i]) continue;
+    ++changed;
+    // Panes that meet share their edge pixels: those pass twice.
+    const uint8_t once = arenaremaps[ARENA_DESATURATED][clear[i]];
+    if (glass[i] != once && glass[i] != arenaremaps[ARENA_DESATURATED][once]) ++wrong;
+  }
+  EXPECT_GT(changed, 2000);
+  // The antialiased top edges drawn later blend over a few tinted pixels.
+  EXPECT_LT(wrong, changed / 500);
+  DMSelectWindow(scene.views[0].window);
+  gfxtest::expectgolden("scene_glass.tga", "arena");
+  releasewindow();
+}
+
+// Camera flashes start on the crowd's corner faces: none at rate 0; at
+// 65535 nearly every visible corner face starts one each frame until the
+// 40 slots are used, each on a corner stand (behind the boards' corners,
+// above the ice) and gone two frames later once the rate is 0 again.
+TEST_F(FrameTest, CrowdFlashesFollowTheRate) {
+  arenatest::installarena(dir_.path());
+  gSettings.crowd_gfx = 1;
+  setup();
+  arrange();
+  ASSERT_EQ(CAMSetShot(0, CAMFindShot("behind-minus-net")), 1);
+  ARENASetFlashRate(0);
+  for (int32_t k = 0; k < 5; ++k) frame(100 + 4 * k);
+  EXPECT_EQ(ARENALiveFlashes(), 0);
+  ARENASetFlashRate(65535);
+  frame(200);
+  const int32_t first = ARENALiveFlashes();
+  EXPECT_GT(first, 4);
+  EXPECT_LE(first, 40);
+  for (int32_t k = 0; k < 5; ++k) frame(204 + 4 * k);
+  EXPECT_LE(ARENALiveFlashes(), 40);
+  EXPECT_GT(ARENALiveFlashes(), first / 2);
+  for (int32_t n = 0; n < 40; ++n) {
+    const float* p = ARENAFlashPosition(n);
+    if (p == nullptr) continue;
+    EXPECT_GT(std::fabs(p[0]), 2040.0f) << n;
+    EXPECT_GT(std::fabs(p[2]), 4800.0f) << n;
+    EXPECT_GT(p[1], 0.0f) << n;
+  }
+  ARENASetFlashRate(0);
+  frame(300);
+  frame(304);
+  EXPECT_EQ(ARENALiveFlashes(), 0);
+}
+
 TEST_F(FrameTest, TheArenasScoreboardIsShownWhereItHangs) {
   arenatest::installarena(dir_.path(), true);
   setup();

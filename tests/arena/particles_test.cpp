@@ -4,6 +4,8 @@
 // streaks, and a burst as a picture.
 #include <gtest/gtest.h>
 
+#include "cmn/timer.h"
+
 #include <cstring>
 #include <string>
 #include <vector>
@@ -162,6 +164,29 @@ TEST_F(ParticlesTest, BatchesRunUpToTheEmissionEnd) {
   Emitter* missed = still(v, 4, 2, 1000, 400);
   PARTUpdate(404);
   EXPECT_EQ(PARTParticleCount(missed), 1);
+}
+
+// The fireworks process launches a burst every 20 to 99 ticks: over 600
+// ticks between 6 and 30 bursts, none once it is stopped; starting it twice
+// runs one task.
+TEST_F(ParticlesTest, TheFireworksProcessLaunchesEveryTwentyToNinetyNineTicks) {
+  const int32_t base = taskticks.load();
+  PARTStartFireworks();
+  PARTStartFireworks();
+  for (int32_t t = 1; t <= 600; ++t) {
+    taskticks.store(base + t);
+    servicesystemtasks(0);
+    PARTUpdate(t);
+  }
+  const int32_t launches = PARTFireworkLaunches();
+  EXPECT_GE(launches, 600 / 99);
+  EXPECT_LE(launches, 600 / 20 + 1);
+  PARTStopFireworks();
+  for (int32_t t = 601; t <= 800; ++t) {
+    taskticks.store(base + t);
+    servicesystemtasks(0);
+  }
+  EXPECT_EQ(PARTFireworkLaunches(), launches);
 }
 
 TEST_F(ParticlesTest, The21stBurstIsNotStarted) {

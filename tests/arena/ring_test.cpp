@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstring>
+#include <map>
 #include <vector>
 
 #include "ai/anim.h"
@@ -213,6 +214,63 @@ TEST_F(Ring, RecordingStartsWithAKeyframeAndWritesOneEvery150000Units) {
   EXPECT_EQ(RPRecordedEvents(), 451);
   RPStopRecording();
   EXPECT_FALSE(RPIsRecording());
+}
+
+// A value only keyframes carry (byte 4 of the toy block): live recording
+// writes the live value into the block as each keyframe is taken, and
+// playback takes it from each keyframe it runs past, so every replayed tick
+// holds the block its live tick held although nothing in the tick sets it.
+int32_t livevalue = 0;
+void capturetoy() { toyblock[4] = static_cast<uint8_t>(livevalue); }
+void passtoy(const uint8_t* block) { toyblock[4] = block[4]; }
+std::map<int32_t, uint8_t> livevalues, playedvalues;
+void watchtoy(int32_t clock, bool playback) { (playback ? playedvalues : livevalues)[clock] = toyblock[4]; }
+
+TEST_F(Ring, AValueOnlyKeyframesCarryIsTakenLiveAndGivenBackByEveryKeyframePassed) {
+  RPInit();
+  RPRegisterState(toyblock.data(), 20, 20);
+  RPRegisterKeyframeHook(toyblock.data(), capturetoy, passtoy);
+  RPAllocRing(80000);
+  livevalues.clear();
+  playedvalues.clear();
+  RPSetTickObserver(watchtoy);
+  livevalue = 1;
+  ANSetClock(5000);
+  RPStartRecording();
+  EXPECT_EQ(toyblock[4], 1);
+  uint8_t* e = RPRecordBuffer();
+  for (int32_t tick = 1; tick <= 600; ++tick) {
+    if (tick == 100) livevalue = 2;  // set between keyframes: the block waits
+    if (tick == 500) livevalue = 3;
+    ANAdvanceClock(333);
+    putmle(e, kRPTickInput | (8u << 16), 4);
+    putmle(e + 4, 0, 2);
+    putmle(e + 6, 4, 2);
+    RPRecordTick();
+  }
+  ASSERT_EQ(RPRing().count, 2);
+  const int32_t second = RPRing().slots[1].time;  // after tick 451
+  EXPECT_EQ(livevalues.at(second - 333), 1);
+  EXPECT_EQ(livevalues.at(second), 2);
+  EXPECT_EQ(livevalues.rbegin()->second, 2);
+  // Playback from the first keyframe through the second.
+  RPSetPlayback(1);
+  ASSERT_TRUE(RPInPlayback());
+  ASSERT_EQ(RPRestoreAt(5000), 1);
+  ANSetClock(5000);
+  EXPECT_EQ(toyblock[4], 1);
+  RPSetSpeed(kRPDouble);
+  timerticks.store(1000000);
+  RPUpdateTarget();
+  TickInput in{};
+  while (RPFeedTick(&in)) ANAdvanceClock(333);
+  EXPECT_EQ(playedvalues.size(), 600u);
+  int32_t differing = 0;
+  for (const auto& [clock, value] : playedvalues) differing += livevalues.at(clock) != value ? 1 : 0;
+  EXPECT_EQ(differing, 0);
+  EXPECT_EQ(playedvalues.at(second), 2);
+  RPSetTickObserver(nullptr);
+  RPSetPlayback(0);
 }
 
 struct TooLarge {

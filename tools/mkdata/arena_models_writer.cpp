@@ -1,11 +1,16 @@
 #include "mkdata/arena_models_writer.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <numbers>
 
 #include "mkdata/arena_writer.h"
+#include "mkdata/league_sources.h"
+#include "mkdata/wordmark.h"
+#include "mkdata/writers.h"
 
 namespace mkdata {
 
@@ -463,7 +468,265 @@ std::vector<MkShape> arena_light_shapes(int32_t set) {
   return {s};
 }
 
+int32_t arena_crowd_height(int32_t behind) { return kCrowdBaseY + (behind - kCrowdFront) * 4 / 5; }
+
+namespace {
+
+// A textured face over the whole crowd picture (corners top-left,
+// top-right, bottom-right, bottom-left; a triangle takes the first three).
+void crowdface(OriModel& m, const std::vector<P3>& corners, int32_t mat, std::vector<int32_t>* part) {
+  // Seen from the rink side and from above.
+  const double cx = (corners[0][0] + corners[1][0]) / 2.0, cz = (corners[0][2] + corners[1][2]) / 2.0;
+  const int32_t f = face(m, corners, {-cx, 4000.0, -cz}, mat);
+  OriModelFace& made = m.faces[static_cast<size_t>(f)];
+  // face() may have reversed the loop: texture corners follow the points.
+  made.uvs.clear();
+  for (int32_t v : made.vertices) {
+    const P3& p = m.points[static_cast<size_t>(v)];
+    int32_t k = 0;
+    for (size_t i = 0; i < corners.size(); ++i)
+      if (corners[i] == p) k = static_cast<int32_t>(i);
+    made.uvs.push_back(k);
+  }
+  made.flags = 0x80 | 0x1000;
+  made.drawtype = 12;
+  part->push_back(f);
+}
+
+}  // namespace
+
+OriModel arena_crowd_model() {
+  OriModel m;
+  m.texturefile = "crowd00.fsh";
+  const int32_t seats = static_cast<int32_t>(m.materials.size());
+  m.materials.push_back({"crowd", "CRWD", 0xFF606070, true, {}});
+  const char* corners[9] = {"trca", "trcb", "tlca", "tlcb", "brca", "brcb", "blca", "blcb", "uprc"};
+  for (const char* c : corners) m.materials.push_back({c, "CRWD", 0xFF606070, true, {}});
+  m.uvs = {{0, 0}, {kCrowdPictureWidth - 1, 0}, {kCrowdPictureWidth - 1, kCrowdPictureHeight - 1},
+           {0, kCrowdPictureHeight - 1}};
+  const char* tiernames[kCrowdTiers] = {"lowercrd", "uppercrd", "highcrd"};
+  OriModelPart flashy{"flashy", {}, false, 0, 0};
+  OriModelPart spotty{"spotty", {}, false, 0, 0};
+  std::vector<OriModelPart> tiers;
+  for (int32_t t = 0; t < kCrowdTiers; ++t) {
+    OriModelPart tier{tiernames[t], {}, false, 0, 0};
+    const int32_t a = kCrowdFront + t * kCrowdTierDepth, b = a + kCrowdTierDepth;
+    const int32_t ya = arena_crowd_height(a), yb = arena_crowd_height(b);
+    const int32_t xa = 2040 + a, xb = 2040 + b, za = 4800 + a, zb = 4800 + b;
+    // The straight stretches: sides along z, ends along x, in segments;
+    // each corner (top, bottom) as two triangles (right, left; a, b).
+    auto stretch = [&](bool side, int32_t sign) {
+      const int32_t half = side ? za : xa;
+      const int32_t n = (2 * half + kCrowdSegment - 1) / kCrowdSegment;
+      for (int32_t k = 0; k < n; ++k) {
+        const int32_t u0 = -half + 2 * half * k / n, u1 = -half + 2 * half * (k + 1) / n;
+        std::vector<P3> q;
+        if (side) q = {{sign * xb, yb, u0}, {sign * xb, yb, u1}, {sign * xa, ya, u1}, {sign * xa, ya, u0}};
+        else q = {{u0, yb, sign * zb}, {u1, yb, sign * zb}, {u1, ya, sign * za}, {u0, ya, sign * za}};
+        crowdface(m, q, seats, &tier.indices);
+        if (t == 0) spotty.indices.push_back(tier.indices.back());
+      }
+    };
+    stretch(true, 1);
+    stretch(true, -1);
+    stretch(false, 1);
+    stretch(false, -1);
+    // Corners: t/b = +z/-z, r/l = +x/-x.
+    int32_t c = 0;
+    for (int32_t sz : {1, -1}) {
+      for (int32_t sx : {1, -1}) {
+        const int32_t ma = t == 0 ? seats + 1 + 2 * c : seats + 9, mb = t == 0 ? seats + 2 + 2 * c : seats + 9;
+        crowdface(m, {{sx * xb, yb, sz * za}, {sx * xb, yb, sz * zb}, {sx * xa, ya, sz * za}}, ma, &tier.indices);
+        flashy.indices.push_back(tier.indices.back());
+        crowdface(m, {{sx * xb, yb, sz * zb}, {sx * xa, yb, sz * zb}, {sx * xa, ya, sz * za}}, mb, &tier.indices);
+        flashy.indices.push_back(tier.indices.back());
+        ++c;
+      }
+    }
+    tiers.push_back(tier);
+  }
+  m.parts = tiers;
+  m.parts.push_back(flashy);
+  m.parts.push_back(spotty);
+  return m;
+}
+
+std::vector<MkShape> arena_crowd_shapes() {
+  // 0 seats, 1 faces, 2 hair, 3-8 shirts, 9 flash white, 10 flash yellow:
+  // colours the arena's own range already holds, so that the crowd takes
+  // no palette entries from the ice, the lines and the shadows.
+  const std::vector<uint32_t> colours = {0x303040, 0x98A0A8, 0x202020, 0xC01010, 0x1030C0,
+                                         0xFFE040, 0xD02020, 0xFFFFFF, 0x2040E0, 0xFFFFFF, 0xFFE040};
+  std::vector<MkShape> shapes;
+  MkShape pal;
+  pal.tag = "!pal";
+  pal.type = kPaletteRGB8;
+  pal.width = static_cast<int32_t>(colours.size());
+  pal.height = 1;
+  pal.centrex = static_cast<int16_t>(colours.size());
+  for (uint32_t c : colours) {
+    pal.rows.push_back(static_cast<uint8_t>(c >> 16));
+    pal.rows.push_back(static_cast<uint8_t>(c >> 8));
+    pal.rows.push_back(static_cast<uint8_t>(c));
+  }
+  shapes.push_back(pal);
+  // Two rows of people, eight pixels apart: a head with hair over a shirt
+  // whose colour changes from seat to seat.
+  MkShape crowd;
+  crowd.tag = "CRWD";
+  crowd.type = kType8;
+  crowd.width = kCrowdPictureWidth;
+  crowd.height = kCrowdPictureHeight;
+  crowd.rows = mk_shape_rows(kType8, kCrowdPictureWidth, kCrowdPictureHeight, [](int32_t x, int32_t y) -> uint32_t {
+    const int32_t row = y / 16, yy = y % 16;
+    const int32_t seat = (x + 4 * row) / 8, xx = (x + 4 * row) % 8;
+    const uint32_t shirt = 3 + static_cast<uint32_t>((seat * 5 + row * 3) % 6);
+    if (yy >= 2 && yy <= 3 && xx >= 3 && xx <= 5) return 2u;
+    if (yy >= 4 && yy <= 6 && xx >= 3 && xx <= 5) return 1u;
+    if (yy >= 7 && yy <= 13 && xx >= 1 && xx <= 7) return shirt;
+    return 0u;
+  });
+  shapes.push_back(crowd);
+  auto flash = [&](const char* tag, int32_t size, int32_t posx, uint32_t centre, uint32_t ray) {
+    MkShape f;
+    f.tag = tag;
+    f.type = kType8;
+    f.width = f.height = size;
+    f.posx = posx;
+    f.centrex = f.centrey = static_cast<int16_t>(size / 2);
+    const int32_t c = size / 2;
+    f.rows = mk_shape_rows(kType8, size, size, [=](int32_t x, int32_t y) -> uint32_t {
+      const int32_t dx = std::abs(x - c), dy = std::abs(y - c);
+      if (dx <= 1 && dy <= 1) return centre;
+      if (dx == 0 || dy == 0 || dx == dy) return ray;
+      return 255u;
+    });
+    shapes.push_back(f);
+  };
+  flash("fla0", 9, kCrowdPictureWidth, 9u, 9u);
+  flash("fla1", 7, kCrowdPictureWidth + 9, 10u, 10u);
+  return shapes;
+}
+
+namespace {
+
+constexpr int32_t kBannerWidth = 128, kBannerHeight = 16;
+constexpr int32_t kFlagWidth = 32, kFlagHeight = 20;
+
+// A textured quad over a whole picture of the roof's texture file (corners
+// top-left, top-right, bottom-right, bottom-left), seen from `toward`.
+void roofpicture(OriModel& m, const std::vector<P3>& corners, const std::array<double, 3>& toward, int32_t mat,
+                 int32_t firstuv, std::vector<int32_t>* part) {
+  const int32_t f = face(m, corners, toward, mat);
+  OriModelFace& made = m.faces[static_cast<size_t>(f)];
+  made.uvs.clear();
+  for (int32_t v : made.vertices) {
+    const P3& p = m.points[static_cast<size_t>(v)];
+    int32_t k = 0;
+    for (size_t i = 0; i < corners.size(); ++i)
+      if (corners[i] == p) k = static_cast<int32_t>(i);
+    made.uvs.push_back(firstuv + k);
+  }
+  made.flags = 0x80 | 0x1000;
+  made.drawtype = 12;
+  part->push_back(f);
+}
+
+}  // namespace
+
+OriModel arena_roof_model(int32_t arena) {
+  OriModel m;
+  char file[24];
+  std::snprintf(file, sizeof file, "roof_%02d.fsh", arena);
+  m.texturefile = file;
+  const int32_t ceiling = material(m, "ceiling", 0xFF202020);
+  const int32_t steel = material(m, "rafter", 0xFF98A0A8);
+  m.materials.push_back({"BNNR", "BNNR", 0xFFFFFFFF, true, {}});
+  m.materials.push_back({"FCAN", "FCAN", 0xFFFFFFFF, true, {}});
+  m.materials.push_back({"FUSA", "FUSA", 0xFFFFFFFF, true, {}});
+  const int32_t banner = 2 + 0, fcan = 2 + 1, fusa = 2 + 2;
+  m.uvs = {{0, 0}, {kBannerWidth - 1, 0}, {kBannerWidth - 1, kBannerHeight - 1}, {0, kBannerHeight - 1},
+           {0, 0}, {kFlagWidth - 1, 0}, {kFlagWidth - 1, kFlagHeight - 1}, {0, kFlagHeight - 1}};
+  // The ceiling: one face over everything, seen from below.
+  const int32_t cx = 2040 + 4000, cz = 4800 + 4000;
+  OriModelPart roof{"roof", {}, false, 0, 0};
+  roof.indices.push_back(face(m, {{-cx, kRoofHeight, -cz}, {cx, kRoofHeight, -cz}, {cx, kRoofHeight, cz},
+                                  {-cx, kRoofHeight, cz}},
+                              {0, -1, 0}, ceiling));
+  for (int32_t f : roof.indices) m.faces[static_cast<size_t>(f)].drawtype = kFlat;
+  // Rafters across the rink every 1600 units, 120 deep.
+  OriModelPart rafters{"rafters", {}, false, 0, 0};
+  for (int32_t z = -6400; z <= 6400; z += 1600) {
+    const MeshRange r = addbox(m, {0, kRaftersBottom + 60, z}, {cx - 200, 60, 40}, steel);
+    for (int32_t f = r.firstface; f < r.firstface + r.facecount; ++f) {
+      m.faces[static_cast<size_t>(f)].drawtype = kFlat;
+      rafters.indices.push_back(f);
+    }
+  }
+  // The hanging pieces: a banner facing the rink over each end, a flag
+  // over each side's stands.
+  OriModelPart bnnr{"bnnr", {}, false, 0, 0};
+  const int32_t bw = 1200, bt = 2600, bb = 2450;
+  for (int32_t sz : {1, -1}) {
+    const int32_t z = sz * 5100, left = -sz * bw;
+    roofpicture(m, {{left, bt, z}, {-left, bt, z}, {-left, bb, z}, {left, bb, z}}, {0, 0, static_cast<double>(-sz)},
+                banner, 0, &bnnr.indices);
+  }
+  const int32_t fw = 320, ft = 2500, fb = 2300;
+  for (int32_t sx : {-1, 1}) {
+    const int32_t x = sx * 3000, left = sx * fw;
+    roofpicture(m, {{x, ft, left}, {x, ft, -left}, {x, fb, -left}, {x, fb, left}}, {static_cast<double>(-sx), 0, 0},
+                sx < 0 ? fcan : fusa, 4, &bnnr.indices);
+  }
+  m.parts = {roof, rafters, bnnr};
+  return m;
+}
+
+std::vector<MkShape> arena_roof_shapes(const std::string& name) {
+  // Colours the arena's range already holds: 0 banner ground, 1 lettering,
+  // 2 white, 3 red, 4 blue.
+  const std::vector<uint32_t> colours = {0x1030C0, 0xFFE040, 0xFFFFFF, 0xC01010, 0x2040E0};
+  std::vector<MkShape> shapes;
+  shapes.push_back(mk_palette_shape(colours));
+  MkCanvas banner(kBannerWidth, kBannerHeight, 0);
+  static const MkGlyphs glyphs = mk_master_glyphs(nullptr);
+  mk_draw_word_centred(banner, glyphs, name, kBannerWidth / 2, kBannerHeight / 2, FontStyle{}, 1);
+  for (int32_t x = 0; x < kBannerWidth; ++x) banner.set(x, 0, 1), banner.set(x, kBannerHeight - 1, 1);
+  shapes.push_back(mk_canvas_shape("BNNR", banner));
+  // Stand-in flags: red and white, blue and white, in three bands.
+  for (int32_t k = 0; k < 2; ++k) {
+    MkCanvas flag(kFlagWidth, kFlagHeight, 2);
+    for (int32_t y = 0; y < kFlagHeight; ++y)
+      for (int32_t x = 0; x < kFlagWidth; ++x)
+        if ((k == 0 ? x : y) * 3 / (k == 0 ? kFlagWidth : kFlagHeight) != 1) flag.set(x, y, k == 0 ? 3 : 4);
+    shapes.push_back(mk_canvas_shape(k == 0 ? "FCAN" : "FUSA", flag));
+  }
+  for (size_t i = 1; i < shapes.size(); ++i) shapes[i].posx = static_cast<int32_t>(i) * kBannerWidth;
+  return shapes;
+}
+
 bool arena_models_archive_entries(std::vector<ArchiveEntry>* out, std::string*) {
+  // The roof banners name the arena of the league's club of that number.
+  LeagueSources league;
+  std::string ignored;
+  readLeagueSources(mk_content_dir(), &league, &ignored);
+  for (int32_t arena = 0; arena < kRinkArenas; ++arena) {
+    std::string name = "ZEBOR ARENA";
+    for (const TeamSource& t : league.teams)
+      if (t.id == arena && !t.arena.empty()) name = t.arena;
+    for (char& ch : name) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+    char file[32];
+    std::snprintf(file, sizeof file, "roof_%02d.ori", arena);
+    out->push_back({file, ori_image(arena_roof_model(arena))});
+    std::snprintf(file, sizeof file, "roof_%02d.fsh", arena);
+    out->push_back({file, mk_shape_file(arena_roof_shapes(name))});
+  }
+  const std::vector<uint8_t> crowd = ori_image(arena_crowd_model());
+  const std::vector<uint8_t> crowdshapes = mk_shape_file(arena_crowd_shapes());
+  out->push_back({"crowd.ori", crowd});
+  out->push_back({"crowdx.ori", crowd});
+  out->push_back({"crowd00.fsh", crowdshapes});
+  out->push_back({"crowdx00.fsh", crowdshapes});
   out->push_back({"lonet.ori", ori_image(arena_net_model(false))});
   out->push_back({"hinet.ori", ori_image(arena_net_model(true))});
   for (int32_t arena = 0; arena < kRinkArenas; ++arena) {

@@ -48,6 +48,36 @@ std::vector<MkShape> arena_board_shapes(int32_t arena);
 std::vector<MkShape> arena_light_shapes(int32_t set);
 // The clock's hot spots: 0 the minutes (seconds 12 pixels right), 1 the period.
 std::vector<std::pair<int32_t, int32_t>> arena_clock_spots();
+// The crowd: three tiers of stands on one slope behind the boards ("lowercrd",
+// "uppercrd", "highcrd"), textured with seated people ("CRWD"); the corner
+// pieces carry the nine flashing materials (the lower tier's corners
+// "trca".."blcb", the upper tiers' "uprc") and form the part "flashy"; the
+// lower tier's straight stretches form "spotty". The same model serves as
+// "crowd" and "crowdx".
+inline constexpr int32_t kCrowdTiers = 3;
+inline constexpr int32_t kCrowdFront = 500;      // the stands begin this far behind the boards
+inline constexpr int32_t kCrowdTierDepth = 800;  // each tier's depth behind the one before
+inline constexpr int32_t kCrowdBaseY = 150;      // height of the front edge
+inline constexpr int32_t kCrowdSegment = 640;    // length of a stretch of seats
+inline constexpr int32_t kCrowdPictureWidth = 64, kCrowdPictureHeight = 32;
+// Height of the slope kCrowdFront + d behind the boards: rising 4 in 5.
+int32_t arena_crowd_height(int32_t behind);
+OriModel arena_crowd_model();
+// The crowd's pictures: "!pal", "CRWD" (two rows of seated people), the
+// flashes "fla0" (bright, first frame) and "fla1" (fading, second).
+std::vector<MkShape> arena_crowd_shapes();
+// The roof of every arena (one geometry): a dark ceiling ("roof") at
+// kRoofHeight, steel rafters across the rink ("rafters", their undersides
+// at kRaftersBottom, so a camera higher than that is above them), and the
+// hanging pieces ("bnnr"): a banner over each end showing the arena's name
+// ("BNNR") and the two team flags over the side stands, materials "FCAN"
+// (over -x) and "FUSA" (over +x).
+inline constexpr int32_t kRoofHeight = 6400;
+inline constexpr int32_t kRaftersBottom = 5760;
+OriModel arena_roof_model(int32_t arena);
+// The roof's pictures: "!pal", "BNNR" (the name, upper case), "FCAN" and
+// "FUSA" (striped stand-in flags until a team's flag is bound).
+std::vector<MkShape> arena_roof_shapes(const std::string& name);
 // Every entry of the arena's models (the nets and the board textures of
 // arenas 0-28; "BRDS_00.ori" itself is written with the rink's entries).
 bool arena_models_archive_entries(std::vector<ArchiveEntry>* out, std::string* error);

@@ -1,0 +1,87 @@
+// The roof: its model and pictures ("roof_%02d", "roof_%02d.fsh"), the two
+// team flags bound to its flag materials, and its drawing: the ceiling and,
+// for a camera below them, the rafters before everything else; for a camera
+// above them the rafters, and the hanging banner and flags, after the scene
+// objects.
+#include <cstdio>
+#include <string>
+
+#include "arena/arena.h"
+#include "arena/arena_internal.h"
+#include "cmn/memory.h"
+#include "graphics/backend.h"
+#include "graphics/object.h"
+#include "graphics/palmanager.h"
+#include "graphics/shapes.h"
+#include "graphics/texpage.h"
+#include "graphics/view.h"
+#include "match/calltrace.h"
+
+namespace {
+
+// Cameras higher than this see the rafters from above.
+constexpr float kAboveRafters = 5759.99f;
+
+void drawpart(int32_t part, const char* name) {
+  if (part < 0) return;
+  CallTrace(std::string("ARENARoof ") + name);
+  drawinstancepart(arena.roof, part);
+}
+
+// Software only: the back-end path does not draw the roof yet (its
+// pictures have no page of their own).
+bool roofshown() { return arena.roof != nullptr && roofflag != 0 && active3d == nullptr && GraphicDetails[GD_CROWD] != 0; }
+
+}  // namespace
+
+void ARENALoadRoof(int32_t type) {
+  const bool hw = active3d != nullptr;
+  char name[24];
+  std::snprintf(name, sizeof name, "roof_%02d", type);
+  arena.roofobject = oriload(name, MEM_VMM);
+  std::snprintf(name, sizeof name, "roof_%02d.fsh", type);
+  arena.roofshapes = loadshapefile(name, MEM_VMM);
+  if (arena.roofshapes != nullptr) {
+    if (hw) TXPAddImage(arena.roofshapes);
+    else PAAddBank(arena.roofshapes);
+  }
+  if (arena.roofobject == nullptr) return;
+  arena.roof = orinewinstance(arena.roofobject, MEM_VMM, hw ? (ORI_SOFTLIST | ORI_HARDLIST) : ORI_SOFTLIST);
+  if (arena.roof == nullptr) return;
+  if (arena.roofshapes != nullptr) orisetdefaultmaterialtextures(arena.roof, arena.roofshapes);
+  const char* parts[3] = {"rafters", "bnnr", "roof"};
+  for (int32_t k = 0; k < 3; ++k) arena.roofparts[k] = orifindpart(arena.roofobject, parts[k]);
+  // A side's team flag takes the place of its flag material's picture.
+  const char* flags[2] = {"FCAN", "FUSA"};
+  for (int32_t side = 0; side < 2; ++side) {
+    const int32_t m = orifindmaterial(arena.roofobject, flags[side]);
+    arena.roofflagmaterial[side] = m;
+    if (m >= 0 && m < arena.roof->materialcount && arena.teamflag[side] != nullptr)
+      orisetmaterialshape(arena.roof, m, arena.teamflag[side]);
+  }
+}
+
+void ARENAFreeRoof() {
+  if (arena.roof != nullptr) orifreeinstance(arena.roof);
+  if (arena.roofobject != nullptr) oripurge(arena.roofobject);
+  if (arena.roofshapes != nullptr) freeblock(arena.roofshapes);
+  arena.roof = nullptr;
+  arena.roofobject = nullptr;
+  arena.roofshapes = nullptr;
+}
+
+void ARENADrawRoof() {
+  if (!roofshown()) return;
+  CallTrace("ARENADrawRoof");
+  instancetransform(arena.roof);
+  if (instanceproject(arena.roof) & 1) arena.roof->options |= OPT_NEARTEST;
+  else arena.roof->options &= ~OPT_NEARTEST;
+  drawpart(arena.roofparts[2], "roof");
+  if (!(view.camerapos[1] > kAboveRafters)) drawpart(arena.roofparts[0], "rafters");
+}
+
+void ARENADrawRoofNear() {
+  if (!roofshown()) return;
+  if (view.camerapos[1] > kAboveRafters) drawpart(arena.roofparts[0], "rafters");
+  drawpart(arena.roofparts[1], "bnnr");
+}
