@@ -113,6 +113,19 @@ bool offsidequeued(int side) {
   return false;
 }
 
+// The horn has gone: the end of the period or of the game waits in the
+// whistle queue. The clock's call is queued on the tick the clock reaches
+// 0:00, before the objects move, and play goes dead only when the watch
+// notices it on the next tick; a puck crossing the line in between crossed
+// it after the horn.
+bool periodendcalled() {
+  for (const WhistleEntry& e : matchstate.whistlequeue) {
+    if (e.type == 0) break;
+    if (e.type == kStopPeriodEnd || e.type == kStopGameEnd) return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 void AICreditShotOnGoal(int reason) {
@@ -134,6 +147,11 @@ void AICreditShotOnGoal(int reason) {
 void RULGoalScored(GameObject*) {
   MatchState& ms = matchstate;
   if (ms.playflags & kPlayStopped) return;
+  // No goal after the horn. Counting it would also lose the clock's call:
+  // the goal's release of a penalised player drops every plain stoppage
+  // from the queue, so the game's end was never noticed, and a game
+  // already over waited for ever for a face-off that never came.
+  if (periodendcalled()) return;
   goalcue.side = goalcue.strength = 0;
   goalcue.scorer = goalcue.assist1 = goalcue.assist2 = -1;
 

@@ -246,6 +246,15 @@ void PAResumeLocomotion(ANIMSTAT* state) {
   if (ANRecordingCalls()) ANRecordCall("PAResumeLocomotion " + std::to_string(state ? state->animid : -1));
   GameObject* o = state ? state->object : nullptr;
   if (!o || o->index >= kNumAnimated || !GOMotion(*o)) return;
+  // The action that kept a skater out of puck contact (a shot, a pass, a
+  // fall, a stoppage idle, stepping on) is over: he may play the puck
+  // again. Nothing else clears the flag during play, so a skater who had
+  // passed or shot once could never touch a loose puck again until the next
+  // face-off, and play stalled round a puck nobody could take. A goalie's
+  // flag after he lets the puck go is cleared by the puck's own contact
+  // code and stays as it is.
+  if (o->index < 12 && o->position != 0)
+    GOMotion(*o)->flags1 = static_cast<uint8_t>(GOMotion(*o)->flags1 & ~kMotion1IgnorePuck);
   if (PAChooseStarts(o)) return;
   const ANIMSTAT* head = headof(o);
   if (!head || finished(head)) PAStop(o);

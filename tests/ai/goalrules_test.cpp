@@ -96,6 +96,35 @@ TEST_F(GoalRoad, NothingWhilePlayIsDead) {
   EXPECT_TRUE(whistles.empty());
 }
 
+// The clock's call (the end of a period or of the game) is queued on the
+// tick the clock reaches 0:00 and noticed on the next; a puck crossing the
+// line in between crossed it after the horn. No goal, no shot, and the call
+// stays in the queue for the watch to notice.
+class AfterTheHorn : public GoalRoad, public ::testing::WithParamInterface<int> {};
+
+TEST_P(AfterTheHorn, NoGoalAndTheClocksCallStays) {
+  const int type = GetParam();
+  matchstate.whistlequeue[0] = WhistleEntry{static_cast<uint8_t>(type), kWhistleNoPlayer, 0};
+  RULGoalScored(nullptr);
+  EXPECT_EQ(v(teamingame[0].score), 0);
+  EXPECT_EQ(v(stats.teams[0].shots), 0);
+  EXPECT_EQ(v(stats.eventlog.count), 0);
+  EXPECT_TRUE(whistles.empty());
+  EXPECT_EQ(v(matchstate.whistlequeue[0].type), type);
+  EXPECT_NE(top(kPuck), kObjPuckNothing);
+}
+
+INSTANTIATE_TEST_SUITE_P(Calls, AfterTheHorn, ::testing::Values(kStopPeriodEnd, kStopGameEnd),
+                         [](const auto& info) { return info.param == kStopPeriodEnd ? "PeriodEnd" : "GameEnd"; });
+
+// Another plain stoppage waiting in the queue (an icing called a tick
+// before) does not keep a goal from counting while play is still live.
+TEST_F(GoalRoad, AnotherQueuedStoppageDoesNotStopTheGoal) {
+  matchstate.whistlequeue[0] = WhistleEntry{kStopIcing, 8, 0};
+  RULGoalScored(nullptr);
+  EXPECT_EQ(v(teamingame[0].score), 1);
+}
+
 TEST_F(GoalRoad, ABenchWaiterStepsOnCelebratesAndGoesBackToWait) {
   gameobjects[3].objcodes[0] = static_cast<int8_t>(kObjPenShotWait);
   RULGoalScored(nullptr);

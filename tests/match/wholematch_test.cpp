@@ -197,18 +197,17 @@ int clockseconds(const Outcome& o) { return o.period < 3 ? 900 : 900 + 300 - o.s
 // units and two defence pairs.
 //
 // Not built yet (define ZEBOR_MATCH_STATISTICS_RANGES to build it): the
-// matches do not meet every check. With automatic changes the lines change
-// only at face-offs, and play can stall for minutes: a loose puck comes to
-// rest beside a player who never takes it, so whole periods pass without a
-// whistle and the coach has few chances to rotate. The three-unit check
-// fails for the home side of seeds 106, 116 and 117 (116 also sees one
-// defence pair only). Every range check passes in the last measured run:
-// per team and 1200 clock seconds 1.86 goals, 11.0 shots on goal and 0.35
-// penalties; a shooting fraction of 17 % and pass completion of 47 %; 5 of
-// the 20 games went to overtime and 3 of the 5 were decided by a goal.
-// (A player changed at a face-off used to stay marked on the ice and never
-// recovered on the bench, which kept seeds 116 and 119 on units 0 and 2;
-// that is mended, and the seeds that fail changed with it.)
+// matches do not meet every check. Play used to stall for minutes round a
+// loose puck that nobody could take (a skater who had passed or shot once
+// kept out of puck contact until the next face-off); that is mended, and
+// play now runs on with many more shots. The last measured run: per team
+// and 1200 clock seconds 7.50 goals (above 4) and 35.5 shots on goal
+// (above 30), 0.82 penalties; a shooting fraction of 21 % and pass
+// completion of 55 %; 2 of the 20 games went to overtime, both decided by
+// a goal. The three-unit check fails for the home side of seed 111 only
+// (units 0 and 2). (Before the mend: 1.86 goals, 11.0 shots, 0.35
+// penalties, 17 % and 47 %, the home sides of seeds 106, 116 and 117 short
+// of three units.)
 TEST_F(WholeMatch, TwentySeedsWithinTheStatisticalRanges) {
   constexpr uint32_t kRules = 3 | (2u << 9);  // penalty frequency 3, automatic line changes
   double seconds = 0, goals = 0, shots = 0, passes = 0, completed = 0, penalties = 0;
