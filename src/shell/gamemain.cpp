@@ -23,6 +23,7 @@
 #include "cmn/random.h"
 #include "cmn/timer.h"
 #include "cmn/window.h"
+#include "frontend/fefiles.h"
 #include "frontend/frontend.h"
 #include "graphics/backend.h"
 #include "graphics/display.h"
@@ -75,6 +76,10 @@ const char* MAINNotInstalledText(int32_t language) {
   };
   if (language < 0 || language > 3) language = 0;
   return kTexts[language];
+}
+
+std::string MAINBadFileText(int32_t language, int32_t row) {
+  return std::string(MAINNotInstalledText(language)) + "\n" + RFRowLabel(row) + "\n";
 }
 
 // ---------------------------------------------------------------- services
@@ -157,6 +162,7 @@ constexpr MainServices kDefaultServices = {
     .setdisplayconfig = setdisplayconfig,
     .clearctrlescquit = clearctrlescquit,
     .sndcaps = sndcaps,
+    .checkfiles = FECheckFiles,
     .JOYSetup = JOYSetup,
     .RFAsyncInit = RFAsyncInit,
     .RFAsyncShutdown = RFAsyncShutdown,
@@ -375,6 +381,13 @@ int32_t GameMain(int argc, char** argv) {
 
   s.clearctrlescquit();
   RFReadInstallDirs();
+  // Each loader makes do without its file; the player would see placeholder
+  // texts or a black screen. Stop here instead, naming the file.
+  if (const int32_t row = s.checkfiles(gSettings.language); row != 0) {
+    plat::message_box(kMainTitle, MAINBadFileText(gSettings.language, row));
+    s.closemainwindow();
+    return MAIN_EXIT_BAD_FILE;
+  }
   MAINReadCPUClock();
   s.JOYSetup();
   s.RFAsyncInit(kMainAsyncSlots);
