@@ -80,6 +80,7 @@ class Install {
   bool installed() const { return installed_; }
   fs::path settings() const { return root_ / "settings.reg"; }
   fs::path game() const { return root_ / "home" / "game"; }
+  fs::path cd() const { return root_ / "home" / "cd"; }
 
   // The program with the script; the captures it wrote.
   Played play(const std::string& script) {
@@ -89,7 +90,11 @@ class Install {
     r.code = shell("timeout -s TERM 500 \"" + bin("zebor") + "\" --script \"" + file.string() + "\" --shots \"" +
                    (root_ / "shots").string() + "\"");
     r.err = shelltest::read_text(root_ / "stderr.txt");
-    for (const std::string& name : kShots) r.shots[name] = shelltest::read_text(root_ / "shots" / (name + ".tga"));
+    std::error_code ec;
+    for (const auto& e : fs::directory_iterator(root_ / "shots", ec)) {
+      if (e.path().extension() == ".tga") r.shots[e.path().stem().string()] = shelltest::read_text(e.path());
+    }
+    for (const std::string& name : kShots) r.shots[name];  // the path's names, empty when not captured
     return r;
   }
 
@@ -101,6 +106,7 @@ class Install {
     return v;
   }
   void store(const char* name, uint32_t value) const {
+    SCOPED_TRACE(name);
     plat::SettingsStore s;
     ASSERT_EQ(plat::settings_load(s, settings().string()), plat::SettingsLoad::loaded);
     ASSERT_TRUE(plat::settings_set_dword(s, kCfgKey, name, value));
@@ -188,6 +194,32 @@ TEST_F(ScriptedPath, SetUpControllersStartAndMatchRepeatExactly) {
   for (const char* name : {"setup", "controllers", "controllers-keyboard", "match-intro"})
     EXPECT_TRUE(a.shots.at(name) == c.shots.at(name)) << name;
   EXPECT_FALSE(a.shots.at("match") == c.shots.at("match")) << "the arrow keys did not change the match";
+}
+
+// A data file the front end needs is missing from the installation: the
+// program ends before the intro with the installation message naming the
+// file and a failure code, and shows nothing (it used to run on with
+// placeholder texts and end with code 0).
+TEST_F(ScriptedPath, AMissingStringFileEndsWithItsNameAndAFailureCode) {
+  Install broken(tmp_.path() / "broken");
+  ASSERT_TRUE(broken.installed());
+  ASSERT_TRUE(fs::remove(broken.cd() / "GUI" / "FRONT.ENG"));
+  const Played r = broken.play("1300 tap 1\n3000 shot setup\n3001 end\n");
+  EXPECT_EQ(r.code, 4) << r.err;
+  EXPECT_NE(r.err.find("not properly installed"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("GUI\\FRONT.ENG"), std::string::npos) << r.err;
+  EXPECT_TRUE(r.shots.at("setup").empty()) << "a screen was shown";
+}
+
+// Escape in the match opens the pause menu, and it stays open while the
+// player reads it (a scripted run has somebody at the controls).
+TEST_F(ScriptedPath, EscapeInTheMatchShowsThePauseMenu) {
+  Install one(tmp_.path() / "pause");
+  ASSERT_TRUE(one.installed());
+  // Escape held for half a second, the menu seen 300 ticks after.
+  Played r = one.play(std::string(kPathHead) + "5000 key 1 down\n5060 key 1 up\n5400 shot pause\n5401 end\n");
+  ASSERT_EQ(r.code, 0) << r.err;
+  expect_golden("e2e-pause", r.shots["pause"]);
 }
 
 }  // namespace
