@@ -222,4 +222,20 @@ TEST_F(ScriptedPath, EscapeInTheMatchShowsThePauseMenu) {
   expect_golden("e2e-pause", r.shots["pause"]);
 }
 
+// The set-up screen in each of the other three languages ("Language" 1
+// Swedish, 2 German, 3 Finnish): the front end's texts, title letters and
+// mode ladder of that language, each capture compared with its golden image.
+TEST_F(ScriptedPath, TheSetUpScreenSpeaksEachLanguage) {
+  for (uint32_t language = 1; language <= 3; ++language) {
+    SCOPED_TRACE(language);
+    Install one(tmp_.path() / ("language" + std::to_string(language)));
+    ASSERT_TRUE(one.installed());
+    one.store("Language", language);
+    Played r = one.play("1300 tap 1\n3000 shot setup\n3001 end\n");
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(one.stored("Language"), language);
+    expect_golden("e2e-setup-language" + std::to_string(language), r.shots["setup"]);
+  }
+}
+
 }  // namespace
