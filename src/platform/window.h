@@ -193,9 +193,8 @@ void headless_key_at(uint32_t due_ms, uint8_t scan, bool extended, bool down);
 // headless_mouse(x, y, buttons) at clock time due_ms: the button changes
 // are worked out when it runs, against the buttons then held.
 void headless_mouse_at(uint32_t due_ms, int32_t x, int32_t y, uint32_t buttons);
-// True while scripted input given to the three calls above, or an input
-// script of a game run (schedule_input_script), waits for its time (a
-// headless run driven by a script still has a user).
+// True while scripted input given to the three calls above waits for its
+// time (a headless run driven by a script still has a user).
 bool headless_script_pending();
 // Joysticks that exist only in memory.
 void headless_joystick_set(int id, const JoystickInfo& info, const JoystickState& state);

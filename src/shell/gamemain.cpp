@@ -78,8 +78,35 @@ const char* MAINNotInstalledText(int32_t language) {
   return kTexts[language];
 }
 
+namespace {
+
+// A row's file as a reader finds it in the installation: "GUI\\FRONT.ENG",
+// or "REQUIRED\\VREQ.VIV (MENUIO.FSH)" for an archive entry ('$' replaced by
+// the language letter). Empty for row 0 and rows out of range.
+std::string rowlabel(int32_t row) {
+  const int32_t dir = RFRowDirectory(row);
+  if (dir < 0) return {};
+  char name[sizeof kRFFiles[0].name];
+  std::memcpy(name, kRFFiles[static_cast<size_t>(row)].name, sizeof name);
+  name[sizeof name - 1] = 0;
+  RFLangName(name);
+  std::string label(kRFDirNames[static_cast<size_t>(dir)]);
+  label += '\\';
+  if (const int32_t big = RFRowArchive(row); big != 0) {
+    label += kRFBigs[static_cast<size_t>(big)].name;
+    label += " (";
+    label += name;
+    label += ')';
+  } else {
+    label += name;
+  }
+  return label;
+}
+
+}  // namespace
+
 std::string MAINBadFileText(int32_t language, int32_t row) {
-  return std::string(MAINNotInstalledText(language)) + "\n" + RFRowLabel(row) + "\n";
+  return std::string(MAINNotInstalledText(language)) + "\n" + rowlabel(row) + "\n";
 }
 
 // ---------------------------------------------------------------- services

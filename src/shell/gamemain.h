@@ -85,7 +85,8 @@ extern const char kMainNoSpaceText[];
 // gives English).
 const char* MAINNotInstalledText(int32_t language);
 // The message for a data file that is missing or damaged: the installation
-// message of the language, then the row's file (RFRowLabel).
+// message of the language, then the row's file as the installation holds it
+// ("GUI\\FRONT.ENG", "REQUIRED\\VREQ.VIV (MENUIO.FSH)" for an archive entry).
 std::string MAINBadFileText(int32_t language, int32_t row);
 
 // ---------------------------------------------------------------- services

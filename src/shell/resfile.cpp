@@ -470,26 +470,6 @@ int32_t RFRowDirectory(int32_t row) {
   return loc < kRFDirCount ? loc : -1;
 }
 
-std::string RFRowLabel(int32_t row) {
-  const int32_t dir = RFRowDirectory(row);
-  if (dir < 0) return {};
-  char name[sizeof kRFFiles[0].name];
-  std::memcpy(name, kRFFiles[static_cast<size_t>(row)].name, sizeof name);
-  name[sizeof name - 1] = 0;
-  RFLangName(name);
-  std::string label(kRFDirNames[static_cast<size_t>(dir)]);
-  label += '\\';
-  if (const int32_t big = RFRowArchive(row); big != 0) {
-    label += kRFBigs[static_cast<size_t>(big)].name;
-    label += " (";
-    label += name;
-    label += ')';
-  } else {
-    label += name;
-  }
-  return label;
-}
-
 char RFLangLetter() {
   static constexpr char kLetters[4] = {'E', 'S', 'G', 'F'};
   int32_t lang = gSettings.language;

@@ -120,12 +120,6 @@ int32_t RFRowDirectory(int32_t row);
 // The archive row holding a row (1..7), or 0 for a plain file.
 int32_t RFRowArchive(int32_t row);
 
-// A row's file as a reader finds it in the installation, for messages:
-// "GUI\FRONT.ENG", or "REQUIRED\VREQ.VIV (MENUIO.FSH)" for an archive entry
-// ('$' replaced by the language letter). Empty for row 0 and rows out of
-// range.
-std::string RFRowLabel(int32_t row);
-
 // The language letter of the "Language" setting: E, S, G or F.
 char RFLangLetter();
 // Replaces every '$' of name by the language letter; returns name.

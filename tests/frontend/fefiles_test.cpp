@@ -11,6 +11,7 @@
 #include "fe_fixture.h"
 #include "fixtures/case_name.h"
 #include "shell/config.h"
+#include "shell/gamemain.h"
 #include "shell/resfile.h"
 
 namespace {
@@ -46,7 +47,7 @@ using FECheckFilesWhole = fetest::FrontEndVisitTest;
 TEST_F(FECheckFilesWhole, EveryRequiredFileOfTheDataSetIsSoundInEachLanguage) {
   for (int32_t language = 0; language < 4; ++language) {
     gSettings.language = language;
-    EXPECT_EQ(FECheckFiles(language), 0) << "language " << language << ": " << RFRowLabel(FECheckFiles(language));
+    EXPECT_EQ(FECheckFiles(language), 0) << "language " << language << ": " << MAINBadFileText(0, FECheckFiles(language));
   }
 }
 
@@ -69,7 +70,7 @@ TEST_P(FECheckFilesTest, NamesTheMissingOrDamagedFile) {
   // Forget what the file layer found before (its roots are set up again).
   guitest::pointsettingsat(data);
   gSettings.language = c.language;
-  EXPECT_EQ(FECheckFiles(c.language), c.row) << RFRowLabel(FECheckFiles(c.language));
+  EXPECT_EQ(FECheckFiles(c.language), c.row) << MAINBadFileText(0, FECheckFiles(c.language));
 }
 
 INSTANTIATE_TEST_SUITE_P(

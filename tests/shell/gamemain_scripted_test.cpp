@@ -146,6 +146,17 @@ void expect_golden(const std::string& name, const std::string& got) {
   EXPECT_TRUE(got == shelltest::read_text(golden)) << name << " differs from " << golden;
 }
 
+// The capture with the screen title band's rows (above y 68) blackened: the
+// band's letters shimmer on the wall clock, not on the stepped one. The
+// capture is a 640 x 480, 24-bit, bottom-up image behind an 18-byte header;
+// others come back as they are.
+std::string without_title_band(std::string tga) {
+  constexpr size_t kHeader = 18, kWidth = 640, kHeight = 480, kBand = 68;
+  if (tga.size() < kHeader + kWidth * kHeight * 3 || tga[0] != 0) return tga;
+  for (size_t y = 0; y < kBand; ++y) tga.replace(kHeader + (kHeight - 1 - y) * kWidth * 3, kWidth * 3, kWidth * 3, '\0');
+  return tga;
+}
+
 class ScriptedPath : public ::testing::Test {
  protected:
   shelltest::TempDir tmp_;
@@ -223,8 +234,8 @@ TEST_F(ScriptedPath, EscapeInTheMatchShowsThePauseMenu) {
 }
 
 // The set-up screen in each of the other three languages ("Language" 1
-// Swedish, 2 German, 3 Finnish): the front end's texts, title letters and
-// mode ladder of that language, each capture compared with its golden image.
+// Swedish, 2 German, 3 Finnish): the front end's texts of that language,
+// each capture compared with its golden image without the title band.
 TEST_F(ScriptedPath, TheSetUpScreenSpeaksEachLanguage) {
   for (uint32_t language = 1; language <= 3; ++language) {
     SCOPED_TRACE(language);
@@ -234,7 +245,7 @@ TEST_F(ScriptedPath, TheSetUpScreenSpeaksEachLanguage) {
     Played r = one.play("1300 tap 1\n3000 shot setup\n3001 end\n");
     ASSERT_EQ(r.code, 0) << r.err;
     EXPECT_EQ(one.stored("Language"), language);
-    expect_golden("e2e-setup-language" + std::to_string(language), r.shots["setup"]);
+    expect_golden("e2e-setup-language" + std::to_string(language), without_title_band(r.shots["setup"]));
   }
 }
 

@@ -5,7 +5,6 @@
 #include <mutex>
 
 #include "platform/clock.h"
-#include "platform/inputscript.h"
 #include "platform/window.h"
 #include "platform/window_backend.h"
 
@@ -185,7 +184,6 @@ void headless_mouse_at(uint32_t due_ms, int32_t x, int32_t y, uint32_t buttons) 
 }
 
 bool headless_script_pending() {
-  if (script_events_pending()) return true;
   std::lock_guard lock(g_script_mu);
   return !g_script.empty();
 }
