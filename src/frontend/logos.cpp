@@ -128,6 +128,10 @@ void LOGOFreeAll() {
   cache = LogoCache{};
 }
 
+int32_t LOGOLoaded(int32_t n) {
+  return n >= 0 && n < LOGO_COUNT && cache.packed[static_cast<size_t>(n)] != nullptr ? 1 : 0;
+}
+
 uint8_t* LOGOGet(int32_t team) {
   int32_t n = team;
   if (n < 0 || n >= LOGO_COUNT || cache.packed[static_cast<size_t>(n)] == nullptr) n = 0;

@@ -22,6 +22,8 @@ inline constexpr int32_t LOGO_FIRST_ROW = 21;
 // no logo could be loaded).
 uint8_t* LOGOLoadAll();
 void LOGOFreeAll();
+// 1 when logo n (0..48) was loaded and accepted by the last LOGOLoadAll.
+int32_t LOGOLoaded(int32_t n);
 // The first shape of team n's logo with its palette fixed: colours whose
 // three components are all below 8 raised to (8, 8, 8), colour 255 black
 // (the only black, drawn transparent). Null when neither the logo nor the

@@ -30,6 +30,7 @@
 #include "match/setup.h"
 #include "match/tickinput.h"
 #include "platform/backend.h"
+#include "platform/inputscript.h"
 #include "platform/window.h"
 #include "shell/gamefonts.h"
 #include "shell/gameinfo.h"
@@ -107,7 +108,10 @@ bool nobodyatcontrols() {
   int home = 0, away = 0;
   CTRLCountUsers(&home, &away);
   if (home == 0 && away == 0) return true;
-  return plat::backend_current() == plat::Backend::headless && !plat::headless_script_pending();
+  // A headless run has nobody at the controls unless scripted input (a
+  // test's or the game's --script) is still to come.
+  return plat::backend_current() == plat::Backend::headless && !plat::headless_script_pending() &&
+         !plat::script_events_pending();
 }
 
 }  // namespace

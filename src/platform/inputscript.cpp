@@ -1,6 +1,7 @@
 #include "platform/inputscript.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <charconv>
 #include <cstdio>
@@ -140,6 +141,16 @@ struct GameScript {
   std::string directory;
 };
 
+// Events of the game's script not yet run: while any is left, somebody is
+// at the controls of the run.
+std::atomic<int32_t> g_game_pending{0};
+
+void ran_one() {
+  int32_t left = g_game_pending.load();
+  while (left > 0 && !g_game_pending.compare_exchange_weak(left, left - 1)) {
+  }
+}
+
 // The window thread reads the window's messages in real time. On the
 // stepped clock the event's tick must be the tick the game sees it at, on
 // a busy machine as on an idle one: time stands still until the window
@@ -152,8 +163,15 @@ void wait_handled() {
   if (const WindowHandle h = headless_target(); h != 0) window_wait_idle(h, kHandledWaitMs);
 }
 
+// An end due before the game has made its window would be lost: it waits,
+// a tick at a time, until there is a window to close.
+void close_or_wait(void* user) {
+  if (!headless_window_event(wm::close)) clock_schedule(clock_ms() + script_tick_ms(1), close_or_wait, user);
+}
+
 void run_event(void* user) {
   const auto* e = static_cast<const ScriptEvent*>(user);
+  ran_one();
   switch (e->kind) {
     case ScriptKind::key:
       if (headless_key(e->scan, e->extended, e->down)) wait_handled();
@@ -172,9 +190,7 @@ void run_event(void* user) {
     case ScriptKind::shot:
       break;  // written by run_shot
     case ScriptKind::end:
-      // An end due before the game has made its window would be lost: it
-      // waits, a tick at a time, until there is a window to close.
-      if (!headless_window_event(wm::close)) clock_schedule(clock_ms() + script_tick_ms(1), run_event, user);
+      close_or_wait(user);
       break;
   }
 }
@@ -186,6 +202,7 @@ GameScript& game_script() {
 
 void run_shot(void* user) {
   const auto* e = static_cast<const ScriptEvent*>(user);
+  ran_one();
   const std::vector<uint8_t> tga = presented_frame_tga();
   if (tga.empty()) {
     std::fprintf(stderr, "script: no frame presented for %s\n", e->name.c_str());
@@ -195,6 +212,8 @@ void run_shot(void* user) {
 }
 
 }  // namespace
+
+bool script_events_pending() { return g_game_pending.load() > 0; }
 
 bool parse_input_script(std::string_view text, std::vector<ScriptEvent>* out, std::string* error) {
   std::vector<ScriptEvent> events;
@@ -256,6 +275,7 @@ void schedule_input_script(const std::vector<ScriptEvent>& events, const std::st
   script.events = events;
   script.directory = directory.empty() ? "." : directory;
   const uint32_t start = clock_ms();
+  g_game_pending.store(static_cast<int32_t>(script.events.size()));
   for (ScriptEvent& e : script.events) {
     clock_schedule(start + script_tick_ms(e.tick), e.kind == ScriptKind::shot ? run_shot : run_event, &e);
   }

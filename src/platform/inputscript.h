@@ -65,5 +65,8 @@ std::vector<uint8_t> presented_frame_tga();
 // shots are written into directory, end closes the window). The events are
 // kept until the run ends.
 void schedule_input_script(const std::vector<ScriptEvent>& events, const std::string& directory);
+// True while events of the scheduled script have not run yet: the run has
+// somebody at its controls (the pause menu waits for them).
+bool script_events_pending();
 
 }  // namespace plat

@@ -23,6 +23,7 @@
 #include "cmn/random.h"
 #include "cmn/timer.h"
 #include "cmn/window.h"
+#include "frontend/fefiles.h"
 #include "frontend/frontend.h"
 #include "graphics/backend.h"
 #include "graphics/display.h"
@@ -75,6 +76,37 @@ const char* MAINNotInstalledText(int32_t language) {
   };
   if (language < 0 || language > 3) language = 0;
   return kTexts[language];
+}
+
+namespace {
+
+// A row's file as a reader finds it in the installation: "GUI\\FRONT.ENG",
+// or "REQUIRED\\VREQ.VIV (MENUIO.FSH)" for an archive entry ('$' replaced by
+// the language letter). Empty for row 0 and rows out of range.
+std::string rowlabel(int32_t row) {
+  const int32_t dir = RFRowDirectory(row);
+  if (dir < 0) return {};
+  char name[sizeof kRFFiles[0].name];
+  std::memcpy(name, kRFFiles[static_cast<size_t>(row)].name, sizeof name);
+  name[sizeof name - 1] = 0;
+  RFLangName(name);
+  std::string label(kRFDirNames[static_cast<size_t>(dir)]);
+  label += '\\';
+  if (const int32_t big = RFRowArchive(row); big != 0) {
+    label += kRFBigs[static_cast<size_t>(big)].name;
+    label += " (";
+    label += name;
+    label += ')';
+  } else {
+    label += name;
+  }
+  return label;
+}
+
+}  // namespace
+
+std::string MAINBadFileText(int32_t language, int32_t row) {
+  return std::string(MAINNotInstalledText(language)) + "\n" + rowlabel(row) + "\n";
 }
 
 // ---------------------------------------------------------------- services
@@ -157,6 +189,7 @@ constexpr MainServices kDefaultServices = {
     .setdisplayconfig = setdisplayconfig,
     .clearctrlescquit = clearctrlescquit,
     .sndcaps = sndcaps,
+    .checkfiles = FECheckFiles,
     .JOYSetup = JOYSetup,
     .RFAsyncInit = RFAsyncInit,
     .RFAsyncShutdown = RFAsyncShutdown,
@@ -375,6 +408,13 @@ int32_t GameMain(int argc, char** argv) {
 
   s.clearctrlescquit();
   RFReadInstallDirs();
+  // Each loader makes do without its file; the player would see placeholder
+  // texts or a black screen. Stop here instead, naming the file.
+  if (const int32_t row = s.checkfiles(gSettings.language); row != 0) {
+    plat::message_box(kMainTitle, MAINBadFileText(gSettings.language, row));
+    s.closemainwindow();
+    return MAIN_EXIT_BAD_FILE;
+  }
   MAINReadCPUClock();
   s.JOYSetup();
   s.RFAsyncInit(kMainAsyncSlots);

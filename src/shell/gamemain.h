@@ -8,7 +8,9 @@
 // memory manager; settings (CFGLoad) brought into range; installation check
 // (the exhibition database must exist and be writable, else a message in
 // the settings' language and code 1); timer and engine; sound probe; the
-// display must be up; install locations; CPU clock; joysticks; the
+// display must be up; install locations; the data files the front end and
+// the match need (a missing or damaged one ends with a message naming it
+// and code 4); CPU clock; joysticks; the
 // asynchronous load table; the intro under the keyboard hook. Then the main
 // loop and the shut-down.
 //
@@ -34,6 +36,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 namespace db {
@@ -74,12 +77,17 @@ inline constexpr int32_t MAIN_EXIT_OK = 0;             // normal end; another co
 inline constexpr int32_t MAIN_EXIT_NO_SPACE = 1;       // not enough free disk space
 inline constexpr int32_t MAIN_EXIT_NOT_INSTALLED = 1;  // installation check failed
 inline constexpr int32_t MAIN_EXIT_NO_DISPLAY = 2;     // the display did not come up
+inline constexpr int32_t MAIN_EXIT_BAD_FILE = 4;       // a data file needed at start is missing or damaged
 
 // The free-space message (one text in four languages).
 extern const char kMainNoSpaceText[];
 // The installation message for a "Language" setting (0..3; anything else
 // gives English).
 const char* MAINNotInstalledText(int32_t language);
+// The message for a data file that is missing or damaged: the installation
+// message of the language, then the row's file as the installation holds it
+// ("GUI\\FRONT.ENG", "REQUIRED\\VREQ.VIV (MENUIO.FSH)" for an archive entry).
+std::string MAINBadFileText(int32_t language, int32_t row);
 
 // ---------------------------------------------------------------- services
 
@@ -108,6 +116,9 @@ struct MainServices {
   void (*clearctrlescquit)();
   // Sound device probe: capability bits, 0 when no device answers.
   int32_t (*sndcaps)(int32_t device);
+  // The data files the front end and the match need: the first row that is
+  // missing or damaged, 0 when all are sound (FECheckFiles).
+  int32_t (*checkfiles)(int32_t language);
   // The joysticks of the match hot keys.
   void (*JOYSetup)();
   // The asynchronous load table: its slot count, 0 when it cannot start.

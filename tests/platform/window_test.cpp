@@ -183,6 +183,28 @@ TEST(ScriptedGameRun, AnEndBeforeTheWindowExistsClosesItOnceItIs) {
   plat::clock_shutdown();
 }
 
+// A game run's script has somebody at the controls until its last event
+// has run (the pause menu asks): shots and ends count too, an end that
+// waits for its window only once.
+TEST(ScriptedGameRun, AGameScriptIsPendingUntilItsLastEventRan) {
+  plat::backend_force(plat::Backend::headless);
+  plat::clock_init(plat::ClockMode::stepped);
+  std::vector<plat::ScriptEvent> events;
+  std::string error;
+  ASSERT_TRUE(plat::parse_input_script("0 end\n12 tap 1\n24 shot pending\n", &events, &error)) << error;
+  plat::schedule_input_script(events, ::testing::TempDir());
+  EXPECT_TRUE(plat::script_events_pending());
+  // No window: the end waits, the key goes nowhere; both have run.
+  plat::clock_sleep(150);
+  EXPECT_TRUE(plat::script_events_pending()) << "the shot at tick 24 is still to come";
+  plat::clock_sleep(100);
+  EXPECT_FALSE(plat::script_events_pending());
+  // The waiting end keeps retrying without counting again.
+  plat::clock_sleep(100);
+  EXPECT_FALSE(plat::script_events_pending());
+  plat::clock_shutdown();
+}
+
 TEST_F(HeadlessWindow, JoysticksExistOnlyWhenScripted) {
   EXPECT_EQ(plat::joystick_count(), 0);
   plat::JoystickInfo info;

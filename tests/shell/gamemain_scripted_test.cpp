@@ -80,6 +80,7 @@ class Install {
   bool installed() const { return installed_; }
   fs::path settings() const { return root_ / "settings.reg"; }
   fs::path game() const { return root_ / "home" / "game"; }
+  fs::path cd() const { return root_ / "home" / "cd"; }
 
   // The program with the script; the captures it wrote.
   Played play(const std::string& script) {
@@ -89,7 +90,11 @@ class Install {
     r.code = shell("timeout -s TERM 500 \"" + bin("zebor") + "\" --script \"" + file.string() + "\" --shots \"" +
                    (root_ / "shots").string() + "\"");
     r.err = shelltest::read_text(root_ / "stderr.txt");
-    for (const std::string& name : kShots) r.shots[name] = shelltest::read_text(root_ / "shots" / (name + ".tga"));
+    std::error_code ec;
+    for (const auto& e : fs::directory_iterator(root_ / "shots", ec)) {
+      if (e.path().extension() == ".tga") r.shots[e.path().stem().string()] = shelltest::read_text(e.path());
+    }
+    for (const std::string& name : kShots) r.shots[name];  // the path's names, empty when not captured
     return r;
   }
 
@@ -101,6 +106,7 @@ class Install {
     return v;
   }
   void store(const char* name, uint32_t value) const {
+    SCOPED_TRACE(name);
     plat::SettingsStore s;
     ASSERT_EQ(plat::settings_load(s, settings().string()), plat::SettingsLoad::loaded);
     ASSERT_TRUE(plat::settings_set_dword(s, kCfgKey, name, value));
@@ -138,6 +144,17 @@ void expect_golden(const std::string& name, const std::string& got) {
   const fs::path golden = fs::path(ZEBOR_SOURCE_DIR) / "tests" / "fixtures" / "golden" / (name + ".tga");
   if (std::getenv("ZEBOR_UPDATE_GOLDEN") != nullptr) std::ofstream(golden, std::ios::binary) << got;
   EXPECT_TRUE(got == shelltest::read_text(golden)) << name << " differs from " << golden;
+}
+
+// The capture with the screen title band's rows (above y 68) blackened: the
+// band's letters shimmer on the wall clock, not on the stepped one. The
+// capture is a 640 x 480, 24-bit, bottom-up image behind an 18-byte header;
+// others come back as they are.
+std::string without_title_band(std::string tga) {
+  constexpr size_t kHeader = 18, kWidth = 640, kHeight = 480, kBand = 68;
+  if (tga.size() < kHeader + kWidth * kHeight * 3 || tga[0] != 0) return tga;
+  for (size_t y = 0; y < kBand; ++y) tga.replace(kHeader + (kHeight - 1 - y) * kWidth * 3, kWidth * 3, kWidth * 3, '\0');
+  return tga;
 }
 
 class ScriptedPath : public ::testing::Test {
@@ -188,6 +205,48 @@ TEST_F(ScriptedPath, SetUpControllersStartAndMatchRepeatExactly) {
   for (const char* name : {"setup", "controllers", "controllers-keyboard", "match-intro"})
     EXPECT_TRUE(a.shots.at(name) == c.shots.at(name)) << name;
   EXPECT_FALSE(a.shots.at("match") == c.shots.at("match")) << "the arrow keys did not change the match";
+}
+
+// A data file the front end needs is missing from the installation: the
+// program ends before the intro with the installation message naming the
+// file and a failure code, and shows nothing (it used to run on with
+// placeholder texts and end with code 0).
+TEST_F(ScriptedPath, AMissingStringFileEndsWithItsNameAndAFailureCode) {
+  Install broken(tmp_.path() / "broken");
+  ASSERT_TRUE(broken.installed());
+  ASSERT_TRUE(fs::remove(broken.cd() / "GUI" / "FRONT.ENG"));
+  const Played r = broken.play("1300 tap 1\n3000 shot setup\n3001 end\n");
+  EXPECT_EQ(r.code, 4) << r.err;
+  EXPECT_NE(r.err.find("not properly installed"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("GUI\\FRONT.ENG"), std::string::npos) << r.err;
+  EXPECT_TRUE(r.shots.at("setup").empty()) << "a screen was shown";
+}
+
+// Escape in the match opens the pause menu, and it stays open while the
+// player reads it (a scripted run has somebody at the controls).
+TEST_F(ScriptedPath, EscapeInTheMatchShowsThePauseMenu) {
+  Install one(tmp_.path() / "pause");
+  ASSERT_TRUE(one.installed());
+  // Escape held for half a second, the menu seen 300 ticks after.
+  Played r = one.play(std::string(kPathHead) + "5000 key 1 down\n5060 key 1 up\n5400 shot pause\n5401 end\n");
+  ASSERT_EQ(r.code, 0) << r.err;
+  expect_golden("e2e-pause", r.shots["pause"]);
+}
+
+// The set-up screen in each of the other three languages ("Language" 1
+// Swedish, 2 German, 3 Finnish): the front end's texts of that language,
+// each capture compared with its golden image without the title band.
+TEST_F(ScriptedPath, TheSetUpScreenSpeaksEachLanguage) {
+  for (uint32_t language = 1; language <= 3; ++language) {
+    SCOPED_TRACE(language);
+    Install one(tmp_.path() / ("language" + std::to_string(language)));
+    ASSERT_TRUE(one.installed());
+    one.store("Language", language);
+    Played r = one.play("1300 tap 1\n3000 shot setup\n3001 end\n");
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(one.stored("Language"), language);
+    expect_golden("e2e-setup-language" + std::to_string(language), without_title_band(r.shots["setup"]));
+  }
 }
 
 }  // namespace

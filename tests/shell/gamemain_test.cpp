@@ -62,6 +62,7 @@ int32_t g_sndcaps = 0;
 db::GameInfo g_block{};
 bool g_have_block = false;
 int32_t g_minutes = 9;
+int32_t g_badrow = 0;  // the data file check's answer
 
 void trace(const std::string& s) { g_trace.push_back(s); }
 
@@ -90,6 +91,10 @@ MainServices test_services() {
   s.sndcaps = [](int32_t device) {
     trace("sndcaps " + std::to_string(device));
     return g_sndcaps;
+  };
+  s.checkfiles = [](int32_t language) {
+    trace("checkfiles " + std::to_string(language));
+    return g_badrow;
   };
   s.JOYSetup = [] { trace("joysetup"); };
   s.RFAsyncInit = [](int32_t n) {
@@ -169,6 +174,7 @@ class GameMainTest : public ::testing::Test {
     g_sndcaps = 0;
     g_have_block = false;
     g_minutes = 9;
+    g_badrow = 0;
     MAINReset();
     scriptfrontend({});
     game_ = tmp_.path() / "game";
@@ -401,7 +407,7 @@ TEST_F(GameMainTest, QuitAtOnceStillShutsDownAndSavesTheSettings) {
   EXPECT_EQ(run(), MAIN_EXIT_OK);
   const std::vector<std::string> expected = {
       "singleinstance ZEBOR", "displayconfig 69", "freediskkb C", "initengine", "sndcaps -1",
-      "clearctrlescquit",     "joysetup",         "rfasyncinit 12", "keyhook on 1", "intro",
+      "clearctrlescquit",     "checkfiles 0",     "joysetup",         "rfasyncinit 12", "keyhook on 1", "intro",
       "keyhook off",          "femain",           "freeleague",   "dbshutdown",  "rfasyncshutdown",
       "introcleanup",         "closedisplay"};
   EXPECT_EQ(g_trace, expected);
@@ -487,6 +493,34 @@ TEST_F(GameMainTest, NoDisplayEndsWithAFailureCode) {
   EXPECT_NE(MAIN_EXIT_NO_DISPLAY, 0);
   EXPECT_FALSE(traced("femain"));
   EXPECT_FALSE(traced("clearctrlescquit"));
+}
+
+// A missing or damaged data file ends the program before the intro with the
+// installation message of the language and the file's name, and a failure
+// code; the window is closed and the settings are not written.
+TEST_F(GameMainTest, ABadDataFileEndsWithItsNameAndAFailureCode) {
+  struct Case {
+    int32_t language, row;
+    const char* file;
+  };
+  for (const Case& c : {Case{0, 7, "GUI\\FRONT.ENG"}, Case{2, 13, "UGI\\GAMETEXT.GER"},
+                        Case{1, 6, "REQUIRED\\VREQ.VIV (MENUIO.FSH)"}, Case{3, 21, "REQUIRED\\FELOGOS.VIV (LOGO00.QFS)"}}) {
+    SCOPED_TRACE(c.file);
+    g_trace.clear();
+    boxes_.clear();
+    install_database();
+    set_dword("Language", static_cast<uint32_t>(c.language));
+    set_dword("Window Size", 12);
+    g_badrow = c.row;
+    EXPECT_EQ(run(), MAIN_EXIT_BAD_FILE);
+    EXPECT_NE(MAIN_EXIT_BAD_FILE, 0);
+    EXPECT_EQ(boxes_, std::string("ZEBOR\n") + MAINNotInstalledText(c.language) + "\n" + c.file + "\n\n");
+    EXPECT_TRUE(traced("checkfiles " + std::to_string(c.language)));
+    EXPECT_TRUE(traced("closedisplay"));
+    EXPECT_FALSE(traced("intro"));
+    EXPECT_FALSE(traced("femain"));
+    EXPECT_EQ(stored_dword("Window Size"), 12u) << "the settings were written";
+  }
 }
 
 TEST_F(GameMainTest, AnotherCopyEndsQuietly) {
