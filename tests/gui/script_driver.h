@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "test_paths.h"
+#include "gui/title_band.h"
 #include "cmn/asyncio.h"
 #include "cmn/timer.h"
 #include "cmn/window.h"
@@ -108,21 +109,6 @@ class ScriptDriver {
   std::vector<plat::ScriptEvent> events_;
   size_t next_ = 0;
 };
-
-// The capture with the screen title band's rows (above y 68) blackened: the
-// band's letters shimmer on the wall clock, not on the stepped one, in
-// visits run through the front end's own loop. The capture is a 640 x 480,
-// 24-bit, bottom-up image behind an 18-byte header; others come back as
-// they are.
-inline std::vector<uint8_t> withouttitleband(std::vector<uint8_t> tga) {
-  constexpr size_t kHeader = 18, kWidth = 640, kHeight = 480, kBand = 68;
-  if (tga.size() < kHeader + kWidth * kHeight * 3 || tga[0] != 0) return tga;
-  for (size_t y = 0; y < kBand; ++y) {
-    const size_t row = kHeight - 1 - y;
-    std::fill_n(tga.begin() + static_cast<std::ptrdiff_t>(kHeader + row * kWidth * 3), kWidth * 3, uint8_t{0});
-  }
-  return tga;
-}
 
 // The capture compared byte for byte with tests/fixtures/golden/NAME.tga;
 // ZEBOR_UPDATE_GOLDEN=1 writes the golden image again (only on purpose,

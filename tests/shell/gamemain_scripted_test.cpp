@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "fixtures/shared_data.h"
+#include "gui/title_band.h"
 #include "platform/settings.h"
 #include "shell/config.h"
 #include "shell/dbfile.h"
@@ -60,6 +61,10 @@ constexpr const char* kPathTail = R"(6000 shot match
 )";
 const std::vector<std::string> kShots = {"setup", "controllers", "controllers-keyboard", "match-intro", "match"};
 
+// The captures of front-end screens: they are kept without their title
+// band (see gui/title_band.h); the match's are kept whole.
+bool frontendshot(const std::string& name) { return name.rfind("match", 0) != 0 && name != "pause"; }
+
 struct Played {
   int code = -1;
   std::string err;
@@ -92,7 +97,10 @@ class Install {
     r.err = shelltest::read_text(root_ / "stderr.txt");
     std::error_code ec;
     for (const auto& e : fs::directory_iterator(root_ / "shots", ec)) {
-      if (e.path().extension() == ".tga") r.shots[e.path().stem().string()] = shelltest::read_text(e.path());
+      if (e.path().extension() != ".tga") continue;
+      const std::string name = e.path().stem().string();
+      const std::string tga = shelltest::read_text(e.path());
+      r.shots[name] = frontendshot(name) ? guitest::withouttitleband(tga) : tga;
     }
     for (const std::string& name : kShots) r.shots[name];  // the path's names, empty when not captured
     return r;
@@ -146,24 +154,14 @@ void expect_golden(const std::string& name, const std::string& got) {
   EXPECT_TRUE(got == shelltest::read_text(golden)) << name << " differs from " << golden;
 }
 
-// The capture with the screen title band's rows (above y 68) blackened: the
-// band's letters shimmer on the wall clock, not on the stepped one. The
-// capture is a 640 x 480, 24-bit, bottom-up image behind an 18-byte header;
-// others come back as they are.
-std::string without_title_band(std::string tga) {
-  constexpr size_t kHeader = 18, kWidth = 640, kHeight = 480, kBand = 68;
-  if (tga.size() < kHeader + kWidth * kHeight * 3 || tga[0] != 0) return tga;
-  for (size_t y = 0; y < kBand; ++y) tga.replace(kHeader + (kHeight - 1 - y) * kWidth * 3, kWidth * 3, kWidth * 3, '\0');
-  return tga;
-}
-
 class ScriptedPath : public ::testing::Test {
  protected:
   shelltest::TempDir tmp_;
 };
 
 // The path end to end, twice with the same input and once without the
-// arrow keys: the same captures every time the same input is played, the
+// arrow keys: the same captures every time the same input is played (the
+// front-end screens' without their title band), the
 // captures of the golden images, the keyboard on the first home slot in
 // the stored exhibition settings, the settings written back at the close,
 // and the arrow keys changing the match.
@@ -235,7 +233,7 @@ TEST_F(ScriptedPath, EscapeInTheMatchShowsThePauseMenu) {
 
 // The set-up screen in each of the other three languages ("Language" 1
 // Swedish, 2 German, 3 Finnish): the front end's texts of that language,
-// each capture compared with its golden image without the title band.
+// each capture compared with its golden image (without the title band).
 TEST_F(ScriptedPath, TheSetUpScreenSpeaksEachLanguage) {
   for (uint32_t language = 1; language <= 3; ++language) {
     SCOPED_TRACE(language);
@@ -245,7 +243,7 @@ TEST_F(ScriptedPath, TheSetUpScreenSpeaksEachLanguage) {
     Played r = one.play("1300 tap 1\n3000 shot setup\n3001 end\n");
     ASSERT_EQ(r.code, 0) << r.err;
     EXPECT_EQ(one.stored("Language"), language);
-    expect_golden("e2e-setup-language" + std::to_string(language), without_title_band(r.shots["setup"]));
+    expect_golden("e2e-setup-language" + std::to_string(language), r.shots["setup"]);
   }
 }
 
