@@ -49,6 +49,15 @@ std::vector<std::string> allshots() {
   return out;
 }
 
+// Shots whose camera stands behind the boards or the glass (behind the
+// nets, at the bench, at the glass): what lies past the boards is drawn
+// through their see-through remap, darker and in other palette entries, so
+// the ice and jersey colour checks leave them out (the golden frames hold
+// them exactly).
+bool throughtheboards(const std::string& shot) {
+  return shot == "behind-minus-net" || shot == "behind-plus-net" || shot == "bench-low" || shot == "glass-plus-x";
+}
+
 // The packed golden image unpacked; empty when it is missing or damaged.
 std::vector<uint8_t> readgolden(const fs::path& file) {
   const std::vector<uint8_t> packed = testutil::read_bytes(file);
@@ -179,6 +188,7 @@ TEST_F(MatchFrames, TheIceCoversMuchOfEveryShotThatLooksAtThePlay) {
         EXPECT_LT(iceshare(im, 240, 190, 400, 290), 0.05);
         continue;
       }
+      if (throughtheboards(shot)) continue;
       EXPECT_GT(iceshare(im, 0, 0, 640, 480), 0.35) << shot << " at tick " << tick;
     }
   // The game cameras look down on the play: the middle of the view is ice.
@@ -262,6 +272,7 @@ TEST_F(MatchFrames, EveryPlayerInViewWearsHisSidesJersey) {
   int32_t checked = 0;
   for (const uint32_t tick : {kLineupTick, kPlayTick})
     for (const std::string& shot : allshots()) {
+      if (throughtheboards(shot)) continue;
       const fs::path text = run_->dir() / "frames" / (tickname(tick) + "-" + shot + ".txt");
       const Facts f = readfacts(text);
       ASSERT_NE(f.jersey[0], f.jersey[1]) << text;
@@ -283,21 +294,19 @@ class MatchFramesSeeds : public MatchFrames, public ::testing::WithParamInterfac
 TEST_P(MatchFramesSeeds, PlayersWearTheirJerseysOnTheIce) {
   const SeedCase& c = GetParam();
   const std::string dir = std::string("seed") + c.name;
-  ASSERT_EQ(run_->match("--seed " + std::to_string(c.seed) + " --frames " + dir + " --shot broadcast,cam2,bench-low --ticks " +
+  ASSERT_EQ(run_->match("--seed " + std::to_string(c.seed) + " --frames " + dir + " --shot broadcast,cam2,cam4 --ticks " +
                             std::to_string(c.ticks[0]) + "," + std::to_string(c.ticks[1]),
                         dir + ".txt"),
             0)
       << run_->text(dir + ".txt.err");
   int32_t checked = 0;
   for (const uint32_t tick : c.ticks)
-    for (const char* shot : {"broadcast", "cam2", "bench-low"}) {
+    for (const char* shot : {"broadcast", "cam2", "cam4"}) {
       const std::string lead = tickname(tick) + "-" + shot;
       Image im;
       ASSERT_TRUE(matchframes::readimage(testutil::read_bytes(run_->dir() / dir / (lead + ".tga")), im)) << lead;
       const Facts f = readfacts(run_->dir() / dir / (lead + ".txt"));
-      if (std::string(shot) != "bench-low") {
-        EXPECT_GT(iceshare(im, 0, 0, 640, 480), 0.35) << lead;
-      }
+      EXPECT_GT(iceshare(im, 0, 0, 640, 480), 0.35) << lead;
       checked += checkjerseys(im, f, lead);
     }
   EXPECT_GT(checked, 5);
