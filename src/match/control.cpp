@@ -121,14 +121,36 @@ void postbuttons(uint16_t word, uint16_t previous) {
   if ((word & kCtrlInputMask) == 0 && (previous & kCtrlInputMask) != 0) CTRLPostCommand(25);
 }
 
+// The keys of postpopupkeys that a home keyboard user in menu mode 1 has
+// in his own map (bits as there: 1 Enter, 2 up, 4 down, 8 right, 16 left).
+// His word already posts them, so reading them straight as well would
+// post every press twice (an arrow moving a pop-up's focus two rows).
+uint32_t mappedpopupkeys() {
+  uint32_t mapped = 0;
+  for (int i = 0; i < usercount; ++i) {
+    const CtrlUser& u = users[static_cast<size_t>(i)];
+    if (u.side != 0 || u.device != kDevKeyboard || u.mode != kModeMenuNav) continue;
+    const auto has = [&u](int slot, int scan) { return u.keymap[static_cast<size_t>(slot)] == scan; };
+    if (has(4, kScanEnter) || has(5, kScanEnter)) mapped |= 1;
+    if (has(0, kScanUp)) mapped |= 2;
+    if (has(1, kScanDown)) mapped |= 4;
+    if (has(3, kScanRight)) mapped |= 8;
+    if (has(2, kScanLeft)) mapped |= 16;
+  }
+  return mapped;
+}
+
 // Enter and the arrows, read straight from the keyboard while a home
-// pop-up is open.
+// pop-up is open (those a home keyboard user's map holds come through his
+// word instead).
 void postpopupkeys(bool awaypopup) {
-  const bool enter = ctrldevices.keydown(kScanEnter) != 0;
-  const bool up = ctrldevices.keydown(kScanUp) != 0;
-  const bool down = !up && ctrldevices.keydown(kScanDown) != 0;
-  const bool left = ctrldevices.keydown(kScanLeft) != 0;
-  const bool right = !left && ctrldevices.keydown(kScanRight) != 0;
+  const uint32_t mapped = mappedpopupkeys();
+  const auto held = [mapped](uint32_t bit, int scan) { return !(mapped & bit) && ctrldevices.keydown(scan) != 0; };
+  const bool enter = held(1, kScanEnter);
+  const bool up = held(2, kScanUp);
+  const bool down = !up && held(4, kScanDown);
+  const bool left = held(16, kScanLeft);
+  const bool right = !left && held(8, kScanRight);
   const uint32_t now = (enter ? 1u : 0u) | (up ? 2u : 0u) | (down ? 4u : 0u) | (right ? 8u : 0u) |
                        (left ? 16u : 0u);
   const uint32_t before = popupkeys;

@@ -3,6 +3,8 @@
 #include <array>
 #include <vector>
 
+#include "match/devices.h"
+
 namespace {
 
 // Scripted devices: each user's next sample, and the keys held.
@@ -121,6 +123,36 @@ TEST_F(ControlTest, PopupKeysAreReadFromTheKeyboardWhileAHomePopupIsOpen) {
   keysheld[kScanEnter] = true;
   sample();
   EXPECT_EQ(drainmenu(), (std::vector<int>{12, 8}));
+}
+
+// A keyboard user whose own map holds the arrows and Enter: his word posts
+// them, the straight read does not post them again (one press, one row).
+TEST_F(ControlTest, PopupKeysInTheUsersOwnMapArePostedOnce) {
+  const int user = CTRLAddUser(0, 0, kDevKeyboard);
+  std::array<uint16_t, kCtrlKeySlots> keys{};
+  keys.fill(0xFFFF);
+  keys[0] = kScanUp;
+  keys[1] = kScanDown;
+  keys[4] = kScanEnter;
+  CTRLSetUserKeys(user, keys.data());
+  ctrldevices.read = CTRLReadDevice;  // the word from the keys held
+  CTRLSetSideActive(0, kModeMenuNav);
+  CTLStart();
+  keysheld[kScanDown] = true;
+  sample();
+  EXPECT_EQ(drainmenu(), (std::vector<int>{2}));
+  keysheld[kScanDown] = false;
+  sample();
+  EXPECT_EQ(drainmenu(), (std::vector<int>{10}));
+  keysheld[kScanEnter] = true;
+  sample();
+  EXPECT_EQ(drainmenu(), (std::vector<int>{12}));
+  // Right is not in his map: read straight from the keyboard (the straight
+  // read comes before the users' words).
+  keysheld[kScanEnter] = false;
+  keysheld[kScanRight] = true;
+  sample();
+  EXPECT_EQ(drainmenu(), (std::vector<int>{1, 13}));
 }
 
 TEST_F(ControlTest, TeamEventsGoIntoWordZeroHomeAndAway) {
