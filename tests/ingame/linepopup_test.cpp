@@ -4,6 +4,8 @@
 // the picture of a home and an away pop-up.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -16,19 +18,29 @@
 #include "../graphics/golden_image.h"
 #include "../gui/ugi_fixture.h"
 #include "arena/hud.h"
+#include "cmn/keyboard.h"
+#include "cmn/memory.h"
 #include "cmn/timer.h"
+#include "graphics/overlays.h"
+#include "graphics/palmanager.h"
+#include "graphics/shapes.h"
 #include "ingame/ingame.h"
 #include "ingame/ingame_testseam.h"
 #include "ingame/linepopup.h"
 #include "ingame/pause.h"
 #include "match/control.h"
+#include "match/devices.h"
 #include "match/gameflow.h"
 #include "match/gameloop.h"
 #include "match/matchparts.h"
 #include "match/objects.h"
 #include "match/playgame.h"
 #include "match/tickinput.h"
+#include "mkdata/hud_writer.h"
+#include "mkdata/league_sources.h"
 #include "mkdata/strings_writer.h"
+#include "platform/inputscript.h"
+#include "platform/window.h"
 #include "shell/gameinfo.h"
 #include "shell/strings.h"
 
@@ -547,9 +559,121 @@ TEST_F(LinePopupTest, APendingBitWithNobodyAtTheControlsDoesNotHoldTheFlow) {
   EXPECT_EQ(GFLineChangesAnswered(), 0);
 }
 
-// ---- the picture --------------------------------------------------------------------------------
+// ---- the picture ----------------------------------------------------------------------------
 
-TEST_F(LinePopupTest, HomeAndAwayPopupsMatchTheirGoldenImage) {
+// A generated logo file in a memory block, remapped from its own palette
+// to the screen's as the game flow remaps it (overlay values 248-255 kept).
+uint8_t* logofile(const mkdata::TeamSource& team) {
+  std::string error;
+  const std::vector<uint8_t> bytes = mkdata::mk_shape_file(mkdata::mk_hud_logo_shapes(team, &error));
+  auto* block = static_cast<uint8_t*>(allocblock("lchglogo", static_cast<int32_t>(bytes.size()), MEM_VMM));
+  if (block == nullptr) return nullptr;
+  std::memcpy(block, bytes.data(), bytes.size());
+  if (shapefilevalid(block, static_cast<int32_t>(bytes.size())) == 0) return nullptr;
+  PARemapBankOwnPal(0, block, PAF_KEEP248);
+  return block;
+}
+
+// Both pop-ups opened and driven by keys: two keyboard users (home on the
+// arrows and Enter with L for the line pop-up, away on W S A D and Space
+// with K for the coach pop-up) whose keys reach the keyboard module as the
+// window's key messages do; the match's control sampler reads them every
+// fourth timer tick and the in-game GUI runs once a tick.
+constexpr int kPanelLogoItem = 4;  // the pop-up panel's logo item
+
+class LinePopupKeys : public LinePopupTest {
+ protected:
+  static constexpr uint16_t kLineKey = 0x26, kCoachKey = 0x25;
+
+  void SetUp() override {
+    LinePopupTest::SetUp();
+    mkdata::LeagueSources league;
+    std::string error;
+    ASSERT_TRUE(mkdata::readLeagueSources(mkdata::mk_content_dir(), &league, &error)) << error;
+    ASSERT_GE(league.teams.size(), 9u);
+    PAInit();
+    for (int side = 0; side < 2; ++side) {
+      const mkdata::TeamSource& team = league.teams[static_cast<size_t>(side == 0 ? 3 : 8)];
+      logos[side] = logofile(team);
+      ASSERT_NE(logos[side], nullptr);
+      std::memset(block->game.side[side].code, 0, sizeof block->game.side[side].code);
+      std::memcpy(block->game.side[side].code, team.code.data(),
+                  std::min(team.code.size(), sizeof block->game.side[side].code));
+    }
+    // The logos' translucent colours, as the match sets them from the
+    // logo palettes: home 253-251, away 250-248.
+    for (int side = 0; side < 2; ++side) {
+      uint8_t palette[768];
+      PAGetShapefilePal(logos[side], palette);
+      for (int i = 0; i < 3; ++i) DMSetOverlayColour((side == 0 ? 253 : 250) - i, 0x8000, palette + 3 * (255 - i));
+    }
+    LCHGSetLogoFiles(logos[0], logos[1]);
+
+    resetkeyboard();
+    keptdevices = ctrldevices;
+    ctrldevices = ctrlrealdevices;
+    std::array<uint16_t, kCtrlKeySlots> keys{};
+    keys.fill(0xFFFF);
+    keys[0] = kScanUp, keys[1] = kScanDown, keys[2] = kScanLeft, keys[3] = kScanRight;
+    keys[4] = kScanEnter, keys[9] = kLineKey;
+    CTRLSetUserKeys(home, keys.data());
+    keys.fill(0xFFFF);
+    keys[0] = 0x11, keys[1] = 0x1F, keys[2] = 0x1E, keys[3] = 0x20;
+    keys[4] = 0x39, keys[10] = kCoachKey;
+    CTRLSetUserKeys(away, keys.data());
+    CTLInit();
+    CTLAddSampler(CTRLReadControllers);
+    CTLStart();
+    CtrlGameState live;
+    live.playlive = true;
+    live.linechanges = true;
+    CTRLPublishState(live);
+  }
+  void TearDown() override {
+    CTLResetState();
+    ctrldevices = keptdevices;
+    resetkeyboard();
+    LCHGSetLogoFiles(nullptr, nullptr);
+    LinePopupTest::TearDown();
+  }
+
+  // Plays the script a timer tick a frame: the keys due, the control
+  // timer's tick, the in-game GUI, then every sample taken (its team
+  // commands kept for the caller).
+  void play(const std::string& script) {
+    std::vector<plat::ScriptEvent> events;
+    std::string error;
+    ASSERT_TRUE(plat::parse_input_script(script, &events, &error)) << error;
+    size_t next = 0;
+    for (int32_t tick = 0; tick < 2000; ++tick) {
+      while (next < events.size() && events[next].tick <= tick) {
+        const plat::ScriptEvent& e = events[next++];
+        if (e.kind == plat::ScriptKind::end) return;
+        const uint8_t vk = plat::vk_from_scan(e.scan, e.extended, false);
+        keymessage(e.down ? plat::wm::keydown : plat::wm::keyup, vk, plat::key_lparam(e.scan, e.extended, e.down));
+      }
+      timerticks.fetch_add(1);
+      CTLTimerTick();
+      UGIRunProcesses();
+      TickInput record{};
+      while (ctlops.next(&record) != 0) {
+        if (TickHomeCommand(record.word0)) sent[0].push_back(TickHomeCommand(record.word0));
+        if (TickAwayCommand(record.word0)) sent[1].push_back(TickAwayCommand(record.word0));
+      }
+    }
+    ADD_FAILURE() << "the script has no end";
+  }
+
+  uint8_t* logos[2] = {};
+  CtrlDeviceOps keptdevices{};
+  std::vector<int> sent[2];  // team commands that reached the tick records
+};
+
+// Home on the power play opens his line pop-up with L and moves down to
+// the second unit; away, short-handed, opens the coach pop-up with K and
+// steps to the next category; the picture shows both with their logos.
+// Enter then sends home's row, and Space the away option.
+TEST_F(LinePopupKeys, BothPopupsDrivenByKeysMatchTheirGoldenImage) {
   teamingame[1].onice = 5;  // home on the power play, away short-handed
   teamingame[0].unit = 4;
   teamingame[1].unit = 7;
@@ -559,17 +683,47 @@ TEST_F(LinePopupTest, HomeAndAwayPopupsMatchTheirGoldenImage) {
     lineenergy(s, 1, 2500);
     lineenergy(s, 2, 1500);
     lineenergy(s, 3, 500);
+    // The units' places from slot 18 on hold roster slots 0-4 (the power-play
+    // units' players, with the first line's energy); the rest empty.
     std::memset(block->game.side[s].lines + 18, 255, 36);
     for (int p = 0; p < 5; ++p) block->game.side[s].lines[18 + p] = static_cast<uint8_t>(p);
   }
-  openline(0);
-  opencoach(1);
-  send(2);   // home: down to the second power-play unit
-  send(21);  // away: next category
+  play(
+      "4 key 0x26 down\n"
+      "16 key 0x26 up\n"
+      "24 key 0x25 down\n"
+      "36 key 0x25 up\n"
+      "48 key 0x50 down\n"
+      "60 key 0x50 up\n"
+      "72 key 0x20 down\n"
+      "84 key 0x20 up\n"
+      "100 end\n");
+  ASSERT_TRUE(LCHGHomeOpen());
+  ASSERT_TRUE(LCHGAwayOpen());
+  EXPECT_EQ(LCHGPanel(0)->kinddata.word[kLCHGKind], 0);
+  EXPECT_NE(LCHGPanel(1)->kinddata.word[kLCHGKind], 0);
+  EXPECT_EQ(UGIGetHomeFocus(), &LCHGPanel(0)->children[1]);
+  EXPECT_EQ(LCHGPanel(1)->kinddata.word[kLCHGInitial], 0);  // from penalty kill (3) on to offence (0)
+  EXPECT_EQ(LCHGPanel(1)->items[kPanelLogoItem].shape, findshape(logos[1], "LOGO"));
   WIND* picture = compose();
   setwindow(picture);
   gfxtest::expectgolden("line_popups.tga", "ingame");
   releasewindow();
+
+  // Enter sends the power play's second unit (command 5 + 1), Space the
+  // offence option the away focus rests on.
+  play(
+      "0 key 0x1C down\n"
+      "12 key 0x1C up\n"
+      "20 key 0x39 down\n"
+      "32 key 0x39 up\n"
+      "60 end\n");
+  EXPECT_FALSE(LCHGHomeOpen());
+  EXPECT_FALSE(LCHGAwayOpen());
+  EXPECT_EQ(sent[0], std::vector<int>{kCmdLineChange0 + 1});
+  ASSERT_EQ(sent[1].size(), 1u);
+  EXPECT_GE(sent[1][0], kCmdOffence0);
+  EXPECT_LE(sent[1][0], kCmdOffence0 + 3);
 }
 
 }  // namespace
