@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "cmn/files.h"
 #include "cmn/keyboard.h"
 #include "ingame/linepopup.h"
 #include "match/devices.h"
@@ -110,6 +111,9 @@ class LinePopupMatch : public PlayTest {
   void TearDown() override {
     resetkeyboard();
     PlayTest::TearDown();
+    // Files the match left open (written while it ran) are closed here, not
+    // by a later test's first file operation.
+    closefilehandles();
     resetdisplaymanager();
     *getfrontpage() = WIND{};
     FONTShutdown();
