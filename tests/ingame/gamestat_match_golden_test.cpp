@@ -1,0 +1,201 @@
+// The statistics ring over a real game: a headless match of two generated
+// teams played (short rules, 300-second periods) until the first period's
+// clock runs out; the ring is then opened as at a period end over the game
+// block the match filled (statistics, event log, line-ups) and each screen
+// compared with its golden image.
+#include "match/play_fixture.h"
+
+#include <algorithm>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "../graphics/golden_image.h"
+#include "../gui/ugi_fixture.h"
+#include "cmn/files.h"
+#include "graphics/dispmgr.h"
+#include "graphics/overlays.h"
+#include "graphics/palette.h"
+#include "graphics/palmanager.h"
+#include "graphics/rowpool.h"
+#include "graphics/shapes.h"
+#include "graphics/windows.h"
+#include "ingame/gamestat.h"
+#include "ingame/pause.h"
+#include "match/gamestats.h"
+#include "match/objects.h"
+#include "mkdata/hud_writer.h"
+#include "mkdata/league_sources.h"
+#include "mkdata/strings_writer.h"
+#include "shell/gamefonts.h"
+#include "shell/strings.h"
+
+namespace {
+
+int endedat = -1;  // the timer tick the first period's clock ran out
+
+// The game flow as the match runs it, ended once the first period is over.
+int flowtofirstperiodend() {
+  const int r = GFUpdate();
+  if (matchstate.period == 0 && matchstate.secondsleft == 0) {
+    if (endedat < 0) endedat = timerticks.load();
+    return -1;
+  }
+  return r;
+}
+
+uint8_t* loadfile(const std::vector<mkdata::MkShape>& shapes, uint32_t remapflags) {
+  const std::vector<uint8_t> bytes = mkdata::mk_shape_file(shapes);
+  auto* block = static_cast<uint8_t*>(allocblock("gstatshapes", static_cast<int32_t>(bytes.size()), MEM_VMM));
+  if (block == nullptr) return nullptr;
+  std::memcpy(block, bytes.data(), bytes.size());
+  if (shapefilevalid(block, static_cast<int32_t>(bytes.size())) == 0) return nullptr;
+  PARemapBankOwnPal(0, block, remapflags);
+  return block;
+}
+
+class GStatMatch : public PlayTest {
+ protected:
+  void SetUp() override {
+    PlayTest::SetUp();
+    starttimer();
+    endedat = -1;
+  }
+  void TearDown() override {
+    GSTATResetState();
+    PAUSESetShapeFiles(nullptr, nullptr, nullptr);
+    gamestats = nullptr;
+    UGIResetState();
+    PlayTest::TearDown();
+    closefilehandles();
+    resetdisplaymanager();
+    *getfrontpage() = WIND{};
+    FONTShutdown();
+    FONTSetLoader(nullptr);
+    resetwindows();
+    resetpalette();
+    STRFreeTable(0);
+    gSettings.language = savedlanguage;
+  }
+
+  // The display, fonts, English texts and the match's generated shape
+  // files remapped to the screen palette, as the game has them.
+  void screens(int hometeam, int awayteam) {
+    resetwindows();
+    resetpalette();
+    ASSERT_EQ(initrow(), 1);
+    ugitest::colourpalette();
+    FONTSetLoader(ugitest::fontrow);
+    ASSERT_EQ(FONTInit(), 0);
+    WIND* front = createwindowsimple(640, 480, 8, MEM_VMM);
+    ASSERT_NE(front, nullptr);
+    *getfrontpage() = *front;
+    ASSERT_EQ(DMInit(1, 0, 0, MEM_VMM), 1);
+    ASSERT_EQ(DMCreateWindow(640, 480, MEM_VMM), 0);
+    DMSelectWindow(0);
+    clearwindow(17);  // the view colour of the other in-game images
+    releasewindow();
+    UGIResetState();
+
+    savedlanguage = gSettings.language;
+    gSettings.language = 0;
+    const std::filesystem::path path =
+        std::filesystem::path(ZEBOR_SOURCE_DIR) / "content" / "strings" / "game-english.txt";
+    std::ifstream in(path);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    mkdata::StringSource src;
+    std::string error;
+    ASSERT_TRUE(mkdata::parse_string_source(ss.str(), src, &error)) << error;
+    std::vector<uint8_t> image;
+    ASSERT_TRUE(mkdata::build_string_file(src, image, &error)) << error;
+    ASSERT_EQ(STRSetTable(0, image), 0);
+
+    mkdata::LeagueSources league;
+    ASSERT_TRUE(mkdata::readLeagueSources(mkdata::mk_content_dir(), &league, &error)) << error;
+    PAInit();
+    files[0] = loadfile(mkdata::mk_hud_common_shapes(&error), 0);
+    for (int side = 0; side < 2; ++side) {
+      const int team = side == 0 ? hometeam : awayteam;
+      ASSERT_LT(static_cast<size_t>(team), league.teams.size());
+      files[1 + side] = loadfile(mkdata::mk_hud_logo_shapes(league.teams[static_cast<size_t>(team)], &error),
+                                 PAF_KEEP248);
+    }
+    for (uint8_t* f : files) ASSERT_NE(f, nullptr);
+    for (int side = 0; side < 2; ++side) {
+      uint8_t palette[768];
+      PAGetShapefilePal(files[1 + side], palette);
+      for (int i = 0; i < 3; ++i) DMSetOverlayColour((side == 0 ? 253 : 250) - i, 0x8000, palette + 3 * (255 - i));
+    }
+    PAUSESetShapeFiles(files[0], files[1], files[2]);
+  }
+
+  void frames(int n) {
+    for (int i = 0; i < n; ++i) UGIRunProcesses();
+  }
+  void command(uint32_t c) {
+    UGIMenuInput(c);
+    frames(2);
+  }
+  void golden(const std::string& name) {
+    if (capture == nullptr) capture = createwindowsimple(640, 480, 8, MEM_VMM);
+    DMComposeInto(capture);
+    ASSERT_EQ(setwindow(capture), 1);
+    gfxtest::expectgolden(name, "ingame");
+    releasewindow();
+  }
+
+  uint8_t* files[3] = {};
+  WIND* capture = nullptr;
+  int32_t savedlanguage = 0;
+};
+
+TEST_F(GStatMatch, TheRingAfterAPlayedFirstPeriod) {
+  PGBuildPlainGame(*block, 2, 3, kShortRules, 4242);
+  // The teams' codes of the generated league whose logos the screens show.
+  mkdata::LeagueSources league;
+  std::string error;
+  ASSERT_TRUE(mkdata::readLeagueSources(mkdata::mk_content_dir(), &league, &error)) << error;
+  ASSERT_GT(league.teams.size(), 3u);
+  for (int side = 0; side < 2; ++side) {
+    char* code = block->game.side[side].code;
+    std::memset(code, 0, sizeof block->game.side[side].code);
+    std::memcpy(code, league.teams[static_cast<size_t>(2 + side)].code.data(),
+                std::min(league.teams[static_cast<size_t>(2 + side)].code.size(), sizeof block->game.side[side].code));
+  }
+  matchparts.GFUpdate = flowtofirstperiodend;
+  PGPrepareGame();
+  PGPlayGame();
+  ASSERT_GT(endedat, 0) << "the first period did not end";
+  const GameStatsPart played = block->stats;
+  const int shots = played.teams[0].shots + played.teams[1].shots;
+  EXPECT_GT(shots, 0);
+
+  screens(2, 3);
+  gamestats = &block->stats;
+  pggame = block.get();
+  matchstate.period = 0;
+  pausestate.pauseactive = 1;
+  UGIAddProcess(GSTATOpenAtPeriodEnd, 0);
+  frames(2);
+  ASSERT_EQ(gstat.kind, kGStatStars);
+  golden("match_gamestat_stars.tga");
+  command(GUI_EV_RIGHT);
+  command(GUI_EV_PRESS);
+  ASSERT_EQ(gstat.kind, kGStatTeam);
+  golden("match_gamestat_team.tga");
+  command(GUI_EV_PRESS);
+  ASSERT_EQ(gstat.kind, kGStatSummary);
+  golden("match_gamestat_summary.tga");
+  command(GUI_EV_PRESS);
+  ASSERT_EQ(gstat.kind, kGStatPlayers);
+  golden("match_gamestat_players.tga");
+  // The team page's counters are the match's own.
+  EXPECT_EQ(block->stats.teams[0].shots, played.teams[0].shots);
+  EXPECT_EQ(block->stats.teams[1].shots, played.teams[1].shots);
+}
+
+}  // namespace
