@@ -21,6 +21,11 @@
 #include <vector>
 
 #include "arena/camera_shots.h"
+#include "arena/pmodel.h"
+#include "cmn/archive.h"
+#include "frontend/matchup.h"
+#include "graphics/shapes.h"
+#include "match/playgame.h"
 #include "cmn/packed.h"
 #include "matchframes_fixture.h"
 #include "mkdata/pack.h"
@@ -220,6 +225,9 @@ struct Facts {
   };
   std::vector<Box> boxes;
   int32_t score[2] = {-1, -1};
+  int32_t arena = -1;
+  int32_t flag[2] = {-1, -1};         // the sides' team values for the roof's flags
+  bool flagloaded[2] = {false, false};  // the flag picture of that value loaded
 };
 
 Facts readfacts(const fs::path& file) {
@@ -229,6 +237,16 @@ Facts readfacts(const fs::path& file) {
   while (in >> word) {
     if (word == "score") {
       in >> f.score[0] >> f.score[1];
+    } else if (word == "arena") {
+      in >> f.arena;
+    } else if (word == "flag") {
+      int32_t side = -1, value = -1;
+      std::string state;
+      in >> side >> value >> state;
+      if (side >= 0 && side < 2) {
+        f.flag[side] = value;
+        f.flagloaded[side] = state == "loaded";
+      }
     } else if (word == "uniform") {
       int32_t side = 0;
       std::string jersey, trim;
@@ -249,7 +267,9 @@ Facts readfacts(const fs::path& file) {
 // side's jersey colour, more than of the other side's. The number of players
 // so checked.
 constexpr int kJerseyTolerance = 56;
-int32_t checkjerseys(const Image& im, const Facts& f, const std::string& what) {
+// Without compareothers only his own colour is asserted (a white away
+// jersey is near the ice's colour round every player's feet).
+int32_t checkjerseys(const Image& im, const Facts& f, const std::string& what, bool compareothers = true) {
   int32_t checked = 0;
   for (const Facts::Box& b : f.boxes) {
     if (b.side > 1 || b.x0 < 0 || b.y0 < 0 || b.x1 >= im.width || b.y1 >= im.height || b.y1 - b.y0 < 25) continue;
@@ -263,7 +283,9 @@ int32_t checkjerseys(const Image& im, const Facts& f, const std::string& what) {
     const int64_t own = nearcolour(im, b.x0, b.y0, b.x1 + 1, b.y1 + 1, f.jersey[b.side], kJerseyTolerance);
     const int64_t other = nearcolour(im, b.x0, b.y0, b.x1 + 1, b.y1 + 1, f.jersey[1 - b.side], kJerseyTolerance);
     EXPECT_GT(own * 20, area) << what << ": model " << b.model << " side " << b.side;
-    EXPECT_GT(own, other) << what << ": model " << b.model << " side " << b.side;
+    if (compareothers) {
+      EXPECT_GT(own, other) << what << ": model " << b.model << " side " << b.side;
+    }
   }
   return checked;
 }
@@ -315,6 +337,59 @@ TEST_P(MatchFramesSeeds, PlayersWearTheirJerseysOnTheIce) {
 INSTANTIATE_TEST_SUITE_P(Frames, MatchFramesSeeds,
                          ::testing::Values(SeedCase{"Three", 3, {90, 2400}}, SeedCase{"NinetyNine", 99, {600, 3300}}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// Teams chosen on the command line play from the installed league: a
+// club's home game is in its own arena with no flags on the roof; a national
+// team's home game is in the neutral arena 28, both national sides' flags
+// hang from the roof.
+struct TeamsCase {
+  const char* name;
+  uint32_t home, away;
+  int32_t arena;
+  int32_t flag[2];
+  bool flagged;
+};
+class MatchFramesTeams : public MatchFrames, public ::testing::WithParamInterface<TeamsCase> {};
+
+TEST_P(MatchFramesTeams, TheChosenTeamsPlayInTheirArena) {
+  const TeamsCase& c = GetParam();
+  const std::string dir = std::string("teams") + c.name;
+  ASSERT_EQ(run_->match("--seed 5 --home-team " + std::to_string(c.home) + " --away-team " + std::to_string(c.away) +
+                            " --frames " + dir + " --shot broadcast --ticks 150",
+                        dir + ".txt"),
+            0)
+      << run_->text(dir + ".txt.err");
+  const std::string result = run_->text(dir + ".txt");
+  EXPECT_NE(result.find("home team " + std::to_string(c.home) + ", away team " + std::to_string(c.away) + ","),
+            std::string::npos)
+      << result;
+  const std::string lead = tickname(150);  // one shot: no shot in the name
+  const Facts f = readfacts(run_->dir() / dir / (lead + ".txt"));
+  EXPECT_EQ(f.arena, c.arena);
+  for (int side = 0; side < 2; ++side) {
+    EXPECT_EQ(f.flag[side], c.flag[side]) << "side " << side;
+    EXPECT_EQ(f.flagloaded[side], c.flagged) << "side " << side;
+  }
+  ASSERT_NE(f.jersey[0], f.jersey[1]);
+  Image im;
+  ASSERT_TRUE(matchframes::readimage(testutil::read_bytes(run_->dir() / dir / (lead + ".tga")), im)) << lead;
+  EXPECT_GT(iceshare(im, 0, 0, 640, 480), 0.35);
+  EXPECT_GT(checkjerseys(im, f, lead, false), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Frames, MatchFramesTeams,
+                         ::testing::Values(TeamsCase{"Clubs", 5, 2, 5, {0, 0}, false},
+                                           TeamsCase{"Nations", 28, 30, 28, {28, 30}, true},
+                                           TeamsCase{"NationsOtherWay", 45, 36, 28, {45, 36}, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A team the league does not hold is refused by name before any match.
+TEST_F(MatchFrames, ATeamTheLeagueLacksIsRefused) {
+  EXPECT_EQ(run_->match("--seed 5 --home-team 60 --away-team 1 --stop-after 10", "noteam.txt"), 1);
+  const std::string err = run_->text("noteam.txt.err");
+  EXPECT_NE(err.find("teams 60 and 1"), std::string::npos) << err;
+  EXPECT_NE(err.find("no match was played"), std::string::npos) << err;
+}
 
 // The board hangs in the middle of the scoreboard shot: its amber digits and
 // blue frame are there at both ticks, and no amber anywhere else.
@@ -449,6 +524,79 @@ TEST(ArenaCoverage, EveryArenaSetsUpAndDrawsAFrame) {
     ASSERT_TRUE(matchframes::readimage(testutil::read_bytes(run.dir() / name / "tick000030.tga"), im)) << name;
     EXPECT_GT(iceshare(im, 0, 0, 640, 480), 0.35) << name;
   }
+}
+
+}  // namespace
+
+namespace {
+
+// The small data set's archive of that name (anywhere in the set), whole.
+std::vector<uint8_t> datasetarchive(const char* name) {
+  const fs::path& data = testutil::shared_data_set("mkdata-small", "--small");
+  for (const fs::directory_entry& e : fs::recursive_directory_iterator(data))
+    if (e.is_regular_file() && e.path().filename() == name) return testutil::read_bytes(e.path());
+  return {};
+}
+
+// An entry of an archive image, unpacked when it is packed; empty when the
+// archive lacks it or it does not unpack.
+std::vector<uint8_t> archiveentry(const std::vector<uint8_t>& archive, const char* name) {
+  uint32_t offset = 0, size = 0;
+  if (locatebigentrya(archive, name, -1, &offset, &size, 0) == nullptr || size == 0 ||
+      static_cast<uint64_t>(offset) + size > archive.size())
+    return {};
+  std::vector<uint8_t> bytes(archive.begin() + offset, archive.begin() + offset + size);
+  const int32_t unpacked = packedsize(bytes);
+  if (unpacked <= 0) return bytes;
+  std::vector<uint8_t> out(static_cast<size_t>(unpacked));
+  return unpack(bytes, out) == unpacked ? out : std::vector<uint8_t>{};
+}
+
+// Every uniform of the table (0-106) has its two colours in the data set's
+// uniform file, and every uniform the league gives a team (the two to four
+// of its row) lies in the table.
+TEST(LeagueContentLoads, EveryUniformTheLeagueAssignsLoads) {
+  const std::vector<uint8_t> players = datasetarchive("PLYRCOMN.VIV");
+  ASSERT_FALSE(players.empty());
+  const std::vector<uint8_t> table = archiveentry(players, "unicolr.dat");
+  ASSERT_FALSE(table.empty());
+  const int32_t size = static_cast<int32_t>(table.size());
+  uint32_t colours[2];
+  for (int32_t number = 0; number <= 106; ++number)
+    EXPECT_EQ(PMUniformColours(table.data(), size, number, colours), 1) << "uniform " << number;
+  EXPECT_EQ(PMUniformColours(table.data(), size, 107, colours), 0);
+  for (int team = 0; team < kUniformTeams; ++team) {
+    const UniformRow row = pguniformtable[static_cast<size_t>(team)];
+    // What either side may wear: the first two of the row, the third and
+    // the fourth when the row has them.
+    for (int k = 0; k < std::max<int>(row.count, 2); ++k) {
+      const int32_t number = row.first - 164 + k;
+      EXPECT_TRUE(number >= 0 && number <= 106) << "team " << team << " uniform " << number;
+      EXPECT_EQ(PMUniformColours(table.data(), size, number, colours), 1) << "team " << team << " uniform " << number;
+    }
+  }
+}
+
+// Every team flag loads: the scoreboard's flag bank of each team value
+// 0-45 and the roof's flag picture "FLAG" of each national value 26-45 (the
+// names as the arena asks for them).
+TEST(LeagueContentLoads, EveryTeamFlagLoads) {
+  const std::vector<uint8_t> arena = datasetarchive("ARENA.VIV");
+  ASSERT_FALSE(arena.empty());
+  char name[24];
+  for (int32_t value = 0; value <= 45; ++value) {
+    std::snprintf(name, sizeof name, "flag_%02d.fsh", static_cast<int>(value));
+    EXPECT_FALSE(archiveentry(arena, name).empty()) << name;
+    if (value < 26) continue;
+    std::snprintf(name, sizeof name, "iflag_%2d.fsh", static_cast<int>(value));
+    std::vector<uint8_t> file = archiveentry(arena, name);
+    ASSERT_FALSE(file.empty()) << name;
+    EXPECT_NE(findshape(file.data(), "FLAG"), nullptr) << name;
+  }
+  // Every national team's value is its own flag; the other teams take
+  // no flag of their own.
+  for (int32_t team = 28; team <= 45; ++team) EXPECT_EQ(MUArenaValues(team, 1)[0], team) << team;
+  EXPECT_EQ(MUArenaValues(0, 1)[0], 0);
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 // passes and time on ice; --hash adds hashes of the final records. A match
 // that runs past its tick budget is stopped with a message and exit code 1.
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <climits>
 #include <cstdlib>
@@ -30,6 +31,7 @@
 #include <vector>
 
 #include "ai/ai.h"
+#include "arena/arenaparts.h"
 #include "arena/camera_shots.h"
 #include "arena/framedraw.h"
 #include "arena/replay.h"
@@ -68,6 +70,7 @@
 #include "match/plaingame.h"
 #include "match/playgame.h"
 #include "cmn/window.h"
+#include "frontend/matchup.h"
 #include "platform/audio.h"
 #include "platform/backend.h"
 #include "platform/clock.h"
@@ -215,8 +218,9 @@ constexpr const char* kUsage =
     "Plays one match headless and prints its result.\n"
     "\n"
     "  --data DIR, --home DIR  installed game directory (as zebor-mkdata --install made it)\n"
-    "  --home-team N           home team number (0-127)\n"
-    "  --away-team N           away team number (0-127)\n"
+    "  --home-team N           home team number (0-127; with --data, the league's team in\n"
+    "                          place of the exhibition settings' one)\n"
+    "  --away-team N           away team number (0-127; as --home-team)\n"
     "  --arena N               the arena the match is played in (0-28; 28 the neutral one)\n"
     "                          instead of the home team's\n"
     "  --seed N                match random seed (0-4294967295, decimal or 0x hex)\n"
@@ -282,6 +286,7 @@ struct MatchOptions {
   std::string data_dir;
   uint32_t home_team = 0;
   uint32_t away_team = 1;
+  bool teams_given = false;  // --home-team or --away-team on the command line
   uint32_t seed = 1;
   std::optional<uint32_t> rules;
   std::string output;
@@ -418,6 +423,7 @@ int parse_options(int argc, char** argv, MatchOptions& opt, bool& help) {
       std::optional<uint32_t> n = parse_u32(v);
       if (!n || *n > kMaxTeam) return bad("bad team number '" + v + "' for " + std::string(name) + " (0-127)");
       (name == "--home-team" ? opt.home_team : opt.away_team) = *n;
+      opt.teams_given = true;
     } else if (name == "--seed") {
       std::optional<uint32_t> n = parse_u32(v);
       if (!n) return bad("bad seed '" + v + "' (a 32-bit number)");
@@ -511,13 +517,48 @@ bool construct_from_database(const MatchOptions& opt, db::GameInfo& block, std::
     why = "no league database could be read from " + (home / "game").string();
     return false;
   }
+  // Teams asked for on the command line replace the exhibition settings'
+  // two for this game only: the settings are read into a record the game
+  // construction takes in place of the stored one, and nothing is written.
+  db::ExhibSettings chosen{};
+  db::ExhibSettings* const cached = g_dbCaches.exhib;
+  if (opt.teams_given) {
+    if (DB_readExhibSettings(&chosen) != DB_OK) {
+      DB_shutdown();
+      why = "the league database in " + (home / "game").string() + " has no exhibition settings";
+      return false;
+    }
+    chosen.homeTeam = static_cast<uint8_t>(opt.home_team);
+    chosen.awayTeam = static_cast<uint8_t>(opt.away_team);
+    g_dbCaches.exhib = &chosen;
+  }
   db::GameInfo* built = DB_constructGame(&block);
+  g_dbCaches.exhib = cached;
   DB_shutdown();
   if (!built) {
-    why = "the league database in " + (home / "game").string() + " could not build a game";
+    why = "the league database in " + (home / "game").string() + " could not build a game" +
+          (opt.teams_given ? " of teams " + std::to_string(opt.home_team) + " and " + std::to_string(opt.away_team)
+                           : std::string());
+    return false;
+  }
+  // A league mode plays its scheduled game, whatever the exhibition teams.
+  if (opt.teams_given && (block.game.homeTeam != opt.home_team || block.game.awayTeam != opt.away_team)) {
+    why = "the league's current mode plays its scheduled game: --home-team and --away-team cannot be used";
     return false;
   }
   return true;
+}
+
+// The graphics detail switches as a fresh install's settings hold them, so
+// the frames show what a new player sees (the rest of the record is set by
+// the options that need it).
+void use_default_details() {
+  Settings defaults;
+  CFGSetDefaults(defaults);
+  for (int32_t Settings::*f : {&Settings::crowd_gfx, &Settings::ice_logos, &Settings::reflections,
+                               &Settings::ice_texture, &Settings::board_ads, &Settings::glass, &Settings::names,
+                               &Settings::shadows, &Settings::benches, &Settings::player_detail})
+    gSettings.*f = defaults.*f;
 }
 
 // The resource-file table finds the installed game's files: drives C (the
@@ -857,6 +898,15 @@ void savecomposed(const char* name) {
 void savefacts(const char* name) {
   std::string text = "score " + std::to_string(teamingame[0].score) + " " + std::to_string(teamingame[1].score) + "\n";
   char line[128];
+  std::snprintf(line, sizeof line, "arena %d\n", pggame != nullptr ? static_cast<int>(pggame->game.arena) : -1);
+  text += line;
+  for (int32_t side = 0; side < 2; ++side) {
+    int32_t value = -1;
+    const bool shown = ARENATeamFlag(side, &value) != nullptr;
+    std::snprintf(line, sizeof line, "flag %d %d %s\n", static_cast<int>(side), static_cast<int>(ARENATeamValue(side)),
+                  shown ? "loaded" : "none");
+    text += line;
+  }
   for (int32_t side = 0; side < 3; ++side) {
     std::snprintf(line, sizeof line, "uniform %d %06x %06x\n", static_cast<int>(side),
                   static_cast<unsigned>(PMUniformRGB(side, 0)), static_cast<unsigned>(PMUniformRGB(side, 1)));
@@ -1173,6 +1223,7 @@ int main(int argc, char** argv) {
   }
   memdefaultflags = MEM_VMM;
 
+  use_default_details();
   static db::GameInfo block;
   GeneratedAnimations generated;
   const uint32_t rules = opt.rules.value_or(0);
@@ -1220,6 +1271,11 @@ int main(int argc, char** argv) {
   pgheadless = true;
   playsettings.currentmode = block.game.mode;
   PGPrepareGame();
+  // The teams' flags for the roof, as the match-up screen hands them to the
+  // arena once the match is prepared and before its scene loads (national
+  // teams' own flags).
+  const std::array<int32_t, 2> flags = MUArenaValues(block.game.homeTeam, block.game.awayTeam);
+  for (int32_t side = 0; side < 2; ++side) ARENASetTeamValue(side, flags[static_cast<size_t>(side)]);
   matchparts.AITeamThink = checkheadsthenthink;
   if (opt.save_at) {
     // The file may lie anywhere the user asked: its directory becomes a root
