@@ -186,7 +186,14 @@ void RULBlueLineWatch() {
   }
 
   MatchState& ms = matchstate;
-  if (ms.breakaway != 0) ms.breakawaycopy = static_cast<int16_t>(AIBreakawayTest());
+  // A breakaway that has ended (the puck lost or loose, the carrier caught)
+  // ends the flag too: the test only ever sets it, and the possession code
+  // clears it only while the copy word is set, so a flag left standing sent
+  // every later carrier of either team into the breakaway objective.
+  if (ms.breakaway != 0) {
+    ms.breakawaycopy = static_cast<int16_t>(AIBreakawayTest());
+    ms.breakaway = ms.breakawaycopy;
+  }
 
   const GameObject& pk = puck();
   const int32_t z = pk.iz;

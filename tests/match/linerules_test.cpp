@@ -194,6 +194,42 @@ INSTANTIATE_TEST_SUITE_P(
         BreakawayCase{"NoLineCrossedTheCopyIsRenewed", 1, 0, 1500, 1600, kRulesOffside, 1, {}}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// A breakaway that ends while nobody crosses a line ends the flag with the
+// copy word; a flag left standing sent every later carrier of either side
+// into the breakaway objective (and a shot) at his next decision.
+struct BreakawayEndCase {
+  const char* name;
+  float rearmostz;  // the other side's rearmost skater (the carrier stands at 2000)
+  int carrier;      // who has the puck: 4 the attacker, -1 nobody
+  int16_t flag;     // breakaway flag and copy word after the watch
+};
+
+class BreakawayEnd : public LineRules, public ::testing::WithParamInterface<BreakawayEndCase> {};
+
+TEST_P(BreakawayEnd, TheFlagFollowsTheBreakawayTest) {
+  const BreakawayEndCase& c = GetParam();
+  matchstate.breakaway = 1;
+  matchstate.breakawaycopy = 1;
+  matchstate.lastholder = 4;
+  puckat(0, 2000, c.carrier);
+  puckat(0, 2000, c.carrier);
+  for (int n = 0; n < 6; ++n) gameobjects[n].flags1 |= kObjDefendsMinusZ;
+  gameobjects[4].z = gameobjects[kPuck].z = 2000.0f;
+  gameobjects[9].z = c.rearmostz;
+  teamanalysis.rearmost[1] = 9;
+  RULBlueLineWatch();
+  EXPECT_EQ(v(matchstate.breakawaycopy), c.flag);
+  EXPECT_EQ(v(matchstate.breakaway), c.flag);
+  EXPECT_TRUE(cues.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, BreakawayEnd,
+    ::testing::Values(BreakawayEndCase{"StillAlone", 1500.0f, 4, 1},
+                      BreakawayEndCase{"CaughtByADefender", 2500.0f, 4, 0},
+                      BreakawayEndCase{"ThePuckLost", 1500.0f, -1, 0}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(LineRules, AGoaliesTouchCallsOffsideOnTheOtherSidesLastHolder) {
   matchstate.situationflags = kSitOffsideSignal;
   matchstate.lastholder = 2;

@@ -200,7 +200,11 @@ int clockseconds(const Outcome& o) { return o.period < 3 ? 900 : 900 + 300 - o.s
 // matches do not meet every check. Play used to stall for minutes round a
 // loose puck that nobody could take (a skater who had passed or shot once
 // kept out of puck contact until the next face-off); that is mended, and
-// play now runs on with many more shots. The last measured run: per team
+// play now runs on with many more shots. A breakaway flag that outlived its
+// breakaway sent every later carrier into the breakaway objective and a
+// shot; mended, seeds 100-105 give per team and 1200 clock seconds 33.6
+// shots on goal and 6.9 goals (20 %), pass completion 59 %. The run before
+// that mend: per team
 // and 1200 clock seconds 7.50 goals (above 4) and 35.5 shots on goal
 // (above 30), 0.82 penalties; a shooting fraction of 21 % and pass
 // completion of 55 %; 2 of the 20 games went to overtime, both decided by

@@ -995,8 +995,9 @@ TEST_F(Tools, MatchCommentaryListsTheAnnouncersSentences) {
   ASSERT_EQ(read_text(home / "speech-clips.txt"), read_text(data / "speech-clips.txt")) << "installed beside the game";
   // Short periods with goals in them, and in each the clock reaching 1:00
   // while the announcer is free (seed 2's third period had him still busy
-  // with a goal call at 1:00 once skaters took loose pucks again).
-  const std::vector<std::string> args = {"--data", home.string(), "--seed", "4", "--rules", "0x8000", "--commentary"};
+  // with a goal call at 1:00 once skaters took loose pucks again; seed 4's
+  // first goal went unannounced once a breakaway's flag ended with it).
+  const std::vector<std::string> args = {"--data", home.string(), "--seed", "14", "--rules", "0x8000", "--commentary"};
   RunResult r = match(args);
   ASSERT_EQ(r.code, 0) << r.err;
   const size_t music = r.out.find("music manager:\n");
