@@ -1,5 +1,6 @@
 #include "shell/strings.h"
 
+#include <atomic>
 #include <cstring>
 #include <vector>
 
@@ -18,6 +19,7 @@ struct StringSlot {
 };
 
 StringSlot g_slots[kSTRSlotCount];
+std::atomic<uint32_t> g_placeholders{0};
 
 int16_t entry_offset(std::span<const uint8_t> image, size_t n) {
   size_t at = 4 * n;
@@ -87,10 +89,16 @@ int32_t STRLoadTable(int32_t slot, int32_t file) {
 }
 
 const char* STRGet(int32_t slot, int32_t n) {
-  if (!slot_ok(slot) || g_slots[slot].image.empty()) return kSTRPlaceholder;
-  const char* text = STRLookup(g_slots[slot].image, g_slots[slot].count, n);
-  return text ? text : kSTRPlaceholder;
+  const char* text = slot_ok(slot) && !g_slots[slot].image.empty()
+                         ? STRLookup(g_slots[slot].image, g_slots[slot].count, n)
+                         : nullptr;
+  if (text != nullptr) return text;
+  g_placeholders.fetch_add(1, std::memory_order_relaxed);
+  return kSTRPlaceholder;
 }
+
+uint32_t STRPlaceholderAnswers() { return g_placeholders.load(std::memory_order_relaxed); }
+void STRResetPlaceholderAnswers() { g_placeholders.store(0, std::memory_order_relaxed); }
 
 int32_t STRCount(int32_t slot) { return slot_ok(slot) ? g_slots[slot].count : 0; }
 

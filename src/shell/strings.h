@@ -56,6 +56,11 @@ int32_t STRSetTable(int32_t slot, std::span<const uint8_t> image);
 const char* STRGet(int32_t slot, int32_t n);
 // Number of entries of the slot's file (0 when empty).
 int32_t STRCount(int32_t slot);
+// Look-ups STRGet answered with the placeholder since the start or the last
+// reset: a screen asked for a text its language's file lacks (or for a slot
+// not loaded). The front end's text walk reads it.
+uint32_t STRPlaceholderAnswers();
+void STRResetPlaceholderAnswers();
 
 // The letter of a position (0 none, 1 centre, 2 left wing, 3 right wing,
 // 4 defence, 5 goalie) in the current language; 'x' outside 0..5.

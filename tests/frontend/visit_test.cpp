@@ -16,6 +16,8 @@
 #include "frontend/gamesetup.h"
 #include "frontend/screens.h"
 #include "platform/window.h"
+#include "shell/config.h"
+#include "shell/strings.h"
 
 namespace {
 
@@ -81,10 +83,11 @@ std::vector<Step> clickat(int32_t tick, int32_t x, int32_t y) {
   return {{tick, x, y, 0}, {tick + 4, x, y, plat::mk_lbutton}, {tick + 8, x, y, 0}};
 }
 
+
 // A click on a corner button of the set-up screen: 0 exit, 2 start. The
 // button reports the press once its animation is over.
 std::vector<Step> clickcorner(int32_t tick, int32_t which) { return clickat(tick, -1 - which, 0); }
-constexpr int32_t kExitCorner = 0, kStartCorner = 2;
+constexpr int32_t kExitCorner = 0, kStartCorner = 2, kControllersCorner = 3;
 
 std::vector<Step> operator+(std::vector<Step> a, const std::vector<Step>& b) {
   a.insert(a.end(), b.begin(), b.end());
@@ -221,5 +224,38 @@ TEST_F(VisitTest, AWindowCloseEndsTheCreditsAndTheVisit) {
   // No return to the set-up screen after the show.
   EXPECT_EQ(FEOpenedScreens(), (std::vector<int32_t>{FESCREEN_EXHIBITION}));
 }
+
+// The text walk: in each of the four languages the newcomer's screens ask
+// the string files only for texts they hold. The set-up screen, the exit
+// dialog, the credits and the set-up screen again, then the controller screen and the start to the match-up
+// picture: no look-up answered with the placeholder.
+class TextWalkTest : public VisitTest, public ::testing::WithParamInterface<int32_t> {};
+
+TEST_P(TextWalkTest, EveryTextOfThePathIsInTheLanguagesFiles) {
+  gSettings.language = GetParam();
+  gSettings.current_mode = 0;
+  savesettings();
+  STRResetPlaceholderAnswers();
+  runscript(clickcorner(20, kExitCorner) + clickat(160, 318, 254) + clickat(400, 320, 264) +
+            clickcorner(520, kExitCorner) + clickat(660, 318, 224));
+  EXPECT_EQ(FEMain(), 0);
+  EXPECT_EQ(FEOpenedScreens(), (std::vector<int32_t>{FESCREEN_EXHIBITION, FESCREEN_EXHIBITION}));
+  EXPECT_EQ(STRPlaceholderAnswers(), 0u) << "a screen asked for a text the language's files lack";
+
+  delsystemtask(inputtask);
+  FEResetState();
+  STRResetPlaceholderAnswers();
+  // The controller screen's start corner button, hit on its frame's rim.
+  runscript(clickcorner(20, kControllersCorner) + clickat(700, 572, 462));
+  EXPECT_EQ(FEMain(), 1);
+  EXPECT_EQ(MUViewState().finaldraws, 1) << "the match-up picture was not reached";
+  EXPECT_EQ(STRPlaceholderAnswers(), 0u) << "a screen asked for a text the language's files lack";
+}
+
+std::string languagename(const ::testing::TestParamInfo<int32_t>& info) {
+  static const char* const kNames[] = {"English", "Swedish", "German", "Finnish"};
+  return kNames[info.param];
+}
+INSTANTIATE_TEST_SUITE_P(Languages, TextWalkTest, ::testing::Values(0, 1, 2, 3), languagename);
 
 }  // namespace

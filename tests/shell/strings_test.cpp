@@ -48,8 +48,10 @@ TEST_F(Strings, LooksUpByTheLow16BitsOfTheEntry) {
   append(file, std::string_view("A\0BC\0", 5));
   ASSERT_EQ(STRSetTable(1, file), 0);
   EXPECT_EQ(STRCount(1), 2);
+  STRResetPlaceholderAnswers();
   EXPECT_STREQ(STRGet(1, 0), "A");
   EXPECT_STREQ(STRGet(1, 1), "BC");
+  EXPECT_EQ(STRPlaceholderAnswers(), 0u) << "a text found is not counted as missing";
 }
 
 struct BadCase {
@@ -94,10 +96,16 @@ TEST_F(Strings, BadNumbersAndDamagedFilesGiveThePlaceholder) {
   for (const BadCase& c : bad_cases()) {
     SCOPED_TRACE(c.label);
     ASSERT_EQ(STRSetTable(2, c.file), 0);
+    STRResetPlaceholderAnswers();
     EXPECT_STREQ(STRGet(2, c.number), kSTRPlaceholder);
     // The placeholder is ours, not a pointer into the file.
     EXPECT_EQ(STRGet(2, c.number), kSTRPlaceholder);
+    // Each answer with the placeholder is counted (the text walk's measure).
+    EXPECT_EQ(STRPlaceholderAnswers(), 2u);
   }
+  STRResetPlaceholderAnswers();
+  STRGet(0, 0);  // an empty slot
+  EXPECT_EQ(STRPlaceholderAnswers(), 1u);
 }
 
 TEST_F(Strings, LoadTableRefusesBadArgumentsAndChangesNothing) {
