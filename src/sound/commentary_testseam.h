@@ -6,7 +6,6 @@
 // lengthms").
 #pragma once
 
-#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -15,12 +14,3 @@
 std::vector<std::string>& commentarycalls();
 // The last record a poster handed to the queue.
 const CommentaryEvent& pbplastposted();
-
-// The stream calls of the commentary's sample feed (PBPServiceQueue): the
-// streamer's unless a test puts others in place (null: the streamer's
-// again; PBPResetStream also puts them back).
-struct PbpFeedOps {
-  int32_t (*playnovol)(int32_t row, int32_t offset);
-  int32_t (*getpos)(int32_t* files, int32_t* position);
-};
-void PBPSetFeedOps(const PbpFeedOps* ops);

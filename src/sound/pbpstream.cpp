@@ -20,6 +20,7 @@
 #include "sound/commentary.h"
 #include "sound/commentary_testseam.h"
 #include "sound/pbpevents.h"
+#include "sound/pbpfeed_testseam.h"
 #include "sound/streamer.h"
 #include "sound/streamplay.h"
 #include "sound/talk.h"

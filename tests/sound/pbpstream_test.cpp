@@ -19,7 +19,7 @@
 #include "sound/audio.h"
 #include "sound/cdmanager.h"
 #include "sound/cdmanager_testseam.h"
-#include "sound/commentary_testseam.h"
+#include "sound/pbpfeed_testseam.h"
 #include "sound/commentary.h"
 #include "sound/pbpstream.h"
 #include "sound/streamplay.h"
