@@ -20,7 +20,9 @@
 #include "sound/commentary.h"
 #include "sound/commentary_testseam.h"
 #include "sound/pbpevents.h"
+#include "sound/pbpfeed_testseam.h"
 #include "sound/streamer.h"
+#include "sound/streamplay.h"
 #include "sound/talk.h"
 
 namespace {
@@ -46,6 +48,10 @@ struct Stream {
   int32_t context2tick = 0;
 };
 Stream S;
+
+// The stream calls of the sample feed (tests put a model stream in their place).
+constexpr PbpFeedOps kStreamerFeed = {AUDStreamPlayNoVol, AUDStreamGetPos};
+PbpFeedOps feed = kStreamerFeed;
 
 int32_t used() { return (S.write - S.read + kPbpRingEntries) % kPbpRingEntries; }
 
@@ -232,10 +238,16 @@ void PBPServiceQueue() {
   CallTrace("PBPServiceQueue");
   const int32_t wait = static_cast<int32_t>(static_cast<uint32_t>(S.nexttick) - static_cast<uint32_t>(timerticks.load()));
   if (!CDMIsActive() || wait > 0 || used() == 0) return;
+  // A stream holding all the files it takes would refuse the sample, and
+  // the phrase would lose it: the sample waits in the ring until a file
+  // ends (phrases forced or pressed onto a playing stream queue behind it).
+  int32_t files = 0;
+  feed.getpos(&files, nullptr);
+  if (files >= kStreamMaxFiles) return;
   const int32_t offset = S.ring[S.read];
   S.read = (S.read + 1) % kPbpRingEntries;
   const int32_t file = PBPSpeechSet(S.language).audiofile;
-  AUDStreamPlayNoVol(file, offset);
+  feed.playnovol(file, offset);
   AUDStreamFade(gSettings.pbp_volume);
   S.nexttick = timerticks.load() + kPbpFeedTicks;
   commentarycalls().push_back("stream " + std::to_string(file) + " " + std::to_string(offset));
@@ -275,7 +287,12 @@ void PBPDisable() { S.enabled = false; }
 bool PBPIsEnabled() { return S.enabled; }
 bool PBPIsLoaded() { return S.loaded; }
 
-void PBPResetStream() { S = {}; }
+void PBPResetStream() {
+  S = {};
+  feed = kStreamerFeed;
+}
+
+void PBPSetFeedOps(const PbpFeedOps* ops) { feed = ops != nullptr ? *ops : kStreamerFeed; }
 
 // ---- loading a match's speech ----
 

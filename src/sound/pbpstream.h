@@ -2,7 +2,9 @@
 // sets by language, the "Speech Bank" table filled from the sample index,
 // the 20-entry ring of phrase offsets that the speech library fills through
 // PBPQueueSample, and the per-frame feed that queues one ring entry on the
-// stream voice at most every 20 ticks.
+// stream voice at most every 20 ticks, and only while the stream takes
+// another file (else the entry waits in the ring: a phrase committed onto a
+// playing stream, forced or in the manager's pressed mode, queues behind).
 //
 // The ring holds at most 19 offsets (equal positions mean empty): a sample
 // offered to a full ring is refused, and the queue's service commits no

@@ -4,7 +4,9 @@
 // full), the feed of one sample every 20 ticks, and the switches.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <deque>
 #include <string>
 #include <vector>
 
@@ -16,8 +18,11 @@
 #include "shell/config.h"
 #include "sound/audio.h"
 #include "sound/cdmanager.h"
+#include "sound/cdmanager_testseam.h"
+#include "sound/pbpfeed_testseam.h"
 #include "sound/commentary.h"
 #include "sound/pbpstream.h"
+#include "sound/streamplay.h"
 #include "talk_fixture.h"
 
 namespace {
@@ -358,5 +363,153 @@ TEST_F(PbpStream, ForceServesOnlyWhenEverythingAllows) {
   EXPECT_EQ(PBPQueued(), 0);
   EXPECT_EQ(PBPRingFree(), 18) << "the phrase's one sample is in the ring";
 }
+
+
+// ---- phrases committed onto a playing stream ----
+
+// A model of the stream voice: files queued behind one another, each
+// playing `length` ticks, at most kStreamMaxFiles held (a further file is
+// refused, as the streamer refuses it).
+struct ModelStream {
+  std::deque<int32_t> files;  // offsets; the front one plays
+  int32_t length = 60, started = 0, now = 0;
+  std::vector<int32_t> queued, played;
+  int32_t refused = 0;
+  void step(int32_t tick) {
+    now = tick;
+    if (!files.empty() && tick - started >= length) {
+      played.push_back(files.front());
+      files.pop_front();
+      started = tick;
+    }
+  }
+  bool idle() const { return files.size() <= 1 && remainingms() < 50; }
+  int32_t remainingms() const {
+    if (files.empty()) return 0;
+    const int32_t ticks = length * static_cast<int32_t>(files.size()) - (now - started);
+    return ticks * 1000 / 120;
+  }
+};
+ModelStream model;
+
+int32_t modelqueue(int32_t, int32_t offset) {
+  if (static_cast<int32_t>(model.files.size()) >= kStreamMaxFiles) {
+    ++model.refused;
+    return -5;
+  }
+  if (model.files.empty()) model.started = model.now;
+  model.files.push_back(offset);
+  model.queued.push_back(offset);
+  return 0;
+}
+int32_t modelpos(int32_t* files, int32_t* position) {
+  if (files) *files = static_cast<int32_t>(model.files.size());
+  if (position) *position = model.remainingms();
+  return model.files.empty() ? 0 : 1;
+}
+int32_t modelstop() {
+  model.files.clear();
+  return 0;
+}
+int32_t modelvolume(int32_t, int32_t) { return 0; }
+
+int32_t says() {
+  int32_t n = 0;
+  for (const std::string& line : commentarycalls()) n += line.rfind("say ", 0) == 0;
+  return n;
+}
+
+// Each phrase committed: whether the stream was idle then.
+std::vector<bool> commitsonidle;
+int modelservice() {
+  const bool idle = model.idle();
+  const int32_t ms = pbpservice();
+  if (ms > 0) commitsonidle.push_back(idle);
+  return ms;
+}
+
+enum class Commit { served, forced, pressed };
+struct OnAPlayingStream {
+  const char* name;
+  Commit kind;
+  int32_t length;      // ticks each sample plays
+  int32_t events;      // posted at tick 0 (and one more at tick 30 when forced)
+  int32_t phrases;     // committed in all
+  int32_t onplaying;   // of them while the stream was not idle
+};
+
+class PbpOnAPlayingStream : public PbpStream, public ::testing::WithParamInterface<OnAPlayingStream> {
+ protected:
+  void TearDown() override {
+    PBPSetFeedOps(nullptr);
+    CDMSetOps(nullptr);
+    PbpStream::TearDown();
+  }
+};
+
+// A scripted match of the commentary over the model stream: the manager's
+// service every 10 ticks and the feed every tick, four-sample phrases.
+// Served in mode 1 a phrase is committed only on an idle stream; a forced
+// phrase (PBPForce) or the manager's pressed mode (2) commits onto a playing
+// stream, and its samples queue behind the playing phrase's: every sample
+// committed reaches the stream once, in the order committed, none refused,
+// even when the phrases outnumber the files the stream holds.
+TEST_P(PbpOnAPlayingStream, PhrasesQueueBehindAndNoSampleIsLost) {
+  const OnAPlayingStream& c = GetParam();
+  std::vector<uint8_t> table = build(
+      Table{100000, 0, {Entry{.code = 4, .lifetime = 30000, .phrases = {Phrase{100, 0, 0, 0, {Part{20}, Part{20}, Part{20}, Part{20}}}}}}});
+  ringlibrary();
+  loadtwo();
+  ASSERT_EQ(spchregisterbank(table), 1);
+  model = ModelStream{};
+  model.length = c.length;
+  commitsonidle.clear();
+  static const CdmOps ops = {modelqueue, modelqueue, modelstop, modelvolume, modelpos, modelservice};
+  static const PbpFeedOps feedops = {modelqueue, modelpos};
+  CDMSetOps(&ops);
+  PBPSetFeedOps(&feedops);
+  const int32_t t0 = 10000;
+  timerticks.store(t0);
+  CDMRequest(kCdmCommentary, 0);
+  if (c.kind == Commit::pressed) CDMRequest(kCdmPressed, 0);
+  ASSERT_EQ(CDMGetMode(), c.kind == Commit::pressed ? kCdmPressed : kCdmCommentary);
+  for (int32_t n = 0; n < c.events; ++n) PBPPost004(1, 2, n);
+  const int32_t end = c.length * 4 * (c.phrases + 1) + 400;
+  for (int32_t t = 0; t < end; ++t) {
+    timerticks.store(t0 + t);
+    model.step(t);
+    if (c.kind == Commit::forced && t == 30) {
+      PBPPost004(1, 2, 9);
+      const bool idle = model.idle();
+      const int32_t before = says();
+      PBPForce();
+      if (says() > before) commitsonidle.push_back(idle);
+    }
+    if (t % 10 == 0) CDMService(0, 0);
+    PBPServiceQueue();
+  }
+  std::vector<int32_t> written;
+  for (const std::string& line : commentarycalls())
+    if (line.rfind("ring write ", 0) == 0) written.push_back(std::stoi(line.substr(11)));
+  EXPECT_EQ(says(), c.phrases);
+  EXPECT_EQ(written.size(), static_cast<size_t>(4 * c.phrases));
+  EXPECT_EQ(model.refused, 0) << "a sample refused is lost from its phrase";
+  EXPECT_EQ(model.queued, written) << "every sample once, in the order committed";
+  EXPECT_EQ(model.played, written) << "played whole, one after another";
+  EXPECT_EQ(PBPRingFree(), kPbpRingEntries - 1);
+  const int32_t onplaying = static_cast<int32_t>(std::count(commitsonidle.begin(), commitsonidle.end(), false));
+  EXPECT_EQ(onplaying, c.onplaying);
+  if (c.kind == Commit::served) {
+    EXPECT_EQ(onplaying, 0) << "mode 1 commits only on an idle stream";
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, PbpOnAPlayingStream,
+    ::testing::Values(OnAPlayingStream{"ServedInModeOne", Commit::served, 60, 3, 3, 0},
+                      OnAPlayingStream{"ForcedInModeOne", Commit::forced, 60, 1, 2, 1},
+                      OnAPlayingStream{"PressedShortSamples", Commit::pressed, 60, 8, 8, 4},
+                      OnAPlayingStream{"PressedMoreThanTheStreamHolds", Commit::pressed, 600, 8, 8, 4}),
+    [](const ::testing::TestParamInfo<OnAPlayingStream>& i) { return std::string(i.param.name); });
 
 }  // namespace

@@ -918,10 +918,17 @@ TEST_F(Tools, MatchCommentaryIsBelievable) {
     const std::vector<std::pair<int, std::string>> said = listing(r.out, &block);
     ASSERT_FALSE(said.empty()) << r.out;
     if (std::string(seed) == "5") {
-      RunResult again = match(args);
+      // Again, its log into another file: the same listing, and the same
+      // commentary and stream log line for line (ticks included).
+      std::vector<std::string> twiceargs = args;
+      const fs::path twicelog = tmp.path() / "commentary-5-again.log";
+      twiceargs.back() = twicelog.string();
+      RunResult again = match(twiceargs);
+      ASSERT_EQ(again.code, 0) << again.err;
       std::string twice;
       listing(again.out, &twice);
       EXPECT_EQ(twice, block) << "the same seed and settings say the same";
+      EXPECT_TRUE(read_text(twicelog) == read_text(logfile)) << "the same seed and settings give the same log";
       // Rewrite with: ZEBOR_UPDATE_GOLDEN=1 ./test_tools --gtest_filter='Tools.MatchCommentaryIsBelievable'
       const fs::path golden = fs::path(ZEBOR_SOURCE_DIR) / "tests/tools/golden/commentary-seed5.txt";
       if (std::getenv("ZEBOR_UPDATE_GOLDEN") != nullptr) {
