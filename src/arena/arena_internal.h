@@ -84,6 +84,7 @@ struct ArenaData {
   OriHeader* boardsobject = nullptr;
   OriInstance* boards = nullptr;
   uint8_t* boardshapes = nullptr;  // "BRDS_%02d.FSH"
+  int32_t boardpage = -1;          // its texture page "boards" (back end)
   uint32_t boardrgb = 0;           // from "!pal" at the first pixel of "SWCH"
   uint8_t* lampshapes[4] = {};     // GLOF GLON PLOF PLON
   ArenaNet lonet, hinet;

@@ -13,6 +13,7 @@
 #include "arena/arena_testseam.h"
 #include "arena/arenaparts.h"
 #include "arena/doors.h"
+#include "arena/icemachine.h"
 #include "arena/rink.h"
 #include "arena/scene.h"
 #include "arena/sceneparts.h"
@@ -126,6 +127,20 @@ void placenet(int32_t goal) {
   }
 }
 
+// The page "boards": the board textures drawn in and kept, so that the
+// scoreboard's clock and the resurfacer's roller can be copied into it
+// later. The page selected before stays selected.
+void addboardpage() {
+  const int32_t selected = texturepagestate.current;
+  arena.boardpage = TXPCreatePage("boards", TXPC_KEEP | TXPC_OWNCOLOURS);
+  if (arena.boardpage >= 0) {
+    TXPAllocTexture(256, 256);
+    TXPAddImage(arena.boardshapes);
+  }
+  if (selected >= 0) TXPSelectPage(selected);
+  else TXPClearSelection();
+}
+
 // The board textures: the page "boards" with a back end, the palette
 // manager's bank in software; the board colour from the swatch.
 void loadboardshapes(int32_t type) {
@@ -133,7 +148,7 @@ void loadboardshapes(int32_t type) {
   std::snprintf(name, sizeof name, "BRDS_%02d.FSH", type);
   arena.boardshapes = loadshapefile(name, MEM_VMM);
   if (arena.boardshapes == nullptr) return;
-  if (active3d != nullptr) TXPAddImage(arena.boardshapes);
+  if (active3d != nullptr) addboardpage();
   else PAAddBank(arena.boardshapes);
   uint8_t* swatch = findshape(arena.boardshapes, "SWCH");
   uint8_t* pal = findshape(arena.boardshapes, "!pal");
@@ -269,6 +284,8 @@ void freeall() {
   if (arena.boards != nullptr) orifreeinstance(arena.boards);
   if (arena.boardsobject != nullptr) oripurge(arena.boardsobject);
   if (arena.boardshapes != nullptr) freeblock(arena.boardshapes);
+  if (arena.boardpage >= 0) TXPFreePage(arena.boardpage);
+  ICEMSetArenaPage(-1);
   ARENAFreeLightSet();
   ARENAFreeCrowd();
   ARENAFreeRoof();
@@ -319,7 +336,8 @@ int32_t ARENALoad(int32_t type, int32_t value) {
     ARENANetsShow();
     servicesystemtasks(0);
     // 6. The scoreboard, with the arena's shape file for its clock.
-    SBSetArena(arena.boardshapes, -1, scene.renderrange);
+    SBSetArena(arena.boardshapes, arena.boardpage, scene.renderrange);
+    ICEMSetArenaPage(arena.boardpage);
     SBLoad(type);
     // 9. The rink on the board model's floor.
     if (arena.boards != nullptr) {

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "arena/doors.h"
+#include "arena/pmodel.h"
 #include "arena/present.h"
 #include "arena/scene.h"
 #include "cmn/archive.h"
@@ -186,7 +187,11 @@ void ICEMInit(int32_t now) {
 
 void ICEMFree() {
   if (!icemachine.active) return;
+  const int32_t backend = icemachine.backend;
   unload();
+  // The machine's pictures were drawn over the arena's page: the players'
+  // reflection picture goes back on it.
+  if (backend) PMAddRefTexture();
   for (int32_t d : ICEM_GATEDOORS) ARENASetDoor(d, 0);
 }
 

@@ -10,6 +10,7 @@
 #include "arena/sceneparts.h"
 #include "cmn/timer.h"
 #include "graphics/palette.h"
+#include "graphics/texpage.h"
 #include "match/calltrace.h"
 
 namespace {
@@ -266,6 +267,28 @@ void PMApplyUnlinkAll() {
     if (PlayerModel* m = PMModel(n)) m->linked = PM_NOLINK;
 }
 
+namespace {
+struct RefTexture {
+  int32_t page = -1;
+  uint8_t* shapefile = nullptr;
+};
+RefTexture reftexture;
+}  // namespace
+
+void PMSetRefTexture(int32_t page, uint8_t* shapefile) {
+  reftexture.page = page;
+  reftexture.shapefile = shapefile;
+}
+
+void PMAddRefTexture() {
+  if (reftexture.page < 0 || reftexture.shapefile == nullptr || !texturepagestate.enabled) return;
+  const int32_t current = texturepagestate.current;
+  TXPSelectPage(reftexture.page);
+  TXPAddImage(reftexture.shapefile);
+  if (current >= 0) TXPSelectPage(current);
+}
+
 void PMResetState() {
   markers = MarkerState{};
+  reftexture = RefTexture{};
 }

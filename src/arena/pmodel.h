@@ -135,6 +135,16 @@ void PMApplyUnlinkAll();
 // Back to the state before any match: markers off, no name plate.
 void PMResetState();
 
+// The players' reflection picture on the ice (3-D back end): the shape file
+// whose pictures lie on a texture page that other loads may draw over (the
+// ice-resurfacing machine's pictures go to the arena's page). Registering
+// keeps the page and file (no copy; the caller frees the file and calls
+// PMSetRefTexture(-1, nullptr) first). PMAddRefTexture draws the file's
+// pictures into their page again; nothing while none is registered or
+// without a back end.
+void PMSetRefTexture(int32_t page, uint8_t* shapefile);
+void PMAddRefTexture();
+
 // ---- bodies (pmbody.cpp) ---------------------------------------------------------
 
 struct Skeleton;

@@ -10,6 +10,10 @@
 #include "arenaview_fixture.h"
 #include "arena/aicons.h"
 #include "arena/arena.h"
+#include "arena/cameras.h"
+#include "arena/camindicator.h"
+#include "arena/framedraw.h"
+#include "arena/sceneparts.h"
 #include "cmn/maths.h"
 #include "graphics/fonts.h"
 #include "graphics/graphics_fixture.h"
@@ -194,6 +198,54 @@ TEST_F(AiconsTest, TheBackEndLineHasNoDepthTest) {
   EXPECT_EQ(line[0]->vertices[0].colour, 0xFF00AA00u);
   EXPECT_EQ(line[0]->vertices[1].colour, 0xFF00AA00u);
   EXPECT_FLOAT_EQ(line[0]->vertices[0].depth, 0.0f);
+}
+
+// The camera target indicator draws the cross through controller slot 1
+// under the user point, on the ice, in red for a free look point; nothing
+// while it is hidden or closer than 50 units in front of the eye.
+TEST_F(AiconsTest, TheCameraTargetIndicatorDrawsTheCrossOnTheIce) {
+  writecross();
+  AICLoad();
+  ASSERT_NE(aicons.instance, nullptr);
+  const float eye[3] = {0.0f, 300.0f, 0.0f};
+  Matrix tilt{};
+  rotxmatrix(tilt, -0x0C00);  // looking down a little
+  setcamerapos(eye);
+  setcameramatrix(tilt.m);
+  const SceneCamera saved = scenecamera;
+  std::memcpy(scenecamera.position, eye, sizeof eye);
+  std::memcpy(scenecamera.matrix, tilt.m, sizeof scenecamera.matrix);
+  struct Case {
+    const char* name;
+    bool shown;
+    float z;
+    bool drawn;
+  };
+  const Case cases[] = {{"hidden", false, 900.0f, false},
+                        {"shown", true, 900.0f, true},
+                        {"behind the eye", true, -900.0f, false}};
+  for (const Case& c : cases) {
+    if (c.shown) CAMIndicatorShow();
+    else CAMIndicatorHide();
+    float* user = CAMUserPoint();
+    user[0] = 0.0f;
+    user[1] = 250.0f;  // an elevated look point: the ring still lies on the ice
+    user[2] = c.z;
+    fill(0);
+    CAMIndicatorDraw();
+    EXPECT_EQ(count(1), 0) << c.name << ": no green for a free look point";
+    if (c.drawn) {
+      EXPECT_GT(count(2), 20) << c.name;
+      EXPECT_EQ(count(2), 640 * 480 - count(0)) << c.name << ": only the red cross";
+      EXPECT_FLOAT_EQ(aicons.instance->position[1], AIC_LIFT) << c.name;
+      EXPECT_FLOAT_EQ(aicons.instance->position[2], c.z) << c.name;
+    } else {
+      EXPECT_EQ(count(0), 640 * 480) << c.name;
+    }
+  }
+  scenecamera = saved;
+  CAMIndicatorResetState();
+  CAMResetState();
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include "arena/arena_testseam.h"
 #include "arena/doors.h"
 #include "arena/icemachine.h"
+#include "arena/pmodel.h"
 #include "arena/scene.h"
 #include "cmn/maths.h"
 #include "cmn/random.h"
@@ -22,8 +23,10 @@
 #include "graphics/object_fixture.h"
 #include "graphics/palette.h"
 #include "graphics/palmanager.h"
+#include "graphics/recording_backend.h"
 #include "graphics/rowpool.h"
 #include "graphics/swprims.h"
+#include "graphics/texpage.h"
 #include "graphics/view.h"
 #include "graphics/windows.h"
 #include "mkdata/icemachine_writer.h"
@@ -49,10 +52,14 @@ class IceMachineTest : public arenatest::ArenaViewTest {
   }
   void TearDown() override {
     ICEMResetState();
+    PMSetRefTexture(-1, nullptr);
+    if (reflection != nullptr) freeblock(reflection);
+    TXPReset(nullptr);
     PAInit();
     ArenaViewTest::TearDown();
   }
   void writetrack(const mkdata::OriModel& m) { writemodel("frotrack", m); }
+  uint8_t* reflection = nullptr;
   // A track of n straight segments, each 100 units further along +z.
   static mkdata::OriModel straighttrack(int32_t n) {
     mkdata::OriModel m;
@@ -253,6 +260,58 @@ TEST_F(IceMachineTest, TheMachineOnItsLap) {
   ICEMDepth(icemachine.instance);
   ICEMDraw(icemachine.instance);
   gfxtest::expectgolden("icemachine_lap.tga", "arena");
+}
+
+// With a back end the machine's pictures are drawn into the arena's page
+// over whatever lay there; once it is gone the players' reflection picture
+// is on the page again, texel for texel, and uploaded.
+TEST_F(IceMachineTest, FreeGivesTheReflectionPictureBackToItsPage) {
+  gfxtest::installrecorder();
+  TXPReset(active3d);
+  const int32_t page = TXPCreatePage("boards", TXPC_KEEP | TXPC_OWNCOLOURS);
+  ASSERT_GE(page, 0);
+  TXPAllocTexture(256, 256);
+  // A striped picture over the place of the machine's four roller pictures.
+  mkdata::MkShape picture;
+  picture.tag = "REFL";
+  picture.type = 0x7B;
+  picture.width = 64;
+  picture.height = 16;
+  picture.rows = mkdata::mk_shape_rows(0x7B, 64, 16, [](int32_t x, int32_t y) -> uint32_t {
+    return static_cast<uint32_t>(40 + (x + y) % 7);
+  });
+  writebank("reflect.fsh", {picture});
+  reflection = loadshapefile("reflect.fsh", MEM_VMM);
+  ASSERT_NE(reflection, nullptr);
+  TXPAddImage(reflection);
+  PMSetRefTexture(page, reflection);
+  ICEMSetArenaPage(page);
+  const WIND* w = texturepages[page].window;
+  ASSERT_NE(w, nullptr);
+  auto texels = [w] {
+    std::vector<uint16_t> t;
+    for (int32_t y = 0; y < 16; ++y)
+      for (int32_t x = 0; x < 64; ++x) {
+        uint16_t p = 0;
+        std::memcpy(&p, w->pixelbase + w->rowtable[y] + w->columntable[x], 2);
+        t.push_back(p);
+      }
+    return t;
+  };
+  const std::vector<uint16_t> before = texels();
+  ASSERT_EQ(gfxtest::recorder().textures.size(), 1u);
+  const gfxtest::RecordedTexture& texture = *gfxtest::recorder().textures[0];
+  const std::vector<uint8_t> uploaded = texture.pixels;
+  ICEMInit(0);
+  ASSERT_EQ(icemachine.active, 1);
+  ASSERT_EQ(icemachine.backend, 1);
+  EXPECT_NE(texels(), before) << "the machine's pictures lie over the reflection";
+  EXPECT_NE(texture.pixels, uploaded);
+  ICEMFree();
+  EXPECT_EQ(icemachine.active, 0);
+  EXPECT_EQ(texels(), before);
+  EXPECT_EQ(texture.pixels, uploaded);
+  EXPECT_EQ(ARENADoorOpen(6), 0);
 }
 
 }  // namespace

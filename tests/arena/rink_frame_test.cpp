@@ -14,7 +14,9 @@
 
 #include "test_paths.h"
 #include "arena/camera_shots.h"
+#include "arena/icemachine.h"
 #include "arena/rink.h"
+#include "arena/scoreboard.h"
 #include "arena_archive.h"
 #include "graphics/floormap.h"
 #include "graphics/golden_image.h"
@@ -102,6 +104,35 @@ TEST_F(RinkFrame, TheArenaLoadsTheRinkOnItsBoardModelAndFreesItWithItself) {
   EXPECT_EQ(rink.ice, nullptr);
   EXPECT_EQ(rinklines.lines, nullptr);
   EXPECT_EQ(rinklines.red, nullptr);
+}
+
+// With a back end the arena keeps its board textures on a page "boards" of
+// their own, the page the scoreboard's clock and the resurfacer's roller
+// are copied into; it goes with the arena. The software path has none.
+TEST_F(RinkFrame, ABackEndKeepsTheBoardTexturesOnTheirOwnPage) {
+  setup(BACKEND_GLIDE);
+  ASSERT_NE(active3d, nullptr);
+  auto boardspage = [] {
+    for (int32_t slot = 0; slot < TXP_SLOTS; ++slot)
+      if ((texturepages[slot].flags & TXP_USED) && std::strncmp(texturepages[slot].name, "boards", 8) == 0)
+        return slot;
+    return -1;
+  };
+  const int32_t page = boardspage();
+  ASSERT_GE(page, 0);
+  EXPECT_NE(texturepages[page].window, nullptr) << "kept for the copies";
+  EXPECT_NE(texturepages[page].texture, nullptr);
+  EXPECT_EQ(scoreboard.arenapage, page);
+  EXPECT_EQ(icemachine.arenapage, page);
+  RMShutdown3DScene();
+  EXPECT_EQ(boardspage(), -1);
+  EXPECT_EQ(icemachine.arenapage, -1);
+}
+
+TEST_F(RinkFrame, TheSoftwarePathHasNoBoardsPage) {
+  setup();
+  EXPECT_EQ(scoreboard.arenapage, -1);
+  EXPECT_EQ(icemachine.arenapage, -1);
 }
 
 TEST_F(RinkFrame, WithoutTheArenaArchiveTheStandInIceIsLaid) {

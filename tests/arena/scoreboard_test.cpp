@@ -19,9 +19,11 @@
 #include "graphics/object_fixture.h"
 #include "graphics/palette.h"
 #include "graphics/palmanager.h"
+#include "graphics/recording_backend.h"
 #include "graphics/rowpool.h"
 #include "graphics/shapes.h"
 #include "graphics/swprims.h"
+#include "graphics/texpage.h"
 #include "graphics/view.h"
 #include "graphics/windows.h"
 #include "mkdata/arena_models_writer.h"
@@ -338,6 +340,7 @@ class ScoreboardClockTest : public ScoreboardTest {
   void TearDown() override {
     SBFree();
     if (arenashapes != nullptr) freeblock(arenashapes);
+    TXPReset(nullptr);
     ScoreboardTest::TearDown();
   }
   void loadwithclock(const Spots* spots = nullptr) {
@@ -398,6 +401,70 @@ TEST_F(ScoreboardClockTest, TheClockFollowsTheTimeOnABoardWithoutOne) {
     EXPECT_TRUE(digitat(seconds % 10, x + 17, y, scoreboard.clockwindow)) << int{seconds};
   }
   EXPECT_TRUE(digitat(8, x + 5, y, scoreboard.clockwindow));
+}
+
+// With a back end the arena's board textures lie on their page "boards"
+// (kept, as the arena makes it); a clock change is copied into that page
+// where "TIME" lies and uploaded at the page's next bind. Nothing outside
+// the clock's picture moves, and the same time again copies nothing.
+TEST_F(ScoreboardClockTest, WithABackEndTheClockReachesTheArenasPage) {
+  gfxtest::installrecorder();
+  TXPReset(active3d);
+  writeboard();
+  writebank("BRDS_00.FSH", mkdata::arena_board_shapes(0));
+  arenashapes = loadshapefile("BRDS_00.FSH", MEM_VMM);
+  ASSERT_NE(arenashapes, nullptr);
+  const int32_t page = TXPCreatePage("boards", TXPC_KEEP | TXPC_OWNCOLOURS);
+  ASSERT_GE(page, 0);
+  TXPAllocTexture(256, 256);
+  TXPAddImage(arenashapes);
+  ASSERT_EQ(gfxtest::recorder().textures.size(), 1u);
+  const gfxtest::RecordedTexture& texture = *gfxtest::recorder().textures[0];
+  SBSetArena(arenashapes, page, scene.renderrange);
+  ASSERT_EQ(SBLoad(0), 1);
+  ASSERT_NE(scoreboard.clockwindow, nullptr);
+  scoreboard.nexttime = 100000;  // no animation picture due
+  const uint8_t* time = findshape(arenashapes, "TIME");
+  ASSERT_NE(time, nullptr);
+  const auto tx = static_cast<int32_t>(shapeposition(time) & 0xFFF);
+  const auto ty = static_cast<int32_t>((shapeposition(time) >> 16) & 0xFFF);
+  const auto [cx, cy] = mkdata::arena_clock_spots()[0];
+  // The page's texels as last uploaded, 16 bits each, 256 a row.
+  auto texels = [&texture] {
+    std::vector<uint16_t> t(texture.pixels.size() / 2);
+    std::memcpy(t.data(), texture.pixels.data(), t.size() * 2);
+    return t;
+  };
+  auto upload = [&] {
+    TXPBindPage(page);
+    return texels();
+  };
+  ScoreboardInfo i = info(0, 0);  // 19:05
+  SBUpdate(i);
+  const std::vector<uint16_t> at05 = upload();
+  const int32_t downloads = texture.downloads;
+  SBUpdate(i);
+  EXPECT_EQ(upload(), at05);
+  EXPECT_EQ(texture.downloads, downloads) << "an unchanged clock copies nothing";
+  i.seconds = 4;
+  SBUpdate(i);
+  const std::vector<uint16_t> at04 = upload();
+  ASSERT_EQ(at04.size(), 256u * 256u);
+  int32_t changed = 0;
+  for (int32_t k = 0; k < 256 * 256; ++k) {
+    if (at04[k] == at05[k]) continue;
+    ++changed;
+    const int32_t x = k % 256, y = k / 256;
+    // Only the seconds' units digit: 5 x 7 pixels at offset 17.
+    EXPECT_GE(x, tx + cx + 17);
+    EXPECT_LT(x, tx + cx + 22);
+    EXPECT_GE(y, ty + cy);
+    EXPECT_LT(y, ty + cy + 7);
+  }
+  EXPECT_GT(changed, 0) << "the 4 differs from the 5 on the page";
+  i.seconds = 5;
+  SBUpdate(i);
+  EXPECT_EQ(upload(), at05);
 }
 
 }  // namespace
