@@ -38,7 +38,7 @@
 //       the league commissioner over TCP: loads league N of the databases
 //       in DIR (game/DB), prints "league seed S schedule H", takes the
 //       client's connection and runs its row every frame until the client
-//       has gone ("client gone"); then writes the league's game records,
+//       has gone ("client gone", "processed N"); then writes the league's game records,
 //       season statistics and team records to F (see writedump).
 //   netpeer leagueclient --call PORT --listen P --data DIR [--name SECRET]
 //                 [--play SLOT] [--password P] [--dump F]
@@ -51,8 +51,8 @@
 //       the slot's first unplayed game as played here ("played game I
 //       record H", H a hash of the 608-byte record), uploads it on the next
 //       settings request ("uploaded flags F state G"). Then it disconnects,
-//       which synchronises ("left L"), and writes the same dump as the
-//       commissioner to F.
+//       which synchronises ("left L", "processed N": the games counted as
+//       processed), and writes the same dump as the commissioner to F.
 //   netpeer tcp   (--answer | --call PORT) --listen P [--phase N]
 //                 [--ids A,B,C,D] [--limit T] [--waitfile F]
 //       sets up a TCP connection with the handshake; prints "handshake R
@@ -63,6 +63,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <bit>
 #include <cstdarg>
 #include <cstdint>
 #include <cstdio>
@@ -805,6 +806,15 @@ bool writedump(const std::string& path) {
   return std::fclose(f) == 0 && ok;
 }
 
+// Prints how many games the current league counts as processed.
+void sayprocessed() {
+  const db::LeagueHeader* h = LHLoaded();
+  int32_t count = 0;
+  if (h != nullptr)
+    for (uint32_t word : h->processed) count += std::popcount(word);
+  say("processed %d", count);
+}
+
 // The TCP connection of both roles, as the lock-step role makes it, with
 // the connection screen's receive path (packets after the handshake go to
 // the channel of the link's slot).
@@ -858,6 +868,7 @@ int run_commish(const Args& a) {
     }
   }
   say("client gone");
+  sayprocessed();
   if (!a.dump.empty() && !writedump(a.dump)) return 2;
   NQSetCloseCallback(nullptr);
   ZEBCommPurge();
@@ -990,6 +1001,7 @@ int run_leagueclient(const Args& a) {
     waittickstasks(1);
   }
   say("left %d", linkleft);
+  sayprocessed();
   if (!a.dump.empty() && !writedump(a.dump)) return 2;
   ZEBCommPurge();
   tcp_shutdown();

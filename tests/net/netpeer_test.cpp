@@ -512,8 +512,10 @@ TEST(NetpeerLeague, AClientDownloadsChecksOutUploadsAndSynchronisesWithACommissi
   EXPECT_EQ(upflags & (kLTHuman | kLTCheckedOut), kLTHuman) << "checked in by the commissioner's answer";
   EXPECT_EQ(upstate, 0);
   EXPECT_EQ(peer.line("left "), "left 0") << "synchronised and left without the failure message";
+  const std::string processed = peer.line("processed ");
   EXPECT_EQ(peer.finish(), 0);
   EXPECT_EQ(server.line("client gone"), "client gone");
+  EXPECT_EQ(server.line("processed "), processed) << "the client holds every game the commissioner processed";
   EXPECT_EQ(server.finish(), 0);
 
   const std::vector<uint8_t> theirs = filebytes(commishdump);
