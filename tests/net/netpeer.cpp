@@ -34,17 +34,25 @@
 //       user:device:owner) when the server starts the match, "start", then
 //       runs N lock-step frames as the lockstep role does ("frame F hash
 //       H", "done F hash H").
-//   netpeer commish --answer --listen P --data DIR --league N
+//   netpeer commish --answer --listen P --data DIR --league N [--dump F]
 //       the league commissioner over TCP: loads league N of the databases
 //       in DIR (game/DB), prints "league seed S schedule H", takes the
 //       client's connection and runs its row every frame until the client
-//       has gone ("client gone").
+//       has gone ("client gone", "processed N"); then writes the league's game records,
+//       season statistics and team records to F (see writedump).
 //   netpeer leagueclient --call PORT --listen P --data DIR [--name SECRET]
+//                 [--play SLOT] [--password P] [--dump F]
 //       the league client over TCP on the base databases in DIR: the join
 //       menu's download ("joined league N held here F marker M password in
 //       file X": X is whether SECRET occurs in the stored file), then the
-//       link menu's settings and schedule ("league seed S schedule H"),
-//       then it disconnects.
+//       link menu's settings and schedule ("league seed S schedule H").
+//       With --play it checks out SLOT (P typed when the slot is protected):
+//       "checked out S flags F opponent O flags G"; stores a 3:2 result of
+//       the slot's first unplayed game as played here ("played game I
+//       record H", H a hash of the 608-byte record), uploads it on the next
+//       settings request ("uploaded flags F state G"). Then it disconnects,
+//       which synchronises ("left L", "processed N": the games counted as
+//       processed), and writes the same dump as the commissioner to F.
 //   netpeer tcp   (--answer | --call PORT) --listen P [--phase N]
 //                 [--ids A,B,C,D] [--limit T] [--waitfile F]
 //       sets up a TCP connection with the handshake; prints "handshake R
@@ -55,6 +63,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <bit>
 #include <cstdarg>
 #include <cstdint>
 #include <cstdio>
@@ -89,6 +98,8 @@
 #include "platform/files.h"
 #include "shell/config.h"
 #include "league/leaguerecords.h"
+#include "league/leagueteams.h"
+#include "league/season.h"
 #include "shell/dbfile.h"
 #include "shell/leaguecache.h"
 #include "shell/resfile.h"
@@ -138,6 +149,9 @@ struct Args {
   int32_t frames = 300;
   int32_t every = 50;
   uint32_t seed = 1;
+  int32_t play = -1;
+  std::string dump;
+  std::string password;
 };
 
 void say(const char* format, ...) __attribute__((format(printf, 1, 2)));
@@ -177,6 +191,9 @@ bool parse(int argc, char** argv, Args& a) {
     else if (k == "--sap") a.sap = std::atoi(value());
     else if (k == "--frames") a.frames = std::atoi(value());
     else if (k == "--every") a.every = std::atoi(value());
+    else if (k == "--play") a.play = std::atoi(value());
+    else if (k == "--dump") a.dump = value();
+    else if (k == "--password") a.password = value();
     else if (k == "--seed") a.seed = static_cast<uint32_t>(std::strtoul(value(), nullptr, 10));
     else if (k == "--ids") {
       if (std::sscanf(value(), "%u,%u,%u,%u", &a.ids[0], &a.ids[1], &a.ids[2], &a.ids[3]) != 4) return false;
@@ -762,6 +779,42 @@ uint64_t chunkhash(uint32_t type) {
   return hash;
 }
 
+// A hash of bytes (64-bit FNV-1a).
+uint64_t fnv(const uint8_t* b, size_t size) {
+  uint64_t hash = 1469598103934665603ull;
+  for (size_t i = 0; i < size; ++i) hash = (hash ^ b[i]) * 1099511628211ull;
+  return hash;
+}
+
+// Writes the current league's season game records, season statistics and
+// team records to 'path', each as its 4-byte type, 4-byte size (little
+// endian) and bytes, so a test can compare two sides byte for byte.
+bool writedump(const std::string& path) {
+  FILE* f = std::fopen(path.c_str(), "wb");
+  if (f == nullptr) return false;
+  bool ok = true;
+  for (uint32_t type : {db::kChunkSeasonGames, db::kChunkSeasonStats, db::kChunkTeamRecords}) {
+    uint32_t size = 0, count = 0;
+    void* data = DB_readChunk(type, &size, &count);
+    if (data == nullptr) size = 0;
+    uint8_t head[8];
+    putmle(putmle(head, type, 4), size, 4);
+    ok = ok && std::fwrite(head, 1, sizeof head, f) == sizeof head;
+    if (size > 0) ok = ok && std::fwrite(data, 1, size, f) == size;
+    if (data != nullptr) DB_freeBlock(&data);
+  }
+  return std::fclose(f) == 0 && ok;
+}
+
+// Prints how many games the current league counts as processed.
+void sayprocessed() {
+  const db::LeagueHeader* h = LHLoaded();
+  int32_t count = 0;
+  if (h != nullptr)
+    for (uint32_t word : h->processed) count += std::popcount(word);
+  say("processed %d", count);
+}
+
 // The TCP connection of both roles, as the lock-step role makes it, with
 // the connection screen's receive path (packets after the handshake go to
 // the channel of the link's slot).
@@ -815,6 +868,8 @@ int run_commish(const Args& a) {
     }
   }
   say("client gone");
+  sayprocessed();
+  if (!a.dump.empty() && !writedump(a.dump)) return 2;
   NQSetCloseCallback(nullptr);
   ZEBCommPurge();
   tcp_shutdown();
@@ -850,6 +905,61 @@ bool fileholds(const std::string& path, const char* text) {
   return bytes.find(text) != std::string::npos;
 }
 
+// Whether the driver waits for nothing and has nothing to send.
+bool linkidle() {
+  const NLLinkInfo s = NLLinkState();
+  return s.wait == NLWait::None && s.queued == 0 && s.arrived == 0 && !s.broadcast;
+}
+
+// The first unplayed season game of a slot, -1 when it has none.
+int32_t firstunplayed(int32_t slot) {
+  const auto schedule = LHSeasonSchedule(*LHLoaded());
+  for (size_t i = 0; i < schedule.size(); ++i)
+    if (SGReal(schedule[i]) && SGUnplayed(schedule[i]) && (schedule[i].home == slot || schedule[i].away == slot))
+      return static_cast<int32_t>(i);
+  return -1;
+}
+
+// Checks out the slot, plays its next game here (a made-up 3:2 result, as
+// the game's end stores it) and uploads it with the next settings request.
+bool playandupload(const Args& a) {
+  const int32_t slot = a.play;
+  const int32_t opponent = NLScheduleOpponent(slot);
+  if (LHLoaded()->team[slot].password[0] != 0) NLSetTypedPassword(slot, a.password.c_str());
+  NLChooseTeam(slot);
+  if (!client_until([] { return linkidle(); })) {
+    say("check-out failed");
+    return false;
+  }
+  db::LeagueHeader& h = *LHLoaded();
+  say("checked out %d flags %d opponent %d flags %d", slot, h.team[slot].flags, opponent,
+      opponent >= 0 ? h.team[opponent].flags : -1);
+  const int32_t index = firstunplayed(slot);
+  if (index < 0 || !LTCheckedOut(h.team[slot])) return false;
+  const db::SchedGame& g = LHSeasonSchedule(h)[static_cast<size_t>(index)];
+  db::SGD game{};
+  game.present = 1;
+  game.homeTeam = LHSlotTeam(h, g.home);
+  game.awayTeam = LHSlotTeam(h, g.away);
+  game.day = g.day;
+  game.summary[0].goals = 3;
+  game.summary[1].goals = 2;
+  for (auto& side : game.playerNumber)
+    for (int16_t& n : side) n = -1;
+  if (DB_writeGameRecord(0, &game, static_cast<uint32_t>(index)) != DB_OK || SNProcessResults() != DB_OK) return false;
+  h.team[slot].gameState = 2;
+  if (DB_saveLeague() != DB_OK) return false;
+  say("played game %d record %016llx", index,
+      static_cast<unsigned long long>(fnv(reinterpret_cast<const uint8_t*>(&game), sizeof game)));
+  AcceptBroadcast();
+  if (!client_until([] { return linkidle(); })) {
+    say("upload failed");
+    return false;
+  }
+  say("uploaded flags %d state %d", LHLoaded()->team[slot].flags, LHLoaded()->team[slot].gameState);
+  return true;
+}
+
 int run_leagueclient(const Args& a) {
   if (a.listen == 0 || a.data.empty() || a.call == 0) return 1;
   if (!opendatabase(a.data)) return 2;
@@ -881,8 +991,18 @@ int run_leagueclient(const Args& a) {
   DB_saveLeague();
   say("league seed %u schedule %016llx", LHLoaded()->seed,
       static_cast<unsigned long long>(chunkhash(db::kChunkSeasonSchedule)));
+  if (a.play >= 0 && !playandupload(a)) return 2;
   NLDisconnect();
-  for (int32_t i = 0; i < 60; ++i) waittickstasks(1);
+  // The synchronisation runs before the driver leaves for the next-game
+  // screen (the leave hook) and closes the network.
+  const int32_t start = getticks();
+  while (linkleft < 0 && NLLinkState().active != 0 && tickdiff(getticks(), start) <= kPatience) {
+    NLLinkPoll();
+    waittickstasks(1);
+  }
+  say("left %d", linkleft);
+  sayprocessed();
+  if (!a.dump.empty() && !writedump(a.dump)) return 2;
   ZEBCommPurge();
   tcp_shutdown();
   NLSetLinkHooks(nullptr);

@@ -12,6 +12,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -408,13 +409,46 @@ TEST(NetpeerScreen, TwoFrontEndsMeetInTheLobbyChooseSlotsStartAndPlayTheSameFram
   EXPECT_EQ(host.finish(), 0);
 }
 
+// A file's bytes (empty when it cannot be read).
+std::vector<uint8_t> filebytes(const std::filesystem::path& path) {
+  std::vector<uint8_t> bytes;
+  if (FILE* f = std::fopen(path.c_str(), "rb")) {
+    uint8_t buf[4096];
+    for (size_t n; (n = std::fread(buf, 1, sizeof buf, f)) > 0;) bytes.insert(bytes.end(), buf, buf + n);
+    std::fclose(f);
+  }
+  return bytes;
+}
+
+// The bytes of one chunk of a netpeer dump (type, size, bytes, ...).
+std::vector<uint8_t> dumpchunk(const std::vector<uint8_t>& dump, uint32_t type) {
+  for (size_t at = 0; at + 8 <= dump.size();) {
+    const uint32_t t = getmle(dump.data() + at, 4);
+    const uint32_t size = getmle(dump.data() + at + 4, 4);
+    if (at + 8 + size > dump.size()) break;
+    if (t == type) return {dump.begin() + static_cast<long>(at + 8), dump.begin() + static_cast<long>(at + 8 + size)};
+    at += 8 + size;
+  }
+  return {};
+}
+
+uint64_t fnv(const uint8_t* b, size_t size) {
+  uint64_t hash = 1469598103934665603ull;
+  for (size_t i = 0; i < size; ++i) hash = (hash ^ b[i]) * 1099511628211ull;
+  return hash;
+}
+
 // The network league between two processes over TCP: the commissioner
-// holds a season whose team 1 is protected by a password; the client
-// downloads the league file (stored as a league of its own, not held
-// there, the password replaced by its marker and nowhere in the file),
-// then takes the settings and the schedule, which equal the
-// commissioner's.
-TEST(NetpeerLeague, AClientDownloadsTheLeagueAndItsScheduleFromACommissionerProcess) {
+// holds a season whose human teams 0 and 1 are protected by passwords; the
+// client downloads the league file (stored as a league of its own, not
+// held there, team 1's password replaced by its marker and nowhere in the
+// file), takes the settings and the schedule, which equal the
+// commissioner's, checks out team 0 with its password (answered through the challenge),
+// plays its first game here, uploads it, and synchronises as it
+// disconnects. Afterwards the commissioner holds the record the client
+// played, and both sides' copies of it, their season statistics and team
+// records are equal byte for byte.
+TEST(NetpeerLeague, AClientDownloadsChecksOutUploadsAndSynchronisesWithACommissionerProcess) {
   testutil::TempDir dirs;
   const std::filesystem::path commish = dirs.path() / "commish";
   const std::filesystem::path client = dirs.path() / "client";
@@ -425,6 +459,7 @@ TEST(NetpeerLeague, AClientDownloadsTheLeagueAndItsScheduleFromACommissionerProc
     db::LeagueHeader& h = *LHLoaded();
     h.team[0].flags = kLTHuman;
     std::strcpy(h.team[0].owner, "Ann");
+    std::strcpy(h.team[0].password, "Ann2pass");
     h.team[1].flags = kLTHuman;
     std::strcpy(h.team[1].owner, "Bob");
     std::strcpy(h.team[1].password, "Bob2pass");
@@ -441,17 +476,70 @@ TEST(NetpeerLeague, AClientDownloadsTheLeagueAndItsScheduleFromACommissionerProc
   }
   const std::string p1 = std::to_string(next_port(1));
   const std::string p2 = std::to_string(next_port(2));
-  Peer server({"commish", "--answer", "--listen", p1, "--data", commish.string(), "--league", std::to_string(league)});
+  const std::filesystem::path commishdump = dirs.path() / "commish.dump";
+  const std::filesystem::path clientdump = dirs.path() / "client.dump";
+  Peer server({"commish", "--answer", "--listen", p1, "--data", commish.string(), "--league", std::to_string(league),
+               "--dump", commishdump.string()});
   const std::string held = server.line("league ");
   ASSERT_FALSE(held.empty());
   ASSERT_GT(server.port(), 0);
-  Peer peer({"leagueclient", "--call", p1, "--listen", p2, "--data", client.string(), "--name", "Bob2pass"});
+  Peer peer({"leagueclient", "--call", p1, "--listen", p2, "--data", client.string(), "--name", "Bob2pass", "--play",
+             "0", "--password", "Ann2pass", "--dump", clientdump.string()});
   const std::string joined = peer.line("joined ");
   EXPECT_NE(joined.find(" held here 0 marker 1 password in file 0"), std::string::npos) << joined;
   EXPECT_EQ(peer.line("league "), held) << "the same seed and schedule";
+
+  // Check-out: the typed password passed the commissioner's challenge.
+  int slot = -1, flags = -1, opponent = -1, opponentflags = -1;
+  const std::string out = peer.line("checked out ");
+  ASSERT_EQ(std::sscanf(out.c_str(), "checked out %d flags %d opponent %d flags %d", &slot, &flags, &opponent,
+                        &opponentflags),
+            4)
+      << out << "\n" << peer.line("message ");
+  EXPECT_EQ(slot, 0);
+  EXPECT_EQ(flags & (kLTHuman | kLTCheckedOut), kLTHuman | kLTCheckedOut);
+  ASSERT_GE(opponent, 0);
+  // A computer opponent is checked out with the team; a human one is not.
+  EXPECT_EQ(opponentflags & kLTCheckedOut, (opponentflags & kLTHuman) ? 0 : kLTCheckedOut) << out;
+
+  int index = -1;
+  unsigned long long record = 0;
+  const std::string played = peer.line("played game ");
+  ASSERT_EQ(std::sscanf(played.c_str(), "played game %d record %llx", &index, &record), 2) << played;
+  int upflags = -1, upstate = -1;
+  const std::string uploaded = peer.line("uploaded ");
+  ASSERT_EQ(std::sscanf(uploaded.c_str(), "uploaded flags %d state %d", &upflags, &upstate), 2) << uploaded;
+  EXPECT_EQ(upflags & (kLTHuman | kLTCheckedOut), kLTHuman) << "checked in by the commissioner's answer";
+  EXPECT_EQ(upstate, 0);
+  EXPECT_EQ(peer.line("left "), "left 0") << "synchronised and left without the failure message";
+  const std::string processed = peer.line("processed ");
   EXPECT_EQ(peer.finish(), 0);
   EXPECT_EQ(server.line("client gone"), "client gone");
+  EXPECT_EQ(server.line("processed "), processed) << "the client holds every game the commissioner processed";
   EXPECT_EQ(server.finish(), 0);
+
+  const std::vector<uint8_t> theirs = filebytes(commishdump);
+  const std::vector<uint8_t> ours = filebytes(clientdump);
+  const std::vector<uint8_t> games = dumpchunk(theirs, db::kChunkSeasonGames);
+  ASSERT_GE(games.size(), static_cast<size_t>(index + 1) * sizeof(db::SGD));
+  EXPECT_EQ(fnv(games.data() + static_cast<size_t>(index) * sizeof(db::SGD), sizeof(db::SGD)), record)
+      << "the commissioner stored the played record";
+  EXPECT_FALSE(dumpchunk(theirs, db::kChunkSeasonStats).empty());
+  EXPECT_FALSE(dumpchunk(theirs, db::kChunkTeamRecords).empty());
+  // The client's copy of the played record, the season statistics and the
+  // team records equal the commissioner's byte for byte.
+  const std::vector<uint8_t> ourgames = dumpchunk(ours, db::kChunkSeasonGames);
+  ASSERT_GE(ourgames.size(), static_cast<size_t>(index + 1) * sizeof(db::SGD));
+  EXPECT_TRUE(std::equal(ourgames.begin() + index * static_cast<long>(sizeof(db::SGD)),
+                         ourgames.begin() + (index + 1) * static_cast<long>(sizeof(db::SGD)),
+                         games.begin() + index * static_cast<long>(sizeof(db::SGD))));
+  for (uint32_t type : {db::kChunkSeasonStats, db::kChunkTeamRecords}) {
+    const std::vector<uint8_t> a = dumpchunk(ours, type);
+    const std::vector<uint8_t> b = dumpchunk(theirs, type);
+    const auto differ = std::mismatch(a.begin(), a.end(), b.begin(), b.end());
+    EXPECT_TRUE(a == b) << "chunk " << type << ": sizes " << a.size() << " and " << b.size() << ", first difference at "
+                        << (differ.first - a.begin());
+  }
 }
 
 }  // namespace
