@@ -79,6 +79,7 @@ constexpr int32_t kLightY = 86;
 constexpr int32_t kLightSize = 24;
 constexpr int32_t kLightStep = 34;
 constexpr int32_t kLightHomeX = 50;
+constexpr int32_t kLightBottom = 296;
 constexpr int32_t kBlinkOn = 27;   // ticks of phase 1
 constexpr int32_t kBlinkOff = 91;  // ticks of phase 0
 constexpr int32_t kReadyX = 280;
@@ -384,6 +385,7 @@ void refreshlights() {
     const uint8_t v = game().slotState[CSSide(slot)][CSSideIndex(slot)];
     setlight(o.items[slot], slot, CSLightShape(net.blinkphase, v));
   }
+  o.flags |= GUI_OVERLAP;
   redraw(o);
 }
 
@@ -426,6 +428,12 @@ void lightbankarrived(int32_t status, void* data) {
     for (uint8_t*& shape : lights.shapes) shape = nullptr;
     lights.source = CSLightSource::Boxes;
   }
+  // The lights' rectangle: both columns of six, drawn over what they meet.
+  const int32_t width = lights.source == CSLightSource::Bank ? shapewidth(lights.shapes[0]) : kLightSize;
+  GUIObject& o = objects[OBJ_LIGHTS];
+  o.bounds = GUIRect{static_cast<int16_t>(kLightX), static_cast<int16_t>(kLightY),
+                     static_cast<int16_t>(kLightX + width + kLightHomeX), static_cast<int16_t>(kLightBottom)};
+  o.flags |= GUI_OVERLAP;
   refreshlights();
 }
 

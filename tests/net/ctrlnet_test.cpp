@@ -8,6 +8,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <fstream>
+#include <sstream>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -18,15 +20,23 @@
 #include "frontend/ctrlselect.h"
 #include "frontend/frontend.h"
 #include "graphics/shapes.h"
+#include "cmn/random.h"
+#include "gui/backdrop.h"
 #include "gui/chatbox.h"
 #include "gui/dialog.h"
 #include "gui/drawitem.h"
 #include "gui/gui_fixture.h"
 #include "gui/guimgr.h"
+#include "gui/script_driver.h"
+#include "gui/title_band.h"
 #include "gui/menu.h"
 #include "gui/powerbar.h"
 #include "ingame/ingame.h"
-#include "league/leaguefixture.h"
+#include "league/creation.h"
+#include "league/season.h"
+#include "match/lineup.h"
+#include "shell/league_testdb.h"
+#include "shell/leaguecache.h"
 #include "league/leaguerecords.h"
 #include "league/nextgame.h"
 #include "net/channel.h"
@@ -38,6 +48,10 @@
 #include "shell/config.h"
 #include "shell/dbfile.h"
 #include "shell/gameinfo.h"
+#include "shell/rfasync.h"
+#include "shell/strings.h"
+#include "mkdata/strings_writer.h"
+#include "test_paths.h"
 
 namespace {
 
@@ -126,6 +140,8 @@ class NetScreen : public guitest::FrontEndTest {
     NGSResetState();
     FEMultiResetState();
     FEMultiSetTargets(nullptr);
+    // The screen loads its light bank in the background, as in the game.
+    ASSERT_EQ(RFAsyncInit(12), 12);
     CSSetNetworkExits(rec_connect, rec_nextgame);
     exits.clear();
     urgents.clear();
@@ -148,12 +164,15 @@ class NetScreen : public guitest::FrontEndTest {
     NQSetCloseCallback(nullptr);
     g_dbCaches.header = nullptr;
     gSettings.current_mode = 0;
+    RFAsyncShutdown();
     guitest::FrontEndTest::TearDown();
   }
 
+  // Each frame lets the asynchronous reader finish first (the light bank,
+  // the backdrop's pictures), so what arrives never depends on its speed.
   void frames(int32_t n) {
     for (int32_t i = 0; i < n; ++i) {
-      guitest::FrontEndDriver::advance(1);
+      guitest::ScriptDriver::advance(1);
       driver_.run(1);
     }
   }
@@ -394,6 +413,48 @@ TEST_F(NetScreen, WithoutTheLightBankTheLightsAreBoxesInItsColours) {
   EXPECT_EQ(lights.items[1].statemask, 0);
 }
 
+// The screen as a person sees it: the front end's English strings, the
+// host on home slot 0, this machine's keyboard on road slot 0, machine 7's
+// mouse on road slot 1, the lights of the bank in their first phase.
+TEST_F(NetScreen, Picture) {
+  const std::filesystem::path path = std::filesystem::path(ZEBOR_SOURCE_DIR) / "content" / "strings" / "front-english.txt";
+  std::ifstream in(path);
+  std::stringstream text;
+  text << in.rdbuf();
+  mkdata::StringSource source;
+  std::string error;
+  ASSERT_TRUE(mkdata::parse_string_source(text.str(), source, &error)) << error;
+  std::vector<uint8_t> image;
+  ASSERT_TRUE(mkdata::build_string_file(source, image, &error)) << error;
+  ASSERT_EQ(STRSetTable(0, image), 0);
+  struct Strings {
+    ~Strings() { STRFreeTable(0); }
+  } strings;
+  // The front end's backdrop, its first picture up.
+  seedrandom(1234);
+  BackdropInit();
+  for (int32_t i = 0; i < 600 && BackdropIdle() == 0; ++i) frames(1);
+  NetPlayerNames names{};
+  std::snprintf(names.name[13], 16, "Harbour");
+  std::snprintf(names.name[7], 16, "Seventh");
+  joinedscreen();
+  serve(NGST_NAMES, &names, sizeof names);
+  click(screenobject(1 + 12 + 6));
+  ConstructedGame g = FEGameBlock().game;
+  g.users[1][1] = 3;
+  g.devices[1][1] = 1;
+  g.owner[1][1] = 7;
+  g.slotState[1][1] = 3;
+  g.slotState[1][0] = 2;
+  serve(NGST_CONTROLLERS, reinterpret_cast<const uint8_t*>(&g) + NGS_CTRLOFFSET, NGS_CTRLSIZE);
+  ASSERT_TRUE(until([] { return CSLightsFrom() == CSLightSource::Bank && CSLightPhase() == 0; }, 400));
+  driver_.mouse(timerticks.load() + 1, 320, 60, 0);
+  GUIRedrawScreen();
+  frames(2);
+  ASSERT_EQ(CSLightPhase(), 0) << "the picture shows the first phase";
+  guitest::expectscriptgolden("ctrlselect_network", guitest::withouttitleband(plat::presented_frame_tga()));
+}
+
 // ---- the joint simulation of a network league game -------------------------------------
 
 // A joining machine of a network league game: the league is held here
@@ -404,22 +465,49 @@ class LeagueNet : public NetScreen {
  protected:
   void TearDown() override {
     if (CSIsOpen() != 0) CSClose(0);
-    league_.reset();
+    SNReset();
+    SEASReset();
+    DB_freeLeague();
+    if (made_ >= 2) DB_deleteFile(nullptr, made_);
+    DB_shutdown();
+    DB_bindSettings(nullptr, nullptr);
     NetScreen::TearDown();
   }
-  void leaguescreen(uint32_t self = 5, ConstructedGame g = hostgame()) {
-    league_ = std::make_unique<leaguetest::LeagueFiles>();
-    ASSERT_TRUE(league_->createSeason());
+  void leaguescreen(uint32_t self = 5, uint32_t other = 13) {
+    // A season made as the league creation makes it, in the data set's own
+    // game directory (the file layer reaches no other).
+    ASSERT_TRUE(dbtest::writeGeneratedLeague(std::string(gSettings.game_directory)));
+    DB_setDirectories(gSettings.game_directory, gSettings.cd_directory);
+    DB_bindSettings(&gSettings.current_mode, &gSettings.current_league);
+    ASSERT_EQ(DB_init(), DB_OK);
+    LINEUPInstallLeagueOps();
+    SEASReset();
+    SEASState.rostersChoice = 0;
+    ASSERT_EQ(SEASCreateLeague(kLeagueSeason, 0, 0, "Net"), kSEASCreated);
+    DB_currentLeagueName(&made_);
     db::LeagueHeader& h = *LHLoaded();
     h.team[0].flags = kLTHuman;
     h.userSlot = 0;
+    ASSERT_EQ(DB_saveLeague(), DB_OK);
     db::SchedGame next{};
     first_ = LPFindNextGame(0, &next);
     ASSERT_GE(first_, 0);
     gSettings.current_mode = 3;
+    // This machine's league game, and the other machine's description of
+    // it: the other machine holds home slot 0.
+    db::GameInfo& block = FEGameBlock();
+    std::memset(static_cast<void*>(&block), 0, sizeof block);
+    ASSERT_NE(DB_constructGameFor(&block, next), nullptr);
+    ConstructedGame g = block.game;
+    g.netRole = 3;
+    g.users[0][0] = 1;
+    g.owner[0][0] = static_cast<int16_t>(other);
+    g.slotState[0][0] = 1;
+    g.localMachine = other;
     joinedscreen(g, self);
     if (HasFatalFailure()) return;
-    g.localMachine = self;
+    // The server's final description starts the lobby's start delay.
+    g = FEGameBlock().game;
     serve(NGST_MERGED, &g, sizeof g);
     frames(960);
     ASSERT_NE(screenobject(32).flags & GUI_SELECTABLE, 0) << "the ready button's wait is over";
@@ -454,7 +542,7 @@ class LeagueNet : public NetScreen {
     GUIObject& level = GUIGetMenu()->levels[depth - 1];
     return level.childcount >= 2 ? PowerBarValue(&level.children[1]) : -1;
   }
-  std::unique_ptr<leaguetest::LeagueFiles> league_;
+  int made_ = -1;
   int first_ = -1;
 };
 
@@ -520,9 +608,7 @@ TEST_F(LeagueNet, ARefusalOfThisMachinesProposalIsToldAndAllowsAnotherProposal) 
 
 TEST_F(LeagueNet, OnMachineThirteenTheAgreementWaitsSixHundredTicksWithAProgressBar) {
   // This machine is number 13; the other machine (7) holds home slot 0.
-  ConstructedGame g = hostgame();
-  g.owner[0][0] = 7;
-  leaguescreen(13, g);
+  leaguescreen(13, 7);
   click(screenobject(32));
   const int32_t depth = GUIGetMenuDepth();
   gamepacket(13, {0, 0});
