@@ -678,7 +678,12 @@ int32_t CSClose(int32_t kind) {
   }
   net.stepdone = false;
   if (kind == 1 || kind == 2) {
-    if (FEMode() > FEMODE_SHOOTOUT && g_dbCaches.header != nullptr) DB_saveLeague();
+    // A league game: the next entry of the next-game screen stores its
+    // result, so the game and its index are fixed and marked pending.
+    if (FEMode() > FEMODE_SHOOTOUT && g_dbCaches.header != nullptr) {
+      LPBeginGame();
+      DB_saveLeague();
+    }
     AddProcessCallback(FEStartGame, 0);
   }
   return 0;
