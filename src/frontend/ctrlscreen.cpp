@@ -32,7 +32,9 @@
 #include "gui/statictext.h"
 #include "league/nextgame.h"
 #include "cmn/bytes.h"
+#include "cmn/memory.h"
 #include "cmn/timer.h"
+#include "graphics/shapes.h"
 #include "net/channel.h"
 #include "net/comm.h"
 #include "net/connectscreen.h"
@@ -41,6 +43,7 @@
 #include "net/pool.h"
 #include "shell/dbfile.h"
 #include "shell/leaguecache.h"
+#include "shell/rfasync.h"
 #include "shell/strings.h"
 
 namespace {
@@ -76,6 +79,7 @@ constexpr int32_t kLightY = 86;
 constexpr int32_t kLightSize = 24;
 constexpr int32_t kLightStep = 34;
 constexpr int32_t kLightHomeX = 50;
+constexpr int32_t kLightBottom = 296;
 constexpr int32_t kBlinkOn = 27;   // ticks of phase 1
 constexpr int32_t kBlinkOff = 91;  // ticks of phase 0
 constexpr int32_t kReadyX = 280;
@@ -85,8 +89,8 @@ constexpr int32_t kReadyWaitSerial = 600;
 constexpr int32_t kReadyWaitOther = 960;
 constexpr int32_t kSimulateWait = 600;
 constexpr int32_t kStepDoneWait = 200;
-// The pictures "LT01".."LT04" as the colours of their lights: off, dim,
-// lit, bright.
+// Without the light bank the lights are boxes in the colours of the
+// pictures "LT01".."LT04": off, dim, lit, bright.
 constexpr uint32_t kLightColours[5] = {0x00000000, 0xFF303030, 0xFF206020, 0xFF30C030, 0xFFF0F060};
 
 CSState state;
@@ -110,6 +114,18 @@ struct NetScreen {
   bool promptopen = false;
 };
 NetScreen net;
+
+// The light bank (row 149), loaded in the background while the network
+// screen is open; the lights are drawn once it has arrived, as boxes when it
+// cannot be had.
+struct LightBank {
+  CSLightSource source = CSLightSource::Loading;
+  int32_t request = -1;      // the asynchronous load, -1 when none runs
+  uint8_t* bank = nullptr;   // owned
+  uint8_t* shapes[4] = {};   // "LT01".."LT04" in the bank
+  int32_t shown[kCSSlots] = {};  // the picture each slot shows (0 none)
+};
+LightBank lights;
 // Where a network game's screen goes when it leaves.
 FETask connectexit = nullptr;
 FETask nextgameexit = nullptr;
@@ -328,8 +344,9 @@ bool buildslot(int32_t slot) {
   return failed == 0;
 }
 
-// The slot lights: one box a slot (road at the object's x, home 50 to the
-// right, 34 apart), coloured by the blink phase and the slot's light value.
+// The slot lights: one item a slot (road at the object's x, home 50 to the
+// right, 34 apart), showing the picture of the blink phase and the slot's
+// light value; nothing is shown until the light bank has arrived.
 bool buildlights() {
   GUIObject& o = objects[OBJ_LIGHTS];
   o.x = kLightX;
@@ -340,12 +357,25 @@ bool buildlights() {
   if (o.items == nullptr) return false;
   o.itemcount = kCSSlots;
   for (int32_t slot = 0; slot < kCSSlots; ++slot) {
-    GUIDrawItem& item = o.items[slot];
-    if (GPBox(&item, GP_NODRAWNFLAG, kLightSize, kLightSize, kLightColours[0], -1, 0) != 0) return false;
-    item.x = static_cast<int16_t>(CSSide(slot) == 0 ? kLightHomeX : 0);
-    item.y = static_cast<int16_t>(kLightStep * CSSideIndex(slot));
+    if (GPInit(&o.items[slot], GP_EMPTY, 0, GP_NODRAWNFLAG) != 0) return false;
   }
   return true;
+}
+
+// Makes a slot's item show picture n (1..4; 0 none).
+void setlight(GUIDrawItem& item, int32_t slot, int32_t n) {
+  lights.shown[slot] = lights.source == CSLightSource::Loading ? 0 : n;
+  if (lights.source == CSLightSource::Bank && n > 0) {
+    GPShape(&item, GP_NODRAWNFLAG, lights.shapes[n - 1], 0, 0);
+  } else if (lights.source == CSLightSource::Boxes) {
+    GPBox(&item, GP_NODRAWNFLAG, kLightSize, kLightSize, kLightColours[n], -1, 0);
+  } else {
+    GPInit(&item, GP_EMPTY, 0, GP_NODRAWNFLAG);
+  }
+  // An unlit slot is never drawn: the background shows through.
+  if (lights.shown[slot] == 0) item.statemask = 0;
+  item.x = static_cast<int16_t>(CSSide(slot) == 0 ? kLightHomeX : 0);
+  item.y = static_cast<int16_t>(kLightStep * CSSideIndex(slot));
 }
 
 void refreshlights() {
@@ -353,9 +383,70 @@ void refreshlights() {
   GUIObject& o = objects[OBJ_LIGHTS];
   for (int32_t slot = 0; slot < kCSSlots; ++slot) {
     const uint8_t v = game().slotState[CSSide(slot)][CSSideIndex(slot)];
-    o.items[slot].colour = kLightColours[CSLightShape(net.blinkphase, v)];
+    setlight(o.items[slot], slot, CSLightShape(net.blinkphase, v));
   }
+  o.flags |= GUI_OVERLAP;
   redraw(o);
+}
+
+void freelightbank() {
+  if (lights.request >= 0) {
+    const int32_t request = lights.request;
+    lights.request = -1;
+    RFAsyncCancel(request);
+  }
+  if (lights.bank != nullptr) freeblock(lights.bank);
+  lights = LightBank{};
+}
+
+// The bank's four pictures, or false when the bank is damaged or lacks one.
+bool takelightbank(uint8_t* bank) {
+  if (shapefilevalid(bank, blocksize(bank)) == 0) return false;
+  for (int32_t k = 0; k < 4; ++k) {
+    const char tag[5] = {'L', 'T', '0', static_cast<char>('1' + k), '\0'};
+    lights.shapes[k] = locateshape(bank, tag);
+    if (lights.shapes[k] == nullptr) return false;
+  }
+  lights.bank = bank;
+  return true;
+}
+
+// The light bank's load has ended: the lights appear, from the bank or,
+// when it failed or is damaged, as boxes. A load ending after the screen
+// has gone is dropped.
+void lightbankarrived(int32_t status, void* data) {
+  auto* bank = static_cast<uint8_t*>(data);
+  lights.request = -1;
+  if (!screenopen || !state.network || objects == nullptr) {
+    if (bank != nullptr) freeblock(bank);
+    return;
+  }
+  if (status == 1 && bank != nullptr && takelightbank(bank)) {
+    lights.source = CSLightSource::Bank;
+  } else {
+    if (bank != nullptr) freeblock(bank);
+    for (uint8_t*& shape : lights.shapes) shape = nullptr;
+    lights.source = CSLightSource::Boxes;
+  }
+  // The lights' rectangle: both columns of six, drawn over what they meet.
+  const int32_t width = lights.source == CSLightSource::Bank ? shapewidth(lights.shapes[0]) : kLightSize;
+  GUIObject& o = objects[OBJ_LIGHTS];
+  o.bounds = GUIRect{static_cast<int16_t>(kLightX), static_cast<int16_t>(kLightY),
+                     static_cast<int16_t>(kLightX + width + kLightHomeX), static_cast<int16_t>(kLightBottom)};
+  o.flags |= GUI_OVERLAP;
+  refreshlights();
+}
+
+void startlightbank() {
+  freelightbank();
+  const int32_t request = RFAsyncLoadById(kCSLightBankRow, nullptr, memdefaultflags, lightbankarrived);
+  // A load may end before the call returns.
+  if (lights.source != CSLightSource::Loading) return;
+  if (request < 0) {
+    lightbankarrived(-1, nullptr);
+  } else {
+    lights.request = request;
+  }
 }
 
 bool buildnetwork() {
@@ -554,6 +645,7 @@ int32_t CSOpen(int32_t r) {
   screenopen = true;
   if (network) {
     refreshlights();
+    startlightbank();
     AddProcessCallback(CSNetSendTask, 0);
     AddProcessCallback(lighttask, 0);
     if (leaguemode(state.mode)) armreadywait(readywait());
@@ -573,6 +665,7 @@ int32_t CSClose(int32_t kind) {
     closesimulatebox();
   }
   screenopen = false;
+  freelightbank();
   FEScreenLeave(CSClose, kind, nullptr);
   objects = nullptr;
   ScreenCleanup();
@@ -585,7 +678,12 @@ int32_t CSClose(int32_t kind) {
   }
   net.stepdone = false;
   if (kind == 1 || kind == 2) {
-    if (FEMode() > FEMODE_SHOOTOUT && g_dbCaches.header != nullptr) DB_saveLeague();
+    // A league game: the next entry of the next-game screen stores its
+    // result, so the game and its index are fixed and marked pending.
+    if (FEMode() > FEMODE_SHOOTOUT && g_dbCaches.header != nullptr) {
+      LPBeginGame();
+      DB_saveLeague();
+    }
     AddProcessCallback(FEStartGame, 0);
   }
   return 0;
@@ -729,3 +827,5 @@ void CSSetNetworkExits(FETask connect, FETask nextgame) {
 int32_t CSNetStepDoneFlag() { return net.stepdone ? 1 : 0; }
 int32_t CSProposalPending() { return net.proposal ? 1 : 0; }
 int32_t CSLightPhase() { return net.blinkphase; }
+CSLightSource CSLightsFrom() { return lights.source; }
+int32_t CSLightShown(int32_t slot) { return slot >= 0 && slot < kCSSlots ? lights.shown[slot] : 0; }

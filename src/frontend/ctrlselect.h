@@ -233,3 +233,12 @@ void CSSetNetworkExits(CSExitTask connect, CSExitTask nextgame);
 int32_t CSNetStepDoneFlag();
 int32_t CSProposalPending();
 int32_t CSLightPhase();
+// The slot lights' pictures: the bank "LIT.FSH" of this row ("LT01".."LT04").
+inline constexpr int32_t kCSLightBankRow = 149;
+// Where the network screen's lights come from: nothing yet (the bank is
+// loading), the bank's pictures, or boxes in their colours when the bank is
+// missing or damaged.
+enum class CSLightSource : int32_t { Loading, Bank, Boxes };
+CSLightSource CSLightsFrom();
+// The picture slot k's light shows now: 1..4 for "LT01".."LT04", 0 none.
+int32_t CSLightShown(int32_t slot);

@@ -16,6 +16,9 @@
 #include "gui/slider.h"
 #include "league/hubrules.h"
 #include "league/hubscreenfixture.h"
+#include "frontend/ctrlselect.h"
+#include "match/play_fixture.h"
+#include "match/playgame.h"
 
 namespace {
 
@@ -232,6 +235,97 @@ TEST_F(HubScreen, HubToNextGameToASimulatedGameAndBack) {
   const LCView v = LCCurrentView();
   EXPECT_TRUE(v.dateShown);
   EXPECT_EQ(SNLastResultDay(), LCSimResultDay());
+  char date[64];
+  DATEFormatDay(date, sizeof date, SNLastResultDay());
+  const std::string joined = std::string(v.dateLines[0]) + "^" + v.dateLines[1] + "^" + v.dateLines[2];
+  EXPECT_NE(joined.find(date), std::string::npos) << joined;
+  EXPECT_GE(SNLastResultDay(), game.day);
+}
+
+// A league game from end to end: the hub, the next-game screen, controller
+// selection giving the user team the keyboard, the match played headless
+// on the stepped clock with the shortest periods, then the next-game
+// screen storing its result and the hub showing the result's date.
+TEST_F(HubScreen, HubToNextGameThroughControllersToAPlayedMatchAndBack) {
+  namespace fs = std::filesystem;
+  LCTargetTable lc = LCDefaultTargets();
+  LCSetTargets(&lc);
+  LPTargetTable lp = LPDefaultTargets();
+  lp.hub = LCOpen;
+  LPSetTargets(&lp);
+  header().rules &= ~(3u << 16);  // the shortest periods
+  ASSERT_EQ(DB_saveLeague(), DB_OK);
+  openHub();
+  GUISendEvent(&object(LC_OBJ_CONTINUE), GUI_EV_CHOSEN);
+  driver_.run(6);
+  ASSERT_TRUE(LPCurrentView().open);
+  db::SchedGame game{};
+  const int index = LPFindNextGame(0, &game);
+  ASSERT_GE(index, 0);
+  const int side = game.home == 0 ? 0 : 1;
+
+  // Controllers: the user team's first slot takes the keyboard; start.
+  driver_.run(kLPPlayGuardTicks + 2);
+  GUISendEvent(&LPCurrentView().objects[LP_OBJ_CONTROLLERS], GUI_EV_CHOSEN);
+  driver_.run(6);
+  ASSERT_EQ(CSIsOpen(), 1) << "controller selection is open";
+  GUIObject* screen = GUIGetMenu()->levels[0].children;
+  GUISendEvent(&screen[13 + (side == 0 ? 0 : 6)], GUI_EV_PRESS);
+  driver_.run(3);
+  screen[30].callback(&screen[30], GUI_EV_CHOSEN);
+  driver_.run(6);
+  ASSERT_EQ(CSIsOpen(), 0);
+  ASSERT_EQ(FEExitFlag, FE_PLAY) << "the front end leaves for the match";
+  EXPECT_EQ(LPGamePending, 1);
+  EXPECT_EQ(header().currentGameIndex, index);
+  db::GameInfo& block = FEGameBlock();
+  EXPECT_EQ(block.game.users[side][0], 1) << "the user team's keyboard reached the game";
+  EXPECT_EQ(block.game.devices[side][0], CS_DEV_KEYBOARD);
+  EXPECT_EQ(block.game.users[1 - side][0], 0);
+
+  // The match, as main plays it between two visits of the front end.
+  FEShutdown();
+  for (const char* dir : {gSettings.game_directory, gSettings.cd_directory}) {
+    const fs::path gamedata = fs::path(dir) / "GAMEDATA";
+    fs::create_directories(gamedata);
+    for (const char* name : {"ANIMS.VIV", "PLYRCOMN.VIV"})
+      fs::copy_file(matchanimdir() / "GAMEDATA" / name, gamedata / name, fs::copy_options::overwrite_existing);
+  }
+  MatchResetAll();
+  pggame = &block;
+  pgheadless = true;
+  PGPrepareGame();
+  ASSERT_EQ(PGPlayGame(), 1);
+  const int homegoals = teamingame[0].score, awaygoals = teamingame[1].score;
+  MatchResetAll();
+  pggame = nullptr;
+  EXPECT_EQ(block.game.source, kLPEndPlayed) << "played to its end";
+  EXPECT_EQ(block.stats.teams[0].goalsfor, homegoals);
+
+  // The next visit starts as the front end starts in a league mode: the
+  // league is read again and the next-game screen stores the game.
+  savesettings();
+  FEInit();
+  FEExitFlag = FE_STAY;
+  AddProcessCallback(FEStartup, 0);
+  driver_.run(8);
+  ASSERT_TRUE(LPCurrentView().open) << "message " << LPCurrentView().lastMessage << " mode " << FEMode();
+  const db::SchedGame& stored = LHCurrentSchedule(header())[static_cast<size_t>(index)];
+  EXPECT_EQ(stored.homeGoals, homegoals);
+  EXPECT_EQ(stored.awayGoals, awaygoals);
+  EXPECT_EQ(SNGameProcessed(index, 0, header().processed), 1);
+  EXPECT_EQ(LPGamePending, 0);
+  EXPECT_NE(std::string(LPCurrentView().lastResult), "") << "the last result is shown";
+  db::SchedGame next{};
+  EXPECT_GT(LPFindNextGame(0, &next), index) << "the next game is offered";
+
+  // Back at the hub: the date of the result.
+  driver_.run(kLPPlayGuardTicks + 2);
+  GUISendEvent(&LPCurrentView().objects[LP_OBJ_HUB], GUI_EV_PRESS);
+  driver_.run(6);
+  ASSERT_TRUE(LCCurrentView().open);
+  const LCView v = LCCurrentView();
+  ASSERT_TRUE(v.dateShown);
   char date[64];
   DATEFormatDay(date, sizeof date, SNLastResultDay());
   const std::string joined = std::string(v.dateLines[0]) + "^" + v.dateLines[1] + "^" + v.dateLines[2];

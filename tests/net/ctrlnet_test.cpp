@@ -8,6 +8,10 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <fstream>
+#include <sstream>
+#include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -15,11 +19,26 @@
 #include "frontend/ctrldialogs.h"
 #include "frontend/ctrlselect.h"
 #include "frontend/frontend.h"
+#include "graphics/shapes.h"
+#include "cmn/random.h"
+#include "gui/backdrop.h"
 #include "gui/chatbox.h"
+#include "gui/dialog.h"
+#include "gui/drawitem.h"
 #include "gui/gui_fixture.h"
 #include "gui/guimgr.h"
+#include "gui/script_driver.h"
+#include "gui/title_band.h"
 #include "gui/menu.h"
+#include "gui/powerbar.h"
 #include "ingame/ingame.h"
+#include "league/creation.h"
+#include "league/season.h"
+#include "match/lineup.h"
+#include "shell/league_testdb.h"
+#include "shell/leaguecache.h"
+#include "league/leaguerecords.h"
+#include "league/nextgame.h"
 #include "net/channel.h"
 #include "net/channel_fixture.h"
 #include "net/connectscreen.h"
@@ -29,6 +48,10 @@
 #include "shell/config.h"
 #include "shell/dbfile.h"
 #include "shell/gameinfo.h"
+#include "shell/rfasync.h"
+#include "shell/strings.h"
+#include "mkdata/strings_writer.h"
+#include "test_paths.h"
 
 namespace {
 
@@ -117,6 +140,8 @@ class NetScreen : public guitest::FrontEndTest {
     NGSResetState();
     FEMultiResetState();
     FEMultiSetTargets(nullptr);
+    // The screen loads its light bank in the background, as in the game.
+    ASSERT_EQ(RFAsyncInit(12), 12);
     CSSetNetworkExits(rec_connect, rec_nextgame);
     exits.clear();
     urgents.clear();
@@ -139,12 +164,15 @@ class NetScreen : public guitest::FrontEndTest {
     NQSetCloseCallback(nullptr);
     g_dbCaches.header = nullptr;
     gSettings.current_mode = 0;
+    RFAsyncShutdown();
     guitest::FrontEndTest::TearDown();
   }
 
+  // Each frame lets the asynchronous reader finish first (the light bank,
+  // the backdrop's pictures), so what arrives never depends on its speed.
   void frames(int32_t n) {
     for (int32_t i = 0; i < n; ++i) {
-      guitest::FrontEndDriver::advance(1);
+      guitest::ScriptDriver::advance(1);
       driver_.run(1);
     }
   }
@@ -158,15 +186,15 @@ class NetScreen : public guitest::FrontEndTest {
   // A joining machine (player 5) whose lobby took the host's exhibition
   // game (the server sends each player a copy with its own number as the
   // receiver); the controller screen is open.
-  void joinedscreen(ConstructedGame in = hostgame()) {
-    in.localMachine = 5;
+  void joinedscreen(ConstructedGame in = hostgame(), uint32_t self = 5) {
+    in.localMachine = self;
     ASSERT_EQ(ZEBCommOpen(1, nullptr), 0);
     ZEBCommLinkLocal();
     ZEBCommSetRecv(13, server_done, server_start, nullptr);
     ZEBCommSetPacketRecv(13, server_urgent, server_game);
     FEMultiJoin(0);
     frames(2);
-    gamepacket(3, {2, 5});
+    gamepacket(3, {2, self});
     frames(2);
     serve(NGST_GAME, &in, sizeof in);
     ASSERT_TRUE(until([] { return CSIsOpen() != 0; }, 200)) << "the network controller screen opens";
@@ -328,21 +356,276 @@ TEST_F(NetScreen, BackLeavesTheNetworkForTheConnectionScreen) {
   EXPECT_EQ(FEGameBlock().game.netRole, 0);
 }
 
-TEST_F(NetScreen, TheLightsBlinkWithTheSlotStates) {
+TEST_F(NetScreen, TheLightsShowTheBanksPicturesAndBlinkWithTheSlotStates) {
   joinedscreen();
-  // The host's slot is taken (1): it blinks between pictures 3 and 4.
+  ASSERT_TRUE(until([] { return CSLightsFrom() != CSLightSource::Loading; }, 200));
+  ASSERT_EQ(CSLightsFrom(), CSLightSource::Bank);
+  // The host's slot is taken (1): it blinks between "LT03" and "LT04"; an
+  // empty slot shows nothing.
   const GUIObject& lights = screenobject(33);
   ASSERT_NE(lights.items, nullptr);
-  uint32_t seen[2] = {0, 0};
+  int32_t seen[2] = {0, 0};
+  const uint8_t* shapes[2] = {nullptr, nullptr};
+  for (int32_t i = 0; i < 240; ++i) {
+    frames(1);
+    seen[CSLightPhase()] = CSLightShown(0);
+    shapes[CSLightPhase()] = lights.items[0].shape;
+    EXPECT_EQ(CSLightShown(1), 0);
+    EXPECT_EQ(lights.items[1].statemask, 0) << "an unlit slot is not drawn";
+  }
+  EXPECT_EQ(seen[0], 3);
+  EXPECT_EQ(seen[1], 4);
+  EXPECT_EQ(lights.items[0].type, GP_SHAPE);
+  ASSERT_TRUE(shapes[0] != nullptr && shapes[1] != nullptr);
+  EXPECT_NE(shapes[0], shapes[1]);
+  EXPECT_EQ(shapewidth(const_cast<uint8_t*>(shapes[0])), 24);
+  // Home slot 0 stands 50 pixels right of the road column, slot j 34 j lower.
+  EXPECT_EQ(lights.items[0].x, 50);
+  EXPECT_EQ(lights.items[6 + 2].x, 0);
+  EXPECT_EQ(lights.items[6 + 2].y, 68);
+}
+
+TEST_F(NetScreen, WithoutTheLightBankTheLightsAreBoxesInItsColours) {
+  // The archive holding "LIT.FSH" is gone.
+  const std::filesystem::path archive = guitest::guidata() / "cd" / "FEFLUFF" / "VFLUFF.VIV";
+  const std::filesystem::path away = archive.string() + ".away";
+  ASSERT_TRUE(std::filesystem::exists(archive)) << archive;
+  std::filesystem::rename(archive, away);
+  struct Back {
+    std::filesystem::path from, to;
+    ~Back() { std::filesystem::rename(from, to); }
+  } back{away, archive};
+  joinedscreen();
+  ASSERT_TRUE(until([] { return CSLightsFrom() != CSLightSource::Loading; }, 200));
+  EXPECT_EQ(CSLightsFrom(), CSLightSource::Boxes);
+  const GUIObject& lights = screenobject(33);
   bool phases[2] = {false, false};
+  uint32_t colours[2] = {0, 0};
   for (int32_t i = 0; i < 240; ++i) {
     frames(1);
     phases[CSLightPhase()] = true;
-    seen[CSLightPhase()] = lights.items[0].colour;
+    colours[CSLightPhase()] = lights.items[0].colour;
+    EXPECT_EQ(lights.items[0].type, GP_BOX);
   }
-  EXPECT_TRUE(phases[0] && phases[1]) << "both phases are shown within two seconds";
-  EXPECT_NE(seen[0], seen[1]);
-  EXPECT_EQ(lights.items[1].colour, 0u) << "an empty slot has no light";
+  EXPECT_TRUE(phases[0] && phases[1]);
+  EXPECT_NE(colours[0], colours[1]);
+  EXPECT_NE(colours[0], 0u);
+  EXPECT_EQ(lights.items[1].statemask, 0);
+}
+
+// The screen as a person sees it: the front end's English strings, the
+// host on home slot 0, this machine's keyboard on road slot 0, machine 7's
+// mouse on road slot 1, the lights of the bank in their first phase.
+TEST_F(NetScreen, Picture) {
+  const std::filesystem::path path = std::filesystem::path(ZEBOR_SOURCE_DIR) / "content" / "strings" / "front-english.txt";
+  std::ifstream in(path);
+  std::stringstream text;
+  text << in.rdbuf();
+  mkdata::StringSource source;
+  std::string error;
+  ASSERT_TRUE(mkdata::parse_string_source(text.str(), source, &error)) << error;
+  std::vector<uint8_t> image;
+  ASSERT_TRUE(mkdata::build_string_file(source, image, &error)) << error;
+  ASSERT_EQ(STRSetTable(0, image), 0);
+  struct Strings {
+    ~Strings() { STRFreeTable(0); }
+  } strings;
+  // The front end's backdrop, its first picture up.
+  seedrandom(1234);
+  BackdropInit();
+  for (int32_t i = 0; i < 600 && BackdropIdle() == 0; ++i) frames(1);
+  NetPlayerNames names{};
+  std::snprintf(names.name[13], 16, "Harbour");
+  std::snprintf(names.name[7], 16, "Seventh");
+  joinedscreen();
+  serve(NGST_NAMES, &names, sizeof names);
+  click(screenobject(1 + 12 + 6));
+  ConstructedGame g = FEGameBlock().game;
+  g.users[1][1] = 3;
+  g.devices[1][1] = 1;
+  g.owner[1][1] = 7;
+  g.slotState[1][1] = 3;
+  g.slotState[1][0] = 2;
+  serve(NGST_CONTROLLERS, reinterpret_cast<const uint8_t*>(&g) + NGS_CTRLOFFSET, NGS_CTRLSIZE);
+  ASSERT_TRUE(until([] { return CSLightsFrom() == CSLightSource::Bank && CSLightPhase() == 0; }, 400));
+  driver_.mouse(timerticks.load() + 1, 320, 60, 0);
+  GUIRedrawScreen();
+  frames(2);
+  ASSERT_EQ(CSLightPhase(), 0) << "the picture shows the first phase";
+  guitest::expectscriptgolden("ctrlselect_network", guitest::withouttitleband(plat::presented_frame_tga()));
+}
+
+// ---- the joint simulation of a network league game -------------------------------------
+
+// A joining machine of a network league game: the league is held here
+// with slot 0 the user team, the lobby's final description has arrived
+// (which starts the lobby's start delay) and the ready button's wait on
+// TCP is over.
+class LeagueNet : public NetScreen {
+ protected:
+  void TearDown() override {
+    if (CSIsOpen() != 0) CSClose(0);
+    SNReset();
+    SEASReset();
+    DB_freeLeague();
+    if (made_ >= 2) DB_deleteFile(nullptr, made_);
+    DB_shutdown();
+    DB_bindSettings(nullptr, nullptr);
+    NetScreen::TearDown();
+  }
+  void leaguescreen(uint32_t self = 5, uint32_t other = 13) {
+    // A season made as the league creation makes it, in the data set's own
+    // game directory (the file layer reaches no other).
+    ASSERT_TRUE(dbtest::writeGeneratedLeague(std::string(gSettings.game_directory)));
+    DB_setDirectories(gSettings.game_directory, gSettings.cd_directory);
+    DB_bindSettings(&gSettings.current_mode, &gSettings.current_league);
+    ASSERT_EQ(DB_init(), DB_OK);
+    LINEUPInstallLeagueOps();
+    SEASReset();
+    SEASState.rostersChoice = 0;
+    ASSERT_EQ(SEASCreateLeague(kLeagueSeason, 0, 0, "Net"), kSEASCreated);
+    DB_currentLeagueName(&made_);
+    db::LeagueHeader& h = *LHLoaded();
+    h.team[0].flags = kLTHuman;
+    h.userSlot = 0;
+    ASSERT_EQ(DB_saveLeague(), DB_OK);
+    db::SchedGame next{};
+    first_ = LPFindNextGame(0, &next);
+    ASSERT_GE(first_, 0);
+    gSettings.current_mode = 3;
+    // This machine's league game, and the other machine's description of
+    // it: the other machine holds home slot 0.
+    db::GameInfo& block = FEGameBlock();
+    std::memset(static_cast<void*>(&block), 0, sizeof block);
+    ASSERT_NE(DB_constructGameFor(&block, next), nullptr);
+    ConstructedGame g = block.game;
+    g.netRole = 3;
+    g.users[0][0] = 1;
+    g.owner[0][0] = static_cast<int16_t>(other);
+    g.slotState[0][0] = 1;
+    g.localMachine = other;
+    joinedscreen(g, self);
+    if (HasFatalFailure()) return;
+    // The server's final description starts the lobby's start delay.
+    g = FEGameBlock().game;
+    serve(NGST_MERGED, &g, sizeof g);
+    frames(960);
+    ASSERT_NE(screenobject(32).flags & GUI_SELECTABLE, 0) << "the ready button's wait is over";
+    ASSERT_NE(FEMultiReadyCount(), 0) << "the start delay has been counted";
+    urgents.clear();
+  }
+  // The user team's first game has its result and is processed.
+  bool simulated() const {
+    const db::LeagueHeader& h = *LHLoaded();
+    const db::SchedGame& g = LHCurrentSchedule(h)[static_cast<size_t>(first_)];
+    return g.homeGoals >= 0 && g.awayGoals >= 0 && SNGameProcessed(first_, 0, h.processed) == 1;
+  }
+  // Presses the button of the top dialog level: 1 accept, 0 cancel.
+  void answer(int32_t id) {
+    const int32_t depth = GUIGetMenuDepth();
+    ASSERT_GE(depth, 2) << "a question is open";
+    GUIObject& level = GUIGetMenu()->levels[depth - 1];
+    for (int32_t i = 0; i < level.childcount; ++i) {
+      GUIObject& b = level.children[i];
+      if ((b.behaviour == MenuDialogButton || b.callback == MenuDialogButton) && b.identifier == id) {
+        GUISendEvent(&b, GUI_EV_PRESS);
+        frames(3);
+        return;
+      }
+    }
+    FAIL() << "no button " << id;
+  }
+  // The open dialog's progress bar (the second object of the top level).
+  static int32_t progress() {
+    const int32_t depth = GUIGetMenuDepth();
+    if (depth < 2) return -1;
+    GUIObject& level = GUIGetMenu()->levels[depth - 1];
+    return level.childcount >= 2 ? PowerBarValue(&level.children[1]) : -1;
+  }
+  int made_ = -1;
+  int first_ = -1;
+};
+
+TEST_F(LeagueNet, AnAgreedProposalOfThisMachineSimulatesTheNextGameAndLeavesForTheNextGameScreen) {
+  leaguescreen();
+  click(screenobject(32));
+  EXPECT_EQ(urgentsof(CS_PKT_PROPOSE).size(), 1u);
+  EXPECT_EQ(CSProposalPending(), 1);
+  click(screenobject(32));
+  EXPECT_EQ(urgentsof(CS_PKT_PROPOSE).size(), 1u) << "a pending proposal is not sent again";
+  EXPECT_FALSE(simulated());
+  // The other machine agrees (the server relays its 13): no wait away
+  // from machine 13, the game is simulated and the screen leaves.
+  gamepacket(13, {0, 0});
+  ASSERT_TRUE(until([] { return CSIsOpen() == 0; }, 50));
+  EXPECT_TRUE(simulated());
+  EXPECT_EQ(exits, std::vector<std::string>{"nextgame"});
+  EXPECT_EQ(FEGameBlock().game.source, 3u) << "the next-game screen is told the game was simulated";
+  EXPECT_EQ(FEGameBlock().game.netRole, 0);
+  EXPECT_FALSE(queued(FEStartGame)) << "no match is played";
+}
+
+TEST_F(LeagueNet, AProposalOfTheOtherMachineIsAskedRefusedThenAgreed) {
+  leaguescreen();
+  const int32_t depth = GUIGetMenuDepth();
+  gamepacket(13, {0, 0});
+  frames(3);
+  ASSERT_EQ(GUIGetMenuDepth(), depth + 1) << "the question 970";
+  answer(0);
+  EXPECT_EQ(urgentsof(CS_PKT_REFUSE).size(), 1u);
+  EXPECT_TRUE(urgentsof(CS_PKT_PROPOSE).empty());
+  EXPECT_EQ(CSProposalPending(), 0);
+  frames(30);
+  EXPECT_EQ(CSIsOpen(), 1) << "a refusal stays on the screen";
+  EXPECT_FALSE(simulated());
+  // Asked again, agreed: the agreement goes out and both simulate.
+  gamepacket(13, {0, 0});
+  frames(3);
+  answer(1);
+  EXPECT_EQ(urgentsof(CS_PKT_PROPOSE).size(), 1u);
+  ASSERT_TRUE(until([] { return CSIsOpen() == 0; }, 50));
+  EXPECT_TRUE(simulated());
+  EXPECT_EQ(exits, std::vector<std::string>{"nextgame"});
+}
+
+TEST_F(LeagueNet, ARefusalOfThisMachinesProposalIsToldAndAllowsAnotherProposal) {
+  leaguescreen();
+  click(screenobject(32));
+  ASSERT_EQ(CSProposalPending(), 1);
+  const int32_t depth = GUIGetMenuDepth();
+  gamepacket(14, {0, 0});
+  frames(3);
+  EXPECT_EQ(GUIGetMenuDepth(), depth + 1) << "the message 969";
+  EXPECT_EQ(CSProposalPending(), 0);
+  answer(1);
+  EXPECT_EQ(GUIGetMenuDepth(), depth);
+  urgents.clear();
+  click(screenobject(32));
+  EXPECT_EQ(urgentsof(CS_PKT_PROPOSE).size(), 1u) << "a new proposal goes out";
+  EXPECT_FALSE(simulated());
+  EXPECT_EQ(CSIsOpen(), 1);
+}
+
+TEST_F(LeagueNet, OnMachineThirteenTheAgreementWaitsSixHundredTicksWithAProgressBar) {
+  // This machine is number 13; the other machine (7) holds home slot 0.
+  leaguescreen(13, 7);
+  click(screenobject(32));
+  const int32_t depth = GUIGetMenuDepth();
+  gamepacket(13, {0, 0});
+  frames(10);
+  ASSERT_EQ(GUIGetMenuDepth(), depth + 1) << "the message 716 with its bar";
+  const int32_t early = progress();
+  frames(280);
+  const int32_t middle = progress();
+  EXPECT_GT(middle, early);
+  EXPECT_GE(middle, 40);
+  EXPECT_LE(middle, 60);
+  EXPECT_FALSE(simulated()) << "nothing is simulated during the wait";
+  EXPECT_EQ(CSIsOpen(), 1);
+  ASSERT_TRUE(until([] { return CSIsOpen() == 0; }, 400));
+  EXPECT_TRUE(simulated());
+  EXPECT_EQ(exits, std::vector<std::string>{"nextgame"});
+  EXPECT_EQ(GUIGetMenuDepth(), 1) << "the message was closed";
 }
 
 // ---- the hosting machine with the real server ---------------------------------------------

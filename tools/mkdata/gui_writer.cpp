@@ -22,6 +22,7 @@ constexpr int32_t kLettersRow = 16;  // "A__Z.FSH"
 constexpr int32_t kTextureRow = 19;  // "ICETEXT.FSH"
 constexpr int32_t kLettersOtherRow = 306;  // "A__ZF.FSH"
 constexpr int32_t kConfigBankRow = 110;    // "CFIGSTUF.FSH"
+constexpr int32_t kLightBankRow = 149;     // "LIT.FSH"
 
 using Glyph = std::array<uint8_t, 8>;  // rows, bit 7 the left column
 
@@ -269,8 +270,38 @@ MkShape mk_mouse_picture() {
   return s;
 }
 
+std::vector<MkShape> mk_slot_lights() {
+  // Lamp colours, dark to bright.
+  constexpr uint32_t kLamp[4] = {0xFF383838, 0xFF1C5A1C, 0xFF2CB42C, 0xFFE8F060};
+  constexpr uint32_t kRim = 0xFF101010;
+  constexpr int32_t n = kSlotLightSize;
+  std::vector<MkShape> out;
+  for (int32_t k = 0; k < 4; ++k) {
+    MkShape s;
+    s.tag = "LT0" + std::to_string(k + 1);
+    s.type = 0x7D;
+    s.width = n;
+    s.height = n;
+    s.rows = mk_shape_rows(s.type, n, n, [&](int32_t x, int32_t y) -> uint32_t {
+      // Distances in half pixels from the centre (n - 1) / 2.
+      const int32_t dx = 2 * x - (n - 1), dy = 2 * y - (n - 1);
+      const int32_t d2 = dx * dx + dy * dy;
+      const int32_t r = n - 1;  // the outer radius in half pixels
+      if (d2 > r * r) return 0x00000000;
+      if (d2 > (r - 4) * (r - 4)) return kRim;
+      // The highlight up and to the left of the centre.
+      const int32_t hx = dx + n / 3, hy = dy + n / 3;
+      if (hx * hx + hy * hy <= (n / 4) * (n / 4)) return k == 0 ? 0xFF606060 : 0xFFFFFFFF;
+      return kLamp[k];
+    });
+    out.push_back(std::move(s));
+  }
+  return out;
+}
+
 bool write_gui(const MkContext& ctx) {
   if (!write_row_shapes(ctx, kConfigBankRow, {mk_mouse_picture()})) return false;
+  if (!write_row_shapes(ctx, kLightBankRow, mk_slot_lights())) return false;
   const fs::path source = mk_content_dir() / "gui" / "pointer.txt";
   std::ifstream f(source, std::ios::binary);
   if (!f) {

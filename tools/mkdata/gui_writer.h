@@ -5,8 +5,9 @@
 // letters "AA33".."ZZ33": an opaque rim round a face of pixels of value 255,
 // which the title cuts out), "ALPHA26.FSH" (16-bit caption letters
 // "AA26".."ZZ26" in three grey levels), the ice texture "IC01" of
-// "ICETEXT.FSH" and the controller screen's bank "CFIGSTUF.FSH" with the
-// mouse dialog's picture "MS01".
+// "ICETEXT.FSH", the controller screen's bank "CFIGSTUF.FSH" with the
+// mouse dialog's picture "MS01" and its network variant's slot lights
+// "LIT.FSH".
 #pragma once
 
 #include <cstdint>
@@ -36,6 +37,13 @@ MkShape mk_ice_texture();
 inline constexpr int32_t kMousePictureWidth = 284;
 inline constexpr int32_t kMousePictureHeight = 219;
 MkShape mk_mouse_picture();
+
+// The network controller screen's slot lights "LT01".."LT04" (the bank
+// "LIT.FSH"): round lamps of 24 x 24, 32-bit with alpha (clear corners), from
+// dark to bright: an unlit grey lamp, a dim green, a lit green and a bright
+// yellow-green, each with a dark rim and a small highlight.
+inline constexpr int32_t kSlotLightSize = 24;
+std::vector<MkShape> mk_slot_lights();
 
 // Writes "MOUSE.FSH", the button bank "MENUIO.FSH" (mkdata/menuio_writer.h)
 // and the title's sets at their resource rows (entries of their archive).
