@@ -20,6 +20,7 @@
 #include "ingame/gamestat.h"
 #include "ingame/ingame.h"
 #include "ingame/pause.h"
+#include "ingame_screens.h"
 #include "lineup_fixture.h"
 #include "match/gamestats.h"
 #include "match/objects.h"
@@ -30,19 +31,6 @@
 namespace {
 
 constexpr uint32_t kRight = GUI_EV_RIGHT, kPress = GUI_EV_PRESS;
-
-// A generated shape file held in a memory block as the match holds it,
-// remapped from its own palette to the screen's as the game flow remaps
-// the match's images (a logo file keeps its overlay values 248-255).
-uint8_t* loadfile(const std::vector<mkdata::MkShape>& shapes, uint32_t remapflags) {
-  const std::vector<uint8_t> bytes = mkdata::mk_shape_file(shapes);
-  auto* block = static_cast<uint8_t*>(allocblock("gstatshapes", static_cast<int32_t>(bytes.size()), MEM_VMM));
-  if (block == nullptr) return nullptr;
-  std::memcpy(block, bytes.data(), bytes.size());
-  if (shapefilevalid(block, static_cast<int32_t>(bytes.size())) == 0) return nullptr;
-  PARemapBankOwnPal(0, block, remapflags);
-  return block;
-}
 
 GameEvent goal(int minute, int second, int side, int scorer, int a1, int a2, int flags) {
   GameEvent e{};
@@ -84,10 +72,10 @@ class GStatDrawn : public lineuptest::LineupTest {
     const std::vector<mkdata::MkShape> common = mkdata::mk_hud_common_shapes(&error);
     ASSERT_FALSE(common.empty()) << error;
     PAInit();
-    files[0] = loadfile(common, 0);
+    files[0] = ingametest::loadremapped(common, 0);
     for (int side = 0; side < 2; ++side) {
       const mkdata::TeamSource& team = league.teams[static_cast<size_t>(side == 0 ? 3 : 8)];
-      files[1 + side] = loadfile(mkdata::mk_hud_logo_shapes(team, &error), PAF_KEEP248);
+      files[1 + side] = ingametest::loadremapped(mkdata::mk_hud_logo_shapes(team, &error), PAF_KEEP248);
       std::snprintf(block->game.side[side].code, sizeof block->game.side[side].code, "%s", team.code.c_str());
     }
     for (uint8_t* f : files) ASSERT_NE(f, nullptr);

@@ -7,21 +7,14 @@
 
 #include <algorithm>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "../graphics/golden_image.h"
-#include "../gui/ugi_fixture.h"
+#include "ingame_screens.h"
 #include "cmn/files.h"
-#include "graphics/dispmgr.h"
 #include "graphics/overlays.h"
-#include "graphics/palette.h"
 #include "graphics/palmanager.h"
-#include "graphics/rowpool.h"
-#include "graphics/shapes.h"
 #include "graphics/windows.h"
 #include "ingame/gamestat.h"
 #include "ingame/pause.h"
@@ -29,9 +22,6 @@
 #include "match/objects.h"
 #include "mkdata/hud_writer.h"
 #include "mkdata/league_sources.h"
-#include "mkdata/strings_writer.h"
-#include "shell/gamefonts.h"
-#include "shell/strings.h"
 
 namespace {
 
@@ -45,16 +35,6 @@ int flowtofirstperiodend() {
     return -1;
   }
   return r;
-}
-
-uint8_t* loadfile(const std::vector<mkdata::MkShape>& shapes, uint32_t remapflags) {
-  const std::vector<uint8_t> bytes = mkdata::mk_shape_file(shapes);
-  auto* block = static_cast<uint8_t*>(allocblock("gstatshapes", static_cast<int32_t>(bytes.size()), MEM_VMM));
-  if (block == nullptr) return nullptr;
-  std::memcpy(block, bytes.data(), bytes.size());
-  if (shapefilevalid(block, static_cast<int32_t>(bytes.size())) == 0) return nullptr;
-  PARemapBankOwnPal(0, block, remapflags);
-  return block;
 }
 
 class GStatMatch : public PlayTest {
@@ -71,12 +51,7 @@ class GStatMatch : public PlayTest {
     UGIResetState();
     PlayTest::TearDown();
     closefilehandles();
-    resetdisplaymanager();
-    *getfrontpage() = WIND{};
-    FONTShutdown();
-    FONTSetLoader(nullptr);
-    resetwindows();
-    resetpalette();
+    ingametest::teardowndisplay();
     STRFreeTable(0);
     gSettings.language = savedlanguage;
   }
@@ -84,44 +59,24 @@ class GStatMatch : public PlayTest {
   // The display, fonts, English texts and the match's generated shape
   // files remapped to the screen palette, as the game has them.
   void screens(int hometeam, int awayteam) {
-    resetwindows();
-    resetpalette();
-    ASSERT_EQ(initrow(), 1);
-    ugitest::colourpalette();
-    FONTSetLoader(ugitest::fontrow);
-    ASSERT_EQ(FONTInit(), 0);
-    WIND* front = createwindowsimple(640, 480, 8, MEM_VMM);
-    ASSERT_NE(front, nullptr);
-    *getfrontpage() = *front;
-    ASSERT_EQ(DMInit(1, 0, 0, MEM_VMM), 1);
-    ASSERT_EQ(DMCreateWindow(640, 480, MEM_VMM), 0);
-    DMSelectWindow(0);
+    ingametest::setupdisplay(nullptr);
     clearwindow(17);  // the view colour of the other in-game images
     releasewindow();
     UGIResetState();
 
     savedlanguage = gSettings.language;
     gSettings.language = 0;
-    const std::filesystem::path path =
-        std::filesystem::path(ZEBOR_SOURCE_DIR) / "content" / "strings" / "game-english.txt";
-    std::ifstream in(path);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    mkdata::StringSource src;
+    ingametest::setenglishtexts();
     std::string error;
-    ASSERT_TRUE(mkdata::parse_string_source(ss.str(), src, &error)) << error;
-    std::vector<uint8_t> image;
-    ASSERT_TRUE(mkdata::build_string_file(src, image, &error)) << error;
-    ASSERT_EQ(STRSetTable(0, image), 0);
 
     mkdata::LeagueSources league;
     ASSERT_TRUE(mkdata::readLeagueSources(mkdata::mk_content_dir(), &league, &error)) << error;
     PAInit();
-    files[0] = loadfile(mkdata::mk_hud_common_shapes(&error), 0);
+    files[0] = ingametest::loadremapped(mkdata::mk_hud_common_shapes(&error), 0);
     for (int side = 0; side < 2; ++side) {
       const int team = side == 0 ? hometeam : awayteam;
       ASSERT_LT(static_cast<size_t>(team), league.teams.size());
-      files[1 + side] = loadfile(mkdata::mk_hud_logo_shapes(league.teams[static_cast<size_t>(team)], &error),
+      files[1 + side] = ingametest::loadremapped(mkdata::mk_hud_logo_shapes(league.teams[static_cast<size_t>(team)], &error),
                                  PAF_KEEP248);
     }
     for (uint8_t* f : files) ASSERT_NE(f, nullptr);

@@ -5,12 +5,8 @@
 // choose a row, and the match executes that line change in a later tick.
 #include "match/play_fixture.h"
 
-#include "../gui/ugi_fixture.h"
-#include "graphics/dispmgr.h"
-#include "graphics/palette.h"
-#include "graphics/rowpool.h"
+#include "ingame_screens.h"
 #include "graphics/windows.h"
-#include "shell/gamefonts.h"
 
 #include <string>
 #include <vector>
@@ -84,18 +80,7 @@ class LinePopupMatch : public PlayTest {
     // The display the match's menus draw on: windows, the fonts, an 8-bit
     // front page and the display manager's full-screen view (a match run
     // without them builds no pop-up at all).
-    resetwindows();
-    resetpalette();
-    ASSERT_EQ(initrow(), 1);
-    ugitest::colourpalette();
-    FONTSetLoader(ugitest::fontrow);
-    ASSERT_EQ(FONTInit(), 0);
-    front = createwindowsimple(640, 480, 8, MEM_VMM);
-    ASSERT_NE(front, nullptr);
-    *getfrontpage() = *front;
-    ASSERT_EQ(DMInit(1, 0, 0, MEM_VMM), 1);
-    ASSERT_EQ(DMCreateWindow(640, 480, MEM_VMM), 0);
-    DMSelectWindow(0);
+    ingametest::setupdisplay(&front);
     releasewindow();
     starttimer();
     resetkeyboard();
@@ -114,12 +99,7 @@ class LinePopupMatch : public PlayTest {
     // Files the match left open (written while it ran) are closed here, not
     // by a later test's first file operation.
     closefilehandles();
-    resetdisplaymanager();
-    *getfrontpage() = WIND{};
-    FONTShutdown();
-    FONTSetLoader(nullptr);
-    resetwindows();
-    resetpalette();
+    ingametest::teardowndisplay();
   }
   WIND* front = nullptr;
 };

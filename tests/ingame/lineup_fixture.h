@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "ingame_screens.h"
 #include "test_paths.h"
 #include "../graphics/golden_image.h"
 #include "../gui/ugi_fixture.h"
@@ -32,17 +33,7 @@ class LineupTest : public ugitest::UgiTest {
  protected:
   void SetUp() override {
     ugitest::UgiTest::SetUp();
-    const std::filesystem::path path =
-        std::filesystem::path(ZEBOR_SOURCE_DIR) / "content" / "strings" / "game-english.txt";
-    std::ifstream in(path);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    mkdata::StringSource src;
-    std::string error;
-    ASSERT_TRUE(mkdata::parse_string_source(ss.str(), src, &error)) << error;
-    std::vector<uint8_t> image;
-    ASSERT_TRUE(mkdata::build_string_file(src, image, &error)) << error;
-    ASSERT_EQ(STRSetTable(0, image), 0);
+    ingametest::setenglishtexts();
     PAUSESetAttendedForTests(1);  // somebody answers the screens
     block = std::make_unique<db::GameInfo>();
     pggame = block.get();

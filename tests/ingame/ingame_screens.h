@@ -1,0 +1,89 @@
+// What the in-game screen tests set up as the game has it: the English
+// in-game texts in string slot 0, a generated shape file remapped to the
+// screen palette as the match remaps its images, and the display a match's
+// menus draw on (windows, fonts, an 8-bit front page and the display
+// manager's full-screen view: a match run without them builds no pop-up).
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "../gui/ugi_fixture.h"
+#include "cmn/memory.h"
+#include "graphics/dispmgr.h"
+#include "graphics/palette.h"
+#include "graphics/palmanager.h"
+#include "graphics/rowpool.h"
+#include "graphics/shapes.h"
+#include "graphics/windows.h"
+#include "mkdata/hud_writer.h"
+#include "mkdata/strings_writer.h"
+#include "shell/gamefonts.h"
+#include "shell/strings.h"
+#include "test_paths.h"
+
+namespace ingametest {
+
+// The English in-game texts from the content file into string slot 0.
+inline void setenglishtexts() {
+  const std::filesystem::path path =
+      std::filesystem::path(ZEBOR_SOURCE_DIR) / "content" / "strings" / "game-english.txt";
+  std::ifstream in(path);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  mkdata::StringSource src;
+  std::string error;
+  ASSERT_TRUE(mkdata::parse_string_source(ss.str(), src, &error)) << error;
+  std::vector<uint8_t> image;
+  ASSERT_TRUE(mkdata::build_string_file(src, image, &error)) << error;
+  ASSERT_EQ(STRSetTable(0, image), 0);
+}
+
+// A generated shape file held in a memory block as the match holds it,
+// remapped from its own palette to the screen's (a logo file keeps its
+// overlay values 248-255 with PAF_KEEP248); null when it is not valid.
+inline uint8_t* loadremapped(const std::vector<mkdata::MkShape>& shapes, uint32_t remapflags) {
+  const std::vector<uint8_t> bytes = mkdata::mk_shape_file(shapes);
+  auto* block = static_cast<uint8_t*>(allocblock("gstatshapes", static_cast<int32_t>(bytes.size()), MEM_VMM));
+  if (block == nullptr) return nullptr;
+  std::memcpy(block, bytes.data(), bytes.size());
+  if (shapefilevalid(block, static_cast<int32_t>(bytes.size())) == 0) return nullptr;
+  PARemapBankOwnPal(0, block, remapflags);
+  return block;
+}
+
+// The display a match's menus draw on; the front page is returned.
+inline void setupdisplay(WIND** frontpage) {
+  resetwindows();
+  resetpalette();
+  ASSERT_EQ(initrow(), 1);
+  ugitest::colourpalette();
+  FONTSetLoader(ugitest::fontrow);
+  ASSERT_EQ(FONTInit(), 0);
+  WIND* front = createwindowsimple(640, 480, 8, MEM_VMM);
+  ASSERT_NE(front, nullptr);
+  *getfrontpage() = *front;
+  ASSERT_EQ(DMInit(1, 0, 0, MEM_VMM), 1);
+  ASSERT_EQ(DMCreateWindow(640, 480, MEM_VMM), 0);
+  DMSelectWindow(0);
+  if (frontpage != nullptr) *frontpage = front;
+}
+
+// Undoes setupdisplay.
+inline void teardowndisplay() {
+  resetdisplaymanager();
+  *getfrontpage() = WIND{};
+  FONTShutdown();
+  FONTSetLoader(nullptr);
+  resetwindows();
+  resetpalette();
+}
+
+}  // namespace ingametest
