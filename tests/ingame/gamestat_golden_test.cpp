@@ -79,14 +79,7 @@ class GStatDrawn : public lineuptest::LineupTest {
       std::snprintf(block->game.side[side].code, sizeof block->game.side[side].code, "%s", team.code.c_str());
     }
     for (uint8_t* f : files) ASSERT_NE(f, nullptr);
-    // The stripes' translucent colours from the logo palettes, as the
-    // match sets them: home 253-251, away 250-248.
-    for (int side = 0; side < 2; ++side) {
-      uint8_t palette[768];
-      PAGetShapefilePal(files[1 + side], palette);
-      for (int i = 0; i < 3; ++i) DMSetOverlayColour((side == 0 ? 253 : 250) - i, 0x8000, palette + 3 * (255 - i));
-    }
-    PAUSESetShapeFiles(files[0], files[1], files[2]);
+    ingametest::setscreenfiles(files);
     fillgame();
   }
   void TearDown() override {
@@ -184,17 +177,9 @@ class GStatDrawn : public lineuptest::LineupTest {
 TEST_F(GStatDrawn, TheRingAtThePeriodEndAsItsImagesShow) {
   UGIAddProcess(GSTATOpenAtPeriodEnd, 0);
   frames(2);
-  ASSERT_EQ(gstat.kind, kGStatStars);
-  golden("gamestat_stars.tga");
-  command(kRight);  // to the right arrow
-  command(kPress);
-  ASSERT_EQ(gstat.kind, kGStatTeam);
-  golden("gamestat_team.tga");
-  command(kPress);
-  ASSERT_EQ(gstat.kind, kGStatSummary);
-  golden("gamestat_summary.tga");
-  command(kPress);
-  ASSERT_EQ(gstat.kind, kGStatPlayers);
+  ingametest::walkstatisticsring(
+      "gamestat_", [this](uint32_t c) { command(c); }, [this](const std::string& n) { golden(n); });
+  if (HasFatalFailure()) return;
   ASSERT_EQ(gstat.page, 0);
   GUIObject* sort = object(6);
   ASSERT_NE(sort, nullptr);

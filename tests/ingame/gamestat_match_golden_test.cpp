@@ -80,12 +80,7 @@ class GStatMatch : public PlayTest {
                                  PAF_KEEP248);
     }
     for (uint8_t* f : files) ASSERT_NE(f, nullptr);
-    for (int side = 0; side < 2; ++side) {
-      uint8_t palette[768];
-      PAGetShapefilePal(files[1 + side], palette);
-      for (int i = 0; i < 3; ++i) DMSetOverlayColour((side == 0 ? 253 : 250) - i, 0x8000, palette + 3 * (255 - i));
-    }
-    PAUSESetShapeFiles(files[0], files[1], files[2]);
+    ingametest::setscreenfiles(files);
   }
 
   void frames(int n) {
@@ -136,17 +131,9 @@ TEST_F(GStatMatch, TheRingAfterAPlayedFirstPeriod) {
   pausestate.pauseactive = 1;
   UGIAddProcess(GSTATOpenAtPeriodEnd, 0);
   frames(2);
-  ASSERT_EQ(gstat.kind, kGStatStars);
-  golden("match_gamestat_stars.tga");
-  command(GUI_EV_RIGHT);
-  command(GUI_EV_PRESS);
-  ASSERT_EQ(gstat.kind, kGStatTeam);
-  golden("match_gamestat_team.tga");
-  command(GUI_EV_PRESS);
-  ASSERT_EQ(gstat.kind, kGStatSummary);
-  golden("match_gamestat_summary.tga");
-  command(GUI_EV_PRESS);
-  ASSERT_EQ(gstat.kind, kGStatPlayers);
+  ingametest::walkstatisticsring(
+      "match_gamestat_", [this](uint32_t c) { command(c); }, [this](const std::string& n) { golden(n); });
+  if (HasFatalFailure()) return;
   golden("match_gamestat_players.tga");
   // The team page's counters are the match's own.
   EXPECT_EQ(block->stats.teams[0].shots, played.teams[0].shots);

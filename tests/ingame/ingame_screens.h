@@ -18,11 +18,15 @@
 #include "../gui/ugi_fixture.h"
 #include "cmn/memory.h"
 #include "graphics/dispmgr.h"
+#include "graphics/overlays.h"
 #include "graphics/palette.h"
 #include "graphics/palmanager.h"
 #include "graphics/rowpool.h"
 #include "graphics/shapes.h"
 #include "graphics/windows.h"
+#include "gui/guiobj.h"
+#include "ingame/gamestat.h"
+#include "ingame/pause.h"
 #include "mkdata/hud_writer.h"
 #include "mkdata/strings_writer.h"
 #include "shell/gamefonts.h"
@@ -84,6 +88,38 @@ inline void teardowndisplay() {
   FONTSetLoader(nullptr);
   resetwindows();
   resetpalette();
+}
+
+// Hands the pause screens their shape files (common, home logo, away logo)
+// and sets the stripes' translucent colours from the logo palettes as the
+// match does: home 253-251, away 250-248.
+inline void setscreenfiles(uint8_t* const files[3]) {
+  for (int side = 0; side < 2; ++side) {
+    uint8_t palette[768];
+    PAGetShapefilePal(files[1 + side], palette);
+    for (int i = 0; i < 3; ++i) DMSetOverlayColour((side == 0 ? 253 : 250) - i, 0x8000, palette + 3 * (255 - i));
+  }
+  PAUSESetShapeFiles(files[0], files[1], files[2]);
+}
+
+// Walks the statistics ring opened at a period end from the three stars
+// through the team page and the scoring summary to the first player page,
+// comparing the first three with their golden images (prefix + screen).
+// `command` hands a menu command to the screen and runs the frames that
+// build the next one; `golden` compares the composed display with a file.
+template <class Command, class Golden>
+void walkstatisticsring(const std::string& prefix, Command command, Golden golden) {
+  ASSERT_EQ(gstat.kind, kGStatStars);
+  golden(prefix + "stars.tga");
+  command(GUI_EV_RIGHT);  // to the right arrow
+  command(GUI_EV_PRESS);
+  ASSERT_EQ(gstat.kind, kGStatTeam);
+  golden(prefix + "team.tga");
+  command(GUI_EV_PRESS);
+  ASSERT_EQ(gstat.kind, kGStatSummary);
+  golden(prefix + "summary.tga");
+  command(GUI_EV_PRESS);
+  ASSERT_EQ(gstat.kind, kGStatPlayers);
 }
 
 }  // namespace ingametest

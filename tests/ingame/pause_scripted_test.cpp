@@ -20,6 +20,7 @@
 #include "ingame/gamestat.h"
 #include "ingame/ingame.h"
 #include "ingame/pause.h"
+#include "ingame_screens.h"
 #include "lineup_fixture.h"
 #include "match/control.h"
 #include "match/devices.h"
@@ -64,12 +65,7 @@ class PauseScripted : public lineuptest::LineupTest {
       std::snprintf(block->game.side[side].code, sizeof block->game.side[side].code, "%s", team.code.c_str());
     }
     for (uint8_t* f : files) ASSERT_NE(f, nullptr);
-    for (int side = 0; side < 2; ++side) {
-      uint8_t palette[768];
-      PAGetShapefilePal(files[1 + side], palette);
-      for (int i = 0; i < 3; ++i) DMSetOverlayColour((side == 0 ? 253 : 250) - i, 0x8000, palette + 3 * (255 - i));
-    }
-    PAUSESetShapeFiles(files[0], files[1], files[2]);
+    ingametest::setscreenfiles(files);
     gamestats = &block->stats;
     block->stats.teams[0].goalsfor = 2;
     block->stats.teams[0].shots = 14;
