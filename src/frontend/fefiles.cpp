@@ -1,7 +1,10 @@
 #include "frontend/fefiles.h"
 
+#include <string>
 #include <vector>
 
+#include "cmn/archive.h"
+#include "cmn/memory.h"
 #include "frontend/logos.h"
 #include "graphics/fonts.h"
 #include "graphics/shapes.h"
@@ -27,10 +30,31 @@ constexpr RequiredFile kShapeBanks[] = {
     {18, FEFILE_SHAPES},  // "BANNER.FSH", the backdrop frame
     {5, FEFILE_SHAPES},   // "CLG2.FSH", the backdrop's first panel
 };
+// The backdrop's second and third panels have no row of their own: the
+// backdrop reads them by name from its archive, which the check names when
+// one of them is missing or refused.
+constexpr int32_t kRowBackdropArchive = 4;  // "BACKGND.VIV"
+constexpr const char* kArchivePanels[] = {"CLG3.FSH", "CLG4.FSH"};
 constexpr int32_t kRowLettersEnglish = 16;  // "A__Z.FSH"
 constexpr int32_t kRowLettersOther = 306;   // "A__ZF.FSH"
 
 bool fits(const std::vector<uint8_t>& bytes) { return !bytes.empty() && bytes.size() <= (1u << 28); }
+
+// True when the archive of the row holds the named shape file and the shape
+// loader accepts it with at least one shape. The current archive is put back
+// as it was.
+bool archiveshapessound(int32_t archiverow, const char* name) {
+  char path[kRFPathSize];
+  char archive[kRFPathSize];
+  if (RFResolveA(path, archiverow, archive) < 0) return false;
+  const std::string previous = getbigfilename();
+  setbigfile(path);
+  uint8_t* file = loadshapefiledata(name, memdefaultflags, 0);
+  const bool sound = file != nullptr && shapefilevalid(file, blocksize(file)) != 0 && numshapes(file) > 0;
+  if (file != nullptr) freeblock(file);
+  setbigfile(previous.empty() ? nullptr : previous.c_str());
+  return sound;
+}
 
 }  // namespace
 
@@ -60,6 +84,9 @@ int32_t FECheckFiles(int32_t language) {
   files.insert(files.end(), std::begin(kShapeBanks), std::end(kShapeBanks));
   for (const RequiredFile& f : files) {
     if (FEFileSound(f.row, f.kind) == 0) return f.row;
+  }
+  for (const char* panel : kArchivePanels) {
+    if (!archiveshapessound(kRowBackdropArchive, panel)) return kRowBackdropArchive;
   }
   // The logos through their own loader, which refuses a damaged one.
   LOGOLoadAll();

@@ -1,12 +1,12 @@
 // The data files the front end and the match cannot start without (prefix
 // FEFile / FECheckFiles), checked once at start-up, before the intro: the
 // string files of the "Language" setting, the five game fonts, the shape
-// banks of the title, the pointer, the buttons and the backdrop frame, and
-// the 49 team logos. Each loader on its own makes do with a missing file (a
-// placeholder text, no pointer, no logo), which left the player with a
-// screen of "UNLOADED! WAGD!" or a black screen and a program that ended as
-// if all was well; the check lets main stop at once with a message naming
-// the file instead.
+// banks of the title, the pointer, the buttons, the backdrop frame and its
+// three panels, and the 49 team logos. Each loader on its own makes do with
+// a missing file (a placeholder text, no pointer, no logo), which left the
+// player with a screen of "UNLOADED! WAGD!" or a black screen and a program
+// that ended as if all was well; the check lets main stop at once with a
+// message naming the file instead.
 //
 // Files are outside input: a file counts as sound only when it is read
 // whole and its own loader's checks accept it (a string table with at least

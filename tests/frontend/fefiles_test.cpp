@@ -6,9 +6,12 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
+#include <vector>
 
 #include "fe_fixture.h"
+#include "cmn/archive.h"
 #include "fixtures/case_name.h"
 #include "shell/config.h"
 #include "shell/gamemain.h"
@@ -24,6 +27,7 @@ struct FileCase {
   const char* file;  // under the data set, found in any letter case
   bool remove;       // else its bytes are replaced by a few of garbage
   int32_t row;       // the row the check names
+  const char* entry = nullptr;  // an archive entry damaged in place instead
 };
 
 void PrintTo(const FileCase& c, std::ostream* os) { *os << c.label; }
@@ -62,7 +66,20 @@ TEST_P(FECheckFilesTest, NamesTheMissingOrDamagedFile) {
   ASSERT_EQ(FECheckFiles(c.language), 0) << "the data set is not whole to begin with";
   const fs::path file = find_file(data, c.file);
   ASSERT_FALSE(file.empty()) << c.file;
-  if (c.remove) {
+  if (c.entry != nullptr) {
+    // The entry's bytes overwritten inside the archive, which stays sound.
+    std::vector<uint8_t> bytes;
+    {
+      std::ifstream in(file, std::ios::binary);
+      bytes.assign(std::istreambuf_iterator<char>(in), {});
+    }
+    uint32_t offset = 0, size = 0;
+    ASSERT_NE(locatebigentrya(BigImage(bytes), c.entry, 0, &offset, &size, 0), nullptr) << c.entry;
+    ASSERT_LE(uint64_t{offset} + size, bytes.size());
+    for (uint32_t i = 0; i < size; ++i) bytes[offset + i] = static_cast<uint8_t>(0xA5 ^ i);
+    std::ofstream(file, std::ios::binary | std::ios::trunc)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  } else if (c.remove) {
     fs::remove(file);
   } else {
     std::ofstream(file, std::ios::binary | std::ios::trunc) << "ZBR";
@@ -84,6 +101,9 @@ INSTANTIATE_TEST_SUITE_P(
                       FileCase{"shape archive missing, English", 0, "game/REQUIRED/VREQ.VIV", true, 16},
                       FileCase{"shape archive missing, German", 2, "game/REQUIRED/VREQ.VIV", true, 306},
                       FileCase{"backdrop archive damaged", 0, "cd/GUI/BACKGND.VIV", false, 18},
+                      FileCase{"first backdrop panel damaged", 0, "cd/GUI/BACKGND.VIV", false, 5, "CLG2.FSH"},
+                      FileCase{"second backdrop panel damaged", 0, "cd/GUI/BACKGND.VIV", false, 4, "CLG3.FSH"},
+                      FileCase{"third backdrop panel damaged", 1, "cd/GUI/BACKGND.VIV", false, 4, "CLG4.FSH"},
                       FileCase{"logo archive missing", 0, "game/REQUIRED/FELOGOS.VIV", true, 21}),
     [](const ::testing::TestParamInfo<FileCase>& i) { return testutil::case_name(i.param.label); });
 
