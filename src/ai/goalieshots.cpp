@@ -101,7 +101,10 @@ Outcome flight(GameObject& g, const GKShot& s) {
 
 }  // namespace
 
-std::vector<GKShot> GKShotList(int32_t count, uint32_t seed) {
+std::vector<GKShot> GKShotList(int32_t count, uint32_t seed, int32_t slowest, int32_t fastest) {
+  if (slowest > fastest) std::swap(slowest, fastest);
+  slowest = std::max(slowest, 1);
+  fastest = std::max(fastest, slowest);
   matchstate.randomstate = seed;
   std::vector<GKShot> shots;
   for (int32_t i = 0; i < count; ++i) {
@@ -110,7 +113,7 @@ std::vector<GKShot> GKShotList(int32_t count, uint32_t seed) {
     s.z = -static_cast<float>(2100 + GMRandom(1501));
     s.aimx = static_cast<float>(GMRandom(401) - 200);
     s.aimy = static_cast<float>(8 + GMRandom(170));
-    s.speed = static_cast<float>(20 + GMRandom(41));
+    s.speed = static_cast<float>(slowest + GMRandom(fastest - slowest + 1));
     shots.push_back(s);
   }
   return shots;

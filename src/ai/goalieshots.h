@@ -33,8 +33,17 @@ struct GKShotTally {
   int32_t shots = 0, saves = 0, goals = 0, misses = 0;
 };
 
-// N shots drawn from the seed.
-std::vector<GKShot> GKShotList(int32_t count, uint32_t seed);
+// The harness's own speed spread (units per tick).
+inline constexpr int32_t kGKShotSlowest = 20;
+inline constexpr int32_t kGKShotFastest = 60;
+
+// N shots drawn from the seed, their speeds spread evenly over
+// slowest..fastest (whole units per tick; the bounds are put in order and
+// kept at 1 or more). A computer skater's shot leaves the stick at 130 to
+// 200 units a tick, two to ten times the default spread: pass those bounds
+// to face the goalie with shots as fast as a match's.
+std::vector<GKShot> GKShotList(int32_t count, uint32_t seed, int32_t slowest = kGKShotSlowest,
+                               int32_t fastest = kGKShotFastest);
 // Puts the goalie (object 0, defending the -z goal, computer-controlled)
 // and the shooter (object 9) on the ice; moves every other player away.
 GameObject* GKShotPlace();
