@@ -20,7 +20,6 @@ namespace {
 
 constexpr int kGoalie = 0;
 constexpr int kShooter = 9;
-constexpr int32_t kSettleTicks = 30;
 constexpr int32_t kFlightTicks = 200;
 
 void placeat(GameObject& o, float x, float z, int16_t facing) {
@@ -139,7 +138,8 @@ GameObject* GKShotPlace() {
   return &g;
 }
 
-GKShotTally GKShotRun(GameObject* goalie, const std::vector<GKShot>& shots, int32_t skill, uint32_t seed) {
+GKShotTally GKShotRun(GameObject* goalie, const std::vector<GKShot>& shots, int32_t skill, uint32_t seed,
+                      int32_t settleticks) {
   GKShotTally tally;
   tally.skill = skill;
   if (!goalie) return tally;
@@ -160,7 +160,7 @@ GKShotTally GKShotRun(GameObject* goalie, const std::vector<GKShot>& shots, int3
     puck.vx = puck.vy = puck.vz = 0.0f;
     puck.speed = 0.0f;
     puck.carrier = kShooter;
-    for (int32_t n = 0; n < kSettleTicks; ++n) tick(*goalie);
+    for (int32_t n = 0; n < settleticks; ++n) tick(*goalie);
     ++tally.shots;
     switch (flight(*goalie, s)) {
       case Outcome::save: ++tally.saves; break;

@@ -88,16 +88,9 @@ TEST_F(GoalieShots, ASpeedRangeGivesTheSamePointsAtThatSpeed) {
   EXPECT_EQ(std::make_tuple(mid.saves, mid.goals, mid.misses), std::make_tuple(119, 1, 0)) << report;
 }
 
-// The 31 shots that went in during three whole matches at the lowest skill
-// level (seeds 100-102, teams 2 v 3, rules 0x403), as they left the stick:
-// point, aim on the goal line, height there, speed; those at the +z goal
-// turned half a turn onto the harness's -z goal. Nearly all were taken
-// from 350-1000 units out at 136 units a tick. A goalie set in his crease
-// stops nearly every one of them, so the goals of those matches come from
-// the goalie's state when the shot is released (where he stands, what he is
-// doing), not from the shots' speed, height or angle.
-TEST_F(GoalieShots, ASetGoalieStopsTheShotsThatScoredInMatches) {
-  const std::vector<GKShot> scored = {
+// The shots that scored in three whole matches (described below).
+std::vector<GKShot> matchgoals() {
+  return {
     {592.0f, -3745.0f, 146.0f, 84.0f, 136.0f},
     {-434.0f, -3700.0f, -146.0f, 96.0f, 136.0f},
     {-344.0f, -3407.0f, -141.0f, 91.0f, 136.0f},
@@ -130,6 +123,18 @@ TEST_F(GoalieShots, ASetGoalieStopsTheShotsThatScoredInMatches) {
     {-223.0f, -3511.0f, -136.0f, 94.0f, 142.0f},
     {-258.0f, -4081.0f, -143.0f, 93.0f, 136.0f},
   };
+}
+
+// The 31 shots that went in during three whole matches at the lowest skill
+// level (seeds 100-102, teams 2 v 3, rules 0x403), as they left the stick:
+// point, aim on the goal line, height there, speed; those at the +z goal
+// turned half a turn onto the harness's -z goal. Nearly all were taken
+// from 350-1000 units out at 136 units a tick. A goalie set in his crease
+// stops nearly every one of them, so the goals of those matches come from
+// the goalie's state when the shot is released (where he stands, what he is
+// doing), not from the shots' speed, height or angle.
+TEST_F(GoalieShots, ASetGoalieStopsTheShotsThatScoredInMatches) {
+  const std::vector<GKShot> scored = matchgoals();
   ASSERT_EQ(scored.size(), 31u);
   GameObject* g = GKShotPlace();
   const GKShotTally low = GKShotRun(g, scored, 0, 11);
@@ -137,6 +142,24 @@ TEST_F(GoalieShots, ASetGoalieStopsTheShotsThatScoredInMatches) {
   const std::string report = GKShotReport({low, mid});
   EXPECT_EQ(std::make_tuple(low.saves, low.goals, low.misses), std::make_tuple(27, 1, 3)) << report;
   EXPECT_EQ(std::make_tuple(mid.saves, mid.goals, mid.misses), std::make_tuple(31, 0, 0)) << report;
+}
+
+// The same shots at a goalie given only 8 ticks to take his place: the
+// lowest level now stops about three in five, the middle level still nearly
+// all; with 4 ticks both let in more. A goalie not yet set when a quick
+// shot leaves is what costs the lowest level its saves.
+TEST_F(GoalieShots, AGoalieNotYetSetLetsInMoreAtTheLowestLevel) {
+  const std::vector<GKShot> scored = matchgoals();
+  GameObject* g = GKShotPlace();
+  const GKShotTally low8 = GKShotRun(g, scored, 0, 11, 8);
+  const GKShotTally mid8 = GKShotRun(g, scored, 1, 11, 8);
+  const GKShotTally low4 = GKShotRun(g, scored, 0, 11, 4);
+  const GKShotTally mid4 = GKShotRun(g, scored, 1, 11, 4);
+  const std::string report = GKShotReport({low8, mid8, low4, mid4});
+  EXPECT_EQ(std::make_tuple(low8.saves, low8.goals, low8.misses), std::make_tuple(11, 7, 13)) << report;
+  EXPECT_EQ(std::make_tuple(mid8.saves, mid8.goals, mid8.misses), std::make_tuple(29, 1, 1)) << report;
+  EXPECT_EQ(std::make_tuple(low4.saves, low4.goals, low4.misses), std::make_tuple(6, 11, 14)) << report;
+  EXPECT_EQ(std::make_tuple(mid4.saves, mid4.goals, mid4.misses), std::make_tuple(21, 4, 6)) << report;
 }
 
 }  // namespace
