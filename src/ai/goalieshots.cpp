@@ -20,7 +20,6 @@ namespace {
 
 constexpr int kGoalie = 0;
 constexpr int kShooter = 9;
-constexpr int32_t kSettleTicks = 30;
 constexpr int32_t kFlightTicks = 200;
 
 void placeat(GameObject& o, float x, float z, int16_t facing) {
@@ -101,7 +100,10 @@ Outcome flight(GameObject& g, const GKShot& s) {
 
 }  // namespace
 
-std::vector<GKShot> GKShotList(int32_t count, uint32_t seed) {
+std::vector<GKShot> GKShotList(int32_t count, uint32_t seed, int32_t slowest, int32_t fastest) {
+  if (slowest > fastest) std::swap(slowest, fastest);
+  slowest = std::max(slowest, 1);
+  fastest = std::max(fastest, slowest);
   matchstate.randomstate = seed;
   std::vector<GKShot> shots;
   for (int32_t i = 0; i < count; ++i) {
@@ -110,7 +112,7 @@ std::vector<GKShot> GKShotList(int32_t count, uint32_t seed) {
     s.z = -static_cast<float>(2100 + GMRandom(1501));
     s.aimx = static_cast<float>(GMRandom(401) - 200);
     s.aimy = static_cast<float>(8 + GMRandom(170));
-    s.speed = static_cast<float>(20 + GMRandom(41));
+    s.speed = static_cast<float>(slowest + GMRandom(fastest - slowest + 1));
     shots.push_back(s);
   }
   return shots;
@@ -136,7 +138,8 @@ GameObject* GKShotPlace() {
   return &g;
 }
 
-GKShotTally GKShotRun(GameObject* goalie, const std::vector<GKShot>& shots, int32_t skill, uint32_t seed) {
+GKShotTally GKShotRun(GameObject* goalie, const std::vector<GKShot>& shots, int32_t skill, uint32_t seed,
+                      int32_t settleticks) {
   GKShotTally tally;
   tally.skill = skill;
   if (!goalie) return tally;
@@ -157,7 +160,7 @@ GKShotTally GKShotRun(GameObject* goalie, const std::vector<GKShot>& shots, int3
     puck.vx = puck.vy = puck.vz = 0.0f;
     puck.speed = 0.0f;
     puck.carrier = kShooter;
-    for (int32_t n = 0; n < kSettleTicks; ++n) tick(*goalie);
+    for (int32_t n = 0; n < settleticks; ++n) tick(*goalie);
     ++tally.shots;
     switch (flight(*goalie, s)) {
       case Outcome::save: ++tally.saves; break;

@@ -212,6 +212,17 @@ int clockseconds(const Outcome& o) { return o.period < 3 ? 900 : 900 + 300 - o.s
 // (units 0 and 2). (Before the mend: 1.86 goals, 11.0 shots, 0.35
 // penalties, 17 % and 47 %, the home sides of seeds 106, 116 and 117 short
 // of three units.)
+// These matches play at skill level 0 (rules bits 25-27 clear). Seeds
+// 100-119 measured with zebor-match (teams 2 v 3, the same rules but the
+// level), per team and 1200 clock seconds: level 0: 7.31 goals, 32.6 shots
+// on goal, 22.4 %, passes 58 %; level 1: 2.48 goals, 27.6 shots, 9.0 %,
+// 57 %, penalties 1.17, 5 overtimes all decided; level 2: 2.24 goals, 20.9
+// shots, 10.8 %, 59 %, penalties 1.55, 6 overtimes, 4 decided. The goals
+// at level 0 are mostly shots at 136 units a tick from 350-1000 units out
+// that a goalie set in his crease stops (tests/ai/goalieshots_test.cpp):
+// the live goalie is still moving to his place or down in the butterfly
+// when the shot leaves, and his save choice misses the puck's path by
+// 80-320 units.
 TEST_F(WholeMatch, TwentySeedsWithinTheStatisticalRanges) {
   constexpr uint32_t kRules = 3 | (2u << 9);  // penalty frequency 3, automatic line changes
   double seconds = 0, goals = 0, shots = 0, passes = 0, completed = 0, penalties = 0;
