@@ -9,6 +9,7 @@
 #include "cmn/files.h"
 #include "cmn/timer.h"
 #include "ingame/pause.h"
+#include "match/cues.h"
 #include "match/playgame.h"
 #include "shell/gameinfo.h"
 #include "shell/resfile.h"
@@ -130,7 +131,9 @@ int PAUSESaveGame(const char* name, int slot, int overwrite) {
   std::memset(c.leagueName, 0, sizeof c.leagueName);
   std::strncpy(c.leagueName, name, sizeof c.leagueName - 1);
   c.savedGame = static_cast<uint32_t>(number);
+  EVPutGoalCallInBlock();
   const int32_t written = RPSaveGame(path.c_str());
+  EVClearGoalCallInBlock();
 
   c.leagueIdentity = keptsignature;
   c.version = keptversion;

@@ -18,6 +18,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 
 #include "sound/announcer.h"
@@ -86,6 +87,35 @@ extern ClockThresholds evclockthresholds;
 // The announcer delay setting D: the goal call is due 6 x D timer ticks
 // after the referee points at the goal.
 extern int32_t evannouncerdelay;
+
+// The announcer's goal call across a saved game: an 8-byte record in the
+// saved game block's unused statistics tail (GameStatsPart::rest, first
+// bytes). Byte 0: 0 none, 1 a call queued and not yet said, 2 the referee
+// still owes the call (he had not reached his spot); 1 side (0 home,
+// 1 away); 2 scorer's roster slot; 3 and 4 the assists' slots (255 none);
+// 5 zero; 6-7 timer ticks until the queued call is due (little-endian).
+inline constexpr size_t kGoalCallRecordBytes = 8;
+inline constexpr uint8_t kGoalCallQueued = 1;
+inline constexpr uint8_t kGoalCallOwedByReferee = 2;
+// The longest wait a record may hold: 6 x the announcer delay's largest
+// value a file can ask for.
+inline constexpr int32_t kGoalCallLongestWait = 6 * 1000;
+// Writes the record of the goal call pending now (all zero when none).
+void EVStoreGoalCall(uint8_t* record);
+// Puts the record's goal call back after a resume: a queued call is queued
+// again with the wait it had left, an owed one gives the goal's players
+// back for the referee's arrival. 1 restored, 0 none, -1 a record that is
+// not sound (ignored; nothing changes).
+int EVRestoreGoalCall(const uint8_t* record);
+// Timer tick at which the queued goal call is due, -1 when none waits.
+int EVGoalCallDue();
+// The record in the live game block (pggame): written there just before a
+// save writes the block and cleared right after (the live block keeps the
+// tail zero); taken after a resume (restored, then cleared). Nothing
+// without a game block.
+void EVPutGoalCallInBlock();
+void EVClearGoalCallInBlock();
+int EVTakeGoalCallFromBlock();
 
 // The player's line-up record in the game block, by his side and roster
 // slot; null for a slot outside 0..19 or a side without a team block.

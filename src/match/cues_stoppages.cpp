@@ -22,6 +22,7 @@
 #include "match/gameflow.h"
 #include "match/gamestats.h"
 #include "match/goalcredit.h"
+#include "match/refereeai.h"
 #include "match/matchparts.h"
 #include "match/objects.h"
 #include "match/playgame.h"
@@ -96,10 +97,15 @@ int crowdboo() { return 1 + GMRandom(2); }
 
 void EVSetAnnouncementHold(int32_t ticks) { evannouncehold = ticks; }
 
+namespace {
+void goalcallreset();
+}  // namespace
+
 void EVCueResetState() {
   evannouncehold = -1;
   evclockthresholds = ClockThresholds{};
   evannouncerdelay = 100;
+  goalcallreset();
   evspeechplay = AUDSpeechPlay;
   runstate = 1;
 }
@@ -402,9 +408,17 @@ struct PendingGoalCall {
   int32_t assist2 = -1;
 };
 PendingGoalCall goalcall;
+// Timer tick at which the queued call is due; -1 when none waits.
+int32_t goalcalldue = -1;
+
+void goalcallreset() {
+  goalcall = PendingGoalCall{};
+  goalcalldue = -1;
+}
 
 int goalcallprocess(intptr_t due) {
   if (timerticks.load() < static_cast<int32_t>(due)) return 1;
+  goalcalldue = -1;
   const bool pausedreplay = playback() && !RPMIsOpen();
   if (pausedreplay) AUDResume();
   announce(2, {goalcall.assists, goalcall.side, goalcall.scorer, goalcall.assist1, goalcall.assist2});
@@ -421,7 +435,92 @@ void EVScheduleGoalCall() {
   goalcall.scorer = goalcue.scorer;
   goalcall.assist1 = goalcue.assist1;
   goalcall.assist2 = goalcue.assist2;
-  UGIAddProcess(goalcallprocess, static_cast<intptr_t>(timerticks.load() + 6 * evannouncerdelay));
+  goalcalldue = timerticks.load() + 6 * evannouncerdelay;
+  UGIAddProcess(goalcallprocess, static_cast<intptr_t>(goalcalldue));
+}
+
+// ---- the goal call in a saved game ----------------------------------------------------
+
+namespace {
+
+constexpr uint8_t kNoSlot = 255;
+
+uint8_t slotbyte(int32_t slot) { return slot >= 0 && slot < 20 ? static_cast<uint8_t>(slot) : kNoSlot; }
+bool goodslot(uint8_t b, bool optional) { return b < 20 || (optional && b == kNoSlot); }
+int16_t slotof(uint8_t b) { return b == kNoSlot ? int16_t{-1} : static_cast<int16_t>(b); }
+
+}  // namespace
+
+void EVStoreGoalCall(uint8_t* record) {
+  if (!record) return;
+  std::fill(record, record + kGoalCallRecordBytes, uint8_t{0});
+  const GameObject& referee = gameobjects[kReferee];
+  if (goalcalldue >= 0 && goalcall.scorer >= 0 && goalcall.side >= 0 && goalcall.side <= 1) {
+    const int32_t left = std::clamp(goalcalldue - timerticks.load(), 0, kGoalCallLongestWait);
+    record[0] = kGoalCallQueued;
+    record[1] = static_cast<uint8_t>(goalcall.side);
+    record[2] = slotbyte(goalcall.scorer);
+    record[3] = slotbyte(goalcall.assist1);
+    record[4] = slotbyte(goalcall.assist2);
+    record[6] = static_cast<uint8_t>(left & 0xFF);
+    record[7] = static_cast<uint8_t>(left >> 8);
+  } else if (AIRefOwesGoalCall(&referee) && goalcue.scorer >= 0 && goalcue.side >= 0 && goalcue.side <= 1) {
+    record[0] = kGoalCallOwedByReferee;
+    record[1] = static_cast<uint8_t>(goalcue.side);
+    record[2] = slotbyte(goalcue.scorer);
+    record[3] = slotbyte(goalcue.assist1);
+    record[4] = slotbyte(goalcue.assist2);
+  }
+}
+
+int EVRestoreGoalCall(const uint8_t* record) {
+  if (!record || record[0] == 0) return 0;
+  const uint8_t kind = record[0];
+  const int32_t left = record[6] | (record[7] << 8);
+  const bool good = (kind == kGoalCallQueued || kind == kGoalCallOwedByReferee) && record[1] <= 1 &&
+                    goodslot(record[2], false) && goodslot(record[3], true) && goodslot(record[4], true) &&
+                    record[5] == 0 && left <= kGoalCallLongestWait &&
+                    (kind == kGoalCallQueued || left == 0);
+  if (!good) return -1;
+  // The resume's re-run of the recorded ticks may have queued a call of
+  // its own: the saved one replaces it.
+  UGIRemoveProcessFn(goalcallprocess);
+  goalcalldue = -1;
+  if (kind == kGoalCallOwedByReferee) {
+    // The referee still owes the call: the goal's players for his arrival.
+    goalcue.side = record[1];
+    goalcue.scorer = slotof(record[2]);
+    goalcue.assist1 = slotof(record[3]);
+    goalcue.assist2 = slotof(record[4]);
+    return 1;
+  }
+  goalcall.side = record[1];
+  goalcall.scorer = slotof(record[2]);
+  goalcall.assist1 = slotof(record[3]);
+  goalcall.assist2 = slotof(record[4]);
+  goalcall.assists = (goalcall.assist1 >= 0 ? 1 : 0) + (goalcall.assist2 >= 0 ? 1 : 0);
+  goalcalldue = timerticks.load() + left;
+  UGIAddProcess(goalcallprocess, static_cast<intptr_t>(goalcalldue));
+  return 1;
+}
+
+int EVGoalCallDue() { return goalcalldue; }
+
+static_assert(kGoalCallRecordBytes <= sizeof(GameStatsPart::rest));
+
+void EVPutGoalCallInBlock() {
+  if (pggame) EVStoreGoalCall(pggame->stats.rest);
+}
+
+void EVClearGoalCallInBlock() {
+  if (pggame) std::fill(pggame->stats.rest, pggame->stats.rest + kGoalCallRecordBytes, uint8_t{0});
+}
+
+int EVTakeGoalCallFromBlock() {
+  if (!pggame) return 0;
+  const int restored = EVRestoreGoalCall(pggame->stats.rest);
+  EVClearGoalCallInBlock();
+  return restored;
 }
 
 void EVGoalAnnouncement() {

@@ -12,6 +12,7 @@
 #include "cmn/threads.h"
 #include "graphics/fonts.h"
 #include "match/contact.h"
+#include "match/cues.h"
 #include "match/fight.h"
 #include "match/gameloop.h"
 #include "match/hotkeys.h"
@@ -241,11 +242,14 @@ void playbackkey(int32_t key) {
 // "y" and "Y": the match saved to, and resumed from, one file.
 void savegame(int32_t) {
   const std::string path = KEYSaveGamePath();
-  if (!path.empty()) RPSaveGame(path.c_str());
+  if (path.empty()) return;
+  EVPutGoalCallInBlock();
+  RPSaveGame(path.c_str());
+  EVClearGoalCallInBlock();
 }
 void resumegame(int32_t) {
   const std::string path = KEYSaveGamePath();
-  if (!path.empty()) RPResumeGame(path.c_str());
+  if (!path.empty() && RPResumeGame(path.c_str())) EVTakeGoalCallFromBlock();
 }
 
 // ---- the control timer and the developer pages ----

@@ -21,6 +21,7 @@
 #include "match/matchparts.h"
 #include "match/objects.h"
 #include "match/playgame.h"
+#include "match/refereeai.h"
 #include "sound/audio.h"
 
 TickInput glinput{};
@@ -236,6 +237,7 @@ void updateobject(int n) {
 
   const int code = topobjective(o);
   if (code != 0) matchparts.AIRunObjective(&o, code);
+  if (n == kReferee) AIRefSettleGoalCall(&o);
 }
 
 void setteamai(int side, size_t offset, int32_t value) {

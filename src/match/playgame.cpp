@@ -14,6 +14,7 @@
 #include "gui/ugi.h"
 #include "ingame/ingame.h"
 #include "match/control.h"
+#include "match/cues.h"
 #include "match/gameloop.h"
 #include "match/gamestats.h"
 #include "match/hotkeys.h"
@@ -301,8 +302,13 @@ int PGPlayGame() {
       loadfailed(loadfilename);
     }
   } else if (request == kLoadSavedGame) {
-    if (RPResumeGame(loadfilename)) matchparts.GFStartPresentation(1);
-    else loadfailed(loadfilename);
+    if (RPResumeGame(loadfilename)) {
+      // A goal call pending when the game was saved is queued again.
+      EVTakeGoalCallFromBlock();
+      matchparts.GFStartPresentation(1);
+    } else {
+      loadfailed(loadfilename);
+    }
   } else if (PGGameMode() == kModeShootout) {
     matchparts.LUShootoutPositions();
   } else {

@@ -58,6 +58,20 @@ bool arrived(const GameObject& r) {
 
 void armdown(GameObject& r) { r.flags3 = static_cast<uint8_t>(r.flags3 & ~kArmRaised); }
 
+// The announcer's goal call the referee owes (his object byte 159, which
+// only shooters use otherwise): set when he starts pointing at the goal,
+// cleared when the call is queued. Kept in his stored object so a replay
+// keyframe or a saved game carries it.
+constexpr uint8_t kGoalCallOwed = 1;
+
+uint8_t& goalcallowed(GameObject& r) { return r.unused159; }
+
+void queueowedcall(GameObject& r) {
+  if (goalcallowed(r) != kGoalCallOwed) return;
+  goalcallowed(r) = 0;
+  matchparts.EVScheduleGoalCall();
+}
+
 bool clockatzero() { return matchstate.secondsleft == 0 && matchstate.tickcountdown == 0; }
 
 // The stoppage needs no referee sequence: an injury stoppage runs, the
@@ -292,13 +306,26 @@ void AIObjRefPointGoal(GameObject* r) {
     r->flags2 = static_cast<uint8_t>(r->flags2 | kFlags2Bit5);
     const int32_t tx = r->x > 0 ? 384 : -384;
     target(*r, tx, puck().z > 0 ? 4272 : -4272, 0.0f, fixatan2(-tx, 0), 125.0f);
+    goalcallowed(*r) = kGoalCallOwed;
   }
   if (!arrived(*r)) return;
   r->speed = 0.0f;
   ACTRefPointGoalAnim(r);
   if (!morepending()) AISetObjective(r, kObjRefPickup);
-  matchparts.EVScheduleGoalCall();
+  // Once per goal: while more calls are pending he stays here and points
+  // again after the animation, without a second call.
+  queueowedcall(*r);
 }
+
+void AIRefQueueOwedGoalCall(GameObject* r) {
+  if (r) queueowedcall(*r);
+}
+
+void AIRefSettleGoalCall(GameObject* r) {
+  if (r && AITopObjective(r) != kObjRefPointGoalCode) queueowedcall(*r);
+}
+
+bool AIRefOwesGoalCall(const GameObject* r) { return r && r->unused159 == kGoalCallOwed; }
 
 void AIObjRefPenShot(GameObject* r) {
   if (!r || busy(*r)) return;

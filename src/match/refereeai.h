@@ -24,6 +24,19 @@ void AIObjRefCallPenalty(GameObject* referee);  // 54 rcallpen
 void AIObjRefPointGoal(GameObject* referee);    // 55 rpointgoal
 void AIObjRefPenShot(GameObject* referee);      // 56 refpenshot
 
+// The announcer's goal call: the referee owes it from the first tick of
+// pointing at the goal and queues it (EVScheduleGoalCall) on arriving at his
+// spot. When another objective replaces the pointing first (the next
+// stoppage recorded, the game's end), the call is queued then instead, so
+// every goal is called exactly once.
+// Queues the owed call now (the stoppage record calls it before it gives
+// him his next objective).
+void AIRefQueueOwedGoalCall(GameObject* referee);
+// Queues the owed call when he no longer points at the goal (after his
+// objective each tick).
+void AIRefSettleGoalCall(GameObject* referee);
+bool AIRefOwesGoalCall(const GameObject* referee);
+
 // Ticks of chasing a lost puck (the countdown rises by 2 a tick) after which
 // the referee takes the puck where he stands.
 inline constexpr int32_t kRefPickupGiveUp = 480;

@@ -15,6 +15,7 @@
 #include "match/penalties.h"
 #include "match/playgame.h"
 #include "match/random.h"
+#include "match/refereeai.h"
 
 namespace {
 
@@ -383,6 +384,8 @@ void RULRecordStoppage(int type) {
   matchstate.stoppagetype = static_cast<int16_t>(type);
   matchstate.stoppagework = 1;
   GFSetStoppage(type);
+  // A goal call he still owes is queued before his pointing is replaced.
+  AIRefQueueOwedGoalCall(&gameobjects[kReferee]);
   AISetObjective(&gameobjects[kReferee], type == kStopGoal ? kObjRefPointGoal : kObjRefCallPenalty);
 }
 

@@ -1,6 +1,8 @@
 // The play-by-play and crowd cues as tables of inputs to what they post:
 // commentary codes with their arguments (the play-by-play stand-in's
 // record), crowd reactions and effects, overlays and announcer sentences.
+#include <algorithm>
+#include <array>
 #include <string>
 #include <vector>
 
@@ -15,6 +17,7 @@
 #include "match/match_fixture.h"
 #include "match/playgame.h"
 #include "match/random.h"
+#include "match/refereeai.h"
 #include "shell/gameinfo.h"
 #include "sound/announcer.h"
 #include "sound/audio_testseam.h"
@@ -655,6 +658,125 @@ TEST_F(Cues, GoalCallIsScheduledAndSpokenWhenDue) {
   EXPECT_EQ(spoken, std::vector<std::string>{"2 1 1 4 7"});
   UGIRunProcesses();
   EXPECT_EQ(spoken.size(), 1u);
+}
+
+// A goal call queued when the game is saved: its record carries the call
+// and the wait left; after the resume (cue state and process table as a
+// fresh match has them) it is queued again and said once when due.
+TEST_F(Cues, AGoalCallPendingAtSaveIsSaidOnceAfterTheResume) {
+  goalcue.side = 1;
+  goalcue.scorer = 4;
+  goalcue.assist1 = 7;
+  goalcue.assist2 = 2;
+  timerticks.store(1000);
+  EVScheduleGoalCall();
+  timerticks.store(1200);  // saved 200 ticks after it was queued: 400 left
+  uint8_t record[kGoalCallRecordBytes];
+  EVStoreGoalCall(record);
+  EXPECT_EQ(std::vector<uint8_t>(record, record + 8), (std::vector<uint8_t>{1, 1, 4, 7, 2, 0, 144, 1}));
+
+  // The resume: a new process, a fresh match's state.
+  UGIClearProcesses();
+  EVCueResetState();
+  GoalCueResetState();
+  evspeechplay = speechplay;
+  EXPECT_EQ(EVGoalCallDue(), -1);
+  timerticks.store(50);
+  EXPECT_EQ(EVRestoreGoalCall(record), 1);
+  EXPECT_EQ(EVGoalCallDue(), 450);
+  timerticks.store(449);
+  UGIRunProcesses();
+  EXPECT_TRUE(spoken.empty());
+  timerticks.store(450);
+  UGIRunProcesses();
+  EXPECT_EQ(spoken, std::vector<std::string>{"2 2 1 4 7"});
+  UGIRunProcesses();
+  EXPECT_EQ(spoken.size(), 1u);
+  EXPECT_EQ(EVGoalCallDue(), -1);
+  // Said: a save now carries nothing.
+  EVStoreGoalCall(record);
+  EXPECT_EQ(std::vector<uint8_t>(record, record + 8), std::vector<uint8_t>(8, 0));
+}
+
+// The referee still skating to his spot at the save: the goal's players go
+// back so his arrival after the resume calls the right goal.
+TEST_F(Cues, ACallTheRefereeStillOwesKeepsItsGoalAcrossTheSave) {
+  goalcue.side = 0;
+  goalcue.scorer = 11;
+  goalcue.assist1 = -1;
+  goalcue.assist2 = -1;
+  gameobjects[kReferee].unused159 = 1;  // owed: he started pointing
+  ASSERT_TRUE(AIRefOwesGoalCall(&gameobjects[kReferee]));
+  uint8_t record[kGoalCallRecordBytes];
+  EVStoreGoalCall(record);
+  EXPECT_EQ(std::vector<uint8_t>(record, record + 8), (std::vector<uint8_t>{2, 0, 11, 255, 255, 0, 0, 0}));
+  GoalCueResetState();
+  EXPECT_EQ(EVRestoreGoalCall(record), 1);
+  EXPECT_EQ(goalcue.side, 0);
+  EXPECT_EQ(goalcue.scorer, 11);
+  EXPECT_EQ(goalcue.assist1, -1);
+  EXPECT_EQ(EVGoalCallDue(), -1) << "queued on his arrival, not now";
+  timerticks.store(0);
+  EVScheduleGoalCall();
+  timerticks.store(600);
+  UGIRunProcesses();
+  EXPECT_EQ(spoken, std::vector<std::string>{"2 0 0 11 -1"});
+}
+
+// Records from a file are hostile: anything unsound is refused and nothing
+// is queued or changed.
+TEST_F(Cues, AnUnsoundGoalCallRecordIsRefused) {
+  struct Case {
+    const char* name;
+    std::array<uint8_t, 8> bytes;
+  };
+  const Case cases[] = {
+      {"unknown kind", {3, 0, 4, 255, 255, 0, 0, 0}},
+      {"side 2", {1, 2, 4, 255, 255, 0, 0, 0}},
+      {"scorer 20", {1, 0, 20, 255, 255, 0, 0, 0}},
+      {"no scorer", {1, 0, 255, 255, 255, 0, 0, 0}},
+      {"assist 20", {1, 0, 4, 20, 255, 0, 0, 0}},
+      {"byte 5 set", {1, 0, 4, 255, 255, 9, 0, 0}},
+      {"wait too long", {1, 0, 4, 255, 255, 0, 0x71, 0x17}},
+      {"owed with a wait", {2, 0, 4, 255, 255, 0, 1, 0}},
+  };
+  goalcue.scorer = 6;
+  for (const Case& c : cases) {
+    EXPECT_EQ(EVRestoreGoalCall(c.bytes.data()), -1) << c.name;
+    EXPECT_EQ(EVGoalCallDue(), -1) << c.name;
+    EXPECT_EQ(goalcue.scorer, 6) << c.name;
+  }
+  const std::array<uint8_t, 8> none{};
+  EXPECT_EQ(EVRestoreGoalCall(none.data()), 0);
+  timerticks.store(100000);
+  UGIRunProcesses();
+  EXPECT_TRUE(spoken.empty());
+}
+
+// The block's tail carries the record only inside the save; the resume
+// takes it and leaves the tail zero again.
+TEST_F(Cues, TheGameBlockCarriesTheRecordOnlyForTheSave) {
+  pggame = &game;
+  goalcue.side = 1;
+  goalcue.scorer = 3;
+  timerticks.store(0);
+  EVScheduleGoalCall();
+  EVPutGoalCallInBlock();
+  EXPECT_EQ(game.stats.rest[0], 1);
+  EXPECT_EQ(game.stats.rest[2], 3);
+  EXPECT_EQ(game.stats.rest[6] | (game.stats.rest[7] << 8), 600);
+  uint8_t saved[8];
+  std::copy(game.stats.rest, game.stats.rest + 8, saved);
+  EVClearGoalCallInBlock();
+  EXPECT_EQ(std::count(game.stats.rest, game.stats.rest + 8, 0), 8);
+  std::copy(saved, saved + 8, game.stats.rest);
+  UGIClearProcesses();
+  EVCueResetState();
+  evspeechplay = speechplay;
+  EXPECT_EQ(EVTakeGoalCallFromBlock(), 1);
+  EXPECT_EQ(std::count(game.stats.rest, game.stats.rest + 8, 0), 8);
+  EXPECT_EQ(EVGoalCallDue(), 600);
+  pggame = nullptr;
 }
 
 TEST_F(Cues, ZoneCueExcitementAndCommentaryMode) {

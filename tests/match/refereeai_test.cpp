@@ -5,6 +5,7 @@
 #include "ai/ai.h"
 #include "ai/objectives.h"
 #include "match/gameflow.h"
+#include "match/matchparts.h"
 #include "match/referee.h"
 #include "match/rules.h"
 
@@ -194,6 +195,98 @@ TEST_F(RefereeAI, AfterAGoalHePointsAtTheGoalOnHisSide) {
   EXPECT_LT(std::abs(ref->ix - 384), 96);
   EXPECT_LT(std::abs(ref->iz - 4272), 96);
   EXPECT_EQ(top(), kObjRefPickup);
+}
+
+// The announcer's goal call is queued once per goal whatever ends the
+// pointing: his arrival, the next stoppage, the game's end.
+int goalcallsqueued = 0;
+
+class RefereeGoalCall : public RefereeAI {
+ protected:
+  void SetUp() override {
+    RefereeAI::SetUp();
+    goalcallsqueued = 0;
+    matchparts.EVScheduleGoalCall = [] { ++goalcallsqueued; };
+    place(gameobjects[kPuck], 0, 4300);
+  }
+  // Starts the pointing far from his spot (he needs many ticks to get there).
+  void startpointing() {
+    place(*ref, 300, -2000);
+    AISetObjective(ref, kObjRefPointGoalCode);
+    tick();
+    AIRefSettleGoalCall(ref);
+  }
+  // Ticks like the match loop: his objective, then the settle check.
+  void ticks(int n) {
+    for (int i = 0; i < n; ++i) {
+      tick();
+      AIRefSettleGoalCall(ref);
+    }
+  }
+};
+
+TEST_F(RefereeGoalCall, OnArrivalTheCallIsQueuedOnce) {
+  startpointing();
+  EXPECT_TRUE(AIRefOwesGoalCall(ref));
+  EXPECT_EQ(goalcallsqueued, 0) << "not before he reaches his spot";
+  for (int i = 0; i < 600 && top() == kObjRefPointGoalCode; ++i) ticks(1);
+  EXPECT_EQ(top(), kObjRefPickup);
+  EXPECT_EQ(goalcallsqueued, 1);
+  EXPECT_FALSE(AIRefOwesGoalCall(ref));
+  ticks(50);
+  EXPECT_EQ(goalcallsqueued, 1);
+}
+
+TEST_F(RefereeGoalCall, PointingAgainWhileMoreCallsArePendingDoesNotCallAgain) {
+  matchstate.penaltywork243 = 1;  // more calls pending: he stays pointing
+  startpointing();
+  ticks(900);
+  EXPECT_EQ(top(), kObjRefPointGoalCode);
+  EXPECT_GE(plays(kAnimRefPointGoal), 2) << "he points again after each animation";
+  EXPECT_EQ(goalcallsqueued, 1);
+}
+
+TEST_F(RefereeGoalCall, TheNextStoppageBeforeHeArrivesQueuesTheCall) {
+  startpointing();
+  ticks(5);
+  ASSERT_EQ(top(), kObjRefPointGoalCode);
+  ASSERT_EQ(goalcallsqueued, 0);
+  RULRecordStoppage(kStopFirstPenalty);
+  EXPECT_EQ(top(), kObjRefCallPen);
+  EXPECT_EQ(goalcallsqueued, 1);
+  EXPECT_FALSE(AIRefOwesGoalCall(ref));
+  ticks(400);
+  EXPECT_EQ(goalcallsqueued, 1);
+}
+
+TEST_F(RefereeGoalCall, ASecondGoalRecordedBeforeHeArrivesGetsItsOwnCall) {
+  startpointing();
+  ticks(5);
+  RULRecordStoppage(kStopGoal);
+  EXPECT_EQ(goalcallsqueued, 1) << "the first goal's call";
+  EXPECT_EQ(top(), kObjRefPointGoalCode);
+  for (int i = 0; i < 600 && top() == kObjRefPointGoalCode; ++i) ticks(1);
+  EXPECT_EQ(goalcallsqueued, 2);
+}
+
+TEST_F(RefereeGoalCall, TheGameEndingBeforeHeArrivesQueuesTheCall) {
+  startpointing();
+  ticks(5);
+  // The game's end sends him to nothing at all (the winning goal in
+  // overtime): the match may end before he would have arrived.
+  AISetObjective(ref, kObjNothing);
+  matchstate.playflags = static_cast<uint8_t>(matchstate.playflags | kPlayGameOver);
+  ticks(1);
+  EXPECT_EQ(goalcallsqueued, 1);
+  ticks(100);
+  EXPECT_EQ(goalcallsqueued, 1);
+}
+
+TEST_F(RefereeGoalCall, NoPointingNoCall) {
+  AISetObjective(ref, kObjRefPickup);
+  ticks(100);
+  RULRecordStoppage(kStopIcing);
+  EXPECT_EQ(goalcallsqueued, 0);
 }
 
 TEST_F(RefereeAI, DuringPlayHeFollowsThePuckAlongTheBoards) {

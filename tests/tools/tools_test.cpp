@@ -1001,10 +1001,10 @@ TEST_F(Tools, MatchCommentaryListsTheAnnouncersSentences) {
   ASSERT_EQ(mkdata({"--install", data.string(), home.string()}).code, 0);
   ASSERT_EQ(read_text(home / "speech-clips.txt"), read_text(data / "speech-clips.txt")) << "installed beside the game";
   // Short periods with goals in them, and in each the clock reaching 1:00
-  // while the announcer is free (seed 2's third period had him still busy
-  // with a goal call at 1:00 once skaters took loose pucks again; seed 4's
-  // first goal went unannounced once a breakaway's flag ended with it).
-  const std::vector<std::string> args = {"--data", home.string(), "--seed", "14", "--rules", "0x8000", "--commentary"};
+  // while the announcer is free: with every goal called, seeds 4, 6 and 14
+  // have him still saying a late goal's call at 1:00 of some period; seed 9
+  // has seven goals and him free at each 1:00.
+  const std::vector<std::string> args = {"--data", home.string(), "--seed", "9", "--rules", "0x8000", "--commentary"};
   RunResult r = match(args);
   ASSERT_EQ(r.code, 0) << r.err;
   const size_t music = r.out.find("music manager:\n");
@@ -1065,8 +1065,12 @@ TEST_F(Tools, MatchCommentaryListsTheAnnouncersSentences) {
     EXPECT_TRUE(std::any_of(goals.begin(), goals.end(), [&](const Goal& g) { return follows(s, g); }))
         << "a goal sentence without its goal: " << s.text;
   }
-  EXPECT_TRUE(std::any_of(said.begin(), said.end(), [&](const Sentence& s) { return follows(s, goals[0]); }))
-      << "the first goal is not announced\n" << r.out.substr(at);
+  // Every goal of the result has its sentence.
+  for (size_t g = 0; g < goals.size(); ++g)
+    EXPECT_TRUE(std::any_of(said.begin(), said.end(), [&](const Sentence& s) { return follows(s, goals[g]); }))
+        << "goal " << g + 1 << " of " << goals.size() << " (period " << goals[g].period << ", " << goals[g].clock
+        << " s left) is not announced\n"
+        << r.out.substr(at);
   EXPECT_LE(goalsentences, static_cast<int>(goals.size()));
   // The last minute of each period up to the result's last (the result
   // counts periods from 0, the listing like the goal lines from 1).
