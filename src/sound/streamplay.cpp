@@ -378,6 +378,11 @@ void changeformat() {
   const bool drained = svc.queue.empty() || (svc.queue.size() == 1 && svc.queue.front().chunk == svc.held && svc.repeating);
   const bool voiceplays = svc.voicehandle >= 0 && sndfxdone(svc.voicehandle) == 0;
   if (voiceplays && !drained) return;
+  // The old file has played out: its last block leaves with the voice here
+  // rather than through the supplier, so its end is noted here, and the
+  // new file's first block begins it afresh.
+  if (streamlog.playing) lognote("end");
+  streamlog.playing = false;
   stopvoice();
   givebackall();
   if (svc.filesstarted > 0) --svc.filesstarted;
