@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "cmn/files.h"
@@ -415,6 +416,15 @@ TEST_F(StreamPlay, DiskRequestsWaitForQueuedPlayTime) {
   EXPECT_EQ(requestdiskaccess(100), 0);
   ticks(10);
   EXPECT_EQ(diskaccessgranted(), 0);
+  // The same load asked for on another thread (the asynchronous reader)
+  // goes at once on the stepped clock: its wait would step the clock from
+  // that thread as real time passed.
+  int32_t answer = -1;
+  std::thread other([&] { answer = requestdiskaccess(100); });
+  other.join();
+  EXPECT_EQ(answer, 1);
+  EXPECT_EQ(diskaccessgranted(), 1);
+  EXPECT_EQ(requestdiskaccess(100), 0) << "the main thread's load still waits";
   streamsetstall(-1);
   ticks(3);
   EXPECT_EQ(diskaccessgranted(), 1);

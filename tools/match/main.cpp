@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <array>
 #include <charconv>
+#include <chrono>
 #include <climits>
 #include <cstdlib>
 #include <cstdint>
@@ -27,6 +28,7 @@
 #include <string>
 #include <string_view>
 #include <system_error>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -38,6 +40,7 @@
 #include "arena/pmodel.h"
 #include "arena/scene.h"
 #include "arena/scenefiles.h"
+#include "cmn/asyncio.h"
 #include "cmn/bytes.h"
 #include "ai/anim.h"
 #include "ai/animload.h"
@@ -172,8 +175,21 @@ int flowthensave() {
   return r;
 }
 
+// On the stepped clock the asynchronous reads (the announcer's clips, the
+// period horn) are served by their own thread in real time: each tick's
+// flow first lets that thread finish what it was given, so that every load
+// arrives at the same tick on every run however busy the machine is. The
+// wait is bounded (a read that never ends is not waited for forever); it
+// decides nothing.
+void settleasyncreads() {
+  if (plat::clock_mode() != plat::ClockMode::stepped) return;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (asyncreading() != 0 && std::chrono::steady_clock::now() < deadline) std::this_thread::yield();
+}
+
 int flowwithinbudget() {
   checkbudget();
+  settleasyncreads();
   return budgetedflow();
 }
 
