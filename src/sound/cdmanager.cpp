@@ -12,6 +12,7 @@
 #include "sound/audiolayer.h"
 #include "sound/cdmanager_testseam.h"
 #include "sound/commentary.h"
+#include "sound/pbpqueue.h"
 #include "sound/streamer.h"
 
 namespace {
@@ -254,6 +255,12 @@ int32_t CDMRequest(int32_t to, int32_t argument) {
 int32_t CDMService(int32_t, int32_t) {
   if (!M.active || M.held) return 0;
   queuestep();
+  // A goal call must not wait behind an organ tune until it expires: it
+  // asks for the stream once (the request stands as the last one while its
+  // fade runs).
+  const int32_t from = (M.last == -1 || M.count == 0) ? M.mode : M.last;
+  if (M.mode == kCdmOrgan && from == kCdmOrgan && commentaryfree() && pbptoppriority() >= kCdmUrgentPriority)
+    CDMRequest(kCdmCommentary, 0);
   if (M.mode == kCdmCommentary) {
     if (commentaryfree() && CDMStreamIdle()) ops.service();
   } else if (M.mode == kCdmPressed) {

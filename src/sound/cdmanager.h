@@ -30,6 +30,10 @@ inline constexpr int32_t kCdmOrganWait = 240;
 inline constexpr int32_t kCdmShortFade = 60;
 inline constexpr int32_t kCdmDittyRow = 145;
 inline constexpr int32_t kCdmLastRow = 499;
+// A commentary request of this priority or above (the goal calls) waiting
+// while an organ tune has the stream takes the stream back: the tune fades
+// out as when the match asks for the commentary.
+inline constexpr int32_t kCdmUrgentPriority = 9;
 
 // What a queued entry tests and does. Stored as small codes, not as
 // function addresses, so an entry keeps its fixed 16 bytes.

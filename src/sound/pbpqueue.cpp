@@ -1,6 +1,7 @@
 // The commentary request queue.
 #include "sound/pbpqueue.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -153,6 +154,13 @@ void pbpsetmode(int32_t mode) {
 int32_t pbpmode() { return spchword(kTalkWordMode); }
 int32_t pbpcertain() { return Q.certain; }
 int PBPQueued() { return Q.count > 0 ? 1 : 0; }
+
+int32_t pbptoppriority() {
+  int32_t top = -1;
+  for (const CommentaryRequest& r : Q.slots)
+    if (r.inuse && !expired(r)) top = std::max(top, priorityof(r));
+  return top;
+}
 
 PbpQueueView pbpqueueview() { return {Q.count, Q.certain, Q.slots}; }
 

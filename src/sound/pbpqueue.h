@@ -73,6 +73,9 @@ int32_t pbpmode();
 int32_t pbpcertain();
 // 1 while a request is queued.
 int PBPQueued();
+// The highest priority among the queued requests still within their
+// lifetime; -1 when none is.
+int32_t pbptoppriority();
 
 // The queue as it stands, for tests and listings.
 struct PbpQueueView {

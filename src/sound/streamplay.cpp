@@ -10,7 +10,9 @@
 #include <vector>
 
 #include "cmn/files.h"
+#include "cmn/threads.h"
 #include "cmn/timer.h"
+#include "platform/clock.h"
 #include "sound/driver.h"
 #include "sound/mixer.h"
 #include "sound/pcmdecode.h"
@@ -378,6 +380,11 @@ void changeformat() {
   const bool drained = svc.queue.empty() || (svc.queue.size() == 1 && svc.queue.front().chunk == svc.held && svc.repeating);
   const bool voiceplays = svc.voicehandle >= 0 && sndfxdone(svc.voicehandle) == 0;
   if (voiceplays && !drained) return;
+  // The old file has played out: its last block leaves with the voice here
+  // rather than through the supplier, so its end is noted here, and the
+  // new file's first block begins it afresh.
+  if (streamlog.playing) lognote("end");
+  streamlog.playing = false;
   stopvoice();
   givebackall();
   if (svc.filesstarted > 0) --svc.filesstarted;
@@ -399,6 +406,15 @@ int32_t servicetask(int32_t, int32_t) {
 }
 
 int32_t diskhook(int32_t cost) {
+  // On the stepped clock a load that waited on another thread (the
+  // asynchronous reader) would move the clock from that thread for as long
+  // as real time kept it waiting, so the same match would not play the same
+  // way twice: such a load goes at once. Loads of the main thread wait as
+  // the stream's play time allows, their waits stepping the clock in order.
+  if (plat::clock_mode() == plat::ClockMode::stepped && isthread(nullptr) != 1) {
+    grantdiskaccess();
+    return 1;
+  }
   AudioLock lock;
   if (cost <= 0 || svc.state == kServiceIdle || svc.reader == nullptr || streamidle() ||
       queuedmilliseconds() >= cost) {

@@ -512,4 +512,92 @@ INSTANTIATE_TEST_SUITE_P(
                       OnAPlayingStream{"PressedMoreThanTheStreamHolds", Commit::pressed, 600, 8, 8, 4}),
     [](const ::testing::TestParamInfo<OnAPlayingStream>& i) { return std::string(i.param.name); });
 
+
+// ---- a goal call while an organ tune has the stream ----
+
+constexpr int32_t kTune = 70000;  // the organ tune's offset
+
+struct WhileTheOrganPlays {
+  const char* name;
+  uint16_t priority;  // of the commentary event posted during the tune
+  bool said;          // the phrase is said (the tune is faded out for it)
+};
+
+class PbpWhileTheOrganPlays : public PbpStream, public ::testing::WithParamInterface<WhileTheOrganPlays> {
+ protected:
+  void TearDown() override {
+    PBPSetFeedOps(nullptr);
+    CDMSetOps(nullptr);
+    PbpStream::TearDown();
+  }
+};
+
+// A scripted match over the model stream: the organ asks for the stream
+// while the commentary has it, its tune (offset 70000, 900 ticks long)
+// starts once the stream is idle, and at tick 400 an event is posted. A
+// goal call (priority 9 and above) takes the stream back: the tune fades and
+// stops, and only then is the phrase's sample queued, within the event's
+// lifetime; anything less waits behind the tune and expires unsaid.
+TEST_P(PbpWhileTheOrganPlays, AGoalCallTakesTheStreamBack) {
+  const WhileTheOrganPlays& c = GetParam();
+  std::vector<uint8_t> table = build(Table{
+      100000, 0, {Entry{.code = 4, .lifetime = 600, .priority = c.priority, .phrases = {Phrase{100, 0, 0, 0, {Part{20}}}}}}});
+  ringlibrary();
+  loadtwo();
+  ASSERT_EQ(spchregisterbank(table), 1);
+  model = ModelStream{};
+  model.length = 900;
+  static bool shared;
+  shared = false;
+  struct Ops {
+    static int32_t queue(int32_t row, int32_t offset) {
+      // A commentary sample queued while the tune is still on the stream.
+      if (offset != kTune && std::find(model.files.begin(), model.files.end(), kTune) != model.files.end()) shared = true;
+      return modelqueue(row, offset);
+    }
+  };
+  static const CdmOps ops = {Ops::queue, Ops::queue, modelstop, modelvolume, modelpos, pbpservice};
+  static const PbpFeedOps feedops = {Ops::queue, modelpos};
+  CDMSetOps(&ops);
+  PBPSetFeedOps(&feedops);
+  const int32_t t0 = 20000;
+  timerticks.store(t0);
+  CDMRequest(kCdmCommentary, 0);
+  ASSERT_EQ(CDMRequest(kCdmOrgan, kTune), 1);
+  int32_t organat = -1, saidat = -1;
+  for (int32_t t = 0; t < 1200; ++t) {
+    timerticks.store(t0 + t);
+    model.step(t);
+    if (t == 400) PBPPost004(1, 2, 3);
+    if (t % 10 == 0) CDMService(0, 0);
+    PBPServiceQueue();
+    if (organat < 0 && CDMGetMode() == kCdmOrgan) organat = t;
+    if (saidat < 0 && says() > 0) saidat = t;
+  }
+  EXPECT_GE(organat, kCdmOrganWait) << "the tune waits its 240 ticks";
+  EXPECT_LT(organat, 400) << "and has the stream when the event comes";
+  ASSERT_FALSE(model.queued.empty());
+  EXPECT_EQ(model.queued.front(), kTune);
+  EXPECT_FALSE(shared) << "organ and commentary never share the stream";
+  if (c.said) {
+    EXPECT_EQ(says(), 1);
+    EXPECT_GE(saidat, 400);
+    EXPECT_LE(saidat, 400 + kCdmShortFade + kCdmServiceTicks + 10) << "said once the tune has faded";
+    EXPECT_EQ(model.queued.size(), 2u) << "the tune, then the phrase's sample";
+    EXPECT_TRUE(model.played.empty()) << "the tune was cut, not played out";
+    EXPECT_EQ(CDMGetMode(), kCdmCommentary);
+  } else {
+    EXPECT_EQ(says(), 0);
+    EXPECT_EQ(model.queued.size(), 1u);
+    EXPECT_EQ(CDMGetMode(), kCdmOrgan);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Calls, PbpWhileTheOrganPlays,
+                         ::testing::Values(WhileTheOrganPlays{"GoalCall", 9, true},
+                                           WhileTheOrganPlays{"GoalScored", 10, true},
+                                           WhileTheOrganPlays{"Save", 8, false},
+                                           WhileTheOrganPlays{"Pass", 5, false}),
+                         [](const ::testing::TestParamInfo<WhileTheOrganPlays>& i) { return std::string(i.param.name); });
+
 }  // namespace

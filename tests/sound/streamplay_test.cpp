@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "cmn/files.h"
@@ -415,6 +416,15 @@ TEST_F(StreamPlay, DiskRequestsWaitForQueuedPlayTime) {
   EXPECT_EQ(requestdiskaccess(100), 0);
   ticks(10);
   EXPECT_EQ(diskaccessgranted(), 0);
+  // The same load asked for on another thread (the asynchronous reader)
+  // goes at once on the stepped clock: its wait would step the clock from
+  // that thread as real time passed.
+  int32_t answer = -1;
+  std::thread other([&] { answer = requestdiskaccess(100); });
+  other.join();
+  EXPECT_EQ(answer, 1);
+  EXPECT_EQ(diskaccessgranted(), 1);
+  EXPECT_EQ(requestdiskaccess(100), 0) << "the main thread's load still waits";
   streamsetstall(-1);
   ticks(3);
   EXPECT_EQ(diskaccessgranted(), 1);
@@ -693,6 +703,73 @@ TEST_F(StreamPlay, FadeChecksItsVolume) {
   EXPECT_EQ(sndstreamdetach(), 0);
   EXPECT_EQ(sndstreamdetach(), -14);
   EXPECT_EQ(sndstreamqueue("C:\\X.ASF", 0), -14);
+}
+
+}  // namespace
+
+namespace {
+
+// A phrase sample of the commentary file (speech, mono) played out, then an
+// organ tune of the ditty file (IMA, stereo) queued behind it by offset, as
+// the music manager queues a tune once the commentary's stream is idle: the
+// sample ends, the tune begins on a voice of its own and plays whole, and a
+// sample queued after it ends the tune and begins in turn. The log follows
+// every file from queue to end; the positions count each file down.
+TEST_F(StreamPlay, AFileOfAnotherFormatQueuedBehindAPlayedOutOneBeginsAndEnds) {
+  mkdata::StreamFileSpec sample;
+  sample.format.codec = kCodecSpeech;
+  sample.samples = signal(4000, 1, 3);
+  mkdata::StreamFileSpec tune;
+  tune.format.codec = kCodecIma;
+  tune.format.channels = 2;
+  tune.samples = signal(11025, 2, 4);
+  const mkdata::StreamCollection speech = mkdata::mk_stream_collection({monospec(3000, 1, 22050, kCodecSpeech), sample});
+  const mkdata::StreamCollection tunes = mkdata::mk_stream_collection({monospec(2000, 2, 22050, kCodecIma), tune});
+  const std::string ns = put("AUDPBPE.BIG", speech.bytes);
+  const std::string nt = put("DITTIES.ASF", tunes.bytes);
+  CdStream* reader = newcdstreama(102400, 8192, MEM_VMM);
+  ASSERT_EQ(sndstreamattach(reader, nullptr), 0);
+  sndstreamsetlog(true);
+  ASSERT_EQ(sndstreamqueue(ns.c_str(), speech.offsets[1]), 0);
+  ticks(60);  // 4000 samples: about 22 ticks; the last block stays as silence
+  int32_t files = -1, ms = -1;
+  ASSERT_EQ(sndstreamgetpos(&files, &ms), 0);
+  EXPECT_EQ(files, 0) << "played out: the stream counts as idle";
+  EXPECT_EQ(ms, 0);
+  const int32_t firstvoice = sndstreamvoice();
+  ASSERT_GE(firstvoice, 0);
+  const size_t tunestart = plat::audio_captured().size();
+  ASSERT_EQ(sndstreamqueue(nt.c_str(), tunes.offsets[1]), 0);
+  bool tuneplayed = false;
+  for (int32_t t = 0; t < 40; ++t) {
+    ticks(1);
+    ASSERT_EQ(sndstreamgetpos(&files, &ms), 0);
+    if (sndstreamstate() == kServicePlaying && sndstreamvoice() != firstvoice) tuneplayed = tuneplayed || ms > 0;
+  }
+  EXPECT_TRUE(tuneplayed) << "the tune's play time counts down on a voice of its own";
+  ticks(80);  // half a second of tune: about 60 ticks
+  EXPECT_EQ(logwhat(), (std::vector<std::string>{"queue AUDPBPE.BIG " + std::to_string(speech.offsets[1]), "begin",
+                                                 "queue DITTIES.ASF " + std::to_string(tunes.offsets[1]), "end",
+                                                 "begin"}));
+  // The tune is heard: its left samples follow in the capture.
+  std::vector<int32_t> got;
+  const std::vector<uint8_t>& b = plat::audio_captured();
+  for (size_t at = tunestart; at + 4 <= b.size(); at += 4) got.push_back(static_cast<int16_t>(b[at] | (b[at + 1] << 8)));
+  const Decoded d = decodefile(mkdata::mk_stream_file(tune).bytes, tune.format);
+  std::vector<int32_t> left;
+  for (size_t i = 0; i < d.samples.size(); i += 2) left.push_back(round16(d.samples[i]));
+  const auto found = std::search(got.begin(), got.end(), left.begin() + 200, left.begin() + 400);
+  EXPECT_NE(found, got.end()) << "the tune's samples reach the mix";
+  ASSERT_EQ(sndstreamgetpos(&files, &ms), 0);
+  EXPECT_EQ(files, 0);
+  // Another sample after the tune: the tune ends, the sample begins.
+  ASSERT_EQ(sndstreamqueue(ns.c_str(), speech.offsets[0]), 0);
+  ticks(60);
+  const std::vector<std::string> log = logwhat();
+  ASSERT_EQ(log.size(), 8u) << testing::PrintToString(log);
+  EXPECT_EQ(log[5], "queue AUDPBPE.BIG " + std::to_string(speech.offsets[0]));
+  EXPECT_EQ(log[6], "end");
+  EXPECT_EQ(log[7], "begin");
 }
 
 }  // namespace

@@ -530,6 +530,8 @@ TEST_F(Tools, MatchRejectsBadOptions) {
       {{"--commentary", "--commentary-log="}, "empty commentary log"},
       {{"--pbp-volume", "0"}, "need --commentary"},
       {{"--commentary-log", "c.log"}, "need --commentary"},
+      {{"--commentary", "--organ-volume", "101"}, "bad organ volume"},
+      {{"--organ-volume", "0"}, "need --commentary"},
       {{"--frames", "f", "--shot", "broadcast,,cam2"}, "no camera shot"},
       {{"--frames", "f", "--shot", "broadcast,cam10"}, "no camera shot"},
       {{"--frames", "f", "--shot="}, "no camera shot"},
@@ -860,7 +862,9 @@ std::vector<Sentence> sentences(const std::string& listing) {
 // every phrase answers an event posted before it within its lifetime and
 // names only that event's players and teams; the samples reach the stream
 // in order, each played whole, one at a time, a phrase's unbroken, never
-// mixed with music, and in mode 1 committed only on an idle stream.
+// mixed with music, and in mode 1 committed only on an idle stream. The
+// organ plays at the settings' "Organ Volume", so its tunes share those
+// matches' stream, and every goal still gets its call.
 TEST_F(Tools, MatchCommentaryIsBelievable) {
   const fs::path& data = testutil::full_data_set();
   const fs::path home = tmp.path() / "home";
@@ -913,6 +917,11 @@ TEST_F(Tools, MatchCommentaryIsBelievable) {
       const std::vector<std::string> stream = commentarylog::checkstream(log, "AUDPBPE.BIG", &halts);
       EXPECT_TRUE(stream.empty()) << "seed " << seed << ":\n" << testing::PrintToString(stream);
       EXPECT_GE(log.streamed.size(), log.phrases.size()) << "the samples reach the stream";
+      // The organ plays at the settings' volume: its tunes take turns with
+      // the commentary on the stream (the checks above hold with them).
+      int tunes = 0;
+      for (const commentarylog::StreamLine& s : log.stream) tunes += s.what == "queue" && s.file != "AUDPBPE.BIG";
+      EXPECT_GT(tunes, 2) << "seed " << seed << ": organ tunes streamed";
     }
     std::string block;
     const std::vector<std::pair<int, std::string>> said = listing(r.out, &block);

@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <array>
 #include <charconv>
+#include <chrono>
 #include <climits>
 #include <cstdlib>
 #include <cstdint>
@@ -27,6 +28,7 @@
 #include <string>
 #include <string_view>
 #include <system_error>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -38,6 +40,7 @@
 #include "arena/pmodel.h"
 #include "arena/scene.h"
 #include "arena/scenefiles.h"
+#include "cmn/asyncio.h"
 #include "cmn/bytes.h"
 #include "ai/anim.h"
 #include "ai/animload.h"
@@ -172,8 +175,21 @@ int flowthensave() {
   return r;
 }
 
+// On the stepped clock the asynchronous reads (the announcer's clips, the
+// period horn) are served by their own thread in real time: each tick's
+// flow first lets that thread finish what it was given, so that every load
+// arrives at the same tick on every run however busy the machine is. The
+// wait is bounded (a read that never ends is not waited for forever); it
+// decides nothing.
+void settleasyncreads() {
+  if (plat::clock_mode() != plat::ClockMode::stepped) return;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (asyncreading() != 0 && std::chrono::steady_clock::now() < deadline) std::this_thread::yield();
+}
+
 int flowwithinbudget() {
   checkbudget();
+  settleasyncreads();
   return budgetedflow();
 }
 
@@ -251,6 +267,8 @@ constexpr const char* kUsage =
     "                          posted and the tick it was said, sample queued and streamed),\n"
     "                          then the stream's log of the files it played\n"
     "  --pbp-volume N          with --commentary: the match's \"PBP Volume\" (0-100, default 100)\n"
+    "  --organ-volume N        with --commentary: the match's \"Organ Volume\" (0-100, default the\n"
+    "                          settings' default, 100; 0 plays no organ tune)\n"
     "  --save-at SECONDS FILE  save the game to FILE at the first recorded tick from SECONDS of\n"
     "                          match time on (the match then plays on to its end)\n"
     "  --resume FILE           resume the game saved in FILE (same teams, seed and rules); the file\n"
@@ -296,6 +314,7 @@ struct MatchOptions {
   bool commentary = false;  // list the music manager's events and the announcer's sentences
   std::string commentary_log;  // the commentary's whole log written here
   uint32_t pbp_volume = 100;   // "PBP Volume" of the match
+  std::optional<uint32_t> organ_volume;  // "Organ Volume" of the match (unset: the settings' default)
   std::optional<uint32_t> save_at;  // seconds of match time
   std::string save_file;
   std::string resume_file;
@@ -406,6 +425,7 @@ int parse_options(int argc, char** argv, MatchOptions& opt, bool& help) {
                        name == "--shots" || name == "--save-at" || name == "--resume" || name == "--frames" ||
                        name == "--every" || name == "--shot" || name == "--mode" || name == "--kind" ||
                        name == "--tick-budget" || name == "--commentary-log" || name == "--pbp-volume" ||
+                       name == "--organ-volume" ||
                        name == "--ticks" || name == "--stop-after" || name == "--arena";
     if (!known) return bad("unknown option '" + std::string(name) + "'");
     if (!value) {
@@ -481,6 +501,10 @@ int parse_options(int argc, char** argv, MatchOptions& opt, bool& help) {
       std::optional<uint32_t> n = parse_u32(v);
       if (!n || *n > 100) return bad("bad commentary volume '" + v + "' (0-100)");
       opt.pbp_volume = *n;
+    } else if (name == "--organ-volume") {
+      std::optional<uint32_t> n = parse_u32(v);
+      if (!n || *n > 100) return bad("bad organ volume '" + v + "' (0-100)");
+      opt.organ_volume = *n;
     } else if (name == "--commentary-log") {
       if (v.empty()) return bad("empty commentary log file name");
       opt.commentary_log = absolute_path(v);
@@ -492,8 +516,8 @@ int parse_options(int argc, char** argv, MatchOptions& opt, bool& help) {
       opt.output = absolute_path(v);
     }
   }
-  if ((!opt.commentary_log.empty() || opt.pbp_volume != 100) && !opt.commentary)
-    return bad("--commentary-log and --pbp-volume need --commentary");
+  if ((!opt.commentary_log.empty() || opt.pbp_volume != 100 || opt.organ_volume) && !opt.commentary)
+    return bad("--commentary-log, --pbp-volume and --organ-volume need --commentary");
   if ((!opt.ticks.empty() || !opt.shots_list.empty()) && opt.frames_dir.empty())
     return bad("--shot and --ticks need --frames");
   if (opt.window && (!opt.frames_dir.empty() || !opt.audio.empty() || opt.commentary))
@@ -1157,9 +1181,15 @@ bool readcommentarytexts(const std::filesystem::path& file, const std::string& a
 }
 
 // The commentary speaks at "PBP Volume", which the match runner sets to
-// full unless --pbp-volume says otherwise (the settings are not read).
+// full unless --pbp-volume says otherwise (the settings are not read); the
+// organ plays its tunes at "Organ Volume", the settings' default unless
+// --organ-volume says otherwise, and shares the one stream with the
+// commentary.
 void startcommentarylisting(const MatchOptions& opt) {
   gSettings.pbp_volume = static_cast<int32_t>(opt.pbp_volume);
+  Settings defaults;
+  CFGSetDefaults(defaults);
+  gSettings.organ_volume = opt.organ_volume ? static_cast<int32_t>(*opt.organ_volume) : defaults.organ_volume;
   if (opt.data_dir.empty()) return;
   const std::string audio = gSettings.language == 2 ? "AUDPBPG.BIG" : "AUDPBPE.BIG";
   commentarytextsread = readcommentarytexts(std::filesystem::path(opt.data_dir) / "commentary-samples.txt", audio);
