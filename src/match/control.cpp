@@ -53,6 +53,15 @@ struct LockedRing {
     head = (head + 1) % N;
     return true;
   }
+  // Pops the head only when `match` accepts it; the rest stays queued.
+  template <typename Match>
+  bool popif(uint16_t& v, Match match) {
+    std::lock_guard guard(lock);
+    if (head == tail || !match(slots[static_cast<size_t>(head)])) return false;
+    v = slots[static_cast<size_t>(head)];
+    head = (head + 1) % N;
+    return true;
+  }
   void clear() {
     std::lock_guard guard(lock);
     head = tail = 0;
@@ -366,6 +375,13 @@ uint16_t CTRLPopEvent(int* homeuser, int* awayuser) {
   return word;
 }
 
+bool CTRLPopPauseEvent(int side) {
+  if (side < 0 || side > 1) return false;
+  const int shift = side ? 10 : 4;
+  uint16_t e = 0;
+  return eventqueues[side].popif(e, [shift](uint16_t head) { return ((head >> shift) & 0x3F) == kCmdPause; });
+}
+
 int CTRLQueuedEvents(int side) { return eventqueues[side & 1].size(); }
 
 void CTRLPostCommand(int code) { menuring.push(static_cast<uint16_t>(code)); }
@@ -468,6 +484,12 @@ void CTRLReadControllers(TickInput* record) {
     const int home = handlecommand(0, TickHomeCommand(events), count[0] > 0, state);
     const int away = handlecommand(1, TickAwayCommand(events), count[1] > 0, state);
     record->word0 = static_cast<uint16_t>(record->word0 | TickCommands(home, away));
+  } else if (state.pauseactive || state.replaymenu || state.shootoutscreen) {
+    // The timer is halted under a menu: only a pause command at the head of
+    // a side's queue is taken (it closes the menu through the cancel
+    // command); everything else waits for the game to run again.
+    for (int side = 0; side < 2; ++side)
+      if (CTRLPopPauseEvent(side)) handlecommand(side, kCmdPause, count[side] > 0, state);
   }
   record->word1 = CTLElapsedTicks();
 }

@@ -103,6 +103,9 @@ void CTRLPushEvent(int side, int user, int command);
 // Pops one event from each queue: the commands in word 0's bits 4-15 and
 // the two issuing users (7 when a queue was empty).
 uint16_t CTRLPopEvent(int* homeuser, int* awayuser);
+// Takes the head of a side's team event queue only when it is a pause
+// command (true then); used while the timer is halted under a menu.
+bool CTRLPopPauseEvent(int side);
 int CTRLQueuedEvents(int side);
 
 // Menu command ring.

@@ -181,6 +181,53 @@ TEST_F(ControlTest, EventsWaitWhileTheTimerIsHalted) {
   EXPECT_EQ(CTRLQueuedEvents(0), 0);
 }
 
+// While the timer is halted under a menu (the pause menu, the replay menu
+// or the shoot-out screen), a pause command at the head of a side's queue
+// (Escape's hot key) is taken at once and closes the menu through the
+// cancel command of the side whose users are in the menu; any other head
+// waits, and so does everything while no menu is up.
+TEST_F(ControlTest, APauseCommandReachesTheMenuWhileTheTimerIsHalted) {
+  struct Case {
+    const char* name;
+    bool pause, replay, shootout;
+    int userside;     // the local user's side (his users are in the menu)
+    int eventside;    // the side whose queue gets the events
+    bool pausefirst;  // the pause command at the head, else behind a strategy
+    std::vector<int> posted;
+    int left;  // events still queued
+  } cases[] = {
+      {"pause menu, home Escape", true, false, false, 0, 0, true, {18}, 0},
+      {"pause menu, away user", true, false, false, 1, 1, true, {26}, 0},
+      {"replay menu", false, true, false, 0, 0, true, {18}, 0},
+      {"shoot-out screen", false, false, true, 0, 0, true, {18}, 0},
+      {"no menu up", false, false, false, 0, 0, true, {}, 1},
+      {"pause behind a strategy", true, false, false, 0, 0, false, {}, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    CTRLShutdown();
+    CTRLInit();
+    UGIClearProcesses();
+    CTRLAddUser(c.userside, 0, kDevKeyboard);
+    CtrlGameState s;
+    s.pauseactive = c.pause;
+    s.replaymenu = c.replay;
+    s.shootoutscreen = c.shootout;
+    CTRLPublishState(s);
+    if (c.pause) CTRLSetSideActive(2, kModeMenuNav);
+    CTLHalt();
+    if (!c.pausefirst) CTRLPushEvent(c.eventside, 0, kCmdOffence0 + 1);
+    CTRLPushEvent(c.eventside, 7, kCmdPause);
+    for (int i = 0; i < 20; ++i) {
+      timerticks.fetch_add(1);
+      CTLTimerTick();
+    }
+    EXPECT_EQ(drainmenu(), c.posted);
+    EXPECT_EQ(CTRLQueuedEvents(c.eventside), c.left);
+    EXPECT_FALSE(UGIHasProcess(PAUSEOpen, 0)) << "a second pause menu was queued";
+  }
+}
+
 TEST_F(ControlTest, CommandsTheControlLayerActsOnLeaveTheWord) {
   struct Case {
     int side;
