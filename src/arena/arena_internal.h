@@ -7,6 +7,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 struct OriHeader;
 struct OriInstance;
@@ -130,6 +131,7 @@ struct ArenaData {
   OriHeader* crowdobject = nullptr;
   OriInstance* crowd = nullptr;
   uint8_t* crowdshapes = nullptr;
+  int32_t crowdpage = -1;          // its texture page "crowd" (back end)
   int32_t crowdparts[5] = {-1, -1, -1, -1, -1};
   int32_t crowdcorners[9] = {-1, -1, -1, -1, -1, -1, -1, -1, -1};
   uint8_t* flashshapes[2] = {};
@@ -138,6 +140,7 @@ struct ArenaData {
   OriHeader* roofobject = nullptr;
   OriInstance* roof = nullptr;
   uint8_t* roofshapes = nullptr;
+  int32_t roofpage = -1;           // its texture page "roof" (back end)
   int32_t roofparts[3] = {-1, -1, -1};
   int32_t roofflagmaterial[2] = {-1, -1};
   bool rink = false;               // the rink loaded on the boards
@@ -151,6 +154,29 @@ enum ArenaRemap : int32_t {
   ARENA_DESATURATED, ARENA_BRIGHT, ARENA_LIGHT, ARENA_DARK, ARENA_DIM, ARENA_ARENAREMAP, ARENA_SHADOW, ARENA_REMAPS
 };
 extern uint8_t arenaremaps[ARENA_REMAPS][256];
+
+// The faces of a part of a model (a listed part or a range); empty when
+// the part is missing.
+std::vector<int32_t> arenapartfaces(OriHeader* object, int32_t part);
+
+// The shards of the broken pane (arenaglass.cpp), drawn in place of the
+// broken face: software through the remap table in force for shards 0-3
+// and the desaturated or dim table for the rest (the table in force is
+// restored), a back end in the shards' eight colours. The number drawn.
+int32_t ARENADrawShards();
+
+// A texture page of its own (back end) holding one shape file's pictures,
+// made current so that instances bound next take their coordinates from
+// it; -1 when no slot is free. arenarestorepage gives the page selected
+// before back.
+int32_t arenaaddpage(const char* name, uint8_t* shapefile, int32_t* selected);
+void arenarestorepage(int32_t selected);
+
+// The spotlights (arenalights.cpp): made at load, swept and set to the
+// camera per view (ARENAProjectModels), freed with the arena.
+void ARENACreateSpotlights();
+void ARENAFreeSpotlights();
+void ARENASweepSpotlights();
 
 // The crowd (arenacrowd.cpp): loading and freeing with the arena, its
 // projection per view, drawing its tiers and flashes (ARENADrawCrowd's

@@ -135,16 +135,21 @@ void ARENALoadCrowd() {
   const bool hw = active3d != nullptr;
   arena.crowdobject = oriload(hw ? "crowdx" : "crowd", MEM_VMM);
   arena.crowdshapes = loadshapefile(hw ? "crowdx00.fsh" : "crowd00.fsh", MEM_VMM);
+  // With a back end the pictures go into the page "crowd", current while
+  // the instance takes its texture coordinates.
+  int32_t selected = -1;
   if (arena.crowdshapes != nullptr) {
-    if (hw) TXPAddImage(arena.crowdshapes);
+    if (hw) arena.crowdpage = arenaaddpage("crowd", arena.crowdshapes, &selected);
     else PAAddBank(arena.crowdshapes);
     arena.flashshapes[0] = findshape(arena.crowdshapes, "fla0");
     arena.flashshapes[1] = findshape(arena.crowdshapes, "fla1");
   }
-  if (arena.crowdobject == nullptr) return;
-  arena.crowd = orinewinstance(arena.crowdobject, MEM_VMM, hw ? (ORI_SOFTLIST | ORI_HARDLIST) : ORI_SOFTLIST);
+  if (arena.crowdobject != nullptr)
+    arena.crowd = orinewinstance(arena.crowdobject, MEM_VMM, hw ? (ORI_SOFTLIST | ORI_HARDLIST) : ORI_SOFTLIST);
+  if (arena.crowd != nullptr && arena.crowdshapes != nullptr)
+    orisetdefaultmaterialtextures(arena.crowd, arena.crowdshapes);
+  if (hw && arena.crowdpage >= 0) arenarestorepage(selected);
   if (arena.crowd == nullptr) return;
-  if (arena.crowdshapes != nullptr) orisetdefaultmaterialtextures(arena.crowd, arena.crowdshapes);
   const char* parts[5] = {"lowercrd", "uppercrd", "highcrd", "flashy", "spotty"};
   for (int32_t k = 0; k < 5; ++k) arena.crowdparts[k] = orifindpart(arena.crowdobject, parts[k]);
   const char* corners[9] = {"trca", "trcb", "tlca", "tlcb", "brca", "brcb", "blca", "blcb", "uprc"};
@@ -155,6 +160,8 @@ void ARENAFreeCrowd() {
   if (arena.crowd != nullptr) orifreeinstance(arena.crowd);
   if (arena.crowdobject != nullptr) oripurge(arena.crowdobject);
   if (arena.crowdshapes != nullptr) freeblock(arena.crowdshapes);
+  if (arena.crowdpage >= 0) TXPFreePage(arena.crowdpage);
+  arena.crowdpage = -1;
   arena.crowd = nullptr;
   arena.crowdobject = nullptr;
   arena.crowdshapes = nullptr;
@@ -164,17 +171,22 @@ void ARENAFreeCrowd() {
 void ARENAFlashesResetState() { flashes.fill(CrowdFlash{}); }
 
 void ARENAProjectCrowd() {
-  // The back-end path does not draw the crowd yet (its pictures have no
-  // page of their own).
-  if (arena.crowd == nullptr || active3d != nullptr || !GraphicDetails[GD_CROWD]) return;
+  if (arena.crowd == nullptr || !GraphicDetails[GD_CROWD]) return;
   instancetransform(arena.crowd);
   if (instanceproject(arena.crowd) & 1) arena.crowd->options |= OPT_NEARTEST;
   else arena.crowd->options &= ~OPT_NEARTEST;
 }
 
 void ARENADrawCrowdModel() {
-  if (arena.crowd == nullptr || active3d != nullptr) return;
-  {
+  if (arena.crowd == nullptr) return;
+  if (active3d != nullptr) {
+    // The whole crowd from its own page; flashes start over "flashy".
+    if (!GraphicDetails[GD_CROWD]) return;
+    CallTrace("ARENACrowd all");
+    if (arena.crowdpage >= 0) TXPBindPage(arena.crowdpage);
+    drawinstance(arena.crowd);
+    spawnover(arena.crowdparts[3], false);
+  } else {
     if (!GraphicDetails[GD_CROWD]) return;
     // Under the spotlights the crowd is drawn through the bright table.
     uint8_t kept[256];

@@ -6,9 +6,11 @@
 // board plane the camera stands on decides what is drawn before the players
 // and what after, so no depth buffer is needed. The nets are scene objects
 // with their own callbacks.
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "arena/arena.h"
 #include "arena/arena_internal.h"
@@ -27,6 +29,7 @@
 #include "graphics/primitives.h"
 #include "graphics/shapes.h"
 #include "graphics/swprims.h"
+#include "graphics/texpage.h"
 #include "graphics/view.h"
 #include "graphics/windows.h"
 #include "match/calltrace.h"
@@ -106,6 +109,12 @@ void drawrink() {
   hwops.hwsetstate(HWSTATE_DEPTH, 1);
 }
 
+// With a back end the board pictures' page (the crowd and the roof have
+// pages of their own).
+void bindboards() {
+  if (active3d != nullptr && arena.boardpage >= 0) TXPBindPage(arena.boardpage);
+}
+
 // ---- faces of the board model ---------------------------------------------------
 
 const float* viewpoint(int32_t point) { return arena.boards->viewpoints + 3 * point; }
@@ -173,7 +182,34 @@ void remapfaces(int32_t start, int32_t count, int32_t skip, bool shade) {
   }
 }
 
-void drawglass(const ArenaSection& s) { remapfaces(s.glassstart, s.glasscount, s.broken, false); }
+// The glass of a record; a broken pane that passes the face test is
+// replaced by its shards.
+void drawglass(const ArenaSection& s) {
+  remapfaces(s.glassstart, s.glasscount, s.broken, false);
+  if (s.broken >= 0 && facebeyondnear(s.broken)) ARENADrawShards();
+}
+
+// Back end: the record's part "side%d" (front) or "bside%d" (back); with a
+// broken pane every face of the part but that pane, then the shards. On
+// the back the pane is the "glassbk" face in the same place of the ordered
+// list; a record whose back glass did not match has no substitution and
+// draws its back part whole.
+void drawsectionpart(const ArenaSection& s, bool front) {
+  const int32_t part = front ? s.part : s.backpart;
+  if (part < 0) return;
+  if (s.broken < 0) {
+    drawinstancepart(arena.boards, part);
+    return;
+  }
+  int32_t skip = front ? s.broken : -1;
+  if (!front)
+    for (int32_t k = 0; k < s.glasscount && k < s.backglasscount; ++k)
+      if (listface(s.glassstart, k) == s.broken) skip = listface(s.backglassstart, k);
+  std::vector<int32_t> faces = arenapartfaces(arena.boardsobject, part);
+  faces.erase(std::remove(faces.begin(), faces.end(), skip), faces.end());
+  drawinstancefaces(arena.boards, static_cast<int32_t>(faces.size()), faces.data());
+  if (facebeyondnear(s.broken)) ARENADrawShards();
+}
 
 // A section seen from behind: its boards darken what lies behind them and
 // its glass dims it; nothing is hidden.
@@ -191,8 +227,17 @@ void drawdoorrow(int32_t row) {
   if (!s.inview) return;
   CallTrace("ARENADrawDoorRow " + std::to_string(row));
   if (active3d != nullptr) {
-    drawinstancepart(arena.boards, s.facing ? s.part : s.backpart);
+    drawsectionpart(s, s.facing != 0);
     return;
+  }
+  // Software: the row's glass in the look of its facing (see-through, the
+  // broken pane as shards), then its board face when it faces the camera.
+  if (GraphicDetails[GD_GLASS]) {
+    uint8_t kept[256];
+    getremaptable(kept);
+    glasslook(s.facing);
+    drawglass(s);
+    setremaptable(kept);
   }
   if (s.facing) drawboardfaces(s);
 }
@@ -370,7 +415,7 @@ void drawinnersections() {
     drawbenchdoorrows();
     for (int32_t r = 0; r < kArenaFirstDoorRow; ++r) {
       const ArenaSection& s = arena.sections[r];
-      if (s.inview && s.facing) drawinstancepart(arena.boards, s.part);
+      if (s.inview && s.facing) drawsectionpart(s, true);
     }
     hwops.hwsetstate(HWSTATE_DEPTH, 1);
     return;
@@ -401,10 +446,13 @@ void drawinnersections() {
 void drawoutersections() {
   CallTrace("ARENADrawOuterSections");
   if (active3d != nullptr) {
+    hwops.hwsetstate(HWSTATE_DEPTH, 0);
+    bindboards();
     for (int32_t r = 0; r < kArenaFirstDoorRow; ++r) {
       const ArenaSection& s = arena.sections[r];
-      if (s.inview && !s.facing && s.backpart >= 0) drawinstancepart(arena.boards, s.backpart);
+      if (s.inview && !s.facing) drawsectionpart(s, false);
     }
+    hwops.hwsetstate(HWSTATE_DEPTH, 1);
   } else {
     uint8_t kept[256];
     getremaptable(kept);
@@ -460,6 +508,7 @@ void ARENAProjectModels() {
     instanceproject(arena.boards);
   }
   ARENAProjectCrowd();
+  ARENASweepSpotlights();
 }
 
 void ARENADrawBackground() {
@@ -517,6 +566,7 @@ void ARENADrawFarSide() {
   CallTrace("ARENADrawFarSide");
   if (arena.boards == nullptr) return;
   const float cx = view.camerapos[0], cz = view.camerapos[2];
+  bindboards();
   if (cz <= arena.maxz) drawlamps(1);
   if (cz >= arena.minz) drawlamps(0);
   if (cx <= arena.maxx) drawpenaltyside();

@@ -16,12 +16,17 @@
 #include "arena/icemachine.h"
 #include "arena/replay.h"
 #include "arena/sceneparts.h"
+#include "arena/scene.h"
 #include "arena/scoreboard.h"
 #include "cmn/maths.h"
 #include "cmn/memory.h"
 #include "cmn/random.h"
 #include "cmn/timer.h"
+#include "graphics/backend.h"
+#include "graphics/blends.h"
+#include "graphics/draw2d.h"
 #include "graphics/object.h"
+#include "graphics/polyfill.h"
 #include "match/calltrace.h"
 
 namespace {
@@ -411,6 +416,42 @@ float ARENAColumnRest(int32_t side, int32_t i) { return side >= 0 && side < 4 ? 
 float ARENAColumnNow(int32_t side, int32_t i) {
   return side >= 0 && side < 4 && i >= 0 && i < kArenaMaxColumns ? columnnow[side][i] : 0.0f;
 }
+namespace {
+
+// The shards' colours by number modulo 8 with a back end (0xAARRGGBB).
+constexpr uint32_t kShardColours[8] = {0x50DCDCDCu, 0x78BEBEBEu, 0x8C787878u, 0x46DCDCDCu,
+                                       0x32AAAAAAu, 0x5AC8C8C8u, 0x96787878u, 0xB4DCDCDCu};
+
+// One shard from its moved corners through camera space to the screen; a
+// shard with a corner on or before the near plane is not drawn.
+bool drawshard(int32_t n, uint32_t colour) {
+  int32_t screen[6];
+  for (int32_t k = 0; k < 3; ++k)
+    if (!RMPointInFront(glassblock->moved[n] + 3 * k, glassblock->camera[n] + 3 * k, screen + 2 * k)) return false;
+  HW2DPolygon(colour, 3, screen, 0, SPAN_REMAP);
+  return true;
+}
+
+}  // namespace
+
+int32_t ARENADrawShards() {
+  if (glassblock == nullptr || shardcount <= 0) return 0;
+  const bool software = active3d == nullptr;
+  uint8_t kept[256];
+  if (software) getremaptable(kept);
+  int32_t drawn = 0;
+  for (int32_t n = 0; n < shardcount; ++n) {
+    if (software && n >= 4) setremaptable(arenaremaps[n % 6 != 0 ? ARENA_DESATURATED : ARENA_DIM]);
+    drawn += drawshard(n, software ? 0u : kShardColours[n % 8]) ? 1 : 0;
+  }
+  if (software) setremaptable(kept);
+  // The four panes that stay whole when the puck broke the glass, again.
+  if (arenastate.shardmode == 4)
+    for (int32_t n = 0; n < 4 && n < shardcount; ++n) drawshard(n, 0u);
+  CallTrace("ARENAShards " + std::to_string(drawn));
+  return drawn;
+}
+
 int32_t ARENAShardCount() { return shardcount; }
 int32_t ARENAShardsRunning() { return arenastate.shardrunning; }
 const float* ARENAShardCorners(int32_t n) {

@@ -9,11 +9,18 @@
 
 #include "arena/arena_internal.h"
 #include "arena/arenaparts.h"
+#include "arena/scene.h"
 #include "cmn/archive.h"
+#include "cmn/maths.h"
 #include "cmn/memory.h"
 #include "graphics/backend.h"
 #include "graphics/palblend.h"
+#include "graphics/display.h"
+#include "graphics/hwprims.h"
+#include "graphics/object.h"
 #include "graphics/shapes.h"
+#include "graphics/vantage.h"
+#include "graphics/view.h"
 #include "shell/resfile.h"
 
 namespace {
@@ -23,7 +30,72 @@ constexpr int32_t kDimLevel = 0xC000;   // 0.75 in 16.16
 constexpr int32_t kFullLevel = 0x10000;
 constexpr int32_t kFadeTicks = 100;
 
+// The spotlights high above the rink's four quarters; the sweep's angle
+// steps per swept view for the pitch (A) and the heading (B).
+constexpr float kSpotPosition[4][3] = {
+    {1585.0f, 7000.0f, 1585.0f}, {1585.0f, 7000.0f, -1585.0f}, {-1585.0f, 7000.0f, 1585.0f}, {-1585.0f, 7000.0f, -1585.0f}};
+constexpr int32_t kSweepA[4] = {1100, 850, 1000, 900};
+constexpr int32_t kSweepB[4] = {600, 500, 500, 700};
+constexpr int32_t kSpotTip = 0x200;
+constexpr int32_t kSweepPitch = 0x1999;
+
+Vantage* spots[4] = {};
+int32_t restheading[4] = {}, restpitch[4] = {};
+uint32_t sweepcount = 0;
+
+// fixsin of a 16-bit angle given as any whole number (taken modulo a turn).
+int32_t sin16(uint32_t angle) { return fixsin(static_cast<int32_t>(angle & 0xFFFFu)); }
+
 }  // namespace
+
+void ARENACreateSpotlights() {
+  for (Vantage*& v : spots) v = nullptr;
+  sweepcount = 0;
+  const int32_t side = displayrecord.width.load() / 4;
+  const float centre[3] = {0.0f, 0.0f, 0.0f};
+  for (int32_t i = 0; i < 4; ++i) {
+    Vantage* v = NewVantage();
+    if (v == nullptr) break;
+    setvantagepos(v, kSpotPosition[i]);
+    aimvantage(v, centre);
+    setvantageangles(v, v->heading, v->pitch + kSpotTip);
+    restheading[i] = v->heading;
+    restpitch[i] = v->pitch;
+    Lite* light = NewLite(v);
+    if (light != nullptr) setlitesize(light, side, side);
+    spots[i] = v;
+  }
+}
+
+void ARENAFreeSpotlights() {
+  freeallvantages();
+  for (Vantage*& v : spots) v = nullptr;
+  sweepcount = 0;
+}
+
+// With the spotlights on (light mode not 0): swept while the crowd moves,
+// then every light's vantage taken into the camera's frame.
+void ARENASweepSpotlights() {
+  if (arena.lightmode == 0 || spots[0] == nullptr) return;
+  if (!scene.crowdstill) {
+    ++sweepcount;
+    for (int32_t i = 0; i < 4; ++i) {
+      if (spots[i] == nullptr) continue;
+      const int32_t pitch = restpitch[i] + kSweepPitch + sin16(sweepcount * static_cast<uint32_t>(kSweepA[i])) / 30;
+      const int32_t heading = restheading[i] + sin16(sweepcount * static_cast<uint32_t>(kSweepB[i])) / 6;
+      setvantageangles(spots[i], heading, pitch);
+    }
+  }
+  vantagelookat(view.camerapos, view.camera);
+}
+
+Vantage* ARENASpotlight(int32_t i) { return i >= 0 && i < 4 ? spots[i] : nullptr; }
+
+void ARENASpotlightRest(int32_t i, int32_t* heading, int32_t* pitch) {
+  const bool valid = i >= 0 && i < 4 && spots[i] != nullptr;
+  if (heading != nullptr) *heading = valid ? restheading[i] : 0;
+  if (pitch != nullptr) *pitch = valid ? restpitch[i] : 0;
+}
 
 void ARENALoadLightSet(int32_t set) {
   ARENAFreeLightSet();
@@ -80,10 +152,41 @@ uint32_t ARENALightGrey(float distance, float level, float maxx) {
   return 0xFF000000u | (c << 16) | (c << 8) | c;
 }
 
+namespace {
+
+// Every point of an instance's hardware list from point `first` on takes
+// the grey of its distance from the rink centre; its clones (the same point
+// with another material or coordinate pair) take it too.
+void greypoints(OriInstance* instance, int32_t first, float level) {
+  if (instance == nullptr || instance->hardlist == nullptr) return;
+  auto* list = static_cast<HWPrimList*>(instance->hardlist);
+  OriHeader* object = instance->object;
+  const int32_t points = std::min(list->pointcount, object->basepoints);
+  int32_t clone = 0;
+  for (int32_t p = 0; p < list->pointcount; ++p) {
+    const int32_t clones = list->clonecounts != nullptr ? list->clonecounts[p] : 0;
+    if (p >= first && p < points) {
+      const float* at = origetpoint(object, p);
+      const float d = std::sqrt(at[0] * at[0] + at[1] * at[1] + at[2] * at[2]);
+      const uint32_t grey = ARENALightGrey(d, level, arena.maxx);
+      list->vertices[p].colour = grey;
+      for (int32_t c = 0; c < clones && clone + c < list->vertexcount - list->pointcount; ++c)
+        list->clones[clone + c].colour = grey;
+    }
+    clone += clones;
+  }
+}
+
+// The roof's first eight points keep their colour.
+constexpr int32_t kRoofKeptPoints = 8;
+
+}  // namespace
+
 void ARENASetLightLevel(float level) {
   arena.lightlevel = level;
-  // The crowd and roof models are what this greys; the arena loads neither
-  // yet, so the level is only kept for them.
+  if (active3d == nullptr) return;
+  greypoints(arena.crowd, 0, level);
+  greypoints(arena.roof, kRoofKeptPoints, level);
 }
 
 float ARENALightLevel() { return arena.lightlevel; }

@@ -131,14 +131,9 @@ void placenet(int32_t goal) {
 // scoreboard's clock and the resurfacer's roller can be copied into it
 // later. The page selected before stays selected.
 void addboardpage() {
-  const int32_t selected = texturepagestate.current;
-  arena.boardpage = TXPCreatePage("boards", TXPC_KEEP | TXPC_OWNCOLOURS);
-  if (arena.boardpage >= 0) {
-    TXPAllocTexture(256, 256);
-    TXPAddImage(arena.boardshapes);
-  }
-  if (selected >= 0) TXPSelectPage(selected);
-  else TXPClearSelection();
+  int32_t selected = -1;
+  arena.boardpage = arenaaddpage("boards", arena.boardshapes, &selected);
+  arenarestorepage(selected);
 }
 
 // The board textures: the page "boards" with a back end, the palette
@@ -273,6 +268,25 @@ void loadboards(int32_t type) {
   addarenacolours();
 }
 
+}  // namespace
+
+int32_t arenaaddpage(const char* name, uint8_t* shapefile, int32_t* selected) {
+  *selected = texturepagestate.current;
+  const int32_t page = TXPCreatePage(name, TXPC_KEEP | TXPC_OWNCOLOURS);
+  if (page >= 0) {
+    TXPAllocTexture(256, 256);
+    TXPAddImage(shapefile);
+  }
+  return page;
+}
+
+void arenarestorepage(int32_t selected) {
+  if (selected >= 0) TXPSelectPage(selected);
+  else TXPClearSelection();
+}
+
+namespace {
+
 void freeall() {
   arenaglassreset_state();
   ARENANetsHide();
@@ -287,6 +301,7 @@ void freeall() {
   if (arena.boardpage >= 0) TXPFreePage(arena.boardpage);
   ICEMSetArenaPage(-1);
   ARENAFreeLightSet();
+  ARENAFreeSpotlights();
   ARENAFreeCrowd();
   ARENAFreeRoof();
   for (uint8_t* file : arena.teamflagfile)
@@ -344,8 +359,9 @@ int32_t ARENALoad(int32_t type, int32_t value) {
       RINKSetLines(arena.boards, nullptr, nullptr);
       arena.rink = RINKLoad(type) == 1;
       if (arena.rink) RINKInitLines();
-      // 10. Sections, door morphs.
+      // 10. Sections, door morphs, the four spotlights.
       ARENABuildSections();
+      ARENACreateSpotlights();
     }
     arena.loaded = arena.boards != nullptr;
     arenaglassstop();

@@ -74,6 +74,12 @@ float ARENALightLevel();
 // 3 x maxx on, a smoothstep between; and that as an opaque grey 0xFFgggggg.
 float ARENALightFactor(float distance, float level, float maxx);
 uint32_t ARENALightGrey(float distance, float level, float maxx);
+// The four spotlights (vantages with a light each), made by the arena's
+// load, freed with it: spotlight i's vantage (null when none) and its rest
+// heading and pitch (aimed at the rink centre, tipped by 0x200).
+struct Vantage;
+Vantage* ARENASpotlight(int32_t i);
+void ARENASpotlightRest(int32_t i, int32_t* heading, int32_t* pitch);
 // Forces the puck sprite to be redrawn in the next frame.
 void ARENAFlareRefresh();
 

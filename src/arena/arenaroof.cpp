@@ -30,7 +30,7 @@ void drawpart(int32_t part, const char* name) {
 
 // Software only: the back-end path does not draw the roof yet (its
 // pictures have no page of their own).
-bool roofshown() { return arena.roof != nullptr && roofflag != 0 && active3d == nullptr && GraphicDetails[GD_CROWD] != 0; }
+bool roofshown() { return arena.roof != nullptr && roofflag != 0 && GraphicDetails[GD_CROWD] != 0; }
 
 }  // namespace
 
@@ -41,14 +41,18 @@ void ARENALoadRoof(int32_t type) {
   arena.roofobject = oriload(name, MEM_VMM);
   std::snprintf(name, sizeof name, "roof_%02d.fsh", type);
   arena.roofshapes = loadshapefile(name, MEM_VMM);
+  // With a back end the pictures go into the page "roof", current while
+  // the instance takes its texture coordinates.
+  int32_t selected = -1;
   if (arena.roofshapes != nullptr) {
-    if (hw) TXPAddImage(arena.roofshapes);
+    if (hw) arena.roofpage = arenaaddpage("roof", arena.roofshapes, &selected);
     else PAAddBank(arena.roofshapes);
   }
-  if (arena.roofobject == nullptr) return;
-  arena.roof = orinewinstance(arena.roofobject, MEM_VMM, hw ? (ORI_SOFTLIST | ORI_HARDLIST) : ORI_SOFTLIST);
+  if (arena.roofobject != nullptr)
+    arena.roof = orinewinstance(arena.roofobject, MEM_VMM, hw ? (ORI_SOFTLIST | ORI_HARDLIST) : ORI_SOFTLIST);
+  if (arena.roof != nullptr && arena.roofshapes != nullptr) orisetdefaultmaterialtextures(arena.roof, arena.roofshapes);
+  if (hw && arena.roofpage >= 0) arenarestorepage(selected);
   if (arena.roof == nullptr) return;
-  if (arena.roofshapes != nullptr) orisetdefaultmaterialtextures(arena.roof, arena.roofshapes);
   const char* parts[3] = {"rafters", "bnnr", "roof"};
   for (int32_t k = 0; k < 3; ++k) arena.roofparts[k] = orifindpart(arena.roofobject, parts[k]);
   // A side's team flag takes the place of its flag material's picture.
@@ -65,6 +69,8 @@ void ARENAFreeRoof() {
   if (arena.roof != nullptr) orifreeinstance(arena.roof);
   if (arena.roofobject != nullptr) oripurge(arena.roofobject);
   if (arena.roofshapes != nullptr) freeblock(arena.roofshapes);
+  if (arena.roofpage >= 0) TXPFreePage(arena.roofpage);
+  arena.roofpage = -1;
   arena.roof = nullptr;
   arena.roofobject = nullptr;
   arena.roofshapes = nullptr;
@@ -76,12 +82,19 @@ void ARENADrawRoof() {
   instancetransform(arena.roof);
   if (instanceproject(arena.roof) & 1) arena.roof->options |= OPT_NEARTEST;
   else arena.roof->options &= ~OPT_NEARTEST;
+  if (active3d != nullptr) {
+    // The whole roof from its own page.
+    CallTrace("ARENARoof all");
+    if (arena.roofpage >= 0) TXPBindPage(arena.roofpage);
+    drawinstance(arena.roof);
+    return;
+  }
   drawpart(arena.roofparts[2], "roof");
   if (!(view.camerapos[1] > kAboveRafters)) drawpart(arena.roofparts[0], "rafters");
 }
 
 void ARENADrawRoofNear() {
-  if (!roofshown()) return;
+  if (!roofshown() || active3d != nullptr) return;
   if (view.camerapos[1] > kAboveRafters) drawpart(arena.roofparts[0], "rafters");
   drawpart(arena.roofparts[1], "bnnr");
 }

@@ -10,10 +10,8 @@
 #include "arena/doors.h"
 #include "graphics/object.h"
 
-namespace {
-
 // The faces of a part (a listed part or a range); empty when missing.
-std::vector<int32_t> partfaces(OriHeader* object, int32_t part) {
+std::vector<int32_t> arenapartfaces(OriHeader* object, int32_t part) {
   std::vector<int32_t> out;
   if (part < 0) return out;
   int32_t count = 0;
@@ -28,6 +26,10 @@ std::vector<int32_t> partfaces(OriHeader* object, int32_t part) {
   }
   return out;
 }
+
+namespace {
+
+std::vector<int32_t> partfaces(OriHeader* object, int32_t part) { return arenapartfaces(object, part); }
 
 int32_t materialof(OriHeader* object, int32_t face) { return facematerial(origetface(object, face)->flags); }
 

@@ -22,11 +22,13 @@
 #include "arena_archive.h"
 #include "cmn/archive.h"
 #include "cmn/maths.h"
+#include "graphics/hwprims.h"
 #include "graphics/object.h"
 #include "graphics/palblend.h"
 #include "graphics/palmanager.h"
 #include "graphics/shapes.h"
 #include "graphics/texpage.h"
+#include "graphics/vantage.h"
 #include "graphics/view.h"
 #include "match/puckphysics.h"
 #include "mkdata/arena_models_writer.h"
@@ -44,13 +46,15 @@ class Arena : public SceneTest {
   }
   // A software scene with the arena archive; the replay registry open so
   // that the arena registers its block.
-  void setup(int32_t arenatype = 12) {
+  void setup(int32_t arenatype = 12, int32_t device = 0) {
     arenatest::installarena(dir_.path());
     if (HasFatalFailure()) return;
     RPInit();
     int32_t block[RM_PARAMWORDS];
     std::memcpy(block, RMSceneTemplate(), sizeof block);
     block[RMP_ARENA] = arenatype;
+    block[RMP_DEVICE] = device;
+    if (device != 0) gfxtest::installrecorder(device);
     RMInit3DScene(block);
     RMOpenMainView();
     scndrawframes = 1;
@@ -677,6 +681,108 @@ TEST_F(Arena, AnOffsetWithNoScreenDirectionDrawsTheQuadUnturned) {
   EXPECT_EQ(d.points[1], d.points[3]);
   EXPECT_EQ(d.points[2], d.points[4]);
   EXPECT_LT(d.points[0], d.points[2]);
+}
+
+// ---- spotlights ---------------------------------------------------------------------------
+
+// The four spotlights hang at 7000 over the rink's quarters, aimed at its
+// centre and tipped by 0x200. With the lights full nothing moves them; with
+// the spotlights on each swept view moves light i to its rest pitch +
+// 0x1999 + sin(c A[i]) / 30 and rest heading + sin(c B[i]) / 6 (c the
+// swept views); a still crowd stops the sweep but the lights still follow
+// the camera; freeing the arena frees them.
+constexpr double kPi = 3.14159265358979323846;
+int32_t turn16(double radians) { return static_cast<int32_t>(std::lround(radians * 65536.0 / (2.0 * kPi))); }
+int32_t sinunits(int32_t angle) {
+  return static_cast<int32_t>(std::lround(std::sin(angle * 2.0 * kPi / 65536.0) * 65536.0));
+}
+
+TEST_F(Arena, SpotlightsSweepWhileTheyAreOnAndFollowTheCamera) {
+  setup();
+  int32_t heading = 0, pitch = 0;
+  for (int32_t i = 0; i < 4; ++i) ASSERT_NE(ARENASpotlight(i), nullptr) << i;
+  // Light 0 at (1585, 7000, 1585) looks down and in towards -x, -z.
+  ARENASpotlightRest(0, &heading, &pitch);
+  // Angles compared as 16-bit turns.
+  auto turns = [](int32_t a, int32_t b) { return static_cast<int16_t>(static_cast<uint16_t>(a - b)); };
+  EXPECT_NEAR(turns(heading, turn16(0.75 * kPi)), 0, 40);
+  EXPECT_NEAR(turns(pitch, -turn16(std::atan2(7000.0, 1585.0 * std::sqrt(2.0))) + 0x200), 0, 40);
+  Vantage* v = ARENASpotlight(0);
+  ASSERT_EQ(CAMSetShot(0, CAMFindShot("broadcast")), 1);
+  SCNDrawFrame(100);
+  SCNDrawFrame(104);
+  EXPECT_EQ(v->heading, heading);
+  EXPECT_EQ(v->pitch, pitch);
+  EXPECT_EQ(v->camerapos[0], 0.0f);  // not taken to the camera while off
+  ARENASetLights(1);
+  scene.crowdstill = 0;
+  for (int32_t k = 1; k <= 3; ++k) SCNDrawFrame(104 + 4 * k);
+  struct Want {
+    int32_t light, a, b;
+  };
+  for (const Want& w : {Want{0, 1100, 600}, Want{1, 850, 500}, Want{2, 1000, 500}, Want{3, 900, 700}}) {
+    int32_t h = 0, p = 0;
+    ARENASpotlightRest(w.light, &h, &p);
+    EXPECT_NEAR(ARENASpotlight(w.light)->pitch, p + 0x1999 + sinunits(3 * w.a) / 30, 1) << w.light;
+    EXPECT_NEAR(ARENASpotlight(w.light)->heading, h + sinunits(3 * w.b) / 6, 1) << w.light;
+  }
+  const int32_t sweptpitch = v->pitch;
+  const std::vector<float> before(v->camerapos, v->camerapos + 3);
+  EXPECT_NE(before, std::vector<float>(3, 0.0f));
+  scene.crowdstill = 1;
+  ASSERT_EQ(CAMSetShot(0, CAMFindShot("behind-minus-net")), 1);
+  SCNDrawFrame(120);
+  EXPECT_EQ(v->pitch, sweptpitch);
+  EXPECT_NE(std::vector<float>(v->camerapos, v->camerapos + 3), before);
+  ARENAFree();
+  EXPECT_EQ(ARENASpotlight(0), nullptr);
+  EXPECT_EQ(vantages[0].inuse, 0);
+}
+
+// With a back end the light level greys every point of the crowd and the
+// roof's points from the ninth on, by distance from the rink centre, in
+// every vertex that uses the point; the roof's first eight keep theirs.
+TEST_F(Arena, TheLightLevelGreysTheCrowdAndTheRoofByDistance) {
+  setup(12, BACKEND_GLIDE);
+  ASSERT_NE(active3d, nullptr);
+  ASSERT_NE(arena.crowd, nullptr);
+  ASSERT_NE(arena.roof, nullptr);
+  auto* roof = static_cast<HWPrimList*>(arena.roof->hardlist);
+  ASSERT_NE(roof, nullptr);
+  ASSERT_GT(roof->pointcount, 8);
+  std::vector<uint32_t> kept;
+  for (int32_t p = 0; p < 8; ++p) kept.push_back(roof->vertices[p].colour);
+  ARENASetLightLevel(0.75f);
+  auto expectgreyed = [](OriInstance* i, int32_t first) {
+    auto* list = static_cast<HWPrimList*>(i->hardlist);
+    int32_t clone = 0, checked = 0;
+    for (int32_t p = 0; p < list->pointcount; ++p) {
+      const float* at = origetpoint(i->object, p);
+      const float d = std::sqrt(at[0] * at[0] + at[1] * at[1] + at[2] * at[2]);
+      const uint32_t want = ARENALightGrey(d, 0.75f, arena.maxx);
+      if (p >= first) {
+        EXPECT_EQ(list->vertices[p].colour, want) << p;
+        for (int32_t c = 0; c < list->clonecounts[p]; ++c) EXPECT_EQ(list->clones[clone + c].colour, want) << p;
+        ++checked;
+      }
+      clone += list->clonecounts[p];
+    }
+    EXPECT_GT(checked, 0);
+  };
+  expectgreyed(arena.crowd, 0);
+  expectgreyed(arena.roof, 8);
+  for (int32_t p = 0; p < 8; ++p) EXPECT_EQ(roof->vertices[p].colour, kept[static_cast<size_t>(p)]) << p;
+  // The stands darken away from the ice.
+  auto* crowd = static_cast<HWPrimList*>(arena.crowd->hardlist);
+  uint32_t lightest = 0, darkest = 255;
+  for (int32_t p = 0; p < crowd->pointcount; ++p) {
+    lightest = std::max(lightest, crowd->vertices[p].colour & 0xFF);
+    darkest = std::min(darkest, crowd->vertices[p].colour & 0xFF);
+  }
+  // Between 255 x 0.75 (the level) and 255 x 0.25 (the floor), rounded.
+  EXPECT_LE(lightest, 191u);
+  EXPECT_GE(darkest, 64u);
+  EXPECT_LT(darkest, lightest);
 }
 
 // ---- the passes by camera position ------------------------------------------------------------

@@ -23,6 +23,9 @@
 #include "graphics/golden_image.h"
 #include "arena/arena_internal.h"
 #include "arena/arenaparts.h"
+#include "arena/arena_testseam.h"
+#include "cmn/random.h"
+#include "graphics/object.h"
 #include "graphics/palette.h"
 #include "scene_fixture.h"
 
@@ -497,6 +500,118 @@ TEST_F(FrameTest, TheGlassTintsWhatLiesBehindIt) {
   DMSelectWindow(scene.views[0].window);
   gfxtest::expectgolden("scene_glass.tga", "arena");
   releasewindow();
+}
+
+// A broken pane is drawn as its shards in its place (software: through
+// the glass tables, every sixth shard from the fourth on through the dim
+// table, so the frame differs from the whole pane's only inside it); once
+// they have fallen the pane lets the ice and crowd through untinted where
+// no shard lies; the shards stay after the effect ends, until the glass is
+// reset.
+int32_t shardsdrawn(const std::vector<std::string>& t) {
+  int32_t n = -1;
+  for (const std::string& s : t)
+    if (s.rfind("ARENAShards ", 0) == 0) n = std::stoi(s.substr(12));
+  return n;
+}
+
+TEST_F(FrameTest, ABrokenPaneIsDrawnAsItsShards) {
+  arenatest::installarena(dir_.path());
+  setup();
+  arrange();
+  camera(0.0f, 700.0f, -3000.0f);
+  frame(200);
+  const std::vector<uint8_t> clear = viewpixels();
+  GraphicDetails[GD_GLASS] = 1;
+  EXPECT_EQ(shardsdrawn(frame(200)), -1);
+  const std::vector<uint8_t> whole = viewpixels();
+  // What changes between two frames of the same tick anyway.
+  frame(200);
+  const std::vector<uint8_t> noise = viewpixels();
+  seedrandom(5);
+  ARENAGlassHit(0.0f, 300.0f, 4800.0f, 0.0f);
+  ASSERT_EQ(ARENAShardsRunning(), 1);
+  ASSERT_EQ(arenastate.shardrecord, 3);
+  arenastate.shardstart = 200;
+  EXPECT_EQ(shardsdrawn(frame(200)), 108);
+  const std::vector<uint8_t> resting = viewpixels();
+  // The broken pane's screen box.
+  const DMWindow& d = displaymanager.slots[scene.views[0].window];
+  const OriFace* f = origetface(arena.boardsobject, arenastate.shardface);
+  const int32_t* v = orifacevertices(arena.boardsobject, f);
+  int32_t x0 = INT32_MAX, y0 = INT32_MAX, x1 = INT32_MIN, y1 = INT32_MIN;
+  for (int32_t k = 0; k < 4; ++k) {
+    const int32_t* sp = arena.boards->screenpoints + 2 * v[k];
+    x0 = std::min(x0, sp[0]);
+    x1 = std::max(x1, sp[0]);
+    y0 = std::min(y0, sp[1]);
+    y1 = std::max(y1, sp[1]);
+  }
+  ASSERT_LT(x0, x1);
+  int32_t changed = 0, outside = 0;
+  for (int32_t y = 0; y < d.visibleheight; ++y)
+    for (int32_t x = 0; x < d.visiblewidth; ++x) {
+      const size_t i = static_cast<size_t>(y * d.visiblewidth + x);
+      if (resting[i] == whole[i] || noise[i] != whole[i]) continue;
+      ++changed;
+      if (x < x0 - 1 || x > x1 + 1 || y < y0 - 1 || y > y1 + 1) ++outside;
+    }
+  EXPECT_GT(changed, 20);
+  EXPECT_EQ(outside, 0);
+  // Fallen (still falling at 80 ticks): inside the pane, pixels the whole
+  // glass tinted come through as they are without glass.
+  frame(280);
+  const std::vector<uint8_t> fallen = viewpixels();
+  int32_t untinted = 0;
+  for (int32_t y = std::max(y0, 0); y < std::min(y1, d.visibleheight); ++y)
+    for (int32_t x = std::max(x0, 0); x < std::min(x1, d.visiblewidth); ++x) {
+      const size_t i = static_cast<size_t>(y * d.visiblewidth + x);
+      untinted += whole[i] != clear[i] && fallen[i] == clear[i];
+    }
+  EXPECT_GT(untinted, 20);
+  // The effect is over after 200 ticks; the shards still lie there.
+  EXPECT_GT(shardsdrawn(frame(420)), 0);
+  EXPECT_EQ(ARENAShardsRunning(), 0);
+  ARENAGlassReset();
+  EXPECT_EQ(shardsdrawn(frame(424)), -1);
+  // The pane is whole again (what moves elsewhere in the frame between
+  // ticks lies outside it).
+  const std::vector<uint8_t> again = viewpixels();
+  int32_t differ = 0;
+  for (int32_t y = std::max(y0 - 1, 0); y <= std::min(y1 + 1, d.visibleheight - 1); ++y)
+    for (int32_t x = std::max(x0 - 1, 0); x <= std::min(x1 + 1, d.visiblewidth - 1); ++x) {
+      const size_t i = static_cast<size_t>(y * d.visiblewidth + x);
+      differ += again[i] != whole[i];
+    }
+  EXPECT_EQ(differ, 0);
+}
+
+// With a back end the shards are flat triangles in their eight colours by
+// number.
+TEST_F(FrameTest, ABackEndDrawsTheShardsInTheirColours) {
+  arenatest::installarena(dir_.path());
+  setup(BACKEND_GLIDE);
+  ASSERT_NE(active3d, nullptr);
+  arrange();
+  camera(0.0f, 700.0f, -3000.0f);
+  seedrandom(5);
+  ARENAGlassHit(0.0f, 300.0f, 4800.0f, 4.0f);
+  ASSERT_EQ(ARENAShardCount(), 58);
+  arenastate.shardstart = 200;
+  gfxtest::recorder().calls.clear();
+  EXPECT_EQ(shardsdrawn(frame(200)), 58);
+  const uint32_t colours[8] = {0x50DCDCDCu, 0x78BEBEBEu, 0x8C787878u, 0x46DCDCDCu,
+                               0x32AAAAAAu, 0x5AC8C8C8u, 0x96787878u, 0xB4DCDCDCu};
+  int32_t bycolour[8] = {}, black = 0;
+  for (const auto& c : gfxtest::recorder().calls)
+    for (const HWVertex& hv : c.vertices) {
+      for (int32_t k = 0; k < 8; ++k) bycolour[k] += hv.colour == colours[k];
+      black += hv.colour == 0u;
+    }
+  // 58 shards: numbers 0 and 1 modulo 8 eight times, the others seven;
+  // three corners each. The puck's four whole panes come again in colour 0.
+  for (int32_t k = 0; k < 8; ++k) EXPECT_EQ(bycolour[k], 3 * (k < 2 ? 8 : 7)) << k;
+  EXPECT_GE(black, 12);
 }
 
 // Camera flashes start on the crowd's corner faces: none at rate 0; at

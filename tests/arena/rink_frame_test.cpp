@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "test_paths.h"
+#include "arena/arena_internal.h"
 #include "arena/camera_shots.h"
 #include "arena/icemachine.h"
 #include "arena/rink.h"
@@ -277,6 +278,54 @@ TEST_F(RinkFrame, ABackEndDrawsTheIceModelsAndMarkings) {
   const fs::path golden = fs::path(ZEBOR_SOURCE_DIR) / "tests/arena/golden/rink_backend.tga";
   if (std::getenv("ZEBOR_UPDATE_GOLDEN") != nullptr) testutil::write_bytes(golden, got);
   EXPECT_TRUE(got == testutil::read_bytes(golden)) << "differs from " << golden;
+}
+
+// With a back end the crowd and the roof have texture pages of their own
+// ("crowd" and "roof", besides the boards' page): the roof is drawn whole
+// in the background pass, the crowd whole before the far side, each from
+// its page; without the crowd option neither is drawn.
+TEST_F(RinkFrame, ABackEndDrawsTheCrowdAndTheRoofFromTheirOwnPages) {
+  gSettings.crowd_gfx = 1;
+  setup(BACKEND_GLIDE);
+  ASSERT_NE(active3d, nullptr);
+  ASSERT_NE(arena.crowd, nullptr);
+  ASSERT_NE(arena.roof, nullptr);
+  ASSERT_GE(arena.crowdpage, 0);
+  ASSERT_GE(arena.roofpage, 0);
+  EXPECT_STREQ(texturepages[arena.crowdpage].name, "crowd");
+  EXPECT_STREQ(texturepages[arena.roofpage].name, "roof");
+  EXPECT_NE(arena.crowdpage, arena.boardpage);
+  EXPECT_NE(arena.roofpage, arena.boardpage);
+  roofflag = 1;
+  palettemanager.level = 0x10000;
+  ASSERT_EQ(CAMSetShot(0, CAMFindShot("broadcast")), 1);
+  GraphicDetails[GD_CROWD] = 0;
+  SCNDrawFrame(100);
+  const std::vector<uint32_t> bare = gfxtest::recorder().image;
+  GraphicDetails[GD_CROWD] = 1;
+  cleartrace();
+  SCNDrawFrame(104);
+  const std::vector<std::string> t = trace();
+  auto at = [&](const std::string& s) {
+    const auto i = std::find(t.begin(), t.end(), s);
+    return i == t.end() ? -1 : static_cast<int64_t>(i - t.begin());
+  };
+  ASSERT_NE(at("ARENARoof all"), -1);
+  ASSERT_NE(at("ARENACrowd all"), -1);
+  EXPECT_LT(at("ARENARoof all"), at("ARENADrawCrowd"));
+  EXPECT_GT(at("ARENACrowd all"), at("ARENADrawCrowd"));
+  EXPECT_LT(at("ARENACrowd all"), at("ARENADrawFarSide"));
+  // The stands fill the band above the far glass (the broadcast golden
+  // image of the back end shows them); nothing below it changes.
+  const std::vector<uint32_t>& image = gfxtest::recorder().image;
+  int32_t changed = 0, below = 0;
+  for (size_t i = 0; i < image.size(); ++i) {
+    if (image[i] == bare[i]) continue;
+    ++changed;
+    below += i / 640 >= 120;
+  }
+  EXPECT_GT(changed, 640 * 80);
+  EXPECT_EQ(below, 0);
 }
 
 }  // namespace
