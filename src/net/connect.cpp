@@ -549,6 +549,9 @@ ConnectNext ConnectGo() {
   const int32_t transport = connectstate.transport;
   if (transport == 0) return CONNECT_NEXT_NONE;
   const bool pointtopoint = transport != COMM_IPX;
+  // A hosted game's connections reach the channel layer through the pool's
+  // hooks (nothing else installs them).
+  if (!pointtopoint) ZEBCommInstall();
   auto connect = [&](int32_t host, int32_t kind) {
     switch (transport) {
       case COMM_CABLE:
