@@ -16,6 +16,7 @@
 #include "net/netregistry.h"
 #include "net/serial.h"
 #include "net/tcp.h"
+#include "platform/tcp.h"
 
 CommState commstate;
 
@@ -49,7 +50,7 @@ int32_t found_capacity = 0;
 int32_t wanted_kind = 0;
 int32_t searches = 0;
 char local_host[20] = {};
-uint16_t tcp_port = COMM_TCPPORT;
+uint16_t tcp_port = 0;  // a test's override of both ports; 0: none
 
 int32_t rate() {
   const int32_t r = timerfrequency.load();
@@ -637,9 +638,13 @@ NetConnection* ipx_joingame(const NetGameInfo* entry, int32_t* playerid, int32_t
 
 void comm_settcpport(uint16_t port) { tcp_port = port; }
 
+uint16_t comm_tcplistenport() { return tcp_port != 0 ? tcp_port : plat::tcp_config().port; }
+
+uint16_t comm_tcpcallport() { return tcp_port != 0 ? tcp_port : plat::tcp_call_port(plat::tcp_config()); }
+
 NetService* tcp_init(const char* playername) {
   if (commstate.tcpopen != 0) tcp_shutdown();
-  if (initnetservice(&service, commstate.accept, &commgameid, &tcp_id, tcp_port, playername, playername) == 0)
+  if (initnetservice(&service, commstate.accept, &commgameid, &tcp_id, comm_tcplistenport(), playername, playername) == 0)
     return nullptr;
   ++commstate.tcpopen;
   servicesystemtasks(0);
@@ -671,14 +676,14 @@ void tcp_shutdown() {
 int32_t comm_settcphost(const char* address) {
   NetConnection* c = commstate.current;
   if (address == nullptr || c == nullptr) return 0;
-  return netresolve(&service, address, tcp_port, &c->link.peer.address) != 0 ? 1 : 0;
+  return netresolve(&service, address, comm_tcpcallport(), &c->link.peer.address) != 0 ? 1 : 0;
 }
 
 NetConnection* tcp_connect(const char* address, int32_t phase) {
   NetConnection* c = commstate.current;
   if (c == nullptr || commstate.tcpopen == 0) return nullptr;
   if (address != nullptr) {
-    if (netresolve(&service, address, tcp_port, &c->link.peer.address) == 0) return nullptr;
+    if (netresolve(&service, address, comm_tcpcallport(), &c->link.peer.address) == 0) return nullptr;
     commstate.role = 0;
   } else {
     c->link.peer.address = NetAddress{};

@@ -156,7 +156,13 @@ NetService* tcp_init(const char* playername);
 void tcp_shutdown();
 int32_t comm_settcphost(const char* address);
 NetConnection* tcp_connect(const char* address, int32_t phase);
-// Tests: the port TCP connections use (COMM_TCPPORT unless changed).
+// The ports of TCP connections: the service listens on the configured
+// "TCP Port" and calls go to "TCP Call Port" (the same port unless set;
+// both COMM_TCPPORT by default, see platform/tcp.h).
+uint16_t comm_tcplistenport();
+uint16_t comm_tcpcallport();
+// Tests: one port for listening and calling in place of the configured
+// ones (0: the configuration again).
 void comm_settcpport(uint16_t port);
 
 // ---- cable and modem ---------------------------------------------------------------

@@ -99,12 +99,6 @@ void startanswertask() {
   addsystemtask(ConnectAnswerTask, 1, 1);
 }
 
-// For a joining machine of a league game a kind of 0 is a league game.
-int32_t effectivekind(int32_t host, int32_t kind) {
-  if (host == 0 && kind == COMM_KIND_GAME && (connectstate.flags & CONNECT_LEAGUEGAME) != 0)
-    return COMM_KIND_LEAGUEGAME;
-  return kind;
-}
 
 // A failed point-to-point connect: the channel table freed, the transport
 // shut down, the status shown.
@@ -117,6 +111,9 @@ void pointfailed() {
 bool isdigit(char c) {
   return c >= '0' && c <= '9';
 }
+
+// A test's stand-in for the network's game search (null: none).
+ConnectSearchFunc searchhook = nullptr;
 
 }  // namespace
 
@@ -334,7 +331,7 @@ int32_t ConnectIPX() {
 }
 
 int32_t ConnectSerial(int32_t host, int32_t kind) {
-  kind = effectivekind(host, kind);
+  kind = ConnectPointKind(host, kind);
   ConnectInstallCallbacks(0);
   if (comm_pickprotocol(COMM_CABLE) != 0 || connectstate.comportcount == 0) {
     ConnectMessage(kTextCableFailed);
@@ -362,7 +359,7 @@ int32_t ConnectSerial(int32_t host, int32_t kind) {
 }
 
 int32_t ConnectModem(int32_t host, int32_t kind) {
-  kind = effectivekind(host, kind);
+  kind = ConnectPointKind(host, kind);
   int32_t count = 0;
   ModemEntry* modems = MODEMList(&count);
   if (modems == nullptr || count <= 0) {
@@ -418,7 +415,7 @@ int32_t ConnectModem(int32_t host, int32_t kind) {
 }
 
 int32_t ConnectTCP(int32_t host, int32_t kind) {
-  kind = effectivekind(host, kind);
+  kind = ConnectPointKind(host, kind);
   // The address is checked before anything is set up or resolved: only a
   // dotted quad is taken, never a host name.
   if (host == 0 && !ConnectAddressValid(connectstate.address)) {
@@ -482,6 +479,16 @@ int32_t ConnectReconnect() {
 
 // ---- found games -------------------------------------------------------------------------
 
+void ConnectSetSearch(ConnectSearchFunc search) { searchhook = search; }
+
+// The handshake compares the phases of both ends, so both machines of a
+// league game connect with the league game's kind (the hosting one too,
+// else the caller's handshake fails with 931 every time).
+int32_t ConnectPointKind(int32_t, int32_t kind) {
+  if (kind == COMM_KIND_GAME && (connectstate.flags & CONNECT_LEAGUEGAME) != 0) return COMM_KIND_LEAGUEGAME;
+  return kind;
+}
+
 NetGameInfo* ConnectFoundGames(int32_t* count) {
   if (count != nullptr) *count = foundcount;
   return foundcount > 0 ? found : nullptr;
@@ -496,7 +503,7 @@ int32_t ClientListCreate(int32_t first) {
   if (hadselection) selected = found[oldrow];
   connectstate.searching = 1;
   int32_t count = 0;
-  const NetGameInfo* searched = ipx_searchgames(&count, kind);
+  const NetGameInfo* searched = searchhook != nullptr ? searchhook(&count, kind) : ipx_searchgames(&count, kind);
   connectstate.searching = 0;
   count = searched != nullptr ? std::clamp(count, 0, COMM_MAXGAMES) : 0;
   // The names come from the network: each is terminated in our copy before
@@ -542,6 +549,9 @@ ConnectNext ConnectGo() {
   const int32_t transport = connectstate.transport;
   if (transport == 0) return CONNECT_NEXT_NONE;
   const bool pointtopoint = transport != COMM_IPX;
+  // A hosted game's connections reach the channel layer through the pool's
+  // hooks (nothing else installs them).
+  if (!pointtopoint) ZEBCommInstall();
   auto connect = [&](int32_t host, int32_t kind) {
     switch (transport) {
       case COMM_CABLE:

@@ -139,6 +139,15 @@ NetGameInfo* ConnectFoundGames(int32_t* count);
 // Rebuilds the found-games list: searches for games of the screen's kind,
 // keeping the selected game at its row when it is found again. The count.
 int32_t ClientListCreate(int32_t first);
+// The handshake kind of a point-to-point connection (host 1 or 0) for the
+// kind of its purpose: a head-to-head game's kind 0 is a league game's 2 on
+// both machines of a league game.
+int32_t ConnectPointKind(int32_t host, int32_t kind);
+// Tests: what a search finds (entries and their count) in place of the
+// network's answer; null restores the real search. The entries are copied
+// and checked as the network's are.
+using ConnectSearchFunc = const NetGameInfo* (*)(int32_t* count, int32_t kind);
+void ConnectSetSearch(ConnectSearchFunc search);
 
 // The Go table: saves the settings, connects as the purpose, transport and
 // host choice ask and returns the screen to open next (NONE: stay, the

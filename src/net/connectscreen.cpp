@@ -99,6 +99,7 @@ ConnectTargets defaulttargets() {
 ConnectTargets targets = defaulttargets();
 bool targetsset = false;
 ConnectProbeFunc probehook = nullptr;
+ConnectOwnAddressFunc ownaddresshook = nullptr;
 
 const char* text(int32_t id) {
   const char* s = STRGet(0, id);
@@ -386,7 +387,9 @@ bool build(FEScreenBuild* out) {
         screen.present[CONNECT_OBJ_ROW0 + r] = true;
       }
       if (headtohead()) {
-        failed |= ButtonCreate(&o[CONNECT_OBJ_IPXCREATE], FEBTN_BUTTON, text(kTextHost), 190, 360, 2,
+        // To the right of the list (the name entry is at the foot of the
+        // screen, the rows fill 150..350).
+        failed |= ButtonCreate(&o[CONNECT_OBJ_IPXCREATE], FEBTN_BUTTON, text(kTextHost), 500, 150, 2,
                                createpressed);
         failed |= TextEntryCreate(&o[CONNECT_OBJ_IPXNAME], connectstate.gamename, CONNECT_GAMENAMELEN, 2, 190,
                                   160, TEXTENTRY_DIGITS | TEXTENTRY_LETTERS, entrydone);
@@ -394,9 +397,10 @@ bool build(FEScreenBuild* out) {
       }
     }
     // TCP: the machine's own address when known.
-    if (const char* own = comm_hostaddress(); own != nullptr) {
+    if (const char* own = ownaddresshook != nullptr ? ownaddresshook() : comm_hostaddress(); own != nullptr) {
       failed |= TextCreate(&o[CONNECT_OBJ_TCPOWN], text(kTextOwnAddress), 190, 120, 130, 20);
-      failed |= TextConnect(&o[CONNECT_OBJ_TCPOWN], own, 330, 120);
+      // The address stands beside its label (the offsets are from the label).
+      failed |= TextConnect(&o[CONNECT_OBJ_TCPOWN], own, 140, 0);
       screen.present[CONNECT_OBJ_TCPOWN] = true;
     }
     // The current league's name (with the playoffs text once they have
@@ -441,6 +445,10 @@ GUIObject* ConnectObjects(int32_t* count) {
 
 void ConnectSetProbe(ConnectProbeFunc probe) {
   probehook = probe;
+}
+
+void ConnectSetOwnAddress(ConnectOwnAddressFunc own) {
+  ownaddresshook = own;
 }
 
 int32_t ConnectCreateView() {

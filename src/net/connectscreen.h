@@ -87,5 +87,9 @@ int32_t ConnectListTask(int32_t arg);
 // transports; null restores the real probe.
 using ConnectProbeFunc = int32_t (*)();
 void ConnectSetProbe(ConnectProbeFunc probe);
+// Tests: the machine's own address the TCP panel shows (null: none known)
+// in place of the probe's; a null function restores the probe's address.
+using ConnectOwnAddressFunc = const char* (*)();
+void ConnectSetOwnAddress(ConnectOwnAddressFunc own);
 // Back to the state of a program that never showed the screen.
 void ConnectScreenResetState();

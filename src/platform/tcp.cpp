@@ -40,6 +40,10 @@ TcpConfig read_settings() {
   if (settings_get_dword(store, kGameSettingsKey, "TCP Port", port) && port > 0 && port < 65536) {
     c.port = static_cast<uint16_t>(port);
   }
+  uint32_t call = 0;
+  if (settings_get_dword(store, kGameSettingsKey, "TCP Call Port", call) && call > 0 && call < 65536) {
+    c.call_port = static_cast<uint16_t>(call);
+  }
   return c;
 }
 

@@ -8,7 +8,10 @@
 //
 // The configuration comes from the settings store (key
 // "SOFTWARE\Korvane\ZEBOR"): "TCP Port" (the game's listening port,
-// default 20000) and "TCP Bind" (a dotted address, default any).
+// default 20000), "TCP Call Port" (the port a call goes to; absent or 0:
+// the same as "TCP Port", so two machines agree by default; two games on
+// one machine set them crosswise) and "TCP Bind" (a dotted address,
+// default any).
 // tcp_set_config overrides it (tests pick their own port).
 #pragma once
 
@@ -20,7 +23,11 @@ namespace plat {
 struct TcpConfig {
   uint32_t bind_ip = 0;  // 0: any
   uint16_t port = 20000;
+  uint16_t call_port = 0;  // 0: the same as port
 };
+
+// The port a call goes to under this configuration.
+inline uint16_t tcp_call_port(const TcpConfig& c) { return c.call_port != 0 ? c.call_port : c.port; }
 
 TcpConfig tcp_config();
 void tcp_set_config(const TcpConfig& config);

@@ -101,6 +101,28 @@ TEST(ConnectRules, KindsOfEachPurpose) {
   }
 }
 
+// Both ends of a point-to-point league game shake hands in the league
+// game's phase (a hosting machine in phase 0 refused every caller).
+TEST(ConnectRules, BothMachinesOfALeagueGameConnectAsALeagueGame) {
+  struct Row {
+    int32_t flags, host, kind, expect;
+  };
+  const Row rows[] = {
+      {CONNECT_HEADTOHEAD, 1, COMM_KIND_GAME, COMM_KIND_GAME},
+      {CONNECT_HEADTOHEAD, 0, COMM_KIND_GAME, COMM_KIND_GAME},
+      {CONNECT_HEADTOHEAD | CONNECT_LEAGUEGAME, 1, COMM_KIND_GAME, COMM_KIND_LEAGUEGAME},
+      {CONNECT_HEADTOHEAD | CONNECT_LEAGUEGAME, 0, COMM_KIND_GAME, COMM_KIND_LEAGUEGAME},
+      {CONNECT_COMMISSIONER, 1, COMM_KIND_COMMISSIONER, COMM_KIND_COMMISSIONER},
+      {CONNECT_LEAGUECLIENT, 0, COMM_KIND_COMMISSIONER, COMM_KIND_COMMISSIONER},
+  };
+  const int32_t saved = connectstate.flags;
+  for (const Row& r : rows) {
+    connectstate.flags = r.flags;
+    EXPECT_EQ(ConnectPointKind(r.host, r.kind), r.expect) << "flags " << r.flags << " host " << r.host;
+  }
+  connectstate.flags = saved;
+}
+
 // ---- the name packet ------------------------------------------------------------------------
 
 struct NameCase {

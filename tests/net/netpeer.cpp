@@ -33,7 +33,16 @@
 //       presses start. Prints "screen open", "slots S" (every slot as
 //       user:device:owner) when the server starts the match, "start", then
 //       runs N lock-step frames as the lockstep role does ("frame F hash
-//       H", "done F hash H").
+//       H", "done F hash H"). With --via-screen the connection is made
+//       through the connection screen: the settings (in DIR/settings.reg)
+//       get "TCP Port" P and, on the calling side, "TCP Call Port" PORT;
+//       the TCP panel is chosen, host or join with the address 127.0.0.1,
+//       and Go is pressed; it prints "transport T" once the screen is up.
+//       With --udp as well the game goes over the UDP transport: the host
+//       opens the create view, names its game and presses Go (the
+//       connection pool hosts it), the joiner waits until the game is
+//       listed ("found N"), picks its row and presses Go; --sap gives the
+//       discovery port both use.
 //   netpeer commish --answer --listen P --data DIR --league N [--dump F]
 //       the league commissioner over TCP: loads league N of the databases
 //       in DIR (game/DB), prints "league seed S schedule H", takes the
@@ -87,6 +96,9 @@
 #include "gui/guiobj.h"
 #include "gui/menu.h"
 #include "net/connect.h"
+#include "net/connectscreen.h"
+#include "platform/settings.h"
+#include "platform/tcp.h"
 #include "net/leagueclient.h"
 #include "net/leaguelink.h"
 #include "net/commish.h"
@@ -152,6 +164,8 @@ struct Args {
   int32_t play = -1;
   std::string dump;
   std::string password;
+  bool viascreen = false;
+  bool udp = false;
 };
 
 void say(const char* format, ...) __attribute__((format(printf, 1, 2)));
@@ -184,6 +198,8 @@ bool parse(int argc, char** argv, Args& a) {
     else if (k == "--data") a.data = value();
     else if (k == "--league") a.league = std::atoi(value());
     else if (k == "--answer") a.answer = true;
+    else if (k == "--via-screen") a.viascreen = true;
+    else if (k == "--udp") a.udp = true;
     else if (k == "--call") a.call = std::atoi(value());
     else if (k == "--listen") a.listen = std::atoi(value());
     else if (k == "--phase") a.phase = std::atoi(value());
@@ -662,6 +678,112 @@ void sayslots() {
   say("%s", line.c_str());
 }
 
+// The connection, as the connection screen makes it over TCP (both
+// machines here listen on ports of their own).
+bool connectdirectly(const Args& a) {
+  plat::TcpConfig c = plat::tcp_config();
+  c.bind_ip = 0x7F000001;
+  plat::tcp_set_config(c);
+  comm_reset();
+  tcpprobereset();
+  if ((comm_probenet() & COMM_TCP) == 0 || comm_pickprotocol(COMM_TCP) != 0) return false;
+  ConnectInstallCallbacks(0);
+  comm_sethandshakeids(1, 2, 3, 4);
+  comm_sethandshakelimit(kPatience);
+  comm_settcpport(static_cast<uint16_t>(a.listen));
+  if (tcp_init(gSettings.chat_name) == nullptr) return false;
+  say("port %d", a.listen);
+  NetConnection* conn = nullptr;
+  if (ls.host) {
+    ZEBCommOpen(1, comm_currentconn());
+    conn = tcp_connect(nullptr, 0);
+  } else {
+    comm_settcpport(static_cast<uint16_t>(a.call));
+    ZEBCommOpen(0, comm_currentconn());
+    conn = tcp_connect("127.0.0.1", 0);
+  }
+  if (conn == nullptr) {
+    say("connect failed");
+    return false;
+  }
+  ngcsampler = scripted;
+  if (ls.host) {
+    FEMultiHost(0);
+    NQCallOpen(comm_currentconn());
+  } else {
+    FEMultiJoin(0);
+  }
+  return true;
+}
+
+// The UDP transport on the connection screen: the host creates a game,
+// the joiner picks it from the found games.
+bool udpthroughscreen(GUIObject* o) {
+  ConnectChooseTransport(COMM_IPX);
+  if (connectstate.transport != COMM_IPX) {
+    say("no UDP transport");
+    return false;
+  }
+  if (ls.host) {
+    o[CONNECT_OBJ_IPXCREATE].callback(&o[CONNECT_OBJ_IPXCREATE], GUI_EV_PRESS);
+    std::snprintf(connectstate.gamename, sizeof connectstate.gamename, "%s", "Netpeer");
+    o[CONNECT_OBJ_ACCEPT].callback(&o[CONNECT_OBJ_ACCEPT], GUI_EV_CHOSEN);
+    say("port %d", ipxaddrport(comm_service()->own.address));
+    return true;
+  }
+  if (!frames_until([] {
+        int32_t count = 0;
+        ConnectFoundGames(&count);
+        return count > 0;
+      })) {
+    say("no game found");
+    return false;
+  }
+  int32_t count = 0;
+  const NetGameInfo* games = ConnectFoundGames(&count);
+  say("found %d %s", count, games[0].desc.name);
+  o[CONNECT_OBJ_ROW0].callback(&o[CONNECT_OBJ_ROW0], GUI_EV_PRESS);
+  o[CONNECT_OBJ_ACCEPT].callback(&o[CONNECT_OBJ_ACCEPT], GUI_EV_CHOSEN);
+  return true;
+}
+
+// The connection through the connection screen, as a person makes it: the
+// ports come from this machine's settings (both games run on one machine,
+// so the joiner listens on a port of its own and calls the host's), the
+// TCP panel, host or join, the address, Go. Go leads to the lobby.
+bool connectthroughscreen(const Args& a) {
+  plat::settings_default_reload(a.data + "/settings.reg");
+  plat::SettingsStore& store = plat::settings_default();
+  constexpr const char* kKey = "SOFTWARE\\Korvane\\ZEBOR";
+  plat::settings_set_dword(store, kKey, "TCP Port", static_cast<uint32_t>(a.listen));
+  if (!ls.host) plat::settings_set_dword(store, kKey, "TCP Call Port", static_cast<uint32_t>(a.call));
+  plat::settings_set_string(store, kKey, "TCP Bind", "127.0.0.1");
+  // No serial ports on a test machine.
+  for (const char* com : {"COM1", "COM2", "COM3", "COM4"}) plat::settings_set_string(store, kKey, com, "/nonexistent/tty");
+  plat::tcp_load_config();
+  comm_settcpport(0);
+  comm_reset();
+  tcpprobereset();
+  comm_sethandshakelimit(kPatience);
+  // The screen's messages are printed ("message N") besides being shown.
+  ConnectSetMessageHook([](int32_t id) { say("message %d", static_cast<int>(id)); });
+  AddProcessCallback(ConnectEnter, CONNECT_HEADTOHEAD | CONNECT_LEAGUEGAME);
+  if (!frames_until([] { return ConnectObjects(nullptr) != nullptr; })) {
+    say("connection screen never opened");
+    return false;
+  }
+  say("transport %d", connectstate.transport);
+  ngcsampler = scripted;
+  GUIObject* o = ConnectObjects(nullptr);
+  if (a.udp) return udpthroughscreen(o);
+  if (connectstate.transport != COMM_TCP) ConnectChooseTransport(COMM_TCP);
+  connectstate.host = ls.host ? 1 : 0;
+  if (!ls.host) std::snprintf(connectstate.address, sizeof connectstate.address, "%s", "127.0.0.1");
+  say("port %d", a.listen);
+  o[CONNECT_OBJ_ACCEPT].callback(&o[CONNECT_OBJ_ACCEPT], GUI_EV_CHOSEN);
+  return true;
+}
+
 int run_screen(const Args& a) {
   if (a.listen == 0 || a.data.empty() || (!a.answer && a.call == 0)) return 1;
   const FrontEndGuard guard;
@@ -677,39 +799,10 @@ int run_screen(const Args& a) {
   // No sound: the hand-over to the match is immediate.
   nosoundflag = 1;
   FEExitFlag = FE_STAY;
-  // The connection, as the connection screen makes it over TCP (both
-  // machines here listen on ports of their own).
-  plat::TcpConfig c = plat::tcp_config();
-  c.bind_ip = 0x7F000001;
-  plat::tcp_set_config(c);
-  comm_reset();
-  tcpprobereset();
-  if ((comm_probenet() & COMM_TCP) == 0 || comm_pickprotocol(COMM_TCP) != 0) return 2;
-  ConnectInstallCallbacks(0);
-  comm_sethandshakeids(1, 2, 3, 4);
-  comm_sethandshakelimit(kPatience);
-  comm_settcpport(static_cast<uint16_t>(a.listen));
-  if (tcp_init(gSettings.chat_name) == nullptr) return 2;
-  say("port %d", a.listen);
-  NetConnection* conn = nullptr;
-  if (ls.host) {
-    ZEBCommOpen(1, comm_currentconn());
-    conn = tcp_connect(nullptr, 0);
-  } else {
-    comm_settcpport(static_cast<uint16_t>(a.call));
-    ZEBCommOpen(0, comm_currentconn());
-    conn = tcp_connect("127.0.0.1", 0);
-  }
-  if (conn == nullptr) {
-    say("connect failed");
+  if (a.viascreen) {
+    if (!connectthroughscreen(a)) return 2;
+  } else if (!connectdirectly(a)) {
     return 2;
-  }
-  ngcsampler = scripted;
-  if (ls.host) {
-    FEMultiHost(0);
-    NQCallOpen(comm_currentconn());
-  } else {
-    FEMultiJoin(0);
   }
   if (!frames_until([] { return CSIsOpen() != 0; })) {
     say("screen never opened");
@@ -746,6 +839,10 @@ int run_screen(const Args& a) {
   NGSStop();
   ZEBCommPurge();
   tcp_shutdown();
+  if (a.udp) {
+    NQShutdown();
+    ipx_shutdown();
+  }
   return read == a.frames ? 0 : 2;
 }
 

@@ -409,6 +409,38 @@ TEST(NetpeerScreen, TwoFrontEndsMeetInTheLobbyChooseSlotsStartAndPlayTheSameFram
   EXPECT_EQ(host.finish(), 0);
 }
 
+// Two game processes on one machine through the connection screen: each
+// keeps its ports in its own settings ("TCP Port" its own listening port,
+// the joiner's "TCP Call Port" the host's), chooses TCP, host or join with
+// the address typed, and presses Go; the lobby, the controller screen and
+// the match follow as above.
+TEST(NetpeerScreen, TwoGamesOnOneMachineConnectThroughTheConnectionScreen) {
+  const std::filesystem::path& shared = guitest::guidata();
+  testutil::TempDir dirs;
+  const std::filesystem::path ha = dirs.path() / "host";
+  const std::filesystem::path ja = dirs.path() / "joiner";
+  ASSERT_TRUE(testutil::copy_data_set(shared, ha));
+  ASSERT_TRUE(testutil::copy_data_set(shared, ja));
+  const std::string p1 = std::to_string(next_port(1));
+  const std::string p2 = std::to_string(next_port(2));
+  Peer host({"screen", "--via-screen", "--answer", "--listen", p1, "--data", ha.string(), "--frames", "100",
+             "--every", "50", "--seed", "11"});
+  EXPECT_EQ(host.line("transport "), "transport 2") << "TCP heads the ladder";
+  ASSERT_GT(host.port(), 0);
+  Peer joiner({"screen", "--via-screen", "--call", p1, "--listen", p2, "--data", ja.string(), "--frames", "100",
+               "--every", "50", "--seed", "11"});
+  EXPECT_EQ(host.line("screen "), "screen open");
+  EXPECT_EQ(joiner.line("screen "), "screen open");
+  const std::string slots = "slots 1:0:13 1:1:13 0:0:0 0:0:0 0:0:0 0:0:0 1:0:1 0:0:0 0:0:0 0:0:0 0:0:0 0:0:0";
+  EXPECT_EQ(host.line("slots "), slots);
+  EXPECT_EQ(joiner.line("slots "), slots);
+  const std::string done = host.line("done ");
+  EXPECT_EQ(done.rfind("done 100 ", 0), 0u) << done;
+  EXPECT_EQ(joiner.line("done "), done);
+  EXPECT_EQ(joiner.finish(), 0);
+  EXPECT_EQ(host.finish(), 0);
+}
+
 // A file's bytes (empty when it cannot be read).
 std::vector<uint8_t> filebytes(const std::filesystem::path& path) {
   std::vector<uint8_t> bytes;
