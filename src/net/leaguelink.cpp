@@ -52,6 +52,7 @@ struct Link {
   Transfer current;  // the transfer on its way (the layer reads from it)
   std::vector<NLPBlock> syncorder;
   size_t syncstep = 0;
+  int32_t synced = 0;  // blocks of the synchronisation stored so far
   bool leaveaftersend = false;
   NLPResult upload{};
   db::TeamRecord roster{};
@@ -253,6 +254,7 @@ void onsync(const std::vector<uint8_t>& bytes) {
       lost();
       return;
     }
+    ++conv.synced;
     if (block == NLPBlock::Rosters)
       queue(NLLocalBitmap());
     else
@@ -266,6 +268,7 @@ void onsync(const std::vector<uint8_t>& bytes) {
     lost();
     return;
   }
+  ++conv.synced;
   conv.wait = NLWait::None;
   conv.leaveaftersend = true;
 }
@@ -431,6 +434,7 @@ void NLDisconnect() {
                         : std::vector<NLPBlock>{NLPBlock::CreatedStats, NLPBlock::CreatedCareers,
                                                 NLPBlock::TradedCareers, NLPBlock::Bitmap, NLPBlock::Rosters};
   conv.syncstep = 0;
+  conv.synced = 0;
   conv.broadcast = false;
   queuebyte(NLP_SYNC);
   queue({}, full ? 1u : 0u);
@@ -542,6 +546,7 @@ NLLinkInfo NLLinkState() {
   info.countdown = conv.countdown;
   info.requests = conv.requests;
   info.queued = static_cast<int32_t>(conv.outbox.size()) + (conv.sending ? 1 : 0);
+  info.synced = conv.synced;
   CommLock lock;
   info.arrived = static_cast<int32_t>(arrived.transfers.size());
   return info;

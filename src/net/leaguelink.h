@@ -119,6 +119,7 @@ struct NLLinkInfo {
   int32_t requests;     // '#' requests of the join menu sent
   int32_t queued;       // transfers waiting to be sent
   int32_t arrived;      // received transfers not yet handled
+  int32_t synced;       // blocks the last synchronisation stored (kept after leaving)
 };
 NLLinkInfo NLLinkState();
 // Back to the state of a program that never joined a league (callbacks

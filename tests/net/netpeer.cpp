@@ -44,24 +44,32 @@
 //       listed ("found N"), picks its row and presses Go; --sap gives the
 //       discovery port both use.
 //   netpeer commish --answer --listen P --data DIR --league N [--dump F]
+//                 [--change SLOT:NAME]
 //       the league commissioner over TCP: loads league N of the databases
 //       in DIR (game/DB), prints "league seed S schedule H", takes the
 //       client's connection and runs its row every frame until the client
 //       has gone ("client gone", "processed N"); then writes the league's game records,
-//       season statistics and team records to F (see writedump).
+//       season statistics and team records to F (see writedump). With
+//       --change, once the client has had the settings the owner of SLOT
+//       becomes NAME, the league is saved and every client is sent '*'
+//       ("changed owner SLOT NAME").
 //   netpeer leagueclient --call PORT --listen P --data DIR [--name SECRET]
-//                 [--play SLOT] [--password P] [--dump F]
+//                 [--play SLOT] [--password P] [--dump F] [--await SLOT:NAME]
 //       the league client over TCP on the base databases in DIR: the join
 //       menu's download ("joined league N held here F marker M password in
 //       file X": X is whether SECRET occurs in the stored file), then the
 //       link menu's settings and schedule ("league seed S schedule H").
+//       With --await it then asks nothing until the settings show NAME as
+//       the owner of SLOT ("owner SLOT NAME"): only the commissioner's '*'
+//       brings them.
 //       With --play it checks out SLOT (P typed when the slot is protected):
 //       "checked out S flags F opponent O flags G"; stores a 3:2 result of
 //       the slot's first unplayed game as played here ("played game I
 //       record H", H a hash of the 608-byte record), uploads it on the next
 //       settings request ("uploaded flags F state G"). Then it disconnects,
-//       which synchronises ("left L", "processed N": the games counted as
-//       processed), and writes the same dump as the commissioner to F.
+//       which synchronises ("left L", "synchronised B": the blocks stored,
+//       "processed N": the games counted as processed), and writes the
+//       same dump as the commissioner to F.
 //   netpeer tcp   (--answer | --call PORT) --listen P [--phase N]
 //                 [--ids A,B,C,D] [--limit T] [--waitfile F]
 //       sets up a TCP connection with the handshake; prints "handshake R
@@ -166,7 +174,23 @@ struct Args {
   std::string password;
   bool viascreen = false;
   bool udp = false;
+  int32_t changeslot = -1;  // --change SLOT:NAME (commissioner)
+  std::string changeowner;
+  int32_t awaitslot = -1;   // --await SLOT:NAME (client)
+  std::string awaitowner;
 };
+
+// Reads "SLOT:NAME"; false when it is not that.
+bool slotandname(const char* text, int32_t* slot, std::string* name) {
+  const char* colon = std::strchr(text, ':');
+  if (colon == nullptr || colon == text || colon[1] == '\0') return false;
+  char* end = nullptr;
+  const long n = std::strtol(text, &end, 10);
+  if (end != colon || n < 0 || n >= 26) return false;
+  *slot = static_cast<int32_t>(n);
+  *name = colon + 1;
+  return name->size() < sizeof(db::LeagueTeamEntry::owner);
+}
 
 void say(const char* format, ...) __attribute__((format(printf, 1, 2)));
 void say(const char* format, ...) {
@@ -210,6 +234,11 @@ bool parse(int argc, char** argv, Args& a) {
     else if (k == "--play") a.play = std::atoi(value());
     else if (k == "--dump") a.dump = value();
     else if (k == "--password") a.password = value();
+    else if (k == "--change") {
+      if (!slotandname(value(), &a.changeslot, &a.changeowner)) return false;
+    } else if (k == "--await") {
+      if (!slotandname(value(), &a.awaitslot, &a.awaitowner)) return false;
+    }
     else if (k == "--seed") a.seed = static_cast<uint32_t>(std::strtoul(value(), nullptr, 10));
     else if (k == "--ids") {
       if (std::sscanf(value(), "%u,%u,%u,%u", &a.ids[0], &a.ids[1], &a.ids[2], &a.ids[3]) != 4) return false;
@@ -858,6 +887,13 @@ bool opendatabase(const std::string& dir) {
   return DB_init() == DB_OK;
 }
 
+// The mode of the loaded league (its type), as loading a league sets it in
+// the game: the simulation builds league games only in a league mode.
+void leaguemode() {
+  const db::LeagueHeader* h = LHLoaded();
+  dbmode = h != nullptr ? h->flags & 0x07 : 0;
+}
+
 void closedatabase() {
   DB_freeLeague();
   DB_shutdown();
@@ -883,8 +919,10 @@ uint64_t fnv(const uint8_t* b, size_t size) {
   return hash;
 }
 
-// Writes the current league's season game records, season statistics and
-// team records to 'path', each as its 4-byte type, 4-byte size (little
+constexpr uint32_t kDumpProcessed = 0xFFFF0001u;
+
+// Writes the current league's season game records, season statistics,
+// team records and processed-games bitmaps to 'path', each as its 4-byte type, 4-byte size (little
 // endian) and bytes, so a test can compare two sides byte for byte.
 bool writedump(const std::string& path) {
   FILE* f = std::fopen(path.c_str(), "wb");
@@ -899,6 +937,14 @@ bool writedump(const std::string& path) {
     ok = ok && std::fwrite(head, 1, sizeof head, f) == sizeof head;
     if (size > 0) ok = ok && std::fwrite(data, 1, size, f) == size;
     if (data != nullptr) DB_freeBlock(&data);
+  }
+  // Last the header's processed-games bitmaps, under a type no chunk has.
+  const db::LeagueHeader* h = LHLoaded();
+  if (h != nullptr) {
+    uint8_t head[8];
+    putmle(putmle(head, kDumpProcessed, 4), sizeof h->processed, 4);
+    ok = ok && std::fwrite(head, 1, sizeof head, f) == sizeof head;
+    ok = ok && std::fwrite(h->processed, 1, sizeof h->processed, f) == sizeof h->processed;
   }
   return std::fclose(f) == 0 && ok;
 }
@@ -941,6 +987,7 @@ int run_commish(const Args& a) {
   if (a.listen == 0 || a.data.empty() || a.league <= 0) return 1;
   if (!opendatabase(a.data)) return 2;
   if (DB_setCurrentFile(nullptr, a.league) != DB_OK || DB_loadLeague() != DB_OK) return 2;
+  leaguemode();
   const db::LeagueHeader* h = LHLoaded();
   say("league seed %u schedule %016llx", h->seed, static_cast<unsigned long long>(chunkhash(db::kChunkSeasonSchedule)));
   NetConnection* conn = connecttcp(a, "commish");
@@ -954,6 +1001,8 @@ int run_commish(const Args& a) {
   // until the client has gone again.
   const int32_t start = getticks();
   bool seen = false;
+  bool sentsettings = false;
+  bool changed = a.changeslot < 0;
   while (tickdiff(getticks(), start) < kPatience) {
     waittickstasks(1);
     const CommishConn& r = CommishRow(conn->playerslot);
@@ -962,6 +1011,18 @@ int run_commish(const Args& a) {
       CommishConnTask(conn->playerslot);
     } else if (seen) {
       break;
+    }
+    // With --change: once the client has had the settings, the league
+    // changes here and every connected client hears '*'.
+    if (r.state == COMMISH_SENDSETTINGS) sentsettings = true;
+    if (!changed && sentsettings && r.state == COMMISH_WAITING) {
+      changed = true;
+      db::LeagueHeader& league = *LHLoaded();
+      std::snprintf(league.team[a.changeslot].owner, sizeof league.team[a.changeslot].owner, "%s",
+                    a.changeowner.c_str());
+      if (DB_saveLeague() != DB_OK) return 2;
+      CommishBroadcastChanged();
+      say("changed owner %d %s", a.changeslot, a.changeowner.c_str());
     }
   }
   say("client gone");
@@ -1074,6 +1135,7 @@ int run_leagueclient(const Args& a) {
     return 2;
   }
   const int32_t number = DB_currentFile();
+  leaguemode();
   const db::LeagueHeader* h = LHLoaded();
   char path[32];
   std::snprintf(path, sizeof path, "/game/DB/ZEBOR%03d.DBF", number);
@@ -1088,6 +1150,19 @@ int run_leagueclient(const Args& a) {
   DB_saveLeague();
   say("league seed %u schedule %016llx", LHLoaded()->seed,
       static_cast<unsigned long long>(chunkhash(db::kChunkSeasonSchedule)));
+  // With --await: nothing is asked until the commissioner's '*' brings
+  // the settings again with the changed owner.
+  static Args awaited;
+  awaited = a;
+  if (a.awaitslot >= 0) {
+    if (!client_until([] {
+          return linkidle() && std::strcmp(LHLoaded()->team[awaited.awaitslot].owner, awaited.awaitowner.c_str()) == 0;
+        })) {
+      say("the change never arrived");
+      return 2;
+    }
+    say("owner %d %s", a.awaitslot, LHLoaded()->team[a.awaitslot].owner);
+  }
   if (a.play >= 0 && !playandupload(a)) return 2;
   NLDisconnect();
   // The synchronisation runs before the driver leaves for the next-game
@@ -1098,6 +1173,7 @@ int run_leagueclient(const Args& a) {
     waittickstasks(1);
   }
   say("left %d", linkleft);
+  say("synchronised %d", NLLinkState().synced);
   sayprocessed();
   if (!a.dump.empty() && !writedump(a.dump)) return 2;
   ZEBCommPurge();

@@ -470,58 +470,46 @@ uint64_t fnv(const uint8_t* b, size_t size) {
   return hash;
 }
 
-// The network league between two processes over TCP: the commissioner
-// holds a season whose human teams 0 and 1 are protected by passwords; the
-// client downloads the league file (stored as a league of its own, not
-// held there, team 1's password replaced by its marker and nowhere in the
-// file), takes the settings and the schedule, which equal the
-// commissioner's, checks out team 0 with its password (answered through the challenge),
-// plays its first game here, uploads it, and synchronises as it
-// disconnects. Afterwards the commissioner holds the record the client
-// played, and both sides' copies of it, their season statistics and team
-// records are equal byte for byte.
-TEST(NetpeerLeague, AClientDownloadsChecksOutUploadsAndSynchronisesWithACommissionerProcess) {
-  testutil::TempDir dirs;
-  const std::filesystem::path commish = dirs.path() / "commish";
-  const std::filesystem::path client = dirs.path() / "client";
-  int league = 0;
-  {
-    leaguetest::LeagueFiles files;
-    ASSERT_TRUE(files.createSeason());
-    db::LeagueHeader& h = *LHLoaded();
-    h.team[0].flags = kLTHuman;
-    std::strcpy(h.team[0].owner, "Ann");
-    std::strcpy(h.team[0].password, "Ann2pass");
-    h.team[1].flags = kLTHuman;
-    std::strcpy(h.team[1].owner, "Bob");
-    std::strcpy(h.team[1].password, "Bob2pass");
-    ASSERT_EQ(DB_saveLeague(), DB_OK);
-    league = files.number;
-    namespace fs = std::filesystem;
-    for (const fs::path& d : {commish, client}) {
-      fs::create_directories(d / "game" / "DB");
-      fs::create_directories(d / "cd" / "DB");
-    }
-    fs::copy(files.dir.dir(), commish / "game" / "DB", fs::copy_options::recursive);
-    for (const char* base : {"ZEBOR000.DBF", "ZEBOR001.DBF"})
-      fs::copy_file(fs::path(files.dir.dir()) / base, client / "game" / "DB" / base);
+// The season of the league tests: human teams 0 and 1 protected by
+// passwords, byte 245 of team 0 set to 'spare' (0: the client's
+// synchronisation takes the full path), in the commissioner's directory;
+// the client's directory holds the base databases only. The league's
+// number, 0 when the set-up failed.
+int makeleague(const std::filesystem::path& commish, const std::filesystem::path& client, uint8_t spare) {
+  namespace fs = std::filesystem;
+  leaguetest::LeagueFiles files;
+  if (!files.createSeason()) return 0;
+  db::LeagueHeader& h = *LHLoaded();
+  h.team[0].flags = kLTHuman;
+  std::strcpy(h.team[0].owner, "Ann");
+  std::strcpy(h.team[0].password, "Ann2pass");
+  h.team[0].spareFlag = spare;
+  h.team[1].flags = kLTHuman;
+  std::strcpy(h.team[1].owner, "Bob");
+  std::strcpy(h.team[1].password, "Bob2pass");
+  if (DB_saveLeague() != DB_OK) return 0;
+  for (const fs::path& d : {commish, client}) {
+    fs::create_directories(d / "game" / "DB");
+    fs::create_directories(d / "cd" / "DB");
   }
-  const std::string p1 = std::to_string(next_port(1));
-  const std::string p2 = std::to_string(next_port(2));
-  const std::filesystem::path commishdump = dirs.path() / "commish.dump";
-  const std::filesystem::path clientdump = dirs.path() / "client.dump";
-  Peer server({"commish", "--answer", "--listen", p1, "--data", commish.string(), "--league", std::to_string(league),
-               "--dump", commishdump.string()});
-  const std::string held = server.line("league ");
-  ASSERT_FALSE(held.empty());
-  ASSERT_GT(server.port(), 0);
-  Peer peer({"leagueclient", "--call", p1, "--listen", p2, "--data", client.string(), "--name", "Bob2pass", "--play",
-             "0", "--password", "Ann2pass", "--dump", clientdump.string()});
-  const std::string joined = peer.line("joined ");
-  EXPECT_NE(joined.find(" held here 0 marker 1 password in file 0"), std::string::npos) << joined;
-  EXPECT_EQ(peer.line("league "), held) << "the same seed and schedule";
+  fs::copy(files.dir.dir(), commish / "game" / "DB", fs::copy_options::recursive);
+  for (const char* base : {"ZEBOR000.DBF", "ZEBOR001.DBF"})
+    fs::copy_file(fs::path(files.dir.dir()) / base, client / "game" / "DB" / base);
+  return files.number;
+}
 
-  // Check-out: the typed password passed the commissioner's challenge.
+// The dumps' type of the processed-games bitmaps (netpeer's writedump).
+constexpr uint32_t kDumpProcessed = 0xFFFF0001u;
+
+// What a client process prints from its check-out to its end, checked
+// against the commissioner's: the slot checked out with the password (the
+// commissioner's challenge answered), a computer opponent checked out with
+// it and a human one not; the played game uploaded and checked in; the
+// synchronisation storing 'blocks' blocks; then both hold the played
+// record, and the same game records, statistics, team records and
+// processed bitmaps, byte for byte.
+void checkplayedandsynchronised(Peer& server, Peer& peer, const std::filesystem::path& commishdump,
+                                const std::filesystem::path& clientdump, int blocks) {
   int slot = -1, flags = -1, opponent = -1, opponentflags = -1;
   const std::string out = peer.line("checked out ");
   ASSERT_EQ(std::sscanf(out.c_str(), "checked out %d flags %d opponent %d flags %d", &slot, &flags, &opponent,
@@ -544,7 +532,13 @@ TEST(NetpeerLeague, AClientDownloadsChecksOutUploadsAndSynchronisesWithACommissi
   EXPECT_EQ(upflags & (kLTHuman | kLTCheckedOut), kLTHuman) << "checked in by the commissioner's answer";
   EXPECT_EQ(upstate, 0);
   EXPECT_EQ(peer.line("left "), "left 0") << "synchronised and left without the failure message";
+  EXPECT_EQ(peer.line("synchronised "), "synchronised " + std::to_string(blocks));
   const std::string processed = peer.line("processed ");
+  // Besides the played game, the computer games before the slot's next one,
+  // simulated on the commissioner at check-in, count as processed there.
+  int count = 0;
+  EXPECT_EQ(std::sscanf(processed.c_str(), "processed %d", &count), 1) << processed;
+  EXPECT_GT(count, 1) << processed;
   EXPECT_EQ(peer.finish(), 0);
   EXPECT_EQ(server.line("client gone"), "client gone");
   EXPECT_EQ(server.line("processed "), processed) << "the client holds every game the commissioner processed";
@@ -558,20 +552,76 @@ TEST(NetpeerLeague, AClientDownloadsChecksOutUploadsAndSynchronisesWithACommissi
       << "the commissioner stored the played record";
   EXPECT_FALSE(dumpchunk(theirs, db::kChunkSeasonStats).empty());
   EXPECT_FALSE(dumpchunk(theirs, db::kChunkTeamRecords).empty());
-  // The client's copy of the played record, the season statistics and the
-  // team records equal the commissioner's byte for byte.
-  const std::vector<uint8_t> ourgames = dumpchunk(ours, db::kChunkSeasonGames);
-  ASSERT_GE(ourgames.size(), static_cast<size_t>(index + 1) * sizeof(db::SGD));
-  EXPECT_TRUE(std::equal(ourgames.begin() + index * static_cast<long>(sizeof(db::SGD)),
-                         ourgames.begin() + (index + 1) * static_cast<long>(sizeof(db::SGD)),
-                         games.begin() + index * static_cast<long>(sizeof(db::SGD))));
-  for (uint32_t type : {db::kChunkSeasonStats, db::kChunkTeamRecords}) {
+  EXPECT_EQ(dumpchunk(theirs, kDumpProcessed).size(), sizeof(db::LeagueHeader::processed));
+  const uint32_t types[] = {db::kChunkSeasonGames, db::kChunkSeasonStats, db::kChunkTeamRecords, kDumpProcessed};
+  for (uint32_t type : types) {
     const std::vector<uint8_t> a = dumpchunk(ours, type);
     const std::vector<uint8_t> b = dumpchunk(theirs, type);
     const auto differ = std::mismatch(a.begin(), a.end(), b.begin(), b.end());
     EXPECT_TRUE(a == b) << "chunk " << type << ": sizes " << a.size() << " and " << b.size() << ", first difference at "
                         << (differ.first - a.begin());
   }
+}
+
+// The network league between two processes over TCP: the commissioner
+// holds a season whose human teams 0 and 1 are protected by passwords; the
+// client downloads the league file (stored as a league of its own, not
+// held there, team 1's password replaced by its marker and nowhere in the
+// file), takes the settings and the schedule, which equal the
+// commissioner's, checks out team 0 with its password (answered through the challenge),
+// plays its first game here, uploads it, and synchronises as it
+// disconnects, on the full path (nine blocks: the created players' records
+// first). Afterwards both sides hold the same game records, statistics,
+// team records and processed bitmaps.
+TEST(NetpeerLeague, AClientDownloadsChecksOutUploadsAndSynchronisesWithACommissionerProcess) {
+  testutil::TempDir dirs;
+  const std::filesystem::path commish = dirs.path() / "commish";
+  const std::filesystem::path client = dirs.path() / "client";
+  const int league = makeleague(commish, client, 0);
+  ASSERT_GT(league, 0);
+  const std::string p1 = std::to_string(next_port(1));
+  const std::string p2 = std::to_string(next_port(2));
+  const std::filesystem::path commishdump = dirs.path() / "commish.dump";
+  const std::filesystem::path clientdump = dirs.path() / "client.dump";
+  Peer server({"commish", "--answer", "--listen", p1, "--data", commish.string(), "--league", std::to_string(league),
+               "--dump", commishdump.string()});
+  const std::string held = server.line("league ");
+  ASSERT_FALSE(held.empty());
+  ASSERT_GT(server.port(), 0);
+  Peer peer({"leagueclient", "--call", p1, "--listen", p2, "--data", client.string(), "--name", "Bob2pass", "--play",
+             "0", "--password", "Ann2pass", "--dump", clientdump.string()});
+  const std::string joined = peer.line("joined ");
+  EXPECT_NE(joined.find(" held here 0 marker 1 password in file 0"), std::string::npos) << joined;
+  EXPECT_EQ(peer.line("league "), held) << "the same seed and schedule";
+  checkplayedandsynchronised(server, peer, commishdump, clientdump, 9);
+}
+
+// The commissioner's '*' and the short synchronisation across processes:
+// once the client has the settings, the commissioner changes team 5's
+// owner and broadcasts '*'; the client, which asks nothing by itself,
+// takes the settings again and shows the new owner. Team 0's byte 245 is
+// set in the commissioner's league, so the client's synchronisation takes
+// the short path: six blocks, from the season statistics on, and both
+// sides end equal as on the full path.
+TEST(NetpeerLeague, TheCommissionersBroadcastBringsAChangeAndTheShortSynchronisationEndsEqual) {
+  testutil::TempDir dirs;
+  const std::filesystem::path commish = dirs.path() / "commish";
+  const std::filesystem::path client = dirs.path() / "client";
+  const int league = makeleague(commish, client, 1);
+  ASSERT_GT(league, 0);
+  const std::string p1 = std::to_string(next_port(1));
+  const std::string p2 = std::to_string(next_port(2));
+  const std::filesystem::path commishdump = dirs.path() / "commish.dump";
+  const std::filesystem::path clientdump = dirs.path() / "client.dump";
+  Peer server({"commish", "--answer", "--listen", p1, "--data", commish.string(), "--league", std::to_string(league),
+               "--dump", commishdump.string(), "--change", "5:Zed"});
+  ASSERT_FALSE(server.line("league ").empty());
+  ASSERT_GT(server.port(), 0);
+  Peer peer({"leagueclient", "--call", p1, "--listen", p2, "--data", client.string(), "--play", "0", "--password",
+             "Ann2pass", "--dump", clientdump.string(), "--await", "5:Zed"});
+  EXPECT_EQ(server.line("changed "), "changed owner 5 Zed");
+  EXPECT_EQ(peer.line("owner "), "owner 5 Zed") << "the settings came again after the broadcast";
+  checkplayedandsynchronised(server, peer, commishdump, clientdump, 6);
 }
 
 }  // namespace
