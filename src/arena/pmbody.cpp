@@ -94,8 +94,12 @@ struct UniformSide {
   uint8_t* torf = nullptr;
   uint8_t palette[768] = {};
   int32_t number = -1;
+  std::vector<uint8_t> shown;  // "TORB" in the display's palette
 };
 UniformSide uniforms[3];
+// A side's plain jersey when no picture could be read: 2 x 2 of the body
+// colour's nearest display entry.
+std::vector<uint8_t> plainjersey[3];
 
 // Per scene model: its own copy of the side's "TORB" carrying the name and
 // number (in the bank's colours), the same remapped to the display's
@@ -122,6 +126,19 @@ bool plain8(const uint8_t* shape) {
 // Reads "uni%04d.viv" into u; false (u left empty) when the archive is
 // missing or its bank lacks "!pal", an 8-bit "TORB" or "TORF", or its font
 // is refused. The archive current before is current again afterwards.
+// A shown copy (see remaptorso) is mirrored as well.
+// An 8-bit picture's pixels, indices of the given colours (768 bytes), to
+// the display palette's nearest entries.
+void remaptodisplay(uint8_t* shape, const uint8_t* palette) {
+  uint8_t table[256];
+  for (int32_t i = 0; i < 256; ++i) {
+    const uint8_t* c = palette + 3 * i;
+    table[i] = static_cast<uint8_t>(closestcolour(static_cast<uint32_t>(c[0]) << 16 | static_cast<uint32_t>(c[1]) << 8 | c[2]));
+  }
+  const int32_t rows = shapeheight(shape), step = shaperowbytes(shape), w = shapewidth(shape);
+  for (int32_t y = 0; y < rows; ++y) remapbytes(shapepixels(shape) + y * step, table, w);
+}
+
 bool readuniform(int32_t number, UniformSide& u) {
   if (number < 0 || number > 9999) return false;
   char previous[256] = {};
@@ -143,6 +160,12 @@ bool readuniform(int32_t number, UniformSide& u) {
                got.bank->reqsize - (got.torb - got.bank->data) - SHAPE_HEADER;
     }
     if (ok) PAGetShapefilePal(got.bank->data, got.palette);
+  }
+  if (ok) {
+    got.shown.assign(got.torb, got.torb + SHAPE_HEADER + shaperowbytes(got.torb) * shapeheight(got.torb));
+    std::memset(got.shown.data() + 1, 0, 3);  // the copy has no attachments
+    remaptodisplay(got.shown.data(), got.palette);
+    horizflip(got.shown.data());
   }
   setbigfile(previous[0] != '\0' ? previous : nullptr);
   if (!ok) {
@@ -243,15 +266,13 @@ void printname(uint8_t* shape, const UniformSide& u, const char* name) {
   freewindow(window);
 }
 
-// The model's picture in the display's palette: each bank colour to the
-// nearest display entry.
+// The model's picture as the body shows it: in the display's palette and
+// mirrored left to right, since the back face's corners spread a picture
+// over it as seen from inside the body.
 void remaptorso(TorsoState& t, const UniformSide& u) {
   t.shown = t.shape;
-  uint8_t table[256];
-  for (int32_t i = 0; i < 256; ++i) table[i] = static_cast<uint8_t>(closestcolour(bankrgb(u, i)));
-  uint8_t* shape = t.shown.data();
-  const int32_t rows = shapeheight(shape), step = shaperowbytes(shape), w = shapewidth(shape);
-  for (int32_t y = 0; y < rows; ++y) remapbytes(shapepixels(shape) + y * step, table, w);
+  remaptodisplay(t.shown.data(), u.palette);
+  horizflip(t.shown.data());
 }
 
 // The side's jersey back with the model's name and number drawn on it.
@@ -266,6 +287,7 @@ void painttorso(int32_t n, const PlayerModel* model) {
   }
   t.shape.assign(u.torb, u.torb + shapebytes(u.torb));
   uint8_t* shape = t.shape.data();
+  std::memset(shape + 1, 0, 3);  // the copy has no attachments
   if (!model->referee) {
     printname(shape, u, model->name);
     int32_t digits[2];
@@ -311,7 +333,7 @@ const uint8_t* PMTorsoShape(const PlayerModel* model, int32_t shown) {
   const int32_t n = PMModelIndex(model);
   if (n < 0 || torsos[n].side < 0) return nullptr;
   const TorsoState& t = torsos[n];
-  if (!t.own) return uniforms[t.side].torb;
+  if (!t.own) return shown ? (uniforms[t.side].shown.empty() ? nullptr : uniforms[t.side].shown.data()) : uniforms[t.side].torb;
   const std::vector<uint8_t>& v = shown ? t.shown : t.shape;
   return v.empty() ? nullptr : v.data();
 }
@@ -331,6 +353,9 @@ void PMSetBody(PlayerModel* model, int32_t side, int32_t kind) {
   if (kind == PMK_REFEREE) {
     model->referee = 1;
   }
+  // Players of the two sides wear their own jersey with name and number;
+  // the referee and the sitters the side's.
+  PMSetTorsoShape(model, model->side, n < 12 && kind != PMK_REFEREE && kind != PMK_SITTER ? 1 : 0);
   freeinstance(n);
   OriHeader* body = bodystate.bodies[kind == PMK_GOALIE ? 1 : 0];
   if (body == nullptr) return;
@@ -393,6 +418,24 @@ const float* PMBodyViewPoint(const PlayerModel* model, int32_t i) {
   return inst->viewpoints + 3 * i;
 }
 
+namespace {
+
+// The picture the model's jersey back shows in the display's palette: its
+// own, the side's, or the side's plain colour.
+uint8_t* jerseypicture(const PlayerModel* model, int32_t side) {
+  if (const uint8_t* own = PMTorsoShape(model, 1)) return const_cast<uint8_t*>(own);
+  std::vector<uint8_t>& plain = plainjersey[side];
+  plain.assign(SHAPE_HEADER + 2 * shaperowbytesof(SHAPE_8, 2), 0);
+  uint8_t* shape = plain.data();
+  shape[0] = SHAPE_8;
+  const uint8_t header[] = {2, 0, 2, 0};  // width and height, 16 bits each
+  std::memcpy(shape + 4, header, sizeof header);
+  std::memset(shapepixels(shape), closestcolour(bodystate.uniform[side][0]), 2 * static_cast<size_t>(shaperowbytesof(SHAPE_8, 2)));
+  return shape;
+}
+
+}  // namespace
+
 void PMBodyDraw(PlayerModel* model) {
   const int32_t n = PMModelIndex(model);
   OriInstance* inst = n >= 0 ? bodystate.instances[n] : nullptr;
@@ -403,13 +446,17 @@ void PMBodyDraw(PlayerModel* model) {
   // Pixel values follow the palette of the moment: the file's colours
   // again, then the side's.
   oriresetmaterialcolours(inst);
-  static constexpr const char* kBody[] = {"TORB", "helmet"};
+  static constexpr const char* kBody[] = {"jersey", "TORB", "helmet"};
   for (const char* name : kBody) {
     const int32_t m = orilocatematerial(inst, name);
     if (m >= 0) orisetmaterialcolour(inst, m, body);
   }
   const int32_t t = orilocatematerial(inst, "trim");
   if (t >= 0) orisetmaterialcolour(inst, t, trim);
+  // The jersey's back: the model's picture with name and number (software
+  // path; the back end keeps the plain colour).
+  const int32_t back = orilocatematerial(inst, "TORB");
+  if (back >= 0 && active3d == nullptr) orisetmaterialshape(inst, back, jerseypicture(model, side));
   drawinstance(inst);
 }
 
@@ -422,4 +469,5 @@ void PMFreeBodies() {
   bodystate.skeleton = nullptr;
   for (UniformSide& u : uniforms) freeuniformside(u);
   for (TorsoState& t : torsos) t = TorsoState{};
+  for (std::vector<uint8_t>& p : plainjersey) p.clear();
 }

@@ -16,7 +16,13 @@
 #include "arena/sceneparts.h"
 #include "cmn/archive.h"
 #include "fixtures/temp_dir.h"
+#include "graphics/golden_image.h"
 #include "graphics/object_fixture.h"
+#include "graphics/skeleton.h"
+#include "graphics/swprims.h"
+#include "graphics/view.h"
+#include "mkdata/anim_rig.h"
+#include "arena/scene.h"
 #include "graphics/palette.h"
 #include "graphics/rowpool.h"
 #include "graphics/shapes.h"
@@ -257,7 +263,7 @@ TEST_F(UniformTest, TheRefereeAndSharedJerseysCarryNothing) {
   const uint8_t* torb = PMUniformShape(2, "TORB");
   const uint8_t* torso = PMTorsoShape(ref, 0);
   ASSERT_NE(torso, nullptr);
-  EXPECT_EQ(std::memcmp(torso, torb, SHAPE_HEADER + shaperowbytes(torb) * shapeheight(torb)), 0);
+  EXPECT_EQ(std::memcmp(torso + 4, torb + 4, SHAPE_HEADER - 4 + shaperowbytes(torb) * shapeheight(torb)), 0);
   PlayerModel* shared = PMModel(3);
   PMSetTorsoShape(shared, 0, 0);
   PMSetNameNumber(shared, "SHARED", 4);
@@ -273,10 +279,122 @@ TEST_F(UniformTest, ANewUniformRedrawsTheSidesJerseysInItsColours) {
   // The shown copy is in the display's palette: the ground is the nearest
   // entry to the base colour.
   EXPECT_EQ(at(shown, 2, 12), closestcolour(designs[5].base));
+  // Mirrored left to right: each pixel is the own copy's pixel of the
+  // mirrored column, each bank colour always the same display entry.
+  const uint8_t* own = PMTorsoShape(m, 0);
+  const int32_t w = shapewidth(own);
+  int32_t map[256];
+  std::fill(std::begin(map), std::end(map), -1);
+  map[kPMUniNumber] = closestcolour(designs[5].number);
+  map[kPMUniBase] = closestcolour(designs[5].base);
+  for (int32_t y = 0; y < shapeheight(own); ++y)
+    for (int32_t x = 0; x < w; ++x) {
+      const uint8_t o = at(own, w - 1 - x, y);
+      if (map[o] < 0) map[o] = at(shown, x, y);
+      ASSERT_EQ(at(shown, x, y), map[o]) << x << "," << y;
+    }
   PMLoadUniform(0, 6);
   shown = PMTorsoShape(m, 1);
   EXPECT_EQ(at(shown, 2, 12), closestcolour(designs[6].base));
   EXPECT_NE(span(PMTorsoShape(m, 0), kPMUniNumber, PM_NAMEROW, PM_NUMBERROW - 2).first, -1);
+}
+
+}  // namespace
+
+// ---- drawn ---------------------------------------------------------------------
+
+namespace {
+
+mkdata::SkeletonDef contentskeleton() {
+  mkdata::SkeletonDef def;
+  std::string error;
+  const std::string text = testutil::read_text(mkdata::mk_content_dir() / "anims" / "skeleton.txt");
+  EXPECT_TRUE(mkdata::parse_skeleton(text, def, error)) << error;
+  return def;
+}
+
+// The line-up: bodies loaded, uniforms 5 (home) and 6 (away) and the
+// referee's, drawn in software into a 320 x 240 window.
+class UniformDrawTest : public UniformTest {
+ protected:
+  void SetUp() override {
+    UniformTest::SetUp();
+    if (HasFatalFailure()) return;
+    const mkdata::SkeletonDef def = contentskeleton();
+    testutil::write_bytes(dir.path() / "player.4db", mkdata::skeleton_image(def));
+    std::vector<mkdata::ArchiveEntry> entries;
+    std::string error;
+    ASSERT_TRUE(mkdata::player_archive_entries(def, teams, &entries, &error)) << error;
+    for (const auto& e : entries) testutil::write_bytes(dir.path() / e.name, e.data);
+    skel = loadskeleton("player", MEM_VMM);
+    ASSERT_NE(skel, nullptr);
+    ASSERT_EQ(PMLoadCommon(skel), 2);
+    PMLoadUniform(0, 5);
+    PMLoadUniform(1, 6);
+    PMLoadUniform(2, 0);
+    resetview();
+    resetswprims();
+    window = createwindowsimple(320, 240, 8, MEM_VMM);
+    ASSERT_NE(window, nullptr);
+    ASSERT_EQ(setwindow(window), 1);
+    setviewfov(0.6f, 320, 240);
+    for (int32_t y = 0; y < currentwindow.height; ++y)
+      std::memset(currentwindow.pixelbase + currentwindow.rowtable[y], closestcolour(0x7090B0),
+                  static_cast<size_t>(currentwindow.pitch));
+  }
+  void TearDown() override {
+    PMFreeBodies();
+    freeskeleton(skel);
+    resetswprims();
+    UniformTest::TearDown();
+  }
+  PlayerModel* posed(int32_t n, int32_t side, int32_t kind, float x, int16_t heading) {
+    PlayerModel* m = PMModel(n);
+    std::copy(skel->currentpoints, skel->currentpoints + 3 * skel->points, m->pose);
+    m->referee = kind == PMK_REFEREE ? 1 : 0;
+    PMSetBody(m, side, kind);
+    PMSetPosition(m, x, 0.0f, 0.0f);
+    PMSetHeading(m, heading);
+    return m;
+  }
+  static int32_t count(uint8_t v, int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
+    int32_t n = 0;
+    for (int32_t y = std::max(0, y0); y < std::min(currentwindow.height, y1); ++y)
+      for (int32_t x = std::max(0, x0); x < std::min(currentwindow.width, x1); ++x)
+        n += currentwindow.pixelbase[currentwindow.rowtable[y] + x] == v ? 1 : 0;
+    return n;
+  }
+  Skeleton* skel = nullptr;
+  WIND* window = nullptr;
+};
+
+TEST_F(UniformDrawTest, TheLineUpShowsNamesAndNumbersOnTheBacks) {
+  // From behind: home skater 17, away skater 4, both goalies, the referee;
+  // the camera at chest height 900 behind them.
+  const float campos[3] = {0.0f, 150.0f, -900.0f};
+  setcamerapos(campos);
+  PlayerModel* models[5] = {posed(0, 0, PMK_SKATER, -240.0f, 0), posed(6, 1, PMK_SKATER, -120.0f, 0),
+                            posed(5, 0, PMK_GOALIE, 0.0f, 0), posed(11, 1, PMK_GOALIE, 120.0f, 0),
+                            posed(PM_REFEREE, 2, PMK_REFEREE, 240.0f, 0)};
+  PMSetNameNumber(models[0], "Lindqvist", 17);
+  PMSetNameNumber(models[1], "\xC9mond", 4);
+  PMSetNameNumber(models[2], "Okafor", 31);
+  PMSetNameNumber(models[3], "Brandt", 1);
+  for (PlayerModel* m : models) {
+    ASSERT_EQ(PMBodyTransform(m), 1);
+    PMBodyDraw(m);
+  }
+  // The home skater's back shows his number's colour, the away skater's
+  // back his.
+  int32_t h[2], a[2];
+  const float hp[3] = {-240.0f, 170.0f, 0.0f}, ap[3] = {-120.0f, 170.0f, 0.0f};
+  ASSERT_TRUE(RMPointInFront(hp, nullptr, h));
+  ASSERT_TRUE(RMPointInFront(ap, nullptr, a));
+  const uint8_t homenumber = static_cast<uint8_t>(closestcolour(designs[5].number));
+  const uint8_t awaynumber = static_cast<uint8_t>(closestcolour(designs[6].number));
+  EXPECT_GT(count(homenumber, h[0] - 25, h[1] - 30, h[0] + 25, h[1] + 30), 10);
+  EXPECT_GT(count(awaynumber, a[0] - 25, a[1] - 30, a[0] + 25, a[1] + 30), 10);
+  gfxtest::expectgolden("pm_lineup_backs.tga", "arena");
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // Player bodies of boxes bound to the skeleton's bones.
 #include "mkdata/player_writer.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdio>
@@ -15,7 +16,7 @@ namespace mkdata {
 
 namespace {
 
-enum Material : int32_t { kJersey, kTrim, kPants, kSkin, kHelmet, kSkate, kPads, kMaterials };
+enum Material : int32_t { kJersey, kTrim, kPants, kSkin, kHelmet, kSkate, kPads, kBack, kMaterials };
 
 // One box of a body: the bone it follows, the two points it spans (A to B,
 // stretched by `extend` units past each end) and its half width across and
@@ -92,12 +93,30 @@ int32_t orientedbox(OriModel& m, Vec3 a, Vec3 b, const Piece& p) {
   return r.firstpoint;
 }
 
+// The torso box's back face (its corners 0-3, the -z side) shows the
+// jersey picture "TORB" whole: textured drawing spreads a picture over a
+// quad's corners from its top left, clockwise as seen from outside, so the
+// corners start at the top (along the bone) corner followed by the other.
+void jerseyback(OriModelFace& f, int32_t firstpoint) {
+  const auto top = [firstpoint](int32_t point) { return ((point - firstpoint) & 2) != 0; };
+  const size_t n = f.vertices.size();
+  for (size_t k = 0; k < n; ++k) {
+    if (top(f.vertices[k]) && top(f.vertices[(k + 1) % n])) {
+      std::rotate(f.vertices.begin(), f.vertices.begin() + static_cast<std::ptrdiff_t>(k), f.vertices.end());
+      break;
+    }
+  }
+  f.material = kBack;
+  f.drawtype = 12;
+}
+
 }  // namespace
 
 bool player_body(const SkeletonDef& skeleton, int32_t goalie, OriModel* out, std::string* error) {
   OriModel m;
   m.materials.resize(kMaterials);
-  m.materials[kJersey] = {"TORB", "", 0xFF1B4F8C, false, {}};
+  m.materials[kJersey] = {"jersey", "", 0xFF1B4F8C, false, {}};
+  m.materials[kBack] = {"TORB", "", 0xFF1B4F8C, false, {}};
   m.materials[kTrim] = {"trim", "", 0xFFF2F2F2, false, {}};
   m.materials[kPants] = {"pants", "", 0xFF202020, false, {}};
   m.materials[kSkin] = {"skin", "", 0xFFD8A880, false, {}};
@@ -113,13 +132,16 @@ bool player_body(const SkeletonDef& skeleton, int32_t goalie, OriModel* out, std
       if (error) *error = std::string("player body: the skeleton lacks ") + p.bone;
       return false;
     }
+    const int32_t firstface = static_cast<int32_t>(m.faces.size());
     const int32_t first = orientedbox(m, skeleton.points[static_cast<size_t>(a)].rest,
                                       skeleton.points[static_cast<size_t>(b)].rest, p);
+    if (std::string(p.bone) == "torso") jerseyback(m.faces[static_cast<size_t>(firstface)], first);
     // Both counts: binding converts the smoothing count of points, the
     // plain pass moves the plain count.
     m.bindings.push_back({p.bone, 8, 8, first});
   }
-  for (OriModelFace& f : m.faces) f.drawtype = 10;
+  for (OriModelFace& f : m.faces)
+    if (f.material != kBack) f.drawtype = 10;
   OriModelPart body{"body", {}, false, 0, 0};
   for (int32_t f = 0; f < static_cast<int32_t>(m.faces.size()); ++f) body.indices.push_back(f);
   m.parts.push_back(body);
