@@ -2,17 +2,26 @@
 // the shared skeleton, one instance per scene model, posed from the
 // model's skeleton points every frame and drawn in its uniform's colours.
 #include <cmath>
+#include <cstdio>
 #include <cstring>
+#include <vector>
 
 #include "arena/pmodel.h"
 #include "arena/sceneparts.h"
 #include "cmn/maths.h"
+#include "cmn/archive.h"
 #include "cmn/memory.h"
 #include "cmn/wholefile.h"
 #include "graphics/backend.h"
 #include "graphics/object.h"
 #include "graphics/skeleton.h"
+#include "graphics/fonts.h"
+#include "graphics/palette.h"
+#include "graphics/palmanager.h"
+#include "graphics/shapes.h"
 #include "graphics/view.h"
+#include "graphics/windows.h"
+#include "shell/resfile.h"
 
 namespace {
 
@@ -73,11 +82,108 @@ int32_t PMLoadCommon(Skeleton* skeleton) {
   return loaded;
 }
 
-void PMLoadUniform(int32_t side, int32_t number) {
-  if (side < 0 || side > 2) return;
-  // A missing or refused table or number: the side's default uniform (1
-  // home, 2 away, 0 the referee), and without that built-in colours.
-  const int32_t fallback = side == 2 ? 0 : side + 1;
+namespace {
+
+// A side's uniform archive as loaded: the shape bank "uniform" (own block,
+// never the shape cache's, since every archive's bank has the same name),
+// its name font, the jersey pictures and the bank's colours.
+struct UniformSide {
+  MemBlock* bank = nullptr;
+  MemBlock* font = nullptr;
+  uint8_t* torb = nullptr;
+  uint8_t* torf = nullptr;
+  uint8_t palette[768] = {};
+  int32_t number = -1;
+  std::vector<uint8_t> shown;  // "TORB" in the display's palette
+};
+UniformSide uniforms[3];
+// A side's plain jersey when no picture could be read: 2 x 2 of the body
+// colour's nearest display entry.
+std::vector<uint8_t> plainjersey[3];
+
+// Per scene model: its own copy of the side's "TORB" carrying the name and
+// number (in the bank's colours), the same remapped to the display's
+// palette, or none when the model shares the side's picture.
+struct TorsoState {
+  int32_t side = -1;
+  bool own = false;
+  std::vector<uint8_t> shape;
+  std::vector<uint8_t> shown;
+};
+TorsoState torsos[kPlayerModels];
+
+void freeuniformside(UniformSide& u) {
+  if (u.bank != nullptr) freeblock(u.bank->data);
+  if (u.font != nullptr) freeblock(u.font->data);
+  u = UniformSide{};
+}
+
+// An unpacked 8-bit picture with rows inside the block.
+bool plain8(const uint8_t* shape) {
+  return shape != nullptr && shapetype(shape) == SHAPE_8 && shapewidth(shape) > 0 && shapeheight(shape) > 0;
+}
+
+// Reads "uni%04d.viv" into u; false (u left empty) when the archive is
+// missing or its bank lacks "!pal", an 8-bit "TORB" or "TORF", or its font
+// is refused. The archive current before is current again afterwards.
+// A shown copy (see remaptorso) is mirrored as well.
+// An 8-bit picture's pixels, indices of the given colours (768 bytes), to
+// the display palette's nearest entries.
+void remaptodisplay(uint8_t* shape, const uint8_t* palette) {
+  uint8_t table[256];
+  for (int32_t i = 0; i < 256; ++i) {
+    const uint8_t* c = palette + 3 * i;
+    table[i] = static_cast<uint8_t>(closestcolour(static_cast<uint32_t>(c[0]) << 16 | static_cast<uint32_t>(c[1]) << 8 | c[2]));
+  }
+  const int32_t rows = shapeheight(shape), step = shaperowbytes(shape), w = shapewidth(shape);
+  for (int32_t y = 0; y < rows; ++y) remapbytes(shapepixels(shape) + y * step, table, w);
+}
+
+bool readuniform(int32_t number, UniformSide& u) {
+  if (number < 0 || number > 9999) return false;
+  char previous[256] = {};
+  std::snprintf(previous, sizeof previous, "%s", getbigfilename());
+  char name[16];
+  std::snprintf(name, sizeof name, "UNI%04d.VIV", static_cast<int>(number));
+  bool ok = false;
+  UniformSide got;
+  if (RFSetBigByNameChecked(name) != nullptr) {
+    got.bank = loadfilepackblock0("uniform.fsh", MEM_VMM);
+    got.font = loadfilepackblock0("a2z.ffn", MEM_VMM);
+    ok = got.bank != nullptr && got.font != nullptr && shapefilevalid(got.bank->data, got.bank->reqsize) != 0 &&
+         fontvalid(got.font->data, got.font->reqsize) != 0;
+    if (ok) {
+      got.torb = findshape(got.bank->data, "TORB");
+      got.torf = findshape(got.bank->data, "TORF");
+      ok = findshape(got.bank->data, "!pal") != nullptr && plain8(got.torb) && plain8(got.torf) &&
+           static_cast<int64_t>(shaperowbytes(got.torb)) * shapeheight(got.torb) <=
+               got.bank->reqsize - (got.torb - got.bank->data) - SHAPE_HEADER;
+    }
+    if (ok) PAGetShapefilePal(got.bank->data, got.palette);
+  }
+  if (ok) {
+    got.shown.assign(got.torb, got.torb + SHAPE_HEADER + shaperowbytes(got.torb) * shapeheight(got.torb));
+    std::memset(got.shown.data() + 1, 0, 3);  // the copy has no attachments
+    remaptodisplay(got.shown.data(), got.palette);
+    horizflip(got.shown.data());
+  }
+  setbigfile(previous[0] != '\0' ? previous : nullptr);
+  if (!ok) {
+    freeuniformside(got);
+    return false;
+  }
+  got.number = number;
+  u = got;
+  return true;
+}
+
+uint32_t bankrgb(const UniformSide& u, int32_t index) {
+  const uint8_t* c = u.palette + 3 * index;
+  return static_cast<uint32_t>(c[0]) << 16 | static_cast<uint32_t>(c[1]) << 8 | c[2];
+}
+
+// The table's colours for a side (the last resort when no archive loads).
+void tablecolours(int32_t side, int32_t number, int32_t fallback) {
   MemBlock* block = loadfilepackblock0("unicolr.dat", MEM_VMM);
   const uint8_t* data = block != nullptr ? block->data : nullptr;
   const int32_t size = block != nullptr ? block->reqsize : 0;
@@ -90,6 +196,146 @@ void PMLoadUniform(int32_t side, int32_t number) {
     bodystate.uniform[side][1] = kFallbackUniform[side][1];
   }
   if (block != nullptr) freeblock(block->data);
+}
+
+}  // namespace
+
+void PMLoadUniform(int32_t side, int32_t number) {
+  if (side < 0 || side > 2) return;
+  // A missing or refused archive: the side's default uniform (1 home, 2
+  // away, 0 the referee); without that the colour table, then built-in
+  // colours.
+  const int32_t fallback = side == 2 ? 0 : side + 1;
+  freeuniformside(uniforms[side]);
+  if (readuniform(number, uniforms[side]) || readuniform(fallback, uniforms[side])) {
+    bodystate.uniform[side][0] = bankrgb(uniforms[side], kPMUniBase);
+    bodystate.uniform[side][1] = bankrgb(uniforms[side], kPMUniTrim);
+  } else {
+    tablecolours(side, number, fallback);
+  }
+  // Models of the side show the new uniform's jersey.
+  for (int32_t n = 0; n < kPlayerModels; ++n)
+    if (torsos[n].side == side) PMSetTorsoShape(PMModel(n), side, torsos[n].own ? 1 : 0);
+}
+
+int32_t PMUniformNumber(int32_t side) { return side >= 0 && side <= 2 ? uniforms[side].number : -1; }
+
+uint8_t* PMUniformShape(int32_t side, const char* tag) {
+  if (side < 0 || side > 2 || uniforms[side].bank == nullptr || tag == nullptr) return nullptr;
+  return findshape(uniforms[side].bank->data, tag);
+}
+
+namespace {
+
+int32_t shapebytes(const uint8_t* shape) { return SHAPE_HEADER + shaperowbytes(shape) * shapeheight(shape); }
+
+// Copies the clear-free pixels of an 8-bit picture onto another at (x, y),
+// clipped to the target.
+void overlay(uint8_t* target, const uint8_t* picture, int32_t x, int32_t y) {
+  if (!plain8(picture)) return;
+  const int32_t w = shapewidth(picture), h = shapeheight(picture);
+  const int32_t tw = shapewidth(target), th = shapeheight(target);
+  for (int32_t row = 0; row < h; ++row) {
+    const int32_t ty = y + row;
+    if (ty < 0 || ty >= th) continue;
+    const uint8_t* src = shapepixels(picture) + row * shaperowbytes(picture);
+    uint8_t* dst = shapepixels(target) + ty * shaperowbytes(target);
+    for (int32_t col = 0; col < w; ++col) {
+      const int32_t tx = x + col;
+      if (tx >= 0 && tx < tw && src[col] != kPMUniClear) dst[tx] = src[col];
+    }
+  }
+}
+
+// Prints the name centred on x 51 with its top at y 14, in the bank's
+// number colour, with the side's font, into the picture.
+void printname(uint8_t* shape, const UniformSide& u, const char* name) {
+  if (name[0] == '\0') return;
+  WIND* window = makeshapewindow(shape, 0);
+  if (window == nullptr) return;
+  WindowState savedwindow;
+  savewindowstate(&savedwindow);
+  TextState savedtext;
+  savetextstate(&savedtext);
+  if (setwindow(window) != 0 && setfont(u.font->data) != 0) {
+    settextcolour(kPMUniNumber, kPMUniClear);
+    printat(name, 51 - textwidth256(name) / 2, PM_NAMEROW);
+  }
+  restoretextstate(&savedtext);
+  restorewindowstate(&savedwindow);
+  freewindow(window);
+}
+
+// The model's picture as the body shows it: in the display's palette and
+// mirrored left to right, since the back face's corners spread a picture
+// over it as seen from inside the body.
+void remaptorso(TorsoState& t, const UniformSide& u) {
+  t.shown = t.shape;
+  remaptodisplay(t.shown.data(), u.palette);
+  horizflip(t.shown.data());
+}
+
+// The side's jersey back with the model's name and number drawn on it.
+void painttorso(int32_t n, const PlayerModel* model) {
+  TorsoState& t = torsos[n];
+  if (t.side < 0 || !t.own) return;
+  const UniformSide& u = uniforms[t.side];
+  if (u.torb == nullptr) {
+    t.shape.clear();
+    t.shown.clear();
+    return;
+  }
+  t.shape.assign(u.torb, u.torb + shapebytes(u.torb));
+  uint8_t* shape = t.shape.data();
+  std::memset(shape + 1, 0, 3);  // the copy has no attachments
+  if (!model->referee) {
+    printname(shape, u, model->name);
+    int32_t digits[2];
+    const int32_t count = PMNumberDigits(model->number, digits);
+    // Each digit is the bank's "NUM0" with the digit in place of the last
+    // character; together they are centred on x 50 at y 26.
+    const uint8_t* pictures[2] = {};
+    int32_t width = 0;
+    for (int32_t i = 0; i < count; ++i) {
+      char tag[5] = {'N', 'U', 'M', static_cast<char>('0' + digits[i]), '\0'};
+      pictures[i] = findshape(u.bank->data, tag);
+      if (plain8(pictures[i])) width += shapewidth(pictures[i]);
+    }
+    int32_t x = 50 - width / 2;
+    for (int32_t i = 0; i < count; ++i) {
+      if (!plain8(pictures[i])) continue;
+      overlay(shape, pictures[i], x, PM_NUMBERROW);
+      x += shapewidth(pictures[i]);
+    }
+  }
+  remaptorso(t, u);
+}
+
+}  // namespace
+
+void PMSetTorsoShape(PlayerModel* model, int32_t side, int32_t copy) {
+  const int32_t n = PMModelIndex(model);
+  if (n < 0 || side < 0 || side > 2) return;
+  TorsoState& t = torsos[n];
+  t.side = side;
+  t.own = copy != 0;
+  t.shape.clear();
+  t.shown.clear();
+  if (t.own) painttorso(n, model);
+}
+
+void PMPaintTorso(PlayerModel* model) {
+  const int32_t n = PMModelIndex(model);
+  if (n >= 0) painttorso(n, model);
+}
+
+const uint8_t* PMTorsoShape(const PlayerModel* model, int32_t shown) {
+  const int32_t n = PMModelIndex(model);
+  if (n < 0 || torsos[n].side < 0) return nullptr;
+  const TorsoState& t = torsos[n];
+  if (!t.own) return shown ? (uniforms[t.side].shown.empty() ? nullptr : uniforms[t.side].shown.data()) : uniforms[t.side].torb;
+  const std::vector<uint8_t>& v = shown ? t.shown : t.shape;
+  return v.empty() ? nullptr : v.data();
 }
 
 uint32_t PMUniformRGB(int32_t side, int32_t which) {
@@ -107,6 +353,9 @@ void PMSetBody(PlayerModel* model, int32_t side, int32_t kind) {
   if (kind == PMK_REFEREE) {
     model->referee = 1;
   }
+  // Players of the two sides wear their own jersey with name and number;
+  // the referee and the sitters the side's.
+  PMSetTorsoShape(model, model->side, n < 12 && kind != PMK_REFEREE && kind != PMK_SITTER ? 1 : 0);
   freeinstance(n);
   OriHeader* body = bodystate.bodies[kind == PMK_GOALIE ? 1 : 0];
   if (body == nullptr) return;
@@ -169,6 +418,24 @@ const float* PMBodyViewPoint(const PlayerModel* model, int32_t i) {
   return inst->viewpoints + 3 * i;
 }
 
+namespace {
+
+// The picture the model's jersey back shows in the display's palette: its
+// own, the side's, or the side's plain colour.
+uint8_t* jerseypicture(const PlayerModel* model, int32_t side) {
+  if (const uint8_t* own = PMTorsoShape(model, 1)) return const_cast<uint8_t*>(own);
+  std::vector<uint8_t>& plain = plainjersey[side];
+  plain.assign(SHAPE_HEADER + 2 * shaperowbytesof(SHAPE_8, 2), 0);
+  uint8_t* shape = plain.data();
+  shape[0] = SHAPE_8;
+  const uint8_t header[] = {2, 0, 2, 0};  // width and height, 16 bits each
+  std::memcpy(shape + 4, header, sizeof header);
+  std::memset(shapepixels(shape), closestcolour(bodystate.uniform[side][0]), 2 * static_cast<size_t>(shaperowbytesof(SHAPE_8, 2)));
+  return shape;
+}
+
+}  // namespace
+
 void PMBodyDraw(PlayerModel* model) {
   const int32_t n = PMModelIndex(model);
   OriInstance* inst = n >= 0 ? bodystate.instances[n] : nullptr;
@@ -179,13 +446,17 @@ void PMBodyDraw(PlayerModel* model) {
   // Pixel values follow the palette of the moment: the file's colours
   // again, then the side's.
   oriresetmaterialcolours(inst);
-  static constexpr const char* kBody[] = {"TORB", "helmet"};
+  static constexpr const char* kBody[] = {"jersey", "TORB", "helmet"};
   for (const char* name : kBody) {
     const int32_t m = orilocatematerial(inst, name);
     if (m >= 0) orisetmaterialcolour(inst, m, body);
   }
   const int32_t t = orilocatematerial(inst, "trim");
   if (t >= 0) orisetmaterialcolour(inst, t, trim);
+  // The jersey's back: the model's picture with name and number (software
+  // path; the back end keeps the plain colour).
+  const int32_t back = orilocatematerial(inst, "TORB");
+  if (back >= 0 && active3d == nullptr) orisetmaterialshape(inst, back, jerseypicture(model, side));
   drawinstance(inst);
 }
 
@@ -196,4 +467,7 @@ void PMFreeBodies() {
     body = nullptr;
   }
   bodystate.skeleton = nullptr;
+  for (UniformSide& u : uniforms) freeuniformside(u);
+  for (TorsoState& t : torsos) t = TorsoState{};
+  for (std::vector<uint8_t>& p : plainjersey) p.clear();
 }

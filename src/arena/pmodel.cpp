@@ -180,6 +180,7 @@ void PMSetNameNumber(PlayerModel* model, const char* name, int32_t number) {
   if (model == nullptr || model->referee) return;
   model->number = number;
   PMNormaliseName(name, model->name);
+  PMPaintTorso(model);
 }
 
 void PMSetMarkerColour(PlayerModel* model, int slot, int on) {

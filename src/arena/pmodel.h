@@ -92,7 +92,8 @@ void PMNormaliseName(const char* latin1, char* out);
 // The number's digits as the shirt shows them: one digit below 10, else
 // the tens and the units. Returns the count; negative numbers show 0.
 int32_t PMNumberDigits(int32_t number, int32_t* digits);
-// Stores the model's number and shown name; the referee gets neither.
+// Stores the model's number and shown name and draws them on its own
+// jersey copy; the referee gets neither.
 void PMSetNameNumber(PlayerModel* model, const char* name, int32_t number);
 
 // Indicator colours of the 12 controller slots, on and off (r, g, b).
@@ -154,10 +155,34 @@ enum PMBodyKind : int32_t { PMK_SKATER, PMK_GOALIE, PMK_REFEREE, PMK_SITTER };
 // them to the skeleton, which the bodies pose model by model from then on;
 // returns how many loaded. A missing body leaves its models undrawn.
 int32_t PMLoadCommon(Skeleton* skeleton);
-// The colours of uniform `number` for a side (0 home, 1 away, 2 referee)
-// from the current archive's "unicolr.dat"; a missing table or number
-// gives the side's default uniform (1 home, 2 away, 0 referee).
+// Palette entries of a uniform bank's "!pal" and pictures: clear (the
+// digits' see-through ground), base, trim, stripe, number and its outline.
+enum PMUniformIndex : uint8_t { kPMUniClear, kPMUniBase, kPMUniTrim, kPMUniStripe, kPMUniNumber, kPMUniOutline };
+// Rows of the jersey back where the name's top and the number's top go.
+inline constexpr int32_t PM_NAMEROW = 14;
+inline constexpr int32_t PM_NUMBERROW = 26;
+// Loads uniform `number` for a side (0 home, 1 away, 2 referee) from
+// "uni%04d.viv": its shape bank "uniform" ("!pal", "TORB", "TORF", the
+// digits "NUM0".."NUM9" and "ARM0".."ARM9", the textures) and its name
+// font "a2z.ffn"; the body and trim colours are the bank's base and trim.
+// A missing or refused archive gives the side's default uniform (1 home,
+// 2 away, 0 referee); without that the colours of "unicolr.dat" in the
+// current archive. The current archive is kept. Models of the side get
+// the new jersey with their names and numbers.
 void PMLoadUniform(int32_t side, int32_t number);
+// The uniform number a side's archive came from (-1 none loaded).
+int32_t PMUniformNumber(int32_t side);
+// A picture of the side's uniform bank by tag; null without one.
+uint8_t* PMUniformShape(int32_t side, const char* tag);
+// The model's jersey back is the side's "TORB" (copy 0, shared) or its own
+// copy with its name and number drawn on (copy 1).
+void PMSetTorsoShape(PlayerModel* model, int32_t side, int32_t copy);
+// Draws the model's name and number on its own jersey copy again.
+void PMPaintTorso(PlayerModel* model);
+// The model's jersey back: its own copy in the bank's colours (shown 0) or
+// remapped to the display's palette (shown 1), or the side's shared
+// picture; null without a uniform.
+const uint8_t* PMTorsoShape(const PlayerModel* model, int32_t shown);
 // A side's body (0) or trim (1) colour, 0xRRGGBB.
 uint32_t PMUniformRGB(int32_t side, int32_t which);
 // Uniform `number`'s two colours from a table image; 0 when the image is

@@ -424,6 +424,7 @@ bool make_anim_set(const fs::path& content, AnimSet& out, std::string& error) {
   LeagueSources league;
   if (fs::exists(content / "league" / "teams.txt") && !readLeagueSources(content, &league, &error)) return false;
   if (!player_archive_entries(skeleton, league.teams, &out.bodies, &error)) return false;
+  out.teams = league.teams;
 
   EntryBuilder builder(rig, poses);
   for (int32_t category = 0; category < kAnimCategories; ++category) {
@@ -470,7 +471,8 @@ bool write_anims(const MkContext& ctx) {
   std::vector<ArchiveEntry> common{ArchiveEntry{"player.4db", set.skeleton}};
   for (auto& body : set.bodies) common.push_back(std::move(body));
   if (!write_archive((gamedata / "ANIMS.VIV").string(), ArchiveForm::form2, banks, &why) ||
-      !write_archive((gamedata / "PLYRCOMN.VIV").string(), ArchiveForm::form2, common, &why)) {
+      !write_archive((gamedata / "PLYRCOMN.VIV").string(), ArchiveForm::form2, common, &why) ||
+      !write_uniform_archives(gamedata, set.teams, &why)) {
     std::fprintf(stderr, "zebor-mkdata: animations: %s\n", why.c_str());
     return false;
   }

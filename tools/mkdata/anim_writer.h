@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "mkdata/anim_content.h"
+#include "mkdata/league_sources.h"
 #include "mkdata/writers.h"
 
 namespace mkdata {
@@ -37,6 +38,7 @@ struct AnimSet {
   std::vector<std::pair<std::string, std::vector<uint8_t>>> banks;  // "skate.4da", ... in category order
   std::vector<uint8_t> skeleton;                                    // player.4db
   std::vector<ArchiveEntry> bodies;                                 // the player bodies bound to it
+  std::vector<TeamSource> teams;                                    // the league's teams (uniform colours)
 };
 
 // Builds every bank and the skeleton from the content directory (its

@@ -8,6 +8,7 @@
 #include "mkdata/archive_writer.h"
 #include "mkdata/arena_models_writer.h"
 #include "mkdata/arena_writer.h"
+#include "mkdata/player_writer.h"
 #include "mkdata/writers.h"
 
 namespace mkdata {
@@ -35,6 +36,7 @@ bool write_match_data(const std::filesystem::path& gamedata, uint32_t parts, std
   if (!write_archive((gamedata / "ANIMS.VIV").string(), ArchiveForm::form2, banks, &why) ||
       !write_archive((gamedata / "PLYRCOMN.VIV").string(), ArchiveForm::form2, common, &why))
     return false;
+  if ((parts & kMatchDataBodies) && !write_uniform_archives(gamedata, set.teams, &why)) return false;
   if (!(parts & kMatchDataArena)) return true;
   std::vector<ArchiveEntry> entries;
   if (!arena_archive_entries(&entries, &why) || !write_archive((gamedata / "ARENA.VIV").string(), ArchiveForm::form1, entries, &why)) {

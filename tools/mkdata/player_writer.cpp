@@ -1,17 +1,22 @@
 // Player bodies of boxes bound to the skeleton's bones.
 #include "mkdata/player_writer.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdio>
 #include <utility>
 
 #include "match/playgame.h"
+#include "mkdata/font_writer.h"
+#include "mkdata/shape_writer.h"
+#include "mkdata/wordmark.h"
 
 namespace mkdata {
 
 namespace {
 
-enum Material : int32_t { kJersey, kTrim, kPants, kSkin, kHelmet, kSkate, kPads, kMaterials };
+enum Material : int32_t { kJersey, kTrim, kPants, kSkin, kHelmet, kSkate, kPads, kBack, kMaterials };
 
 // One box of a body: the bone it follows, the two points it spans (A to B,
 // stretched by `extend` units past each end) and its half width across and
@@ -49,6 +54,16 @@ int32_t brightness(uint32_t c) {
   return static_cast<int32_t>(((c >> 16) & 0xFF) * 30 + ((c >> 8) & 0xFF) * 59 + (c & 0xFF) * 11);
 }
 
+// Channel by channel half way between two colours.
+uint32_t mix(uint32_t a, uint32_t b) {
+  uint32_t out = 0;
+  for (int32_t s = 0; s < 24; s += 8) out |= ((((a >> s) & 0xFF) + ((b >> s) & 0xFF)) / 2) << s;
+  return out;
+}
+
+// Least brightness (of 25500) between a team's home and away jersey.
+constexpr int32_t kUniformContrast = 5000;
+
 int32_t rounded(double v) { return static_cast<int32_t>(std::lround(v)); }
 
 // Adds a box from a to b (extended at both ends) and returns its points'
@@ -78,12 +93,30 @@ int32_t orientedbox(OriModel& m, Vec3 a, Vec3 b, const Piece& p) {
   return r.firstpoint;
 }
 
+// The torso box's back face (its corners 0-3, the -z side) shows the
+// jersey picture "TORB" whole: textured drawing spreads a picture over a
+// quad's corners from its top left, clockwise as seen from outside, so the
+// corners start at the top (along the bone) corner followed by the other.
+void jerseyback(OriModelFace& f, int32_t firstpoint) {
+  const auto top = [firstpoint](int32_t point) { return ((point - firstpoint) & 2) != 0; };
+  const size_t n = f.vertices.size();
+  for (size_t k = 0; k < n; ++k) {
+    if (top(f.vertices[k]) && top(f.vertices[(k + 1) % n])) {
+      std::rotate(f.vertices.begin(), f.vertices.begin() + static_cast<std::ptrdiff_t>(k), f.vertices.end());
+      break;
+    }
+  }
+  f.material = kBack;
+  f.drawtype = 12;
+}
+
 }  // namespace
 
 bool player_body(const SkeletonDef& skeleton, int32_t goalie, OriModel* out, std::string* error) {
   OriModel m;
   m.materials.resize(kMaterials);
-  m.materials[kJersey] = {"TORB", "", 0xFF1B4F8C, false, {}};
+  m.materials[kJersey] = {"jersey", "", 0xFF1B4F8C, false, {}};
+  m.materials[kBack] = {"TORB", "", 0xFF1B4F8C, false, {}};
   m.materials[kTrim] = {"trim", "", 0xFFF2F2F2, false, {}};
   m.materials[kPants] = {"pants", "", 0xFF202020, false, {}};
   m.materials[kSkin] = {"skin", "", 0xFFD8A880, false, {}};
@@ -99,13 +132,16 @@ bool player_body(const SkeletonDef& skeleton, int32_t goalie, OriModel* out, std
       if (error) *error = std::string("player body: the skeleton lacks ") + p.bone;
       return false;
     }
+    const int32_t firstface = static_cast<int32_t>(m.faces.size());
     const int32_t first = orientedbox(m, skeleton.points[static_cast<size_t>(a)].rest,
                                       skeleton.points[static_cast<size_t>(b)].rest, p);
+    if (std::string(p.bone) == "torso") jerseyback(m.faces[static_cast<size_t>(firstface)], first);
     // Both counts: binding converts the smoothing count of points, the
     // plain pass moves the plain count.
     m.bindings.push_back({p.bone, 8, 8, first});
   }
-  for (OriModelFace& f : m.faces) f.drawtype = 10;
+  for (OriModelFace& f : m.faces)
+    if (f.material != kBack) f.drawtype = 10;
   OriModelPart body{"body", {}, false, 0, 0};
   for (int32_t f = 0; f < static_cast<int32_t>(m.faces.size()); ++f) body.indices.push_back(f);
   m.parts.push_back(body);
@@ -113,29 +149,152 @@ bool player_body(const SkeletonDef& skeleton, int32_t goalie, OriModel* out, std
   return true;
 }
 
-std::vector<uint8_t> player_uniform_table(const std::vector<TeamSource>& teams) {
-  std::vector<std::array<uint32_t, 2>> table(kUniformCount, {kTeamDefaultColours[0], kTeamDefaultColours[1]});
-  table[0] = {0x101010, 0xF0F0F0};
+std::vector<UniformDesign> player_uniform_designs(const std::vector<TeamSource>& teams) {
+  auto design = [](uint32_t base, uint32_t trim, int32_t kind) {
+    UniformDesign d;
+    d.base = base;
+    d.trim = trim;
+    d.stripe = mix(base, trim);
+    d.number = trim;
+    d.design = kind;
+    return d;
+  };
+  std::vector<UniformDesign> out(kUniformCount, design(kTeamDefaultColours[0], kTeamDefaultColours[1], 0));
+  out[0] = design(0x101010, 0xF0F0F0, 3);
+  out[0].stripe = 0xF0F0F0;
   for (int32_t t = 0; t < kUniformTeams && t < static_cast<int32_t>(teams.size()); ++t) {
     const UniformRow row = pguniformtable[static_cast<size_t>(t)];
     uint32_t dark = teams[static_cast<size_t>(t)].colours[0], light = teams[static_cast<size_t>(t)].colours[1];
     if (brightness(dark) > brightness(light)) std::swap(dark, light);
+    // Two colours of about the same brightness would make home and away
+    // hard to tell apart: the away jersey is then white.
+    if (brightness(light) - brightness(dark) < kUniformContrast) light = 0xF2F2F2;
     for (int32_t k = 0; k < row.count; ++k) {
       const int32_t u = row.first - 164 + k;
       if (u <= 0 || u >= kUniformCount) continue;
-      table[static_cast<size_t>(u)] = (k & 1) ? std::array<uint32_t, 2>{light, dark} : std::array<uint32_t, 2>{dark, light};
+      // Home and away plain or with a yoke by team, third and fourth striped.
+      const int32_t kind = k >= 2 ? 1 : (t % 2 == 0 ? 0 : 2);
+      out[static_cast<size_t>(u)] = (k & 1) ? design(light, dark, kind) : design(dark, light, kind);
     }
   }
+  return out;
+}
+
+std::vector<uint8_t> player_uniform_table(const std::vector<TeamSource>& teams) {
+  const std::vector<UniformDesign> designs = player_uniform_designs(teams);
   std::vector<uint8_t> out = {'U', 'N', 'I', 'C'};
   auto put = [&out](uint32_t v) {
     for (int32_t b = 0; b < 4; ++b) out.push_back(static_cast<uint8_t>(v >> (8 * b)));
   };
   put(kUniformCount);
-  for (const auto& [body, trim] : table) {
-    put(body);
-    put(trim);
+  for (const UniformDesign& d : designs) {
+    put(d.base);
+    put(d.trim);
   }
   return out;
+}
+
+namespace {
+
+// A small picture of one colour with bands of another across rows.
+MkShape bandedtexture(const char* tag, uint8_t fill, uint8_t band, int32_t band0, int32_t band1) {
+  MkCanvas c(16, 16, fill);
+  c.fill(0, band0, 16, band1 - band0, band);
+  return mk_canvas_shape(tag, c);
+}
+
+// A digit drawn in the number colour with a one-pixel outline round it on
+// a clear ground.
+MkShape digitshape(const MkGlyphs& glyphs, const char* prefix, int32_t digit, int32_t w, int32_t h, int32_t scale) {
+  const FontStyle style{scale, true, false};
+  MkCanvas ink(w, h, kUniClear);
+  mk_draw_word_centred(ink, glyphs, std::string(1, static_cast<char>('0' + digit)), w / 2, h / 2, style, kUniNumber);
+  MkCanvas c(w, h, kUniClear);
+  for (int32_t y = 0; y < h; ++y)
+    for (int32_t x = 0; x < w; ++x) {
+      if (ink.at(x, y) == kUniNumber) {
+        c.set(x, y, kUniNumber);
+        continue;
+      }
+      bool near = false;
+      for (int32_t dy = -1; dy <= 1; ++dy)
+        for (int32_t dx = -1; dx <= 1; ++dx) {
+          const int32_t px = x + dx, py = y + dy;
+          near = near || (px >= 0 && py >= 0 && px < w && py < h && ink.at(px, py) == kUniNumber);
+        }
+      if (near) c.set(x, y, kUniOutline);
+    }
+  return mk_canvas_shape(std::string(prefix) + static_cast<char>('0' + digit), c);
+}
+
+// The jersey's back (back = 1) or front in the design; the back keeps the
+// rows of the name (14-21) and the number (26-48) in the base colour.
+MkShape torsoshape(const UniformDesign& d, int32_t back) {
+  MkCanvas c(kUniTorsoW, kUniTorsoH, kUniBase);
+  if (d.design == 3) {
+    for (int32_t x = 0; x < kUniTorsoW; x += 16) c.fill(x, 0, 8, kUniTorsoH, kUniStripe);
+    c.fill(0, 0, kUniTorsoW, 4, kUniBlack);
+    return mk_canvas_shape(back ? "TORB" : "TORF", c);
+  }
+  c.fill(0, 0, kUniTorsoW, 4, kUniTrim);  // collar
+  if (d.design == 2) c.fill(0, 4, kUniTorsoW, 7, kUniTrim);  // yoke over the shoulders
+  if (d.design == 1) {
+    c.fill(0, 50, kUniTorsoW, 3, kUniStripe);
+    c.fill(0, 55, kUniTorsoW, 3, kUniTrim);
+  }
+  c.fill(0, kUniTorsoH - 4, kUniTorsoW, 4, kUniTrim);  // hem
+  if (!back) c.fill(kUniTorsoW / 2 - 10, 22, 20, 20, kUniTrim);  // crest on the chest
+  return mk_canvas_shape(back ? "TORB" : "TORF", c);
+}
+
+}  // namespace
+
+bool player_uniform_archive(const UniformDesign& d, std::vector<ArchiveEntry>* out, std::string* error) {
+  const MkGlyphs glyphs = mk_master_glyphs(error);
+  if (glyphs.empty()) return false;
+  const uint32_t outline = brightness(d.number) > brightness(0x808080) ? 0x101010 : 0xF0F0F0;
+  std::vector<uint32_t> colours(kUniColours);
+  colours[kUniClear] = 0x000000;
+  colours[kUniBase] = d.base;
+  colours[kUniTrim] = d.trim;
+  colours[kUniStripe] = d.stripe;
+  colours[kUniNumber] = d.number;
+  colours[kUniOutline] = outline;
+  colours[kUniPants] = 0x202020;
+  colours[kUniSkin] = 0xD8A880;
+  colours[kUniWhite] = 0xF0F0F0;
+  colours[kUniBlack] = 0x101010;
+  std::vector<MkShape> shapes;
+  shapes.push_back(mk_palette_shape(colours));
+  shapes.push_back(torsoshape(d, 1));
+  shapes.push_back(torsoshape(d, 0));
+  for (int32_t n = 0; n < 10; ++n) shapes.push_back(digitshape(glyphs, "NUM", n, kUniDigitW, kUniDigitH, 3));
+  for (int32_t n = 0; n < 10; ++n) shapes.push_back(digitshape(glyphs, "ARM", n, kUniArmW, kUniArmH, 1));
+  shapes.push_back(bandedtexture("HELM", kUniBase, kUniTrim, 12, 14));
+  shapes.push_back(bandedtexture("SLEV", kUniBase, kUniTrim, 9, 13));
+  shapes.push_back(bandedtexture("PANT", kUniPants, kUniTrim, 12, 14));
+  shapes.push_back(bandedtexture("SOCK", kUniBase, kUniTrim, 5, 9));
+  shapes.push_back(bandedtexture("GLOV", kUniBase, kUniTrim, 0, 3));
+  shapes.push_back(bandedtexture("SKAT", kUniBlack, kUniWhite, 14, 16));
+  shapes.push_back(bandedtexture("PADS", kUniWhite, kUniBase, 6, 10));
+  out->push_back({"uniform.fsh", mk_shape_file(shapes)});
+  std::vector<uint8_t> font = make_font(FontStyle{1, true, false}, error);
+  if (font.empty()) return false;
+  out->push_back({"a2z.ffn", std::move(font)});
+  return true;
+}
+
+bool write_uniform_archives(const std::filesystem::path& gamedata, const std::vector<TeamSource>& teams,
+                            std::string* error) {
+  const std::vector<UniformDesign> designs = player_uniform_designs(teams);
+  for (int32_t u = 0; u < kUniformCount; ++u) {
+    std::vector<ArchiveEntry> entries;
+    if (!player_uniform_archive(designs[static_cast<size_t>(u)], &entries, error)) return false;
+    char name[16];
+    std::snprintf(name, sizeof name, "UNI%04d.VIV", static_cast<int>(u));
+    if (!write_archive((gamedata / name).string(), ArchiveForm::form2, entries, error)) return false;
+  }
+  return true;
 }
 
 bool player_archive_entries(const SkeletonDef& skeleton, const std::vector<TeamSource>& teams,

@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -34,8 +35,35 @@ bool player_body(const SkeletonDef& skeleton, int32_t goalie, OriModel* out, std
 // white.
 inline constexpr int32_t kUniformCount = 107;
 std::vector<uint8_t> player_uniform_table(const std::vector<TeamSource>& teams);
+// A uniform's look: its base, trim, stripe and number colours (0xRRGGBB)
+// and its design (0 plain, 1 hem stripes, 2 shoulder yoke, 3 the referee's
+// vertical stripes).
+struct UniformDesign {
+  uint32_t base = 0, trim = 0, stripe = 0, number = 0;
+  int32_t design = 0;
+};
+// Every uniform's look, from the same colours as the table: home dark with
+// light trim, away light with dark trim, a third and fourth with stripes.
+std::vector<UniformDesign> player_uniform_designs(const std::vector<TeamSource>& teams);
+// Palette entries of the uniform bank's "!pal" and of its 8-bit pictures.
+enum UniformIndex : uint8_t {
+  kUniClear, kUniBase, kUniTrim, kUniStripe, kUniNumber, kUniOutline, kUniPants, kUniSkin, kUniWhite, kUniBlack,
+  kUniColours
+};
+// Size of the jersey pictures "TORB" and "TORF"; the name goes at y 14,
+// the number's digits (kUniDigitH high) at y 26.
+inline constexpr int32_t kUniTorsoW = 104, kUniTorsoH = 64;
+inline constexpr int32_t kUniDigitW = 17, kUniDigitH = 23, kUniArmW = 8, kUniArmH = 9;
+// The entries of "uni%04d.viv": the shape bank "uniform.fsh" ("!pal",
+// "TORB", "TORF", "NUM0".."NUM9", "ARM0".."ARM9", "HELM", "SLEV", "PANT",
+// "SOCK", "GLOV", "SKAT", "PADS") and the name font "a2z.ffn" (bold
+// capitals). False with a reason when the font masters cannot be read.
+bool player_uniform_archive(const UniformDesign& design, std::vector<ArchiveEntry>* out, std::string* error);
 // Both bodies and the uniform table as archive entries.
 bool player_archive_entries(const SkeletonDef& skeleton, const std::vector<TeamSource>& teams,
                             std::vector<ArchiveEntry>* out, std::string* error);
+// The archives "UNI0000.VIV".."UNI0106.VIV" written into gamedata.
+bool write_uniform_archives(const std::filesystem::path& gamedata, const std::vector<TeamSource>& teams,
+                            std::string* error);
 
 }  // namespace mkdata

@@ -1,0 +1,400 @@
+// Uniform archives: every uniform the data set writes loads with its
+// colours, a missing or damaged archive gives the side's default, and each
+// player's own jersey back carries his name and number where they belong.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "arena/arena.h"
+#include "arena/arena_testseam.h"
+#include "arena/pmodel.h"
+#include "arena/sceneparts.h"
+#include "cmn/archive.h"
+#include "fixtures/temp_dir.h"
+#include "graphics/golden_image.h"
+#include "graphics/object_fixture.h"
+#include "graphics/skeleton.h"
+#include "graphics/swprims.h"
+#include "graphics/view.h"
+#include "mkdata/anim_rig.h"
+#include "arena/scene.h"
+#include "graphics/palette.h"
+#include "graphics/rowpool.h"
+#include "graphics/shapes.h"
+#include "graphics/windows.h"
+#include "match/playgame.h"
+#include "mkdata/archive_writer.h"
+#include "mkdata/league_sources.h"
+#include "mkdata/player_writer.h"
+#include "mkdata/writers.h"
+#include "shell/config.h"
+#include "shell/resfile.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class UniformTest : public gfxtest::ObjectFilesTest {
+ protected:
+  void SetUp() override {
+    ObjectFilesTest::SetUp();
+    if (HasFatalFailure()) return;
+    ARENAResetState();
+    resetwindows();
+    ASSERT_EQ(initrow(), 1);
+    loaddefaultpalette();
+    std::string error;
+    mkdata::LeagueSources league;
+    ASSERT_TRUE(mkdata::readLeagueSources(mkdata::mk_content_dir(), &league, &error)) << error;
+    teams = league.teams;
+    designs = mkdata::player_uniform_designs(teams);
+    fs::create_directories(dir.path() / "GAMEDATA");
+    std::snprintf(gSettings.game_directory, sizeof gSettings.game_directory, "%s/", dir.path().string().c_str());
+    gSettings.install_type = 0;
+    ASSERT_TRUE(RFSetupRoots());
+    for (int32_t u : {0, 1, 2, 5, 6}) writeuniform(u);
+  }
+  void TearDown() override {
+    PMFreeBodies();
+    ARENAResetState();
+    resetwindows();
+    ObjectFilesTest::TearDown();
+  }
+  fs::path archivepath(int32_t u) const {
+    char name[16];
+    std::snprintf(name, sizeof name, "UNI%04d.VIV", static_cast<int>(u));
+    return dir.path() / "GAMEDATA" / name;
+  }
+  void writeuniform(int32_t u) {
+    std::vector<mkdata::ArchiveEntry> entries;
+    std::string error;
+    ASSERT_TRUE(mkdata::player_uniform_archive(designs[static_cast<size_t>(u)], &entries, &error)) << error;
+    ASSERT_TRUE(mkdata::write_archive(archivepath(u).string(), mkdata::ArchiveForm::form2, entries, &error)) << error;
+  }
+  // The pixel (x, y) of an 8-bit picture.
+  static uint8_t at(const uint8_t* shape, int32_t x, int32_t y) {
+    return shapepixels(shape)[y * shaperowbytes(shape) + x];
+  }
+  // Columns holding a pixel of value v in rows y0..y1 (first and last, -1
+  // when none).
+  static std::pair<int32_t, int32_t> span(const uint8_t* shape, uint8_t v, int32_t y0, int32_t y1) {
+    int32_t first = -1, last = -1;
+    for (int32_t y = y0; y <= y1; ++y)
+      for (int32_t x = 0; x < shapewidth(shape); ++x)
+        if (at(shape, x, y) == v) {
+          first = first < 0 ? x : std::min(first, x);
+          last = std::max(last, x);
+        }
+    return {first, last};
+  }
+  // A skater of the home side with his own jersey.
+  PlayerModel* player(int32_t n, int32_t side) {
+    PlayerModel* m = PMModel(n);
+    PMSetTorsoShape(m, side, 1);
+    return m;
+  }
+
+  std::vector<mkdata::TeamSource> teams;
+  std::vector<mkdata::UniformDesign> designs;
+};
+
+uint32_t bright(uint32_t c) { return ((c >> 16) & 0xFF) * 30 + ((c >> 8) & 0xFF) * 59 + (c & 0xFF) * 11; }
+
+TEST_F(UniformTest, EveryUniformTheDataSetWritesLoadsWithItsColours) {
+  std::string error;
+  ASSERT_TRUE(mkdata::write_uniform_archives(dir.path() / "GAMEDATA", teams, &error)) << error;
+  for (int32_t u = 0; u < mkdata::kUniformCount; ++u) {
+    SCOPED_TRACE("uniform " + std::to_string(u));
+    PMLoadUniform(0, u);
+    EXPECT_EQ(PMUniformNumber(0), u);
+    EXPECT_EQ(PMUniformRGB(0, 0), designs[static_cast<size_t>(u)].base);
+    EXPECT_EQ(PMUniformRGB(0, 1), designs[static_cast<size_t>(u)].trim);
+    const uint8_t* torb = PMUniformShape(0, "TORB");
+    ASSERT_NE(torb, nullptr);
+    EXPECT_EQ(shapewidth(torb), mkdata::kUniTorsoW);
+    EXPECT_EQ(shapeheight(torb), mkdata::kUniTorsoH);
+    for (const char* tag : {"TORF", "NUM0", "NUM9", "ARM0", "ARM9", "HELM", "SOCK", "PADS"})
+      EXPECT_NE(PMUniformShape(0, tag), nullptr) << tag;
+  }
+}
+
+TEST_F(UniformTest, HomeAndAwayOfEveryTeamDifferClearlyInBrightness) {
+  int32_t teamsseen = 0;
+  for (int32_t t = 0; t < kUniformTeams && t < static_cast<int32_t>(teams.size()); ++t) {
+    const UniformRow row = pguniformtable[static_cast<size_t>(t)];
+    const int32_t home = row.first - 164;
+    if (row.count < 2 || home <= 0 || home + 1 >= mkdata::kUniformCount) continue;
+    ++teamsseen;
+    const mkdata::UniformDesign& h = designs[static_cast<size_t>(home)];
+    const mkdata::UniformDesign& a = designs[static_cast<size_t>(home + 1)];
+    EXPECT_GT(static_cast<int64_t>(bright(a.base)) - static_cast<int64_t>(bright(h.base)), 2000) << "team " << t;
+  }
+  EXPECT_GT(teamsseen, 20);
+  EXPECT_EQ(designs[0].design, 3);  // the referee's stripes
+}
+
+struct MissingCase {
+  const char* name;
+  int32_t side, number, expected;
+};
+
+class UniformMissing : public UniformTest, public ::testing::WithParamInterface<MissingCase> {};
+
+TEST_P(UniformMissing, GivesTheSidesDefault) {
+  // 7 is not an archive at all; 8 is an archive whose bank has no "TORB".
+  testutil::write_bytes(archivepath(7), std::vector<uint8_t>(300, 0x5A));
+  std::vector<mkdata::ArchiveEntry> entries;
+  std::string error;
+  ASSERT_TRUE(mkdata::player_uniform_archive(designs[8], &entries, &error)) << error;
+  std::vector<uint8_t>& bank = entries[0].data;
+  for (size_t i = 0; i + 4 <= bank.size(); ++i)
+    if (std::memcmp(bank.data() + i, "TORB", 4) == 0) std::memcpy(bank.data() + i, "XXXX", 4);
+  ASSERT_TRUE(mkdata::write_archive(archivepath(8).string(), mkdata::ArchiveForm::form2, entries, &error));
+  const MissingCase& c = GetParam();
+  PMLoadUniform(c.side, c.number);
+  EXPECT_EQ(PMUniformNumber(c.side), c.expected);
+  EXPECT_EQ(PMUniformRGB(c.side, 0), designs[static_cast<size_t>(c.expected)].base);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, UniformMissing,
+                         ::testing::Values(MissingCase{"HomeMissing", 0, 50, 1}, MissingCase{"AwayMissing", 1, 50, 2},
+                                           MissingCase{"RefereeMissing", 2, 50, 0},
+                                           MissingCase{"HomeNotAnArchive", 0, 7, 1},
+                                           MissingCase{"AwayWithoutJersey", 1, 8, 2},
+                                           MissingCase{"AwayOutOfRange", 1, -3, 2},
+                                           MissingCase{"HomeFound", 0, 5, 5}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(UniformTest, LoadingKeepsTheCurrentArchive) {
+  ASSERT_NE(RFSetBigByNameChecked("UNI0006.VIV"), nullptr);
+  const std::string before = getbigfilename();
+  PMLoadUniform(0, 5);
+  PMLoadUniform(1, 50);
+  EXPECT_EQ(std::string(getbigfilename()), before);
+  setbigfile(nullptr);
+  PMLoadUniform(0, 5);
+  EXPECT_STREQ(getbigfilename(), "");
+}
+
+TEST_F(UniformTest, OneDigitIsCentredAndCopiedWhole) {
+  PMLoadUniform(0, 5);
+  PlayerModel* m = player(0, 0);
+  PMSetNameNumber(m, "", 7);
+  const uint8_t* torso = PMTorsoShape(m, 0);
+  const uint8_t* digit = PMUniformShape(0, "NUM7");
+  ASSERT_NE(torso, nullptr);
+  ASSERT_NE(digit, nullptr);
+  const int32_t x0 = 50 - shapewidth(digit) / 2;
+  for (int32_t y = 0; y < shapeheight(digit); ++y)
+    for (int32_t x = 0; x < shapewidth(digit); ++x) {
+      const uint8_t d = at(digit, x, y);
+      const uint8_t t = at(torso, x0 + x, PM_NUMBERROW + y);
+      EXPECT_EQ(t, d == kPMUniClear ? at(PMUniformShape(0, "TORB"), x0 + x, PM_NUMBERROW + y) : d) << x << "," << y;
+    }
+  // Nothing of the number outside the digit's box.
+  const auto [first, last] = span(torso, kPMUniNumber, PM_NUMBERROW, PM_NUMBERROW + shapeheight(digit) - 1);
+  EXPECT_GE(first, x0);
+  EXPECT_LT(last, x0 + shapewidth(digit));
+}
+
+TEST_F(UniformTest, TwoDigitsSitSideBySideAboutTheCentre) {
+  PMLoadUniform(0, 5);
+  PlayerModel* m = player(1, 0);
+  PMSetNameNumber(m, "", 38);
+  const uint8_t* torso = PMTorsoShape(m, 0);
+  const uint8_t* three = PMUniformShape(0, "NUM3");
+  const uint8_t* eight = PMUniformShape(0, "NUM8");
+  const int32_t w = shapewidth(three);
+  const int32_t x0 = 50 - (w + shapewidth(eight)) / 2;
+  int32_t same = 0, inked = 0;
+  for (int32_t y = 0; y < shapeheight(three); ++y)
+    for (int32_t x = 0; x < w; ++x) {
+      if (at(three, x, y) != kPMUniClear) {
+        ++inked;
+        same += at(torso, x0 + x, PM_NUMBERROW + y) == at(three, x, y) ? 1 : 0;
+      }
+      if (at(eight, x, y) != kPMUniClear) {
+        ++inked;
+        same += at(torso, x0 + w + x, PM_NUMBERROW + y) == at(eight, x, y) ? 1 : 0;
+      }
+    }
+  EXPECT_GT(inked, 100);
+  EXPECT_EQ(same, inked);
+}
+
+TEST_F(UniformTest, TheNameIsPrintedCentredAtItsRow) {
+  PMLoadUniform(1, 6);
+  PlayerModel* m = player(6, 1);
+  PMSetNameNumber(m, "\xE9te", 12);  // a small e with acute accent: "ETE"
+  EXPECT_STREQ(m->name, "ETE");
+  const uint8_t* torso = PMTorsoShape(m, 0);
+  ASSERT_NE(torso, nullptr);
+  // Nothing of the name above its row; its ink centred on x 51.
+  EXPECT_EQ(span(torso, kPMUniNumber, 0, PM_NAMEROW - 1).first, -1);
+  const auto [first, last] = span(torso, kPMUniNumber, PM_NAMEROW, PM_NUMBERROW - 2);
+  ASSERT_GE(first, 0);
+  EXPECT_NEAR((first + last) / 2.0, 51.0, 2.0);
+  EXPECT_LT(last - first, 24);  // three letters
+}
+
+TEST_F(UniformTest, ALongNameIsCutAndClippedToTheJersey) {
+  PMLoadUniform(0, 5);
+  PlayerModel* m = player(2, 0);
+  PMSetNameNumber(m, "ABCDEFGHIJKLMNOPQRSTU", 99);  // 21 characters
+  EXPECT_EQ(std::strlen(m->name), static_cast<size_t>(PM_NAMECHARS));
+  const uint8_t* torso = PMTorsoShape(m, 0);
+  const auto [first, last] = span(torso, kPMUniNumber, PM_NAMEROW, PM_NUMBERROW - 2);
+  EXPECT_LE(first, 1);
+  EXPECT_GE(last, shapewidth(torso) - 2);
+}
+
+TEST_F(UniformTest, TheRefereeAndSharedJerseysCarryNothing) {
+  PMLoadUniform(2, 0);
+  PMLoadUniform(0, 5);
+  PlayerModel* ref = PMModel(PM_REFEREE);
+  ref->referee = 1;
+  PMSetTorsoShape(ref, 2, 1);
+  PMSetNameNumber(ref, "NOBODY", 3);
+  const uint8_t* torb = PMUniformShape(2, "TORB");
+  const uint8_t* torso = PMTorsoShape(ref, 0);
+  ASSERT_NE(torso, nullptr);
+  EXPECT_EQ(std::memcmp(torso + 4, torb + 4, SHAPE_HEADER - 4 + shaperowbytes(torb) * shapeheight(torb)), 0);
+  PlayerModel* shared = PMModel(3);
+  PMSetTorsoShape(shared, 0, 0);
+  PMSetNameNumber(shared, "SHARED", 4);
+  EXPECT_EQ(PMTorsoShape(shared, 0), PMUniformShape(0, "TORB"));
+}
+
+TEST_F(UniformTest, ANewUniformRedrawsTheSidesJerseysInItsColours) {
+  PMLoadUniform(0, 5);
+  PlayerModel* m = player(0, 0);
+  PMSetNameNumber(m, "LEE", 4);
+  const uint8_t* shown = PMTorsoShape(m, 1);
+  ASSERT_NE(shown, nullptr);
+  // The shown copy is in the display's palette: the ground is the nearest
+  // entry to the base colour.
+  EXPECT_EQ(at(shown, 2, 12), closestcolour(designs[5].base));
+  // Mirrored left to right: each pixel is the own copy's pixel of the
+  // mirrored column, each bank colour always the same display entry.
+  const uint8_t* own = PMTorsoShape(m, 0);
+  const int32_t w = shapewidth(own);
+  int32_t map[256];
+  std::fill(std::begin(map), std::end(map), -1);
+  map[kPMUniNumber] = closestcolour(designs[5].number);
+  map[kPMUniBase] = closestcolour(designs[5].base);
+  for (int32_t y = 0; y < shapeheight(own); ++y)
+    for (int32_t x = 0; x < w; ++x) {
+      const uint8_t o = at(own, w - 1 - x, y);
+      if (map[o] < 0) map[o] = at(shown, x, y);
+      ASSERT_EQ(at(shown, x, y), map[o]) << x << "," << y;
+    }
+  PMLoadUniform(0, 6);
+  shown = PMTorsoShape(m, 1);
+  EXPECT_EQ(at(shown, 2, 12), closestcolour(designs[6].base));
+  EXPECT_NE(span(PMTorsoShape(m, 0), kPMUniNumber, PM_NAMEROW, PM_NUMBERROW - 2).first, -1);
+}
+
+}  // namespace
+
+// ---- drawn ---------------------------------------------------------------------
+
+namespace {
+
+mkdata::SkeletonDef contentskeleton() {
+  mkdata::SkeletonDef def;
+  std::string error;
+  const std::string text = testutil::read_text(mkdata::mk_content_dir() / "anims" / "skeleton.txt");
+  EXPECT_TRUE(mkdata::parse_skeleton(text, def, error)) << error;
+  return def;
+}
+
+// The line-up: bodies loaded, uniforms 5 (home) and 6 (away) and the
+// referee's, drawn in software into a 320 x 240 window.
+class UniformDrawTest : public UniformTest {
+ protected:
+  void SetUp() override {
+    UniformTest::SetUp();
+    if (HasFatalFailure()) return;
+    const mkdata::SkeletonDef def = contentskeleton();
+    testutil::write_bytes(dir.path() / "player.4db", mkdata::skeleton_image(def));
+    std::vector<mkdata::ArchiveEntry> entries;
+    std::string error;
+    ASSERT_TRUE(mkdata::player_archive_entries(def, teams, &entries, &error)) << error;
+    for (const auto& e : entries) testutil::write_bytes(dir.path() / e.name, e.data);
+    skel = loadskeleton("player", MEM_VMM);
+    ASSERT_NE(skel, nullptr);
+    ASSERT_EQ(PMLoadCommon(skel), 2);
+    PMLoadUniform(0, 5);
+    PMLoadUniform(1, 6);
+    PMLoadUniform(2, 0);
+    resetview();
+    resetswprims();
+    window = createwindowsimple(320, 240, 8, MEM_VMM);
+    ASSERT_NE(window, nullptr);
+    ASSERT_EQ(setwindow(window), 1);
+    setviewfov(0.6f, 320, 240);
+    for (int32_t y = 0; y < currentwindow.height; ++y)
+      std::memset(currentwindow.pixelbase + currentwindow.rowtable[y], closestcolour(0x7090B0),
+                  static_cast<size_t>(currentwindow.pitch));
+  }
+  void TearDown() override {
+    PMFreeBodies();
+    freeskeleton(skel);
+    resetswprims();
+    UniformTest::TearDown();
+  }
+  PlayerModel* posed(int32_t n, int32_t side, int32_t kind, float x, int16_t heading) {
+    PlayerModel* m = PMModel(n);
+    std::copy(skel->currentpoints, skel->currentpoints + 3 * skel->points, m->pose);
+    m->referee = kind == PMK_REFEREE ? 1 : 0;
+    PMSetBody(m, side, kind);
+    PMSetPosition(m, x, 0.0f, 0.0f);
+    PMSetHeading(m, heading);
+    return m;
+  }
+  static int32_t count(uint8_t v, int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
+    int32_t n = 0;
+    for (int32_t y = std::max(0, y0); y < std::min(currentwindow.height, y1); ++y)
+      for (int32_t x = std::max(0, x0); x < std::min(currentwindow.width, x1); ++x)
+        n += currentwindow.pixelbase[currentwindow.rowtable[y] + x] == v ? 1 : 0;
+    return n;
+  }
+  Skeleton* skel = nullptr;
+  WIND* window = nullptr;
+};
+
+TEST_F(UniformDrawTest, TheLineUpShowsNamesAndNumbersOnTheBacks) {
+  // From behind: home skater 17, away skater 4, both goalies, the referee;
+  // the camera at chest height 900 behind them.
+  const float campos[3] = {0.0f, 150.0f, -900.0f};
+  setcamerapos(campos);
+  PlayerModel* models[5] = {posed(0, 0, PMK_SKATER, -240.0f, 0), posed(6, 1, PMK_SKATER, -120.0f, 0),
+                            posed(5, 0, PMK_GOALIE, 0.0f, 0), posed(11, 1, PMK_GOALIE, 120.0f, 0),
+                            posed(PM_REFEREE, 2, PMK_REFEREE, 240.0f, 0)};
+  PMSetNameNumber(models[0], "Lindqvist", 17);
+  PMSetNameNumber(models[1], "\xC9mond", 4);
+  PMSetNameNumber(models[2], "Okafor", 31);
+  PMSetNameNumber(models[3], "Brandt", 1);
+  for (PlayerModel* m : models) {
+    ASSERT_EQ(PMBodyTransform(m), 1);
+    PMBodyDraw(m);
+  }
+  // The home skater's back shows his number's colour, the away skater's
+  // back his.
+  int32_t h[2], a[2];
+  const float hp[3] = {-240.0f, 170.0f, 0.0f}, ap[3] = {-120.0f, 170.0f, 0.0f};
+  ASSERT_TRUE(RMPointInFront(hp, nullptr, h));
+  ASSERT_TRUE(RMPointInFront(ap, nullptr, a));
+  const uint8_t homenumber = static_cast<uint8_t>(closestcolour(designs[5].number));
+  const uint8_t awaynumber = static_cast<uint8_t>(closestcolour(designs[6].number));
+  EXPECT_GT(count(homenumber, h[0] - 25, h[1] - 30, h[0] + 25, h[1] + 30), 10);
+  EXPECT_GT(count(awaynumber, a[0] - 25, a[1] - 30, a[0] + 25, a[1] + 30), 10);
+  gfxtest::expectgolden("pm_lineup_backs.tga", "arena");
+}
+
+}  // namespace
