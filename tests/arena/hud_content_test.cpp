@@ -11,17 +11,14 @@
 #include "test_paths.h"
 #include "arena/hudtexts.h"
 #include "mkdata/strings_writer.h"
+#include "fixtures/string_tables.h"
 
 namespace {
 
 mkdata::StringSource readsource(const std::string& name) {
-  const std::filesystem::path p = std::filesystem::path(ZEBOR_SOURCE_DIR) / "content" / "strings" / name;
-  std::ifstream f(p, std::ios::binary);
-  std::stringstream ss;
-  ss << f.rdbuf();
   mkdata::StringSource s;
   std::string error;
-  EXPECT_TRUE(mkdata::parse_string_source(ss.str(), s, &error)) << name << ": " << error;
+  EXPECT_TRUE(testutil::read_string_source(name, s, &error)) << name << ": " << error;
   return s;
 }
 

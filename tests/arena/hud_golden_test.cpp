@@ -26,6 +26,7 @@
 #include "shell/gamefonts.h"
 #include "shell/gameinfo.h"
 #include "shell/strings.h"
+#include "fixtures/string_tables.h"
 
 namespace {
 
@@ -179,17 +180,7 @@ class HudGolden : public HudTest {
   uint8_t* away = nullptr;
 
   // The English in-game texts of the content.
-  static bool loadtexts(mkdata::StringSource& src) {
-    const std::string path = std::string(ZEBOR_SOURCE_DIR) + "/content/strings/game-english.txt";
-    FILE* f = std::fopen(path.c_str(), "rb");
-    if (f == nullptr) return false;
-    std::string text;
-    char buffer[4096];
-    size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) text.append(buffer, n);
-    std::fclose(f);
-    return mkdata::parse_string_source(text, src);
-  }
+  static bool loadtexts(mkdata::StringSource& src) { return testutil::read_string_source("game-english.txt", src); }
 
   // A 6 x 6 x 6 colour cube, then greys; 254 and 255 are the overlay's
   // shadow and transparent values and take no colour.

@@ -21,6 +21,7 @@
 #include "mkdata/strings_writer.h"
 #include "platform/files.h"
 #include "shell/strings.h"
+#include "fixtures/string_tables.h"
 
 namespace {
 
@@ -30,20 +31,8 @@ class ReplayStripGolden : public ugitest::UgiTest {
     UgiTest::SetUp();
     if (HasFatalFailure()) return;
     plat::files_reset();  // the images go to the build tree's images/
-    const std::string path = std::string(ZEBOR_SOURCE_DIR) + "/content/strings/game-english.txt";
-    FILE* f = std::fopen(path.c_str(), "rb");
-    ASSERT_NE(f, nullptr);
-    std::string text;
-    char buffer[4096];
-    size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) text.append(buffer, n);
-    std::fclose(f);
-    mkdata::StringSource src;
-    ASSERT_TRUE(mkdata::parse_string_source(text, src));
-    std::vector<uint8_t> image;
     std::string error;
-    ASSERT_TRUE(mkdata::build_string_file(src, image, &error)) << error;
-    ASSERT_EQ(STRSetTable(0, image), 0);
+    ASSERT_TRUE(testutil::set_string_table(0, "game-english.txt", &error)) << error;
     PAInit();
     matchstate = MatchState{};
     matchstate.secondsleft = 754;

@@ -26,6 +26,7 @@
 #include "shell/gamefonts.h"
 #include "shell/gameinfo.h"
 #include "shell/strings.h"
+#include "fixtures/string_tables.h"
 
 namespace cardtest {
 
@@ -54,17 +55,7 @@ inline void* fontrow(int32_t row) {
   return nullptr;
 }
 
-inline bool englishtexts(mkdata::StringSource& src) {
-  const std::string path = std::string(ZEBOR_SOURCE_DIR) + "/content/strings/game-english.txt";
-  FILE* f = std::fopen(path.c_str(), "rb");
-  if (f == nullptr) return false;
-  std::string text;
-  char buffer[4096];
-  size_t n;
-  while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) text.append(buffer, n);
-  std::fclose(f);
-  return mkdata::parse_string_source(text, src);
-}
+inline bool englishtexts(mkdata::StringSource& src) { return testutil::read_string_source("game-english.txt", src); }
 
 inline void setname(char* field, size_t size, const char* text) {
   std::memset(field, 0, size);

@@ -18,6 +18,7 @@
 #include "match/playgame.h"
 #include "mkdata/shape_writer.h"
 #include "statcard_fixture.h"
+#include "fixtures/string_tables.h"
 
 namespace {
 
@@ -571,13 +572,9 @@ std::set<int32_t>& reached() {
 void reach(int32_t n) { reached().insert(n); }
 
 mkdata::StringSource source(const std::string& language) {
-  const std::filesystem::path p =
-      std::filesystem::path(ZEBOR_SOURCE_DIR) / "content" / "strings" / ("game-" + language + ".txt");
-  std::ifstream f(p, std::ios::binary);
-  std::stringstream ss;
-  ss << f.rdbuf();
   mkdata::StringSource s;
-  EXPECT_TRUE(mkdata::parse_string_source(ss.str(), s)) << language;
+  std::string error;
+  EXPECT_TRUE(testutil::read_string_source("game-" + language + ".txt", s, &error)) << language << ": " << error;
   return s;
 }
 

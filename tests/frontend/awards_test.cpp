@@ -11,6 +11,7 @@
 
 #include "mkdata/strings_writer.h"
 #include "mkdata/writers.h"
+#include "fixtures/string_tables.h"
 
 namespace {
 
@@ -341,12 +342,9 @@ TEST(Awards, NoWinnerMessagesAreTextsOfTheAwardsKind) {
 // into at most six lines of at most 99 characters.
 TEST(Awards, TextsExistInEveryLanguage) {
   for (const char* language : {"english", "finnish", "german", "swedish"}) {
-    std::ifstream in(mkdata::mk_content_dir() / "strings" / (std::string("front-") + language + ".txt"));
-    std::stringstream ss;
-    ss << in.rdbuf();
     mkdata::StringSource source;
     std::string error;
-    ASSERT_TRUE(mkdata::parse_string_source(ss.str(), source, &error)) << error;
+    ASSERT_TRUE(testutil::read_string_source(std::string("front-") + language + ".txt", source, &error)) << error;
     std::vector<int32_t> ids = {kAWTextNoTeam, kAWTextNoPlayer};
     for (const AwardDef& a : AwardTable) {
       ids.push_back(a.ladderText);

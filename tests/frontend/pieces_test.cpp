@@ -27,6 +27,7 @@
 #include "shell/config.h"
 #include "shell/dbdate.h"
 #include "shell/strings.h"
+#include "fixtures/string_tables.h"
 
 namespace {
 
@@ -241,14 +242,9 @@ TEST(LogoCache, NothingLoadedGivesNoShapeForAnyNumber) {
 // ---- dates ------------------------------------------------------------------------
 
 std::vector<uint8_t> frontstrings(const char* language) {
-  std::ifstream in(mkdata::mk_content_dir() / "strings" / (std::string("front-") + language + ".txt"));
-  std::stringstream ss;
-  ss << in.rdbuf();
-  mkdata::StringSource source;
-  std::string error;
-  EXPECT_TRUE(mkdata::parse_string_source(ss.str(), source, &error)) << error;
   std::vector<uint8_t> image;
-  EXPECT_TRUE(mkdata::build_string_file(source, image, &error)) << error;
+  std::string error;
+  EXPECT_TRUE(testutil::build_string_table(std::string("front-") + language + ".txt", image, &error)) << error;
   return image;
 }
 

@@ -32,22 +32,14 @@
 #include "shell/gamefonts.h"
 #include "shell/strings.h"
 #include "test_paths.h"
+#include "fixtures/string_tables.h"
 
 namespace ingametest {
 
 // The English in-game texts from the content file into string slot 0.
 inline void setenglishtexts() {
-  const std::filesystem::path path =
-      std::filesystem::path(ZEBOR_SOURCE_DIR) / "content" / "strings" / "game-english.txt";
-  std::ifstream in(path);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  mkdata::StringSource src;
   std::string error;
-  ASSERT_TRUE(mkdata::parse_string_source(ss.str(), src, &error)) << error;
-  std::vector<uint8_t> image;
-  ASSERT_TRUE(mkdata::build_string_file(src, image, &error)) << error;
-  ASSERT_EQ(STRSetTable(0, image), 0);
+  ASSERT_TRUE(testutil::set_string_table(0, "game-english.txt", &error)) << error;
 }
 
 // A generated shape file held in a memory block as the match holds it,

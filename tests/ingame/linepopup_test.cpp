@@ -43,6 +43,7 @@
 #include "platform/window.h"
 #include "shell/gameinfo.h"
 #include "shell/strings.h"
+#include "fixtures/string_tables.h"
 
 namespace {
 
@@ -50,16 +51,8 @@ constexpr uint32_t kFocusBox = 0xFF0000AA;
 
 // The English in-game texts as the match loads them.
 void loadgametexts() {
-  const std::filesystem::path p = std::filesystem::path(ZEBOR_SOURCE_DIR) / "content" / "strings" / "game-english.txt";
-  std::ifstream f(p, std::ios::binary);
-  std::stringstream ss;
-  ss << f.rdbuf();
-  mkdata::StringSource s;
   std::string error;
-  ASSERT_TRUE(mkdata::parse_string_source(ss.str(), s, &error)) << error;
-  std::vector<uint8_t> image;
-  ASSERT_TRUE(mkdata::build_string_file(s, image, &error)) << error;
-  ASSERT_EQ(STRSetTable(0, image), 0);
+  ASSERT_TRUE(testutil::set_string_table(0, "game-english.txt", &error)) << error;
 }
 
 std::string text(int n) {
@@ -735,14 +728,9 @@ namespace {
 class LinePopupTexts : public ::testing::TestWithParam<const char*> {};
 
 TEST_P(LinePopupTexts, EveryTitleIsGiven) {
-  const std::filesystem::path p =
-      std::filesystem::path(ZEBOR_SOURCE_DIR) / "content" / "strings" / (std::string("game-") + GetParam() + ".txt");
-  std::ifstream f(p, std::ios::binary);
-  std::stringstream ss;
-  ss << f.rdbuf();
   mkdata::StringSource s;
   std::string error;
-  ASSERT_TRUE(mkdata::parse_string_source(ss.str(), s, &error)) << error;
+  ASSERT_TRUE(testutil::read_string_source(std::string("game-") + GetParam() + ".txt", s, &error)) << error;
   for (int n : {25, 26, 27, 28, 29, 30, 31, 32, 33, 34, 35, 36, 37, 38, 104, 105, 106, 107, 458, 459, 460, 461, 570,
                 571, 572, 584, 585}) {
     ASSERT_TRUE(s.count(n)) << n;

@@ -9,6 +9,7 @@
 
 #include "test_paths.h"
 #include "mkdata/strings_writer.h"
+#include "fixtures/string_tables.h"
 
 namespace {
 
@@ -24,14 +25,9 @@ constexpr int kPauseTexts[] = {
 class PauseTexts : public ::testing::TestWithParam<const char*> {};
 
 TEST_P(PauseTexts, EveryTextIsGiven) {
-  const std::filesystem::path p =
-      std::filesystem::path(ZEBOR_SOURCE_DIR) / "content" / "strings" / (std::string("game-") + GetParam() + ".txt");
-  std::ifstream f(p, std::ios::binary);
-  std::stringstream ss;
-  ss << f.rdbuf();
   mkdata::StringSource s;
   std::string error;
-  ASSERT_TRUE(mkdata::parse_string_source(ss.str(), s, &error)) << error;
+  ASSERT_TRUE(testutil::read_string_source(std::string("game-") + GetParam() + ".txt", s, &error)) << error;
   for (int n : kPauseTexts) {
     ASSERT_TRUE(s.count(n)) << n;
     EXPECT_FALSE(s.at(n).empty()) << n;

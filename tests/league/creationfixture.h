@@ -17,19 +17,11 @@
 #include "shell/leaguecache.h"
 #include "shell/league_testdb.h"
 #include "shell/strings.h"
+#include "fixtures/string_tables.h"
 
 namespace leaguetest {
 
-inline bool loadEnglishFrontTexts() {
-  const std::vector<uint8_t> bytes =
-      dbtest::readFile((mkdata::mk_content_dir() / "strings" / "front-english.txt").string());
-  const std::string text(bytes.begin(), bytes.end());
-  mkdata::StringSource source;
-  std::vector<uint8_t> file;
-  if (!mkdata::parse_string_source(text, source) || !mkdata::build_string_file(source, file))
-    return false;
-  return STRSetTable(0, file) == 0;
-}
+inline bool loadEnglishFrontTexts() { return testutil::set_string_table(0, "front-english.txt"); }
 
 class CreationTest : public ::testing::Test {
  protected:

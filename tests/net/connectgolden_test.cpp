@@ -41,6 +41,7 @@
 #include "shell/rfasync.h"
 #include "shell/strings.h"
 #include "test_paths.h"
+#include "fixtures/string_tables.h"
 
 namespace {
 
@@ -120,17 +121,8 @@ class ConnectGolden : public guitest::FrontEndTest {
     guitest::FrontEndTest::TearDown();
   }
   void loadstrings() {
-    const std::filesystem::path path =
-        std::filesystem::path(ZEBOR_SOURCE_DIR) / "content" / "strings" / "front-english.txt";
-    std::ifstream in(path);
-    std::stringstream text;
-    text << in.rdbuf();
-    mkdata::StringSource source;
     std::string error;
-    ASSERT_TRUE(mkdata::parse_string_source(text.str(), source, &error)) << error;
-    std::vector<uint8_t> image;
-    ASSERT_TRUE(mkdata::build_string_file(source, image, &error)) << error;
-    ASSERT_EQ(STRSetTable(0, image), 0);
+    ASSERT_TRUE(testutil::set_string_table(0, "front-english.txt", &error)) << error;
   }
   // Each frame lets the asynchronous reader finish first (the backdrop's
   // pictures), so what arrives never depends on its speed.

@@ -52,6 +52,7 @@
 #include "shell/strings.h"
 #include "mkdata/strings_writer.h"
 #include "test_paths.h"
+#include "fixtures/string_tables.h"
 
 namespace {
 
@@ -417,16 +418,8 @@ TEST_F(NetScreen, WithoutTheLightBankTheLightsAreBoxesInItsColours) {
 // host on home slot 0, this machine's keyboard on road slot 0, machine 7's
 // mouse on road slot 1, the lights of the bank in their first phase.
 TEST_F(NetScreen, Picture) {
-  const std::filesystem::path path = std::filesystem::path(ZEBOR_SOURCE_DIR) / "content" / "strings" / "front-english.txt";
-  std::ifstream in(path);
-  std::stringstream text;
-  text << in.rdbuf();
-  mkdata::StringSource source;
   std::string error;
-  ASSERT_TRUE(mkdata::parse_string_source(text.str(), source, &error)) << error;
-  std::vector<uint8_t> image;
-  ASSERT_TRUE(mkdata::build_string_file(source, image, &error)) << error;
-  ASSERT_EQ(STRSetTable(0, image), 0);
+  ASSERT_TRUE(testutil::set_string_table(0, "front-english.txt", &error)) << error;
   struct Strings {
     ~Strings() { STRFreeTable(0); }
   } strings;
