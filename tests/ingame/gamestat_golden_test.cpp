@@ -69,16 +69,12 @@ class GStatDrawn : public lineuptest::LineupTest {
     std::string error;
     ASSERT_TRUE(mkdata::readLeagueSources(mkdata::mk_content_dir(), &league, &error)) << error;
     ASSERT_GE(league.teams.size(), 2u);
-    const std::vector<mkdata::MkShape> common = mkdata::mk_hud_common_shapes(&error);
-    ASSERT_FALSE(common.empty()) << error;
-    PAInit();
-    files[0] = ingametest::loadremapped(common, 0);
+    ingametest::loadscreenfiles(league, 3, 8, files);
+    if (HasFatalFailure()) return;
     for (int side = 0; side < 2; ++side) {
       const mkdata::TeamSource& team = league.teams[static_cast<size_t>(side == 0 ? 3 : 8)];
-      files[1 + side] = ingametest::loadremapped(mkdata::mk_hud_logo_shapes(team, &error), PAF_KEEP248);
       std::snprintf(block->game.side[side].code, sizeof block->game.side[side].code, "%s", team.code.c_str());
     }
-    for (uint8_t* f : files) ASSERT_NE(f, nullptr);
     ingametest::setscreenfiles(files);
     fillgame();
   }

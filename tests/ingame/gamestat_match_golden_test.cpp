@@ -71,15 +71,8 @@ class GStatMatch : public PlayTest {
 
     mkdata::LeagueSources league;
     ASSERT_TRUE(mkdata::readLeagueSources(mkdata::mk_content_dir(), &league, &error)) << error;
-    PAInit();
-    files[0] = ingametest::loadremapped(mkdata::mk_hud_common_shapes(&error), 0);
-    for (int side = 0; side < 2; ++side) {
-      const int team = side == 0 ? hometeam : awayteam;
-      ASSERT_LT(static_cast<size_t>(team), league.teams.size());
-      files[1 + side] = ingametest::loadremapped(mkdata::mk_hud_logo_shapes(league.teams[static_cast<size_t>(team)], &error),
-                                 PAF_KEEP248);
-    }
-    for (uint8_t* f : files) ASSERT_NE(f, nullptr);
+    ingametest::loadscreenfiles(league, static_cast<size_t>(hometeam), static_cast<size_t>(awayteam), files);
+    if (HasFatalFailure()) return;
     ingametest::setscreenfiles(files);
   }
 

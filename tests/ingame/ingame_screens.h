@@ -28,6 +28,7 @@
 #include "ingame/gamestat.h"
 #include "ingame/pause.h"
 #include "mkdata/hud_writer.h"
+#include "mkdata/league_sources.h"
 #include "mkdata/strings_writer.h"
 #include "shell/gamefonts.h"
 #include "shell/strings.h"
@@ -53,6 +54,20 @@ inline uint8_t* loadremapped(const std::vector<mkdata::MkShape>& shapes, uint32_
   if (shapefilevalid(block, static_cast<int32_t>(bytes.size())) == 0) return nullptr;
   PARemapBankOwnPal(0, block, remapflags);
   return block;
+}
+
+// The pause screens' shape files as the match loads them: files[0] the
+// common shapes, files[1] and files[2] the logos of the league's teams home
+// and away, each remapped to the screen palette.
+inline void loadscreenfiles(const mkdata::LeagueSources& league, size_t home, size_t away, uint8_t* files[3]) {
+  ASSERT_LT(home, league.teams.size());
+  ASSERT_LT(away, league.teams.size());
+  std::string error;
+  PAInit();
+  files[0] = loadremapped(mkdata::mk_hud_common_shapes(&error), 0);
+  files[1] = loadremapped(mkdata::mk_hud_logo_shapes(league.teams[home], &error), PAF_KEEP248);
+  files[2] = loadremapped(mkdata::mk_hud_logo_shapes(league.teams[away], &error), PAF_KEEP248);
+  for (int i = 0; i < 3; ++i) ASSERT_NE(files[i], nullptr) << "shape file " << i << ": " << error;
 }
 
 // The display a match's menus draw on; the front page is returned.

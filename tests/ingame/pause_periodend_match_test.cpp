@@ -119,12 +119,8 @@ class PausePeriodEnd : public PlayTest, public ::testing::WithParamInterface<Key
     mkdata::LeagueSources league;
     ASSERT_TRUE(mkdata::readLeagueSources(mkdata::mk_content_dir(), &league, &error)) << error;
     ASSERT_GT(league.teams.size(), 3u);
-    PAInit();
-    files[0] = ingametest::loadremapped(mkdata::mk_hud_common_shapes(&error), 0);
-    for (int side = 0; side < 2; ++side)
-      files[1 + side] = ingametest::loadremapped(mkdata::mk_hud_logo_shapes(league.teams[static_cast<size_t>(2 + side)], &error),
-                                                 PAF_KEEP248);
-    for (uint8_t* f : files) ASSERT_NE(f, nullptr);
+    ingametest::loadscreenfiles(league, 2, 3, files);
+    if (HasFatalFailure()) return;
     shapefiles = files;
   }
   void TearDown() override {
