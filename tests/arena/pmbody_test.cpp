@@ -27,16 +27,11 @@
 #include "mkdata/league_sources.h"
 #include "mkdata/player_writer.h"
 #include "mkdata/writers.h"
+#include "skeleton_source.h"
 
 namespace {
 
-mkdata::SkeletonDef contentskeleton() {
-  mkdata::SkeletonDef def;
-  std::string error;
-  const std::string text = testutil::read_text(mkdata::mk_content_dir() / "anims" / "skeleton.txt");
-  EXPECT_TRUE(mkdata::parse_skeleton(text, def, error)) << error;
-  return def;
-}
+using arenatest::contentskeleton;
 
 class PlayerBodyTest : public gfxtest::ObjectFilesTest {
  protected:

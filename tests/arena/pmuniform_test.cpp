@@ -33,6 +33,7 @@
 #include "mkdata/player_writer.h"
 #include "mkdata/writers.h"
 #include "shell/config.h"
+#include "skeleton_source.h"
 #include "shell/resfile.h"
 
 namespace {
@@ -305,13 +306,7 @@ TEST_F(UniformTest, ANewUniformRedrawsTheSidesJerseysInItsColours) {
 
 namespace {
 
-mkdata::SkeletonDef contentskeleton() {
-  mkdata::SkeletonDef def;
-  std::string error;
-  const std::string text = testutil::read_text(mkdata::mk_content_dir() / "anims" / "skeleton.txt");
-  EXPECT_TRUE(mkdata::parse_skeleton(text, def, error)) << error;
-  return def;
-}
+using arenatest::contentskeleton;
 
 // The line-up: bodies loaded, uniforms 5 (home) and 6 (away) and the
 // referee's, drawn in software into a 320 x 240 window.

@@ -563,6 +563,24 @@ void checkplayedandsynchronised(Peer& server, Peer& peer, const std::filesystem:
   }
 }
 
+// What a commissioner and a client process of one league need: the two
+// installations holding the league (makeleague's variant), its number, two
+// ports and the files each process dumps its league into.
+struct LeagueProcesses {
+  explicit LeagueProcesses(uint8_t variant)
+      : commish(dirs.path() / "commish"),
+        client(dirs.path() / "client"),
+        commishdump(dirs.path() / "commish.dump"),
+        clientdump(dirs.path() / "client.dump"),
+        league(makeleague(commish, client, variant)),
+        p1(std::to_string(next_port(1))),
+        p2(std::to_string(next_port(2))) {}
+  testutil::TempDir dirs;
+  std::filesystem::path commish, client, commishdump, clientdump;
+  int league;
+  std::string p1, p2;
+};
+
 // The network league between two processes over TCP: the commissioner
 // holds a season whose human teams 0 and 1 are protected by passwords; the
 // client downloads the league file (stored as a league of its own, not
@@ -574,15 +592,12 @@ void checkplayedandsynchronised(Peer& server, Peer& peer, const std::filesystem:
 // first). Afterwards both sides hold the same game records, statistics,
 // team records and processed bitmaps.
 TEST(NetpeerLeague, AClientDownloadsChecksOutUploadsAndSynchronisesWithACommissionerProcess) {
-  testutil::TempDir dirs;
-  const std::filesystem::path commish = dirs.path() / "commish";
-  const std::filesystem::path client = dirs.path() / "client";
-  const int league = makeleague(commish, client, 0);
-  ASSERT_GT(league, 0);
-  const std::string p1 = std::to_string(next_port(1));
-  const std::string p2 = std::to_string(next_port(2));
-  const std::filesystem::path commishdump = dirs.path() / "commish.dump";
-  const std::filesystem::path clientdump = dirs.path() / "client.dump";
+  const LeagueProcesses run(0);
+  ASSERT_GT(run.league, 0);
+  const std::filesystem::path &commish = run.commish, &client = run.client;
+  const std::filesystem::path &commishdump = run.commishdump, &clientdump = run.clientdump;
+  const int league = run.league;
+  const std::string &p1 = run.p1, &p2 = run.p2;
   Peer server({"commish", "--answer", "--listen", p1, "--data", commish.string(), "--league", std::to_string(league),
                "--dump", commishdump.string()});
   const std::string held = server.line("league ");
@@ -604,15 +619,12 @@ TEST(NetpeerLeague, AClientDownloadsChecksOutUploadsAndSynchronisesWithACommissi
 // the short path: six blocks, from the season statistics on, and both
 // sides end equal as on the full path.
 TEST(NetpeerLeague, TheCommissionersBroadcastBringsAChangeAndTheShortSynchronisationEndsEqual) {
-  testutil::TempDir dirs;
-  const std::filesystem::path commish = dirs.path() / "commish";
-  const std::filesystem::path client = dirs.path() / "client";
-  const int league = makeleague(commish, client, 1);
-  ASSERT_GT(league, 0);
-  const std::string p1 = std::to_string(next_port(1));
-  const std::string p2 = std::to_string(next_port(2));
-  const std::filesystem::path commishdump = dirs.path() / "commish.dump";
-  const std::filesystem::path clientdump = dirs.path() / "client.dump";
+  const LeagueProcesses run(1);
+  ASSERT_GT(run.league, 0);
+  const std::filesystem::path &commish = run.commish, &client = run.client;
+  const std::filesystem::path &commishdump = run.commishdump, &clientdump = run.clientdump;
+  const int league = run.league;
+  const std::string &p1 = run.p1, &p2 = run.p2;
   Peer server({"commish", "--answer", "--listen", p1, "--data", commish.string(), "--league", std::to_string(league),
                "--dump", commishdump.string(), "--change", "5:Zed"});
   ASSERT_FALSE(server.line("league ").empty());
