@@ -9,6 +9,7 @@
 #include "cmn/memory.h"
 #include "cmn/timer.h"
 #include "net/netlink.h"
+#include "net/netlock.h"
 #include "platform/clock.h"
 
 const NetLinkOps pktlinkops = {0, pktopen, pktsend, pktpoll, pktclose};
@@ -20,6 +21,22 @@ std::atomic<int32_t> link_counter{0};
 QueueKey frame_key(void* item, void*) { return static_cast<PktFrame*>(item)->sequence; }
 
 void no_closed(NetLink*) {}
+
+// The network lock, then the block's mutex. The device takes the network
+// lock for its socket calls while the block's mutex is held, and the
+// receive callback enters the channel layer, which takes the network lock;
+// the channel layer in turn sends on the link while it holds the network
+// lock. Taking both in this one order everywhere keeps a poll on the timer
+// thread and a send on the game thread from each holding what the other
+// waits for.
+class BlockLock {
+ public:
+  explicit BlockLock(Mutex m) : net_(), block_(m) {}
+
+ private:
+  NetLock net_;
+  MutexLock block_;
+};
 
 constexpr int32_t round8(int32_t n) { return (n + 7) & ~7; }
 
@@ -328,7 +345,7 @@ int32_t pktopen(NetLink* link, const void* argument, int32_t maxpayload, int32_t
     if (link->state.load() == 0) break;
     int32_t r = servicesystemtasks(0);
     if (r < 0 || link->aborttest(link) != 0) {
-      MutexLock lock(b->mutex);
+      BlockLock lock(b->mutex);
       link->state.store(0);
       break;
     }
@@ -358,7 +375,7 @@ int32_t pktsend(NetLink* link, const uint8_t* data, int32_t length) {
   // A zero-length frame would read as a control frame, a longer one would
   // not fit its buffer.
   if (data == nullptr || length <= 0 || length > b->maxpayload) return 0;
-  MutexLock lock(b->mutex);
+  BlockLock lock(b->mutex);
   auto* f = static_cast<PktFrame*>(queuepop(&b->freesend));
   if (f == nullptr) return 0;
   queuelock(&b->sent);
@@ -377,7 +394,7 @@ int32_t pktsend(NetLink* link, const uint8_t* data, int32_t length) {
 void pktreceived(NetLink* link) {
   PktBlock* b = pktblock(link);
   if (b == nullptr) return;
-  MutexLock lock(b->mutex);
+  BlockLock lock(b->mutex);
   b->skipped = 0;
   if (link->state.load() == 0) return;
   for (;;) {
@@ -405,7 +422,7 @@ int32_t pktpoll(NetLink* link) {
   if (b == nullptr) return 0;
   bool quiet = true;
   {
-    MutexLock lock(b->mutex);
+    BlockLock lock(b->mutex);
     int32_t state = link->state.load();
     if (state != 0) {
       --state;
@@ -450,7 +467,7 @@ int32_t pktclose(NetLink* link) {
       for (int32_t tries = 0; tries < 4 && b->device->poll(link) != 0; ++tries) {
         bool written;
         {
-          MutexLock lock(b->mutex);
+          BlockLock lock(b->mutex);
           written = send_control(b, PKT_CLOSE);
         }
         if (written) break;

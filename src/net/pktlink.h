@@ -16,8 +16,10 @@
 // allocate nothing.
 //
 // Threads: send runs on the caller's thread, poll and the receive path on
-// the secondary timer thread. The block's mutex serialises them. The
-// link's receive callback runs under that mutex; it may send on its own
+// the secondary timer thread. The block's mutex serialises them; it is
+// always taken after the network lock (net/netlock.h), which the device's
+// socket calls and the channel layer above take too. The link's receive
+// callback runs under both; it may send on its own
 // link but must not close it. The closed callback runs after the mutex is
 // released and may release the link with linkclose.
 #pragma once

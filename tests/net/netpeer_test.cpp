@@ -441,6 +441,45 @@ TEST(NetpeerScreen, TwoGamesOnOneMachineConnectThroughTheConnectionScreen) {
   EXPECT_EQ(host.finish(), 0);
 }
 
+// The same over the UDP transport: the host opens the create view, names
+// its game and presses Go (the connection pool hosts it); the joiner waits
+// until the game shows in its found-games list, picks the row and presses
+// Go. Both then pass the lobby and the controller screen and read the same
+// lock-step frames. The discovery port is the test's own.
+TEST(NetpeerScreen, TwoGamesMeetOverTheUdpTransportThroughTheFoundGamesList) {
+  const std::filesystem::path& shared = guitest::guidata();
+  testutil::TempDir dirs;
+  const std::filesystem::path ha = dirs.path() / "host";
+  const std::filesystem::path ja = dirs.path() / "joiner";
+  ASSERT_TRUE(testutil::copy_data_set(shared, ha));
+  ASSERT_TRUE(testutil::copy_data_set(shared, ja));
+  const std::string sap = std::to_string(next_port(0));
+  const std::string p1 = std::to_string(next_port(1));
+  const std::string p2 = std::to_string(next_port(2));
+  Peer host({"screen", "--via-screen", "--udp", "--answer", "--listen", p1, "--data", ha.string(), "--frames", "100",
+             "--every", "50", "--seed", "11", "--sap", sap});
+  ASSERT_GT(host.port(), 0) << "the host's game is up";
+  Peer joiner({"screen", "--via-screen", "--udp", "--call", p1, "--listen", p2, "--data", ja.string(), "--frames",
+               "100", "--every", "50", "--seed", "11", "--sap", sap});
+  EXPECT_EQ(joiner.line("found "), "found 1 Netpeer");
+  EXPECT_EQ(host.line("screen "), "screen open");
+  EXPECT_EQ(joiner.line("screen "), "screen open");
+  const std::string slots = "slots 1:0:13 1:1:13 0:0:0 0:0:0 0:0:0 0:0:0 1:0:1 0:0:0 0:0:0 0:0:0 0:0:0 0:0:0";
+  EXPECT_EQ(host.line("slots "), slots);
+  EXPECT_EQ(joiner.line("slots "), slots);
+  for (int f = 50; f <= 100; f += 50) {
+    const std::string prefix = "frame " + std::to_string(f) + " ";
+    const std::string h = host.line(prefix);
+    EXPECT_FALSE(h.empty()) << prefix;
+    EXPECT_EQ(joiner.line(prefix), h);
+  }
+  const std::string done = host.line("done ");
+  EXPECT_EQ(done.rfind("done 100 ", 0), 0u) << done;
+  EXPECT_EQ(joiner.line("done "), done);
+  EXPECT_EQ(joiner.finish(), 0);
+  EXPECT_EQ(host.finish(), 0);
+}
+
 // A file's bytes (empty when it cannot be read).
 std::vector<uint8_t> filebytes(const std::filesystem::path& path) {
   std::vector<uint8_t> bytes;
