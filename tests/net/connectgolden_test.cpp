@@ -26,6 +26,7 @@
 #include "net/channel_fixture.h"
 #include "net/comm.h"
 #include "net/connect.h"
+#include "net/connect_fixture.h"
 #include "net/connectscreen.h"
 #include "net/ipx.h"
 #include "net/lobby.h"
@@ -45,7 +46,6 @@
 
 namespace {
 
-constexpr const char* kKey = "SOFTWARE\\Korvane\\ZEBOR";
 constexpr const char* kModemKey = "SOFTWARE\\Korvane\\ZEBOR\\Modems\\0000";
 
 const char* fixedaddress() { return "192.168.7.21"; }
@@ -67,28 +67,15 @@ const NetGameInfo* threegames(int32_t* count, int32_t) {
 
 int32_t everytransport() { return COMM_IPX | COMM_TCP | COMM_MODEM | COMM_CABLE; }
 
-class ConnectGolden : public guitest::FrontEndTest {
+class ConnectGolden : public connecttest::ConnectFixture {
  protected:
   void SetUp() override {
-    guitest::FrontEndTest::SetUp();
+    connecttest::ConnectFixture::SetUp();
     if (HasFatalFailure()) return;
     plat::SettingsStore& store = plat::settings_default();
-    for (int32_t n = 1; n <= 4; ++n) {
-      char name[8];
-      std::snprintf(name, sizeof name, "COM%d", static_cast<int>(n));
-      plat::settings_set_string(store, kKey, name, "/nonexistent/tty");
-    }
     // One installed modem on COM2.
     plat::settings_set_string(store, kModemKey, "Model", "Harbour 56K Voice");
     plat::settings_set_string(store, kModemKey, "AttachedTo", "COM2");
-    savedudp_ = plat::udp_config();
-    savedtcp_ = plat::tcp_config();
-    netregistryreset();
-    ipxprobereset();
-    tcpprobereset();
-    comm_reset();
-    ConnectResetState();
-    ConnectScreenResetState();
     ConnectSetOwnAddress(fixedaddress);
     ConnectSetSearch(threegames);
     std::snprintf(gSettings.chat_name, sizeof gSettings.chat_name, "%s", "Voltaros");
@@ -101,21 +88,9 @@ class ConnectGolden : public guitest::FrontEndTest {
     for (int32_t i = 0; i < 600 && BackdropIdle() == 0; ++i) frames(1);
   }
   void TearDown() override {
-    if (ConnectObjects(nullptr) != nullptr) ConnectLeave(0);
-    ipx_shutdown();
-    ConnectSetProbe(nullptr);
-    ConnectSetOwnAddress(nullptr);
-    ConnectSetSearch(nullptr);
-    ConnectScreenResetState();
-    ConnectResetState();
-    comm_reset();
-    netregistryreset();
-    ipxprobereset();
-    tcpprobereset();
+    leaveandreset();
     MODEMFreeList();
     plat::settings_delete_key(plat::settings_default(), kModemKey);
-    plat::udp_set_config(savedudp_);
-    plat::tcp_set_config(savedtcp_);
     STRFreeTable(0);
     RFAsyncShutdown();
     guitest::FrontEndTest::TearDown();
@@ -149,9 +124,6 @@ class ConnectGolden : public guitest::FrontEndTest {
     frames(2);
     ASSERT_EQ(connectstate.transport, bit);
   }
-
-  plat::UdpConfig savedudp_;
-  plat::TcpConfig savedtcp_;
 };
 
 TEST_F(ConnectGolden, TcpPanelShowsTheOwnAddressAndTheTypedOne) {

@@ -9,10 +9,10 @@
 #include <vector>
 
 #include "frontend/frontend.h"
-#include "gui/gui_fixture.h"
 #include "gui/guimgr.h"
 #include "gui/ladder.h"
 #include "net/comm.h"
+#include "net/connect_fixture.h"
 #include "net/ipx.h"
 #include "net/netregistry.h"
 #include "net/tcp.h"
@@ -23,49 +23,18 @@
 
 namespace {
 
-constexpr const char* kKey = "SOFTWARE\\Korvane\\ZEBOR";
-
 std::vector<int32_t> messages;
 void record(int32_t text) {
   messages.push_back(text);
 }
 
-class ConnectScreen : public guitest::FrontEndTest {
+class ConnectScreen : public connecttest::ConnectFixture {
  protected:
   void SetUp() override {
-    guitest::FrontEndTest::SetUp();
+    connecttest::ConnectFixture::SetUp();
     if (HasFatalFailure()) return;
-    // No COM port answers: every port name points nowhere.
-    for (int32_t n = 1; n <= 4; ++n) {
-      char name[8];
-      std::snprintf(name, sizeof name, "COM%d", static_cast<int>(n));
-      plat::settings_set_string(plat::settings_default(), kKey, name, "/nonexistent/tty");
-    }
-    savedudp_ = plat::udp_config();
-    savedtcp_ = plat::tcp_config();
-    netregistryreset();
-    ipxprobereset();
-    tcpprobereset();
-    comm_reset();
-    ConnectResetState();
-    ConnectScreenResetState();
     ConnectSetMessageHook(record);
     messages.clear();
-  }
-  void TearDown() override {
-    int32_t count = 0;
-    if (ConnectObjects(&count) != nullptr) ConnectLeave(0);
-    ipx_shutdown();
-    ConnectSetProbe(nullptr);
-    ConnectScreenResetState();
-    ConnectResetState();
-    comm_reset();
-    netregistryreset();
-    ipxprobereset();
-    tcpprobereset();
-    plat::udp_set_config(savedudp_);
-    plat::tcp_set_config(savedtcp_);
-    guitest::FrontEndTest::TearDown();
   }
   void frames(int32_t n) {
     for (int32_t i = 0; i < n; ++i) GUIDispatch();
@@ -84,9 +53,6 @@ class ConnectScreen : public guitest::FrontEndTest {
     }
     return out;
   }
-
-  plat::UdpConfig savedudp_;
-  plat::TcpConfig savedtcp_;
 };
 
 TEST_F(ConnectScreen, NoTransportShowsOnlyTitleAndBack) {
