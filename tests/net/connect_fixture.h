@@ -48,7 +48,7 @@ class ConnectFixture : public guitest::FrontEndTest {
     guitest::FrontEndTest::TearDown();
   }
   // Closes the screen when it is open, shuts the IPX service, drops the
-  // seams and resets every piece of network state the screen touches.
+  // seams and resets all the network state the screen touches.
   void leaveandreset() {
     if (ConnectObjects(nullptr) != nullptr) ConnectLeave(0);
     ipx_shutdown();

@@ -409,44 +409,25 @@ TEST(NetpeerScreen, TwoFrontEndsMeetInTheLobbyChooseSlotsStartAndPlayTheSameFram
   EXPECT_EQ(host.finish(), 0);
 }
 
-// Two game processes on one machine through the connection screen: each
-// keeps its ports in its own settings ("TCP Port" its own listening port,
-// the joiner's "TCP Call Port" the host's), chooses TCP, host or join with
-// the address typed, and presses Go; the lobby, the controller screen and
-// the match follow as above.
-TEST(NetpeerScreen, TwoGamesOnOneMachineConnectThroughTheConnectionScreen) {
-  const std::filesystem::path& shared = guitest::guidata();
-  testutil::TempDir dirs;
-  const std::filesystem::path ha = dirs.path() / "host";
-  const std::filesystem::path ja = dirs.path() / "joiner";
-  ASSERT_TRUE(testutil::copy_data_set(shared, ha));
-  ASSERT_TRUE(testutil::copy_data_set(shared, ja));
-  const std::string p1 = std::to_string(next_port(1));
-  const std::string p2 = std::to_string(next_port(2));
-  Peer host({"screen", "--via-screen", "--answer", "--listen", p1, "--data", ha.string(), "--frames", "100",
-             "--every", "50", "--seed", "11"});
-  EXPECT_EQ(host.line("transport "), "transport 2") << "TCP heads the ladder";
-  ASSERT_GT(host.port(), 0);
-  Peer joiner({"screen", "--via-screen", "--call", p1, "--listen", p2, "--data", ja.string(), "--frames", "100",
-               "--every", "50", "--seed", "11"});
-  EXPECT_EQ(host.line("screen "), "screen open");
-  EXPECT_EQ(joiner.line("screen "), "screen open");
-  const std::string slots = "slots 1:0:13 1:1:13 0:0:0 0:0:0 0:0:0 0:0:0 1:0:1 0:0:0 0:0:0 0:0:0 0:0:0 0:0:0";
-  EXPECT_EQ(host.line("slots "), slots);
-  EXPECT_EQ(joiner.line("slots "), slots);
-  const std::string done = host.line("done ");
-  EXPECT_EQ(done.rfind("done 100 ", 0), 0u) << done;
-  EXPECT_EQ(joiner.line("done "), done);
-  EXPECT_EQ(joiner.finish(), 0);
-  EXPECT_EQ(host.finish(), 0);
-}
+// Two game processes on one machine through the connection screen. Over
+// TCP each keeps its ports in its own settings ("TCP Port" its own
+// listening port, the joiner's "TCP Call Port" the host's), chooses TCP,
+// host or join with the address typed, and presses Go. Over UDP the host
+// opens the create view, names its game and presses Go (the connection pool
+// hosts it); the joiner waits until the game shows in its found-games list
+// (on the test's own discovery port), picks the row and presses Go. The
+// lobby, the controller screen and the match follow as above.
+struct ViaScreenCase {
+  const char* name;
+  bool udp;
+};
 
-// The same over the UDP transport: the host opens the create view, names
-// its game and presses Go (the connection pool hosts it); the joiner waits
-// until the game shows in its found-games list, picks the row and presses
-// Go. Both then pass the lobby and the controller screen and read the same
-// lock-step frames. The discovery port is the test's own.
-TEST(NetpeerScreen, TwoGamesMeetOverTheUdpTransportThroughTheFoundGamesList) {
+void PrintTo(const ViaScreenCase& c, std::ostream* os) { *os << c.name; }
+
+class NetpeerViaScreen : public ::testing::TestWithParam<ViaScreenCase> {};
+
+TEST_P(NetpeerViaScreen, TwoGamesOnOneMachineConnectAndPlayTheSameFrames) {
+  const bool udp = GetParam().udp;
   const std::filesystem::path& shared = guitest::guidata();
   testutil::TempDir dirs;
   const std::filesystem::path ha = dirs.path() / "host";
@@ -456,12 +437,18 @@ TEST(NetpeerScreen, TwoGamesMeetOverTheUdpTransportThroughTheFoundGamesList) {
   const std::string sap = std::to_string(next_port(0));
   const std::string p1 = std::to_string(next_port(1));
   const std::string p2 = std::to_string(next_port(2));
-  Peer host({"screen", "--via-screen", "--udp", "--answer", "--listen", p1, "--data", ha.string(), "--frames", "100",
-             "--every", "50", "--seed", "11", "--sap", sap});
-  ASSERT_GT(host.port(), 0) << "the host's game is up";
-  Peer joiner({"screen", "--via-screen", "--udp", "--call", p1, "--listen", p2, "--data", ja.string(), "--frames",
-               "100", "--every", "50", "--seed", "11", "--sap", sap});
-  EXPECT_EQ(joiner.line("found "), "found 1 Netpeer");
+  std::vector<std::string> hargs = {"screen", "--via-screen", "--answer", "--listen", p1, "--data", ha.string(),
+                                    "--frames", "100", "--every", "50", "--seed", "11"};
+  std::vector<std::string> jargs = {"screen", "--via-screen", "--call", p1, "--listen", p2, "--data", ja.string(),
+                                    "--frames", "100", "--every", "50", "--seed", "11"};
+  if (udp) {
+    for (auto* args : {&hargs, &jargs}) args->insert(args->end(), {"--udp", "--sap", sap});
+  }
+  Peer host(hargs);
+  EXPECT_EQ(host.line("transport "), "transport 2") << "TCP heads the ladder";
+  ASSERT_GT(host.port(), 0);
+  Peer joiner(jargs);
+  if (udp) EXPECT_EQ(joiner.line("found "), "found 1 Netpeer");
   EXPECT_EQ(host.line("screen "), "screen open");
   EXPECT_EQ(joiner.line("screen "), "screen open");
   const std::string slots = "slots 1:0:13 1:1:13 0:0:0 0:0:0 0:0:0 0:0:0 1:0:1 0:0:0 0:0:0 0:0:0 0:0:0 0:0:0";
@@ -479,6 +466,10 @@ TEST(NetpeerScreen, TwoGamesMeetOverTheUdpTransportThroughTheFoundGamesList) {
   EXPECT_EQ(joiner.finish(), 0);
   EXPECT_EQ(host.finish(), 0);
 }
+
+INSTANTIATE_TEST_SUITE_P(Transports, NetpeerViaScreen,
+                         ::testing::Values(ViaScreenCase{"tcp", false}, ViaScreenCase{"udp", true}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // A file's bytes (empty when it cannot be read).
 std::vector<uint8_t> filebytes(const std::filesystem::path& path) {
