@@ -448,7 +448,9 @@ TEST_P(NetpeerViaScreen, TwoGamesOnOneMachineConnectAndPlayTheSameFrames) {
   EXPECT_EQ(host.line("transport "), "transport 2") << "TCP heads the ladder";
   ASSERT_GT(host.port(), 0);
   Peer joiner(jargs);
-  if (udp) EXPECT_EQ(joiner.line("found "), "found 1 Netpeer");
+  if (udp) {
+    EXPECT_EQ(joiner.line("found "), "found 1 Netpeer");
+  }
   EXPECT_EQ(host.line("screen "), "screen open");
   EXPECT_EQ(joiner.line("screen "), "screen open");
   const std::string slots = "slots 1:0:13 1:1:13 0:0:0 0:0:0 0:0:0 0:0:0 1:0:1 0:0:0 0:0:0 0:0:0 0:0:0 0:0:0";
