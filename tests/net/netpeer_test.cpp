@@ -475,7 +475,8 @@ uint64_t fnv(const uint8_t* b, size_t size) {
 // synchronisation takes the full path), in the commissioner's directory;
 // the client's directory holds the base databases only. The league's
 // number, 0 when the set-up failed.
-int makeleague(const std::filesystem::path& commish, const std::filesystem::path& client, uint8_t spare) {
+int makeleague(const std::filesystem::path& commish, const std::vector<std::filesystem::path>& clients, uint8_t spare,
+               void (*adjust)(db::LeagueHeader&) = nullptr) {
   namespace fs = std::filesystem;
   leaguetest::LeagueFiles files;
   if (!files.createSeason()) return 0;
@@ -487,14 +488,17 @@ int makeleague(const std::filesystem::path& commish, const std::filesystem::path
   h.team[1].flags = kLTHuman;
   std::strcpy(h.team[1].owner, "Bob");
   std::strcpy(h.team[1].password, "Bob2pass");
+  if (adjust != nullptr) adjust(h);
   if (DB_saveLeague() != DB_OK) return 0;
-  for (const fs::path& d : {commish, client}) {
-    fs::create_directories(d / "game" / "DB");
-    fs::create_directories(d / "cd" / "DB");
-  }
+  fs::create_directories(commish / "game" / "DB");
+  fs::create_directories(commish / "cd" / "DB");
   fs::copy(files.dir.dir(), commish / "game" / "DB", fs::copy_options::recursive);
-  for (const char* base : {"ZEBOR000.DBF", "ZEBOR001.DBF"})
-    fs::copy_file(fs::path(files.dir.dir()) / base, client / "game" / "DB" / base);
+  for (const fs::path& client : clients) {
+    fs::create_directories(client / "game" / "DB");
+    fs::create_directories(client / "cd" / "DB");
+    for (const char* base : {"ZEBOR000.DBF", "ZEBOR001.DBF"})
+      fs::copy_file(fs::path(files.dir.dir()) / base, client / "game" / "DB" / base);
+  }
   return files.number;
 }
 
@@ -572,7 +576,7 @@ struct LeagueProcesses {
         client(dirs.path() / "client"),
         commishdump(dirs.path() / "commish.dump"),
         clientdump(dirs.path() / "client.dump"),
-        league(makeleague(commish, client, variant)),
+        league(makeleague(commish, {client}, variant)),
         p1(std::to_string(next_port(1))),
         p2(std::to_string(next_port(2))) {}
   testutil::TempDir dirs;
@@ -634,6 +638,154 @@ TEST(NetpeerLeague, TheCommissionersBroadcastBringsAChangeAndTheShortSynchronisa
   EXPECT_EQ(server.line("changed "), "changed owner 5 Zed");
   EXPECT_EQ(peer.line("owner "), "owner 5 Zed") << "the settings came again after the broadcast";
   checkplayedandsynchronised(server, peer, commishdump, clientdump, 6);
+}
+
+// ---- a league game between two clients, in lock-step ----
+
+// The season's first game: its two teams become human teams of their own
+// owners, without passwords (a protected team's client proves its password
+// again after reconnecting, before it may upload; see the check-in tests).
+int pairhome = -1, pairaway = -1;
+
+void pairfirstgame(db::LeagueHeader& h) {
+  for (const db::SchedGame& g : LHSeasonSchedule(h)) {
+    if (!SGReal(g) || !SGUnplayed(g)) continue;
+    pairhome = g.home;
+    pairaway = g.away;
+    break;
+  }
+  if (pairhome < 0) return;
+  for (const int slot : {pairhome, pairaway}) {
+    h.team[slot].flags = kLTHuman;
+    std::memset(h.team[slot].password, 0, sizeof h.team[slot].password);
+    std::snprintf(h.team[slot].owner, sizeof h.team[slot].owner, "%s", slot == pairhome ? "Hal" : "Ava");
+  }
+}
+
+// Reads "KEY %d" from the start of a line; -1 when it is not there.
+int field(const std::string& line, const char* format) {
+  int value = -1;
+  return std::sscanf(line.c_str(), format, &value) == 1 ? value : -1;
+}
+
+// The whole path of a network league game between two human teams:
+// a commissioner process serves four point-to-point visits in turn. The
+// home team's client and then the away team's join (the league file), take
+// the settings and check their teams out (each opponent is human, so it is
+// only paired), and synchronise as they leave. The two clients then play
+// the game in lock-step over a connection of their own: the home machine
+// offers the game of its schedule, both read the same frames and store the
+// same record. Each visits the commissioner again: the home client's
+// upload is checked in and stored; the away client's identical upload is
+// only compared ('~'). Afterwards all three hold the same game records,
+// statistics, team records and processed bitmaps, byte for byte.
+TEST(NetpeerLeague, TwoClientsPlayTheirLeagueGameInLockStepAndEndEqualToTheCommissioner) {
+  namespace fs = std::filesystem;
+  testutil::TempDir dirs;
+  const fs::path commish = dirs.path() / "commish", home = dirs.path() / "home", away = dirs.path() / "away";
+  const fs::path commishdump = dirs.path() / "commish.dump", homedump = dirs.path() / "home.dump",
+                 awaydump = dirs.path() / "away.dump";
+  pairhome = pairaway = -1;
+  const int league = makeleague(commish, {home, away}, 0, pairfirstgame);
+  ASSERT_GT(league, 0);
+  ASSERT_GE(pairhome, 0);
+  ASSERT_NE(pairhome, pairaway);
+  const std::string p1 = std::to_string(next_port(1)), ph = std::to_string(next_port(2)),
+                    pa = std::to_string(next_port(3));
+  const std::string hs = std::to_string(pairhome), as = std::to_string(pairaway);
+  Peer server({"commish", "--answer", "--listen", p1, "--data", commish.string(), "--league", std::to_string(league),
+               "--dump", commishdump.string(), "--sessions", "4"});
+  ASSERT_FALSE(server.line("league ").empty());
+
+  // First visits: join and check out. The opponent is human: paired only.
+  const auto checkout = [&](const fs::path& dir, const std::string& listen, const std::string& slot, int opponent) {
+    EXPECT_GT(server.port(), 0);
+    Peer peer({"leagueclient", "--call", p1, "--listen", listen, "--data", dir.string(), "--play", slot, "--step",
+               "checkout"});
+    const int number = field(peer.line("joined league "), "joined league %d");
+    const std::string out = peer.line("checked out ");
+    int s = -1, flags = -1, o = -1, oflags = -1;
+    EXPECT_EQ(std::sscanf(out.c_str(), "checked out %d flags %d opponent %d flags %d", &s, &flags, &o, &oflags), 4)
+        << out;
+    EXPECT_EQ(flags, kLTHuman | kLTCheckedOut | kLTPaired) << out;
+    EXPECT_EQ(o, opponent) << out;
+    EXPECT_EQ(oflags & (kLTCheckedOut | kLTPaired), kLTPaired) << out;
+    EXPECT_EQ(peer.line("left "), "left 0");
+    EXPECT_EQ(peer.finish(), 0);
+    EXPECT_EQ(server.line("client gone"), "client gone");
+    return number;
+  };
+  const int homeleague = checkout(home, ph, hs, pairaway);
+  const int awayleague = checkout(away, pa, as, pairhome);
+  ASSERT_GT(homeleague, 0);
+  ASSERT_GT(awayleague, 0);
+
+  // The game, in lock-step between the two clients.
+  int homeindex = -1, awayindex = -1;
+  std::string homedone, awaydone, homeplayed, awayplayed;
+  {
+    Peer hm({"leaguematch", "--call", pa, "--listen", ph, "--data", home.string(), "--league",
+             std::to_string(homeleague), "--play", hs, "--frames", "240", "--every", "120"});
+    homeindex = field(hm.line("game "), "game %d");
+    ASSERT_GT(hm.port(), 0);
+    Peer am({"leaguematch", "--call", ph, "--listen", pa, "--data", away.string(), "--league",
+             std::to_string(awayleague), "--play", as, "--frames", "240", "--every", "120"});
+    awayindex = field(am.line("game "), "game %d");
+    EXPECT_EQ(hm.line("frame 120 "), am.line("frame 120 ")) << "the same frames on both machines";
+    homedone = hm.line("done ");
+    awaydone = am.line("done ");
+    homeplayed = hm.line("played game ");
+    awayplayed = am.line("played game ");
+    EXPECT_EQ(hm.finish(), 0);
+    EXPECT_EQ(am.finish(), 0);
+  }
+  ASSERT_GE(homeindex, 0);
+  EXPECT_EQ(homeindex, awayindex) << "both machines play the same game of the schedule";
+  EXPECT_EQ(homedone.rfind("done 240 hash ", 0), 0u) << homedone;
+  EXPECT_EQ(homedone, awaydone);
+  ASSERT_FALSE(homeplayed.empty());
+  EXPECT_EQ(homeplayed, awayplayed) << "the same score and record on both machines";
+  unsigned long long record = 0;
+  int index = -1, hg = -1, ag = -1;
+  ASSERT_EQ(std::sscanf(homeplayed.c_str(), "played game %d score %d:%d record %llx", &index, &hg, &ag, &record), 4)
+      << homeplayed;
+
+  // Second visits: upload and synchronise.
+  const auto upload = [&](const fs::path& dir, const std::string& listen, const std::string& slot, int number,
+                          const fs::path& dump) {
+    EXPECT_GT(server.port(), 0);
+    Peer peer({"leagueclient", "--call", p1, "--listen", listen, "--data", dir.string(), "--league",
+               std::to_string(number), "--play", slot, "--dump", dump.string()});
+    int flags = -1, state = -1;
+    const std::string out = peer.line("uploaded ");
+    EXPECT_EQ(std::sscanf(out.c_str(), "uploaded flags %d state %d", &flags, &state), 2) << out;
+    EXPECT_EQ(flags, kLTHuman) << "checked in";
+    EXPECT_EQ(state, 0);
+    EXPECT_EQ(peer.line("left "), "left 0");
+    const std::string processed = peer.line("processed ");
+    EXPECT_EQ(peer.finish(), 0);
+    EXPECT_EQ(server.line("client gone"), "client gone");
+    EXPECT_EQ(server.line("processed "), processed) << "the client holds every game the commissioner processed";
+  };
+  upload(home, ph, hs, homeleague, homedump);
+  upload(away, pa, as, awayleague, awaydump);
+  EXPECT_EQ(server.finish(), 0);
+
+  const std::vector<uint8_t> theirs = filebytes(commishdump);
+  const std::vector<uint8_t> games = dumpchunk(theirs, db::kChunkSeasonGames);
+  ASSERT_GE(games.size(), static_cast<size_t>(index + 1) * sizeof(db::SGD));
+  EXPECT_EQ(fnv(games.data() + static_cast<size_t>(index) * sizeof(db::SGD), sizeof(db::SGD)), record)
+      << "the commissioner stored the game the clients played";
+  const uint32_t types[] = {db::kChunkSeasonGames, db::kChunkSeasonStats, db::kChunkTeamRecords, kDumpProcessed};
+  for (const fs::path& dump : {homedump, awaydump}) {
+    const std::vector<uint8_t> ours = filebytes(dump);
+    for (uint32_t type : types) {
+      const std::vector<uint8_t> a = dumpchunk(ours, type);
+      const std::vector<uint8_t> b = dumpchunk(theirs, type);
+      EXPECT_FALSE(b.empty());
+      EXPECT_TRUE(a == b) << dump << " chunk " << type << ": sizes " << a.size() << " and " << b.size();
+    }
+  }
 }
 
 }  // namespace
