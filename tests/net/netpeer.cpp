@@ -48,7 +48,8 @@
 //       the league commissioner over TCP: loads league N of the databases
 //       in DIR (game/DB), prints "league seed S schedule H", takes the
 //       client's connection and runs its row every frame until the client
-//       has gone ("client gone", "processed N"); then writes the league's game records,
+//       has gone ("client gone", "processed N"); with --sessions K it
+//       serves K such visits in turn ("session S" before each); then writes the league's game records,
 //       season statistics and team records to F (see writedump). With
 //       --change, once the client has had the settings the owner of SLOT
 //       becomes NAME, the league is saved and every client is sent '*'
@@ -69,7 +70,19 @@
 //       settings request ("uploaded flags F state G"). Then it disconnects,
 //       which synchronises ("left L", "synchronised B": the blocks stored,
 //       "processed N": the games counted as processed), and writes the
-//       same dump as the commissioner to F.
+//       same dump as the commissioner to F. With --step checkout it only
+//       checks SLOT out before it disconnects. With --league N the league
+//       is held here already (joined on an earlier visit): the link menu
+//       opens on it, and with --play SLOT the game played since is uploaded
+//       after the settings ("uploaded flags F state G"; P typed when the
+//       commissioner asks for the password first).
+//   netpeer leaguematch --call PORT --listen P --data DIR --league N
+//                 --play SLOT [--frames F] [--every K]
+//       plays the checked-out SLOT's next game of league N in lock-step
+//       with the client of its opponent ("game I home H away A"): the home
+//       team's machine answers on P, the away team's calls PORT; as the
+//       lockstep role, then stores the result drawn from the frames' hash
+//       ("played game I score X:Y record H").
 //   netpeer tcp   (--answer | --call PORT) --listen P [--phase N]
 //                 [--ids A,B,C,D] [--limit T] [--waitfile F]
 //       sets up a TCP connection with the handshake; prints "handshake R
@@ -1200,6 +1213,9 @@ int run_leagueclient(const Args& a) {
   // The link menu: the settings and the schedule; a game played since the
   // last visit is uploaded right after them.
   NLStartLink();
+  // A protected team's game played since an earlier visit is uploaded
+  // after its password is proved again.
+  if (a.league > 0 && a.play >= 0 && !a.password.empty()) NLSetTypedPassword(a.play, a.password.c_str());
   if (!client_until([] { return NLLinkState().wait == NLWait::None && NLState().havecopy != 0; })) {
     say("link failed");
     return 2;

@@ -643,8 +643,7 @@ TEST(NetpeerLeague, TheCommissionersBroadcastBringsAChangeAndTheShortSynchronisa
 // ---- a league game between two clients, in lock-step ----
 
 // The season's first game: its two teams become human teams of their own
-// owners, without passwords (a protected team's client proves its password
-// again after reconnecting, before it may upload; see the check-in tests).
+// owners, the home team protected by a password, the away team not.
 int pairhome = -1, pairaway = -1;
 
 void pairfirstgame(db::LeagueHeader& h) {
@@ -660,6 +659,7 @@ void pairfirstgame(db::LeagueHeader& h) {
     std::memset(h.team[slot].password, 0, sizeof h.team[slot].password);
     std::snprintf(h.team[slot].owner, sizeof h.team[slot].owner, "%s", slot == pairhome ? "Hal" : "Ava");
   }
+  std::strcpy(h.team[pairhome].password, "Hal2pass");
 }
 
 // Reads "KEY %d" from the start of a line; -1 when it is not there.
@@ -672,12 +672,13 @@ int field(const std::string& line, const char* format) {
 // a commissioner process serves four point-to-point visits in turn. The
 // home team's client and then the away team's join (the league file), take
 // the settings and check their teams out (each opponent is human, so it is
-// only paired), and synchronise as they leave. The two clients then play
+// only paired; the home team with its password), and synchronise as they
+// leave. The two clients then play
 // the game in lock-step over a connection of their own: the home machine
 // offers the game of its schedule, both read the same frames and store the
-// same record. Each visits the commissioner again: the home client's
-// upload is checked in and stored; the away client's identical upload is
-// only compared ('~'). Afterwards all three hold the same game records,
+// same record. Each visits the commissioner again: the home client proves
+// its password on the new connection before its upload, which is checked in
+// and stored; the away client's identical upload is only compared ('~'). Afterwards all three hold the same game records,
 // statistics, team records and processed bitmaps, byte for byte.
 TEST(NetpeerLeague, TwoClientsPlayTheirLeagueGameInLockStepAndEndEqualToTheCommissioner) {
   namespace fs = std::filesystem;
@@ -701,7 +702,7 @@ TEST(NetpeerLeague, TwoClientsPlayTheirLeagueGameInLockStepAndEndEqualToTheCommi
   const auto checkout = [&](const fs::path& dir, const std::string& listen, const std::string& slot, int opponent) {
     EXPECT_GT(server.port(), 0);
     Peer peer({"leagueclient", "--call", p1, "--listen", listen, "--data", dir.string(), "--play", slot, "--step",
-               "checkout"});
+               "checkout", "--password", "Hal2pass"});
     const int number = field(peer.line("joined league "), "joined league %d");
     const std::string out = peer.line("checked out ");
     int s = -1, flags = -1, o = -1, oflags = -1;
@@ -755,7 +756,7 @@ TEST(NetpeerLeague, TwoClientsPlayTheirLeagueGameInLockStepAndEndEqualToTheCommi
                           const fs::path& dump) {
     EXPECT_GT(server.port(), 0);
     Peer peer({"leagueclient", "--call", p1, "--listen", listen, "--data", dir.string(), "--league",
-               std::to_string(number), "--play", slot, "--dump", dump.string()});
+               std::to_string(number), "--play", slot, "--password", "Hal2pass", "--dump", dump.string()});
     int flags = -1, state = -1;
     const std::string out = peer.line("uploaded ");
     EXPECT_EQ(std::sscanf(out.c_str(), "uploaded flags %d state %d", &flags, &state), 2) << out;
