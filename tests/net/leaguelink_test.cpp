@@ -463,13 +463,14 @@ TEST_F(LeagueLink, PlayedGameIsUploadedAndTheClientSynchronises) {
 // A protected team checked out on one visit and played before the next:
 // on the new connection the commissioner takes its upload only after the
 // password is proved again. With the password typed the client proves it
-// first and then uploads; without one it asks for it and sends nothing; a
-// wrong one shows 966 and uploads nothing.
+// first and then uploads; without one it asks for it (at each settings
+// refresh while the game waits) and sends nothing; a wrong one shows 966,
+// uploads nothing and asks for the password again.
 struct RevisitCase {
   const char* name;
   const char* typed;  // nullptr: none typed
   bool uploaded;
-  std::vector<int32_t> asked;
+  bool asked;  // the user was asked for the password of slot 1
   std::vector<int32_t> messages;
 };
 
@@ -497,7 +498,8 @@ TEST_P(LeagueLinkRevisit, ProtectedTeamProvesItsPasswordBeforeUploadingOnANewCon
   if (c.typed != nullptr) NLSetTypedPassword(1, c.typed);
   settle();
   EXPECT_EQ(NLLinkState().wait, NLWait::None) << "no answer awaited that never comes";
-  EXPECT_EQ(seen.asked, c.asked);
+  EXPECT_EQ(!seen.asked.empty(), c.asked);
+  EXPECT_EQ(std::count(seen.asked.begin(), seen.asked.end(), 1), static_cast<long>(seen.asked.size()));
   EXPECT_EQ(seen.messages, c.messages) << "no refusal shown for the user's own team";
   use(client);
   EXPECT_EQ(header().team[1].gameState, c.uploaded ? 0 : 2);
@@ -514,9 +516,9 @@ TEST_P(LeagueLinkRevisit, ProtectedTeamProvesItsPasswordBeforeUploadingOnANewCon
 
 INSTANTIATE_TEST_SUITE_P(
     Table, LeagueLinkRevisit,
-    ::testing::Values(RevisitCase{"typed", "Bob2pass", true, {}, {}},
-                      RevisitCase{"notTyped", nullptr, false, {1}, {}},
-                      RevisitCase{"wrong", "bob2pass", false, {}, {NL_TEXT_PASSWORDWRONG}}),
+    ::testing::Values(RevisitCase{"typed", "Bob2pass", true, false, {}},
+                      RevisitCase{"notTyped", nullptr, false, true, {}},
+                      RevisitCase{"wrong", "bob2pass", false, true, {NL_TEXT_PASSWORDWRONG}}),
     [](const ::testing::TestParamInfo<RevisitCase>& info) { return std::string(info.param.name); });
 
 // ---- leaving ----------------------------------------------------------------------

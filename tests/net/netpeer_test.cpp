@@ -49,7 +49,9 @@ uint16_t next_port(int k) {
 // One netpeer process and the lines it printed.
 class Peer {
  public:
-  explicit Peer(std::vector<std::string> args) {
+  // limitms: how long the test waits for the peer's lines and end.
+  explicit Peer(std::vector<std::string> args, int limitms = kLimitMs)
+      : end_(std::chrono::steady_clock::now() + std::chrono::milliseconds(limitms)) {
     int fds[2];
     if (pipe(fds) != 0) return;
     posix_spawn_file_actions_t actions;
@@ -136,7 +138,7 @@ class Peer {
 
   pid_t pid_ = -1;
   int fd_ = -1;
-  std::chrono::steady_clock::time_point end_ = std::chrono::steady_clock::now() + std::chrono::milliseconds(kLimitMs);
+  std::chrono::steady_clock::time_point end_;
   std::string partial_;
   std::vector<std::string> lines_;
   size_t next_ = 0;
@@ -691,11 +693,14 @@ TEST(NetpeerLeague, TwoClientsPlayTheirLeagueGameInLockStepAndEndEqualToTheCommi
   ASSERT_GT(league, 0);
   ASSERT_GE(pairhome, 0);
   ASSERT_NE(pairhome, pairaway);
+  // Every visit and the match listen on ports of their own: a port just
+  // closed may still be held by the system for a while.
   const std::string p1 = std::to_string(next_port(1)), ph = std::to_string(next_port(2)),
                     pa = std::to_string(next_port(3));
   const std::string hs = std::to_string(pairhome), as = std::to_string(pairaway);
   Peer server({"commish", "--answer", "--listen", p1, "--data", commish.string(), "--league", std::to_string(league),
-               "--dump", commishdump.string(), "--sessions", "4"});
+               "--dump", commishdump.string(), "--sessions", "4"},
+              4 * kLimitMs);  // it serves the four visits and waits through the match
   ASSERT_FALSE(server.line("league ").empty());
 
   // First visits: join and check out. The opponent is human: paired only.
@@ -725,11 +730,12 @@ TEST(NetpeerLeague, TwoClientsPlayTheirLeagueGameInLockStepAndEndEqualToTheCommi
   int homeindex = -1, awayindex = -1;
   std::string homedone, awaydone, homeplayed, awayplayed;
   {
-    Peer hm({"leaguematch", "--call", pa, "--listen", ph, "--data", home.string(), "--league",
+    const std::string mh = std::to_string(next_port(6)), ma = std::to_string(next_port(7));
+    Peer hm({"leaguematch", "--call", ma, "--listen", mh, "--data", home.string(), "--league",
              std::to_string(homeleague), "--play", hs, "--frames", "240", "--every", "120"});
     homeindex = field(hm.line("game "), "game %d");
     ASSERT_GT(hm.port(), 0);
-    Peer am({"leaguematch", "--call", ph, "--listen", pa, "--data", away.string(), "--league",
+    Peer am({"leaguematch", "--call", mh, "--listen", ma, "--data", away.string(), "--league",
              std::to_string(awayleague), "--play", as, "--frames", "240", "--every", "120"});
     awayindex = field(am.line("game "), "game %d");
     EXPECT_EQ(hm.line("frame 120 "), am.line("frame 120 ")) << "the same frames on both machines";
@@ -768,8 +774,8 @@ TEST(NetpeerLeague, TwoClientsPlayTheirLeagueGameInLockStepAndEndEqualToTheCommi
     EXPECT_EQ(server.line("client gone"), "client gone");
     EXPECT_EQ(server.line("processed "), processed) << "the client holds every game the commissioner processed";
   };
-  upload(home, ph, hs, homeleague, homedump);
-  upload(away, pa, as, awayleague, awaydump);
+  upload(home, std::to_string(next_port(4)), hs, homeleague, homedump);
+  upload(away, std::to_string(next_port(5)), as, awayleague, awaydump);
   EXPECT_EQ(server.finish(), 0);
 
   const std::vector<uint8_t> theirs = filebytes(commishdump);
