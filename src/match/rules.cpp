@@ -133,6 +133,8 @@ void holdrunsout() {
 bool periodendsnow() {
   const MatchState& ms = matchstate;
   if (!clockatzero() || shootout() || (ms.playflags & kPlayGameOver)) return false;
+  // A penalty shot set up is what the face-off set-up runs next.
+  if (ms.penshotsetup) return false;
   // The clock's call, when made, is served last and recorded; a stoppage
   // that served penalties drops it unrecorded, but the game flow ends the
   // period after presenting a penalty at 0:00.
