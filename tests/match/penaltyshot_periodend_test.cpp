@@ -10,11 +10,13 @@
 // live the hook either sends the puck into the net the shooter attacks or
 // lets the shot's time run out.
 //
-// The referee used to skip the shot's sequence at 0:00 and nothing ended the
-// period after it: the match stalled in a stoppage for ever.
+// The clock's horn used to sound on the shot's first live tick (play live at
+// 0:00), cutting it off so that its goal never counted, and the referee's
+// sequence at 0:00 depended on the order the stoppages were served in.
 //
 // A shot called on the horn's own tick, after the clock's whistle, came
-// after the horn: it is not taken and the period ends.
+// after the horn: it is not taken and the period ends (it used to be taken
+// after the period's end had been called).
 #include "ai/actions.h"
 #include "match/gameflow.h"
 #include "match/gamestats.h"

@@ -213,8 +213,8 @@ int clockseconds(const Outcome& o) { return o.period < 3 ? 900 : 900 + 300 - o.s
 // A penalty-heavy match may leave a side too little even strength for its
 // rotation to reach them: the coach sends his first forward unit back
 // after every power play or penalty kill and moves a pair on only when it
-// tires (seed 119's visitors spend 600 of their 900 seconds in special
-// teams and never need their second unit or pair).
+// tires (seed 119 has 384 seconds of even strength: its visitors never
+// need their second unit or pair).
 //
 // Measured with zebor-match on these seeds and teams: level 1 gives 2.48
 // goals, 27.6 shots on goal (9.0 %), passes 57 %, penalties 1.17, 5
