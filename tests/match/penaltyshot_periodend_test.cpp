@@ -214,6 +214,10 @@ class PenaltyShotAtTheHorn : public PlayTest, public ::testing::WithParamInterfa
     scene.score[1] = c.away;
     scene.afterhorn = c.afterhorn;
     scene.scores = c.scores;
+    playscene();
+  }
+  // The match with the scene watching from the side AI's hook.
+  void playscene() {
     PGPrepareGame();
     if (matchparts.AITeamThink != watched) thinknext = matchparts.AITeamThink;
     matchparts.AITeamThink = watched;
@@ -231,10 +235,7 @@ class PenaltyShotAtTheHorn : public PlayTest, public ::testing::WithParamInterfa
 TEST_F(PenaltyShotAtTheHorn, AShotLeftAloneIsTakenAndPlayGoesOn) {
   scene = Scene{};
   scene.ownway = true;
-  PGPrepareGame();
-  if (matchparts.AITeamThink != watched) thinknext = matchparts.AITeamThink;
-  matchparts.AITeamThink = watched;
-  PGPlayGame();
+  playscene();
   ASSERT_TRUE(scene.awarded);
   ASSERT_FALSE(scene.gaveup) << "the shot did not end within " << kAfterAward << " ticks (game flow state "
                              << GFGetState() << ", shot live " << scene.shotlive << " set up " << v(matchstate.penshotsetup)

@@ -40,6 +40,8 @@ class Stoppages : public MatchTest {
     }
     matchstate.delayedcall = -1;
     matchstate.refsignalhold = -1;
+    // The clock mid-period: a stoppage that ends at 0:00 ends the period.
+    matchstate.secondsleft = 600;
     evannouncehold = -1;
     putpuck(0, 0);
     gameobjects[kPuck].carrier = -1;
