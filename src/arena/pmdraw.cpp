@@ -18,6 +18,12 @@
 
 const float kPMLODBase[PM_LODCOUNT] = {2000, 1200, 1500, 1000, 2500, 1500, 2500, 1000, 3000, 1500, 1800};
 float pmdetailmultiplier = 1.0f;
+const char* const kPMBodyNames[PM_BODIES] = {"TORSO0",  "TORSO1",  "TORSO2",  "REFEREE", "PLAYER0", "PLAYER1",
+                                             "PLAYER2", "GOALIE0", "GOALIE1", "GOALIE2", "GLGLOV0", "GRGLOV0",
+                                             "GLGLOV1", "GRGLOV1", "PGLOV0",  "PGLOV1",  "FISTS"};
+const char* const kPMPartNames[PM_PARTS] = {"torso", "luarm", "llarm", "lhand", "ruarm", "rlarm",
+                                            "rhand", "neck",  "luleg", "llleg", "ruleg", "rlleg",
+                                            "head",  "rfoot", "lfoot", "lcuff", "rcuff"};
 
 namespace {
 
@@ -55,6 +61,31 @@ int32_t PMBodyLevel(float depth) {
   if (depth > loddistances[6]) return 0;
   if (depth > loddistances[10]) return 1;
   return 2;
+}
+
+PMBodyChoice PMChooseBodies(const PlayerModel* model, float depth) {
+  PMBodyChoice c;
+  if (model == nullptr) return c;
+  const int32_t level = PMBodyLevel(depth);
+  if (model->referee) {
+    c.body = PMB_REFEREE;
+    return c;
+  }
+  if (model->goalie) {
+    c.body = PMB_GOALIE0 + level;
+    if (model->lefthanded)
+      c.overlay = level < 2 ? PMB_GLGLOV0 : PMB_GLGLOV1;
+    else
+      c.overlay = level < 2 ? PMB_GRGLOV0 : PMB_GRGLOV1;
+    return c;
+  }
+  c.body = PMB_PLAYER0 + level;
+  if (model->hands[0])
+    c.overlay = PMB_FISTS;
+  else
+    c.overlay = level < 2 ? PMB_PGLOV0 : PMB_PGLOV1;
+  c.visor = model->visor && level > 0 ? 1 : 0;
+  return c;
 }
 
 int32_t PMQuadrant(int32_t cameraangle, int32_t heading) {

@@ -1,7 +1,8 @@
-// Player bodies: the generated skater and goalie load through the object
-// loader and bind to the player skeleton, the rest pose puts every point
-// back where the file has it, the uniform colour table and its checks,
-// and a posed body drawn in its side's colour where the model stands.
+// Player bodies: the 17 generated bodies load through the object loader
+// with their parts and bind to the player skeleton, the body and overlay a
+// model gets by kind and distance, the rest pose puts every point back
+// where the file has it, the uniform colour table and its checks, and a
+// posed body drawn in its side's colour where the model stands.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -70,33 +71,134 @@ class PlayerBodyTest : public gfxtest::ObjectFilesTest {
   Skeleton* skel = nullptr;
 };
 
-TEST_F(PlayerBodyTest, BothBodiesLoadAndBindEveryBoxToItsBone) {
-  for (const char* name : mkdata::kPlayerBodyNames) {
-    OriHeader* body = oriload(name, MEM_VMM);
-    ASSERT_NE(body, nullptr) << name;
-    EXPECT_EQ(body->bindingcount, 14) << name;
-    EXPECT_EQ(skelfrominstancea(body, skel), 1);
+TEST_F(PlayerBodyTest, EveryBodyLoadsWithItsPartsAndBindsEveryPieceToItsBone) {
+  ASSERT_EQ(std::size(mkdata::kPlayerBodyNames), static_cast<size_t>(PM_BODIES));
+  // The parts each kind of body has: a whole player (all but the cuffs),
+  // the torso alone, a hand overlay (hands and cuffs).
+  const std::vector<int32_t> player = {PMN_TORSO, PMN_LUARM, PMN_LLARM, PMN_LHAND, PMN_RUARM,
+                                       PMN_RLARM, PMN_RHAND, PMN_NECK,  PMN_LULEG, PMN_LLLEG,
+                                       PMN_RULEG, PMN_RLLEG, PMN_HEAD,  PMN_RFOOT, PMN_LFOOT};
+  const std::vector<int32_t> torso = {PMN_TORSO, PMN_NECK};
+  const std::vector<int32_t> hands = {PMN_LHAND, PMN_RHAND, PMN_LCUFF, PMN_RCUFF};
+  auto partsof = [&](int32_t b) -> const std::vector<int32_t>& {
+    if (b <= PMB_TORSO2) return torso;
+    return b >= PMB_GLGLOV0 ? hands : player;
+  };
+  ASSERT_EQ(PMLoadCommon(skel), PM_BODIES);
+  for (int32_t b = 0; b < PM_BODIES; ++b) {
+    SCOPED_TRACE(kPMBodyNames[b]);
+    EXPECT_STREQ(mkdata::kPlayerBodyNames[b], kPMBodyNames[b]);
+    OriHeader* body = PMBodyObject(b);
+    ASSERT_NE(body, nullptr);
+    const std::vector<int32_t>& want = partsof(b);
+    EXPECT_EQ(body->bindingcount, static_cast<int32_t>(want.size()));
     for (int32_t i = 0; i < body->bindingcount; ++i) {
-      const OriBoneBinding* b = origetbinding(body, i);
-      const int32_t bone = skelbonebyname(skel, b->bone);
-      ASSERT_GE(bone, 0) << name << " binding " << i;
-      EXPECT_EQ(b->matrix, bone * 36) << name << " binding " << i;
+      const OriBoneBinding* binding = origetbinding(body, i);
+      EXPECT_GE(skelbonebyname(skel, binding->bone), 0) << "binding " << i;
     }
-    EXPECT_GE(orifindmaterial(body, "TORB"), 0);
-    oripurge(body);
+    for (int32_t p = 0; p < PM_PARTS; ++p) {
+      const bool has = std::find(want.begin(), want.end(), p) != want.end();
+      EXPECT_EQ(PMBodyPart(b, p) >= 0, has) << kPMPartNames[p];
+    }
+    EXPECT_EQ(orifindmaterial(body, "TORB") >= 0, b <= PMB_GOALIE2) << "jersey back";
   }
-  EXPECT_EQ(PMLoadCommon(skel), 2);
+  // The goalie's pads and his catcher and blocker; skaters have none.
+  EXPECT_GE(orifindmaterial(PMBodyObject(PMB_GOALIE1), "pads"), 0);
+  EXPECT_LT(orifindmaterial(PMBodyObject(PMB_PLAYER1), "pads"), 0);
+  EXPECT_GE(orifindmaterial(PMBodyObject(PMB_GRGLOV0), "pads"), 0);
+  EXPECT_LT(orifindmaterial(PMBodyObject(PMB_PGLOV0), "pads"), 0);
+  EXPECT_EQ(PMBodyPart(-1, PMN_TORSO), -1);
+  EXPECT_EQ(PMBodyPart(PMB_PLAYER0, PM_PARTS), -1);
+}
+
+// Whole bodies at the three levels: far about 60 faces, middle about 150,
+// near about 350.
+TEST_F(PlayerBodyTest, TheThreeLevelsOfABodyGrowInDetail) {
+  ASSERT_EQ(PMLoadCommon(skel), PM_BODIES);
+  for (int32_t first : {PMB_PLAYER0, PMB_GOALIE0}) {
+    SCOPED_TRACE(kPMBodyNames[first]);
+    const int32_t far = PMBodyObject(first)->facecount, middle = PMBodyObject(first + 1)->facecount,
+                  near = PMBodyObject(first + 2)->facecount;
+    EXPECT_GE(far, 45);
+    EXPECT_LE(far, 80);
+    EXPECT_GE(middle, 120);
+    EXPECT_LE(middle, 190);
+    EXPECT_GE(near, 300);
+    EXPECT_LE(near, 400);
+  }
+  // The middle and near gloves are finer than the far ones they replace.
+  EXPECT_LT(PMBodyObject(PMB_PGLOV0)->facecount, PMBodyObject(PMB_PGLOV1)->facecount);
+  EXPECT_LT(PMBodyObject(PMB_GRGLOV0)->facecount, PMBodyObject(PMB_GRGLOV1)->facecount);
+}
+
+TEST_F(PlayerBodyTest, AMissingBodyIsReportedAndLeavesTheOthers) {
+  std::filesystem::remove(dir.path() / "GOALIE2.ori");
+  EXPECT_EQ(PMLoadCommon(skel), PM_BODIES - 1);
+  EXPECT_EQ(PMBodyObject(PMB_GOALIE2), nullptr);
+  EXPECT_EQ(PMBodyPart(PMB_GOALIE2, PMN_TORSO), -1);
+  EXPECT_NE(PMBodyObject(PMB_GOALIE1), nullptr);
+  EXPECT_EQ(PMLoadBody(PMB_GOALIE2, "GOALIE2"), 0);
+  EXPECT_EQ(PMLoadBody(PM_BODIES, "GOALIE1"), 0);
+}
+
+// The body and overlay by kind and view depth, at full and reduced player
+// detail. With a projection scale of 500 the distances are their base
+// values: distance 6 is 2500, distance 10 1800; reduced 825 and 594.
+TEST_F(PlayerBodyTest, BodiesAreChosenByKindAndDistance) {
+  struct Case {
+    const char* name;
+    float depth;
+    int32_t detail;
+    int32_t kind;
+    int32_t lefthanded, glovesoff, visor;
+    int32_t body, overlay, showvisor;
+  };
+  const Case cases[] = {
+      {"skater_far", 2600, 1, PMK_SKATER, 0, 0, 1, PMB_PLAYER0, PMB_PGLOV0, 0},
+      {"skater_at_far_limit", 2500, 1, PMK_SKATER, 0, 0, 1, PMB_PLAYER1, PMB_PGLOV0, 1},
+      {"skater_middle", 1900, 1, PMK_SKATER, 0, 0, 1, PMB_PLAYER1, PMB_PGLOV0, 1},
+      {"skater_at_near_limit", 1800, 1, PMK_SKATER, 0, 0, 1, PMB_PLAYER2, PMB_PGLOV1, 1},
+      {"skater_near_no_visor", 400, 1, PMK_SKATER, 0, 0, 0, PMB_PLAYER2, PMB_PGLOV1, 0},
+      {"skater_fists", 400, 1, PMK_SKATER, 0, 1, 1, PMB_PLAYER2, PMB_FISTS, 1},
+      {"skater_fists_far", 3000, 1, PMK_SKATER, 0, 1, 1, PMB_PLAYER0, PMB_FISTS, 0},
+      {"reduced_far", 900, 0, PMK_SKATER, 0, 0, 1, PMB_PLAYER0, PMB_PGLOV0, 0},
+      {"reduced_middle", 700, 0, PMK_SKATER, 0, 0, 1, PMB_PLAYER1, PMB_PGLOV0, 1},
+      {"reduced_near", 500, 0, PMK_SKATER, 0, 0, 1, PMB_PLAYER2, PMB_PGLOV1, 1},
+      {"goalie_far", 2600, 1, PMK_GOALIE, 0, 0, 0, PMB_GOALIE0, PMB_GRGLOV0, 0},
+      {"goalie_middle_lefty", 2000, 1, PMK_GOALIE, 1, 0, 0, PMB_GOALIE1, PMB_GLGLOV0, 0},
+      {"goalie_near", 1000, 1, PMK_GOALIE, 0, 0, 0, PMB_GOALIE2, PMB_GRGLOV1, 0},
+      {"goalie_near_lefty", 1000, 1, PMK_GOALIE, 1, 0, 0, PMB_GOALIE2, PMB_GLGLOV1, 0},
+      {"goalie_reduced_far", 1000, 0, PMK_GOALIE, 0, 0, 0, PMB_GOALIE0, PMB_GRGLOV0, 0},
+      {"referee_far", 5000, 1, PMK_REFEREE, 0, 0, 1, PMB_REFEREE, -1, 0},
+      {"referee_near", 300, 0, PMK_REFEREE, 0, 1, 1, PMB_REFEREE, -1, 0},
+      {"sitter_near", 300, 1, PMK_SITTER, 0, 0, 1, PMB_PLAYER2, PMB_PGLOV1, 1},
+  };
+  const int32_t saved = GraphicDetails[GD_PLAYERDETAIL];
+  view.fscale = 500.0f;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    GraphicDetails[GD_PLAYERDETAIL] = c.detail;
+    PMSetLODDistances();
+    PlayerModel* m = restmodel(c.kind == PMK_REFEREE ? 12 : (c.kind == PMK_SITTER ? 13 : 3), 0, c.kind);
+    m->lefthanded = static_cast<uint8_t>(c.lefthanded);
+    m->hands[0] = static_cast<uint8_t>(c.glovesoff);
+    m->visor = static_cast<uint8_t>(c.visor);
+    const PMBodyChoice got = PMSelectLOD(m, c.depth);
+    EXPECT_EQ(got.body, c.body);
+    EXPECT_EQ(got.overlay, c.overlay);
+    EXPECT_EQ(got.visor, c.showvisor);
+    EXPECT_EQ(PMChosenBodies(m).body, c.body);
+  }
+  GraphicDetails[GD_PLAYERDETAIL] = saved;
+  PMSetLODDistances();
 }
 
 TEST_F(PlayerBodyTest, TheRestPosePutsEveryPointWhereTheFileHasIt) {
-  mkdata::OriModel model;
-  std::string error;
-  ASSERT_TRUE(mkdata::player_body(def, 1, &model, &error)) << error;
   // Loaded, freed and loaded again (a second match): the bodies bind afresh.
-  ASSERT_EQ(PMLoadCommon(skel), 2);
+  ASSERT_EQ(PMLoadCommon(skel), PM_BODIES);
   restmodel(5, 0, PMK_GOALIE);
   PMFreeBodies();
-  ASSERT_EQ(PMLoadCommon(skel), 2);
+  ASSERT_EQ(PMLoadCommon(skel), PM_BODIES);
   PlayerModel* m = restmodel(5, 0, PMK_GOALIE);
   ASSERT_EQ(PMHasBody(m), 1);
   // Camera at the world origin looking down +z, the model 1000 ahead: a
@@ -107,6 +209,9 @@ TEST_F(PlayerBodyTest, TheRestPosePutsEveryPointWhereTheFileHasIt) {
   PMSetHeading(m, 0);
   ASSERT_EQ(PMBodyTransform(m), 1);
   EXPECT_EQ(PMBodyDepth(m), 1000);
+  mkdata::OriModel model;
+  std::string error;
+  ASSERT_TRUE(mkdata::player_body(def, PMChosenBodies(m).body, &model, &error)) << error;
   // The instance's view points are the file's points moved 1000 ahead
   // (within half a unit: the stored rest frames and the frames built from
   // the posed points agree to float precision over limbs ~100 long).
@@ -121,7 +226,7 @@ TEST_F(PlayerBodyTest, TheRestPosePutsEveryPointWhereTheFileHasIt) {
 }
 
 TEST_F(PlayerBodyTest, AHalfTurnFacesTheBodyTheOtherWay) {
-  ASSERT_EQ(PMLoadCommon(skel), 2);
+  ASSERT_EQ(PMLoadCommon(skel), PM_BODIES);
   PlayerModel* m = restmodel(0, 0, PMK_SKATER);
   resetview();
   setviewfov(0.6f, 640, 480);
@@ -147,7 +252,7 @@ TEST_F(PlayerBodyTest, ASkeletonWithoutABodysBoneIsRefused) {
                       partial.bones.end());
   mkdata::OriModel model;
   std::string error;
-  EXPECT_FALSE(mkdata::player_body(partial, 0, &model, &error));
+  EXPECT_FALSE(mkdata::player_body(partial, PMB_PLAYER1, &model, &error));
   EXPECT_NE(error.find("rlarm"), std::string::npos) << error;
 }
 
@@ -241,7 +346,7 @@ class PlayerBodyDrawTest : public PlayerBodyTest {
 };
 
 TEST_F(PlayerBodyDrawTest, ASkaterIsDrawnInHisSidesColourWhereHeStands) {
-  ASSERT_EQ(PMLoadCommon(skel), 2);
+  ASSERT_EQ(PMLoadCommon(skel), PM_BODIES);
   PMLoadUniform(0, 5);  // dark green and gold
   PMLoadUniform(1, 2);  // white and dark blue
   PlayerModel* home = restmodel(0, 0, PMK_SKATER);
@@ -276,8 +381,8 @@ TEST_F(PlayerBodyDrawTest, ASkaterIsDrawnInHisSidesColourWhereHeStands) {
 }
 
 TEST_F(PlayerBodyDrawTest, WithoutBodiesNothingIsPosedOrDrawn) {
-  std::filesystem::remove(dir.path() / "skater.ori");
-  EXPECT_EQ(PMLoadCommon(skel), 1);
+  for (const char* name : {"PLAYER0", "PLAYER1", "PLAYER2"}) std::filesystem::remove(dir.path() / (std::string(name) + ".ori"));
+  EXPECT_EQ(PMLoadCommon(skel), PM_BODIES - 3);
   PlayerModel* m = restmodel(0, 0, PMK_SKATER);
   EXPECT_EQ(PMHasBody(m), 0);
   EXPECT_EQ(PMBodyTransform(m), 0);
