@@ -29,9 +29,9 @@ namespace {
 
 struct BodyState {
   Skeleton* skeleton = nullptr;                        // shared, posed model by model
-  OriHeader* bodies[PM_BODIES] = {};                   // by kPMBodyNames
-  int32_t parts[PM_BODIES][PM_PARTS] = {};             // part indices by kPMPartNames, -1 absent
-  OriInstance* instances[kPlayerModels][PM_BODIES] = {};  // made when first chosen
+  OriHeader* bodies[PM_OBJECTS] = {};                  // by kPMBodyNames
+  int32_t parts[PM_OBJECTS][PM_PARTS] = {};            // part indices by kPMPartNames, -1 absent
+  OriInstance* instances[kPlayerModels][PM_OBJECTS] = {};  // made when first chosen
   PMBodyChoice chosen[kPlayerModels] = {};             // the last transform's choice
   bool kinded[kPlayerModels] = {};                     // PMSetBody has run
   uint32_t uniform[3][2] = {};                         // per side: body and trim colour
@@ -55,7 +55,7 @@ void freeinstances(int32_t n) {
 // never converted (a cached file handed back on the next load is never
 // converted twice). Null without the body.
 OriInstance* bodyinstance(int32_t n, int32_t b) {
-  if (b < 0 || b >= PM_BODIES || bodystate.bodies[b] == nullptr || bodystate.skeleton == nullptr) return nullptr;
+  if (b < 0 || b >= PM_OBJECTS || bodystate.bodies[b] == nullptr || bodystate.skeleton == nullptr) return nullptr;
   OriInstance*& inst = bodystate.instances[n][b];
   if (inst != nullptr) return inst;
   inst = orinewinstance(bodystate.bodies[b], MEM_VMM,
@@ -93,12 +93,12 @@ int32_t PMLoadCommon(Skeleton* skeleton) {
     return 0;
   bodystate.skeleton = skeleton;
   int32_t loaded = 0;
-  for (int32_t k = 0; k < PM_BODIES; ++k) loaded += PMLoadBody(k, kPMBodyNames[k]);
+  for (int32_t k = 0; k < PM_OBJECTS; ++k) loaded += PMLoadBody(k, kPMBodyNames[k]);
   return loaded;
 }
 
 int32_t PMLoadBody(int32_t index, const char* name) {
-  if (index < 0 || index >= PM_BODIES || name == nullptr) return 0;
+  if (index < 0 || index >= PM_OBJECTS || name == nullptr) return 0;
   for (int32_t& part : bodystate.parts[index]) part = -1;
   OriHeader* body = oriload(name, MEM_VMM);
   if (body == nullptr) return 0;
@@ -115,12 +115,12 @@ int32_t PMLoadBody(int32_t index, const char* name) {
 }
 
 int32_t PMBodyPart(int32_t body, int32_t part) {
-  if (body < 0 || body >= PM_BODIES || part < 0 || part >= PM_PARTS || bodystate.bodies[body] == nullptr) return -1;
+  if (body < 0 || body >= PM_OBJECTS || part < 0 || part >= PM_PARTS || bodystate.bodies[body] == nullptr) return -1;
   return bodystate.parts[body][part];
 }
 
 OriHeader* PMBodyObject(int32_t body) {
-  return body >= 0 && body < PM_BODIES ? bodystate.bodies[body] : nullptr;
+  return body >= 0 && body < PM_OBJECTS ? bodystate.bodies[body] : nullptr;
 }
 
 namespace {
@@ -421,6 +421,7 @@ PMBodyChoice PMSelectLOD(PlayerModel* model, float depth) {
   if (n < 0) return c;
   if (bodyinstance(n, c.body) == nullptr) c.body = -1;
   if (bodyinstance(n, c.overlay) == nullptr) c.overlay = -1;
+  if (bodyinstance(n, c.stick) == nullptr) c.stick = -1;
   bodystate.chosen[n] = c;
   return c;
 }
@@ -432,11 +433,13 @@ PMBodyChoice PMChosenBodies(const PlayerModel* model) {
 
 namespace {
 
-// The model's instance of its chosen body (overlay 0) or hand overlay (1).
-OriInstance* choseninstance(int32_t n, int32_t overlay) {
+// The model's instance of its chosen body (which 0), hand overlay (1) or
+// stick (2).
+OriInstance* choseninstance(int32_t n, int32_t which) {
   if (n < 0) return nullptr;
-  const int32_t b = overlay ? bodystate.chosen[n].overlay : bodystate.chosen[n].body;
-  return b >= 0 && b < PM_BODIES ? bodystate.instances[n][b] : nullptr;
+  const PMBodyChoice& c = bodystate.chosen[n];
+  const int32_t b = which == 0 ? c.body : (which == 1 ? c.overlay : c.stick);
+  return b >= 0 && b < PM_OBJECTS ? bodystate.instances[n][b] : nullptr;
 }
 
 // Projects a skinned instance and sorts its faces; faces near the camera
@@ -466,7 +469,7 @@ int32_t PMBodyTransform(PlayerModel* model) {
                         model->position[2] - view.camerapos[2]};
   float offset[3];
   matrixapplyf(rel, view.camera, offset);
-  const PMBodyChoice c = PMSelectLOD(model, offset[2]);
+  PMSelectLOD(model, offset[2]);
   OriInstance* body = choseninstance(n, 0);
   if (body == nullptr) return 0;
   body->depth = static_cast<int32_t>(std::lround(offset[2]));
@@ -474,10 +477,12 @@ int32_t PMBodyTransform(PlayerModel* model) {
   skelupdate(skel, combined, offset, skelrestpoint(skel, 0), model->pose, nullptr, bodystate.posed);
   skelapply(body, skel, bodystate.posed, 0);
   projectinstance(body);
-  if (OriInstance* overlay = c.overlay >= 0 ? choseninstance(n, 1) : nullptr) {
-    overlay->depth = body->depth;
-    skelapply(overlay, skel, bodystate.posed, 0);
-    projectinstance(overlay);
+  for (int32_t which : {1, 2}) {
+    OriInstance* extra = choseninstance(n, which);
+    if (extra == nullptr) continue;
+    extra->depth = body->depth;
+    skelapply(extra, skel, bodystate.posed, 0);
+    projectinstance(extra);
   }
   return 1;
 }
@@ -548,9 +553,14 @@ void PMBodyDraw(PlayerModel* model) {
   const int32_t side = model->referee ? 2 : (model->side > 2 ? 0 : model->side);
   dressinstance(inst, model, side);
   drawinstance(inst);
-  if (OriInstance* overlay = bodystate.chosen[n].overlay >= 0 ? choseninstance(n, 1) : nullptr) {
+  if (OriInstance* overlay = choseninstance(n, 1)) {
     dressinstance(overlay, model, side);
     drawinstance(overlay);
+  }
+  // The stick in its own colours.
+  if (OriInstance* stick = choseninstance(n, 2)) {
+    oriresetmaterialcolours(stick);
+    drawinstance(stick);
   }
 }
 

@@ -18,9 +18,10 @@
 
 const float kPMLODBase[PM_LODCOUNT] = {2000, 1200, 1500, 1000, 2500, 1500, 2500, 1000, 3000, 1500, 1800};
 float pmdetailmultiplier = 1.0f;
-const char* const kPMBodyNames[PM_BODIES] = {"TORSO0",  "TORSO1",  "TORSO2",  "REFEREE", "PLAYER0", "PLAYER1",
-                                             "PLAYER2", "GOALIE0", "GOALIE1", "GOALIE2", "GLGLOV0", "GRGLOV0",
-                                             "GLGLOV1", "GRGLOV1", "PGLOV0",  "PGLOV1",  "FISTS"};
+const char* const kPMBodyNames[PM_OBJECTS] = {
+    "TORSO0",  "TORSO1",  "TORSO2",  "REFEREE", "PLAYER0", "PLAYER1", "PLAYER2", "GOALIE0",
+    "GOALIE1", "GOALIE2", "GLGLOV0", "GRGLOV0", "GLGLOV1", "GRGLOV1", "PGLOV0",  "PGLOV1",
+    "FISTS",   "stick0",  "stick1",  "stick2",  "lstick2", "gstick0", "gstick1", "gstick2"};
 const char* const kPMPartNames[PM_PARTS] = {"torso", "luarm", "llarm", "lhand", "ruarm", "rlarm",
                                             "rhand", "neck",  "luleg", "llleg", "ruleg", "rlleg",
                                             "head",  "rfoot", "lfoot", "lcuff", "rcuff"};
@@ -67,6 +68,17 @@ PMBodyChoice PMChooseBodies(const PlayerModel* model, float depth) {
   PMBodyChoice c;
   if (model == nullptr) return c;
   const int32_t level = PMBodyLevel(depth);
+  if (model->stickinhands && !model->referee) {
+    int32_t stick = 2;
+    if (active3d == nullptr && depth > loddistances[4])
+      stick = 0;
+    else if (depth > loddistances[5])
+      stick = 1;
+    if (model->goalie)
+      c.stick = PMB_GSTICK0 + stick;
+    else
+      c.stick = stick == 2 && model->lefthanded ? PMB_LSTICK2 : PMB_STICK0 + stick;
+  }
   if (model->referee) {
     c.body = PMB_REFEREE;
     return c;

@@ -151,14 +151,18 @@ void PMAddRefTexture();
 struct Skeleton;
 struct OriHeader;
 enum PMBodyKind : int32_t { PMK_SKATER, PMK_GOALIE, PMK_REFEREE, PMK_SITTER };
-// The 17 bodies of "PLYRCOMN.VIV" in load order; of each triple the first
-// is the far (least detailed) version.
+// The 17 bodies of "PLYRCOMN.VIV" in load order, then its 7 sticks (right
+// far, middle, near; left near; goalie far, middle, near); of each triple
+// the first is the far (least detailed) version.
 inline constexpr int32_t PM_BODIES = 17;
+inline constexpr int32_t PM_STICKS = 7;
+inline constexpr int32_t PM_OBJECTS = PM_BODIES + PM_STICKS;
 enum PMBodyIndex : int32_t {
   PMB_TORSO0, PMB_TORSO1, PMB_TORSO2, PMB_REFEREE, PMB_PLAYER0, PMB_PLAYER1, PMB_PLAYER2, PMB_GOALIE0,
-  PMB_GOALIE1, PMB_GOALIE2, PMB_GLGLOV0, PMB_GRGLOV0, PMB_GLGLOV1, PMB_GRGLOV1, PMB_PGLOV0, PMB_PGLOV1, PMB_FISTS
+  PMB_GOALIE1, PMB_GOALIE2, PMB_GLGLOV0, PMB_GRGLOV0, PMB_GLGLOV1, PMB_GRGLOV1, PMB_PGLOV0, PMB_PGLOV1, PMB_FISTS,
+  PMB_STICK0, PMB_STICK1, PMB_STICK2, PMB_LSTICK2, PMB_GSTICK0, PMB_GSTICK1, PMB_GSTICK2
 };
-extern const char* const kPMBodyNames[PM_BODIES];
+extern const char* const kPMBodyNames[PM_OBJECTS];
 // The parts a body may have, looked up by name at load.
 inline constexpr int32_t PM_PARTS = 17;
 enum PMPartName : int32_t {
@@ -166,22 +170,24 @@ enum PMPartName : int32_t {
   PMN_RULEG, PMN_RLLEG, PMN_HEAD, PMN_RFOOT, PMN_LFOOT, PMN_LCUFF, PMN_RCUFF
 };
 extern const char* const kPMPartNames[PM_PARTS];
-// Loads the 17 bodies from the current archive and binds them to the
-// skeleton, which the bodies pose model by model from then on; returns how
-// many loaded. A model whose bodies are all missing is not drawn.
+// Loads the 17 bodies and 7 sticks from the current archive and binds them
+// to the skeleton, which poses them model by model from then on; returns
+// how many loaded. A model whose bodies are all missing is not drawn.
 int32_t PMLoadCommon(Skeleton* skeleton);
-// Loads body `index` from the object file `name` and looks up its parts;
-// 1 when loaded.
+// Loads body or stick `index` from the object file `name` and looks up its
+// parts; 1 when loaded.
 int32_t PMLoadBody(int32_t index, const char* name);
 // The loaded body's index of a part (PMPartName), -1 when it has none.
 int32_t PMBodyPart(int32_t body, int32_t part);
 // The loaded body, null when missing.
 OriHeader* PMBodyObject(int32_t body);
 // The bodies a model is drawn with at a view depth: its body, its hand
-// overlay and whether the visor shows (-1 for no body or overlay).
+// overlay, its stick and whether the visor shows (-1 for no body, overlay
+// or stick).
 struct PMBodyChoice {
   int32_t body = -1;
   int32_t overlay = -1;
+  int32_t stick = -1;
   int32_t visor = 0;
 };
 // The choice by kind and distance: goalies "GOALIE0" beyond distance 6,
@@ -191,7 +197,11 @@ struct PMBodyChoice {
 // without an overlay; skaters (and sitters) "PLAYER0" to "PLAYER2" the
 // same way, with "FISTS" when the gloves are off, else "PGLOV0" at the
 // first two and "PGLOV1" nearest, and the visor at the second and third
-// when worn.
+// when worn. A model holding his stick (never the referee) has the far
+// stick of his set beyond distance 4 in software, else the middle one
+// beyond distance 5 and the near one inside it: goalies "gstick0" to
+// "gstick2", skaters "stick0" to "stick2" with "lstick2" nearest when
+// left-handed.
 PMBodyChoice PMChooseBodies(const PlayerModel* model, float depth);
 // The choice for the model at the depth, its instances made; a body or
 // overlay that is not loaded is -1. Kept for the drawing.
@@ -236,7 +246,7 @@ int32_t PMUniformColours(const uint8_t* table, int32_t size, int32_t number, uin
 void PMSetBody(PlayerModel* model, int32_t side, int32_t kind);
 int32_t PMHasBody(const PlayerModel* model);
 // Poses the model's body and hand overlay for the view being drawn
-// (skeleton points from its pose, its heading and position), choosing them
+// and stick (skeleton points from its pose, its heading and position), choosing them
 // by its distance (PMSelectLOD), and projects them; 0 without a body.
 int32_t PMBodyTransform(PlayerModel* model);
 int32_t PMBodyDepth(const PlayerModel* model);
@@ -244,7 +254,8 @@ int32_t PMBodyDepth(const PlayerModel* model);
 // without a body or for i out of range); the overlay's are its own.
 int32_t PMBodyPointCount(const PlayerModel* model);
 const float* PMBodyViewPoint(const PlayerModel* model, int32_t i);
-// Draws the posed body, then its hand overlay, in the side's colours.
+// Draws the posed body, then its hand overlay, in the side's colours, then
+// the stick.
 void PMBodyDraw(PlayerModel* model);
 void PMFreeBodies();
 

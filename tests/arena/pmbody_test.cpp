@@ -84,7 +84,7 @@ TEST_F(PlayerBodyTest, EveryBodyLoadsWithItsPartsAndBindsEveryPieceToItsBone) {
     if (b <= PMB_TORSO2) return torso;
     return b >= PMB_GLGLOV0 ? hands : player;
   };
-  ASSERT_EQ(PMLoadCommon(skel), PM_BODIES);
+  ASSERT_EQ(PMLoadCommon(skel), PM_OBJECTS);
   for (int32_t b = 0; b < PM_BODIES; ++b) {
     SCOPED_TRACE(kPMBodyNames[b]);
     EXPECT_STREQ(mkdata::kPlayerBodyNames[b], kPMBodyNames[b]);
@@ -107,6 +107,17 @@ TEST_F(PlayerBodyTest, EveryBodyLoadsWithItsPartsAndBindsEveryPieceToItsBone) {
   EXPECT_LT(orifindmaterial(PMBodyObject(PMB_PLAYER1), "pads"), 0);
   EXPECT_GE(orifindmaterial(PMBodyObject(PMB_GRGLOV0), "pads"), 0);
   EXPECT_LT(orifindmaterial(PMBodyObject(PMB_PGLOV0), "pads"), 0);
+  // The sticks: shaft and blade on the stick bone, a goalie's paddle.
+  for (int32_t k = PMB_STICK0; k < PM_OBJECTS; ++k) {
+    SCOPED_TRACE(kPMBodyNames[k]);
+    EXPECT_STREQ(mkdata::kPlayerStickNames[k - PM_BODIES], kPMBodyNames[k]);
+    OriHeader* stick = PMBodyObject(k);
+    ASSERT_NE(stick, nullptr);
+    EXPECT_GE(orifindpart(stick, "shaft"), 0);
+    EXPECT_GE(orifindpart(stick, "blade"), 0);
+    EXPECT_EQ(orifindpart(stick, "paddle") >= 0, k >= PMB_GSTICK0);
+    for (int32_t i = 0; i < stick->bindingcount; ++i) EXPECT_STREQ(origetbinding(stick, i)->bone, "stick");
+  }
   EXPECT_EQ(PMBodyPart(-1, PMN_TORSO), -1);
   EXPECT_EQ(PMBodyPart(PMB_PLAYER0, PM_PARTS), -1);
 }
@@ -114,7 +125,7 @@ TEST_F(PlayerBodyTest, EveryBodyLoadsWithItsPartsAndBindsEveryPieceToItsBone) {
 // Whole bodies at the three levels: far about 60 faces, middle about 150,
 // near about 350.
 TEST_F(PlayerBodyTest, TheThreeLevelsOfABodyGrowInDetail) {
-  ASSERT_EQ(PMLoadCommon(skel), PM_BODIES);
+  ASSERT_EQ(PMLoadCommon(skel), PM_OBJECTS);
   for (int32_t first : {PMB_PLAYER0, PMB_GOALIE0}) {
     SCOPED_TRACE(kPMBodyNames[first]);
     const int32_t far = PMBodyObject(first)->facecount, middle = PMBodyObject(first + 1)->facecount,
@@ -133,7 +144,7 @@ TEST_F(PlayerBodyTest, TheThreeLevelsOfABodyGrowInDetail) {
 
 TEST_F(PlayerBodyTest, AMissingBodyIsReportedAndLeavesTheOthers) {
   std::filesystem::remove(dir.path() / "GOALIE2.ori");
-  EXPECT_EQ(PMLoadCommon(skel), PM_BODIES - 1);
+  EXPECT_EQ(PMLoadCommon(skel), PM_OBJECTS - 1);
   EXPECT_EQ(PMBodyObject(PMB_GOALIE2), nullptr);
   EXPECT_EQ(PMBodyPart(PMB_GOALIE2, PMN_TORSO), -1);
   EXPECT_NE(PMBodyObject(PMB_GOALIE1), nullptr);
@@ -143,35 +154,40 @@ TEST_F(PlayerBodyTest, AMissingBodyIsReportedAndLeavesTheOthers) {
 
 // The body and overlay by kind and view depth, at full and reduced player
 // detail. With a projection scale of 500 the distances are their base
-// values: distance 6 is 2500, distance 10 1800; reduced 825 and 594.
+// values: distance 6 is 2500, distance 10 1800, the sticks' 4 and 5 2500
+// and 1500; reduced a third of that (825, 594, 825, 495).
 TEST_F(PlayerBodyTest, BodiesAreChosenByKindAndDistance) {
   struct Case {
     const char* name;
     float depth;
     int32_t detail;
     int32_t kind;
-    int32_t lefthanded, glovesoff, visor;
-    int32_t body, overlay, showvisor;
+    int32_t lefthanded, glovesoff, visor, stickinhands;
+    int32_t body, overlay, stick, showvisor;
   };
   const Case cases[] = {
-      {"skater_far", 2600, 1, PMK_SKATER, 0, 0, 1, PMB_PLAYER0, PMB_PGLOV0, 0},
-      {"skater_at_far_limit", 2500, 1, PMK_SKATER, 0, 0, 1, PMB_PLAYER1, PMB_PGLOV0, 1},
-      {"skater_middle", 1900, 1, PMK_SKATER, 0, 0, 1, PMB_PLAYER1, PMB_PGLOV0, 1},
-      {"skater_at_near_limit", 1800, 1, PMK_SKATER, 0, 0, 1, PMB_PLAYER2, PMB_PGLOV1, 1},
-      {"skater_near_no_visor", 400, 1, PMK_SKATER, 0, 0, 0, PMB_PLAYER2, PMB_PGLOV1, 0},
-      {"skater_fists", 400, 1, PMK_SKATER, 0, 1, 1, PMB_PLAYER2, PMB_FISTS, 1},
-      {"skater_fists_far", 3000, 1, PMK_SKATER, 0, 1, 1, PMB_PLAYER0, PMB_FISTS, 0},
-      {"reduced_far", 900, 0, PMK_SKATER, 0, 0, 1, PMB_PLAYER0, PMB_PGLOV0, 0},
-      {"reduced_middle", 700, 0, PMK_SKATER, 0, 0, 1, PMB_PLAYER1, PMB_PGLOV0, 1},
-      {"reduced_near", 500, 0, PMK_SKATER, 0, 0, 1, PMB_PLAYER2, PMB_PGLOV1, 1},
-      {"goalie_far", 2600, 1, PMK_GOALIE, 0, 0, 0, PMB_GOALIE0, PMB_GRGLOV0, 0},
-      {"goalie_middle_lefty", 2000, 1, PMK_GOALIE, 1, 0, 0, PMB_GOALIE1, PMB_GLGLOV0, 0},
-      {"goalie_near", 1000, 1, PMK_GOALIE, 0, 0, 0, PMB_GOALIE2, PMB_GRGLOV1, 0},
-      {"goalie_near_lefty", 1000, 1, PMK_GOALIE, 1, 0, 0, PMB_GOALIE2, PMB_GLGLOV1, 0},
-      {"goalie_reduced_far", 1000, 0, PMK_GOALIE, 0, 0, 0, PMB_GOALIE0, PMB_GRGLOV0, 0},
-      {"referee_far", 5000, 1, PMK_REFEREE, 0, 0, 1, PMB_REFEREE, -1, 0},
-      {"referee_near", 300, 0, PMK_REFEREE, 0, 1, 1, PMB_REFEREE, -1, 0},
-      {"sitter_near", 300, 1, PMK_SITTER, 0, 0, 1, PMB_PLAYER2, PMB_PGLOV1, 1},
+      {"skater_far", 2600, 1, PMK_SKATER, 0, 0, 1, 1, PMB_PLAYER0, PMB_PGLOV0, PMB_STICK0, 0},
+      {"skater_at_far_limit", 2500, 1, PMK_SKATER, 0, 0, 1, 1, PMB_PLAYER1, PMB_PGLOV0, PMB_STICK1, 1},
+      {"skater_middle", 1900, 1, PMK_SKATER, 0, 0, 1, 1, PMB_PLAYER1, PMB_PGLOV0, PMB_STICK1, 1},
+      {"skater_at_near_limit", 1800, 1, PMK_SKATER, 0, 0, 1, 1, PMB_PLAYER2, PMB_PGLOV1, PMB_STICK1, 1},
+      {"skater_at_stick_limit", 1500, 1, PMK_SKATER, 0, 0, 1, 1, PMB_PLAYER2, PMB_PGLOV1, PMB_STICK2, 1},
+      {"skater_near_no_visor", 400, 1, PMK_SKATER, 0, 0, 0, 1, PMB_PLAYER2, PMB_PGLOV1, PMB_STICK2, 0},
+      {"skater_near_lefty", 400, 1, PMK_SKATER, 1, 0, 1, 1, PMB_PLAYER2, PMB_PGLOV1, PMB_LSTICK2, 1},
+      {"skater_middle_lefty", 1900, 1, PMK_SKATER, 1, 0, 1, 1, PMB_PLAYER1, PMB_PGLOV0, PMB_STICK1, 1},
+      {"skater_no_stick", 400, 1, PMK_SKATER, 0, 0, 1, 0, PMB_PLAYER2, PMB_PGLOV1, -1, 1},
+      {"skater_fists", 400, 1, PMK_SKATER, 0, 1, 1, 1, PMB_PLAYER2, PMB_FISTS, PMB_STICK2, 1},
+      {"skater_fists_far", 3000, 1, PMK_SKATER, 0, 1, 1, 1, PMB_PLAYER0, PMB_FISTS, PMB_STICK0, 0},
+      {"reduced_far", 900, 0, PMK_SKATER, 0, 0, 1, 1, PMB_PLAYER0, PMB_PGLOV0, PMB_STICK0, 0},
+      {"reduced_middle", 700, 0, PMK_SKATER, 0, 0, 1, 1, PMB_PLAYER1, PMB_PGLOV0, PMB_STICK1, 1},
+      {"reduced_near", 450, 0, PMK_SKATER, 0, 0, 1, 1, PMB_PLAYER2, PMB_PGLOV1, PMB_STICK2, 1},
+      {"goalie_far", 2600, 1, PMK_GOALIE, 0, 0, 0, 1, PMB_GOALIE0, PMB_GRGLOV0, PMB_GSTICK0, 0},
+      {"goalie_middle_lefty", 2000, 1, PMK_GOALIE, 1, 0, 0, 1, PMB_GOALIE1, PMB_GLGLOV0, PMB_GSTICK1, 0},
+      {"goalie_near", 1000, 1, PMK_GOALIE, 0, 0, 0, 1, PMB_GOALIE2, PMB_GRGLOV1, PMB_GSTICK2, 0},
+      {"goalie_near_lefty", 1000, 1, PMK_GOALIE, 1, 0, 0, 1, PMB_GOALIE2, PMB_GLGLOV1, PMB_GSTICK2, 0},
+      {"goalie_reduced_far", 1000, 0, PMK_GOALIE, 0, 0, 0, 1, PMB_GOALIE0, PMB_GRGLOV0, PMB_GSTICK0, 0},
+      {"referee_far", 5000, 1, PMK_REFEREE, 0, 0, 1, 1, PMB_REFEREE, -1, -1, 0},
+      {"referee_near", 300, 0, PMK_REFEREE, 0, 1, 1, 1, PMB_REFEREE, -1, -1, 0},
+      {"sitter_near", 300, 1, PMK_SITTER, 0, 0, 1, 1, PMB_PLAYER2, PMB_PGLOV1, PMB_STICK2, 1},
   };
   const int32_t saved = GraphicDetails[GD_PLAYERDETAIL];
   view.fscale = 500.0f;
@@ -183,9 +199,11 @@ TEST_F(PlayerBodyTest, BodiesAreChosenByKindAndDistance) {
     m->lefthanded = static_cast<uint8_t>(c.lefthanded);
     m->hands[0] = static_cast<uint8_t>(c.glovesoff);
     m->visor = static_cast<uint8_t>(c.visor);
+    m->stickinhands = static_cast<uint8_t>(c.stickinhands);
     const PMBodyChoice got = PMSelectLOD(m, c.depth);
     EXPECT_EQ(got.body, c.body);
     EXPECT_EQ(got.overlay, c.overlay);
+    EXPECT_EQ(got.stick, c.stick);
     EXPECT_EQ(got.visor, c.showvisor);
     EXPECT_EQ(PMChosenBodies(m).body, c.body);
   }
@@ -195,10 +213,10 @@ TEST_F(PlayerBodyTest, BodiesAreChosenByKindAndDistance) {
 
 TEST_F(PlayerBodyTest, TheRestPosePutsEveryPointWhereTheFileHasIt) {
   // Loaded, freed and loaded again (a second match): the bodies bind afresh.
-  ASSERT_EQ(PMLoadCommon(skel), PM_BODIES);
+  ASSERT_EQ(PMLoadCommon(skel), PM_OBJECTS);
   restmodel(5, 0, PMK_GOALIE);
   PMFreeBodies();
-  ASSERT_EQ(PMLoadCommon(skel), PM_BODIES);
+  ASSERT_EQ(PMLoadCommon(skel), PM_OBJECTS);
   PlayerModel* m = restmodel(5, 0, PMK_GOALIE);
   ASSERT_EQ(PMHasBody(m), 1);
   // Camera at the world origin looking down +z, the model 1000 ahead: a
@@ -226,7 +244,7 @@ TEST_F(PlayerBodyTest, TheRestPosePutsEveryPointWhereTheFileHasIt) {
 }
 
 TEST_F(PlayerBodyTest, AHalfTurnFacesTheBodyTheOtherWay) {
-  ASSERT_EQ(PMLoadCommon(skel), PM_BODIES);
+  ASSERT_EQ(PMLoadCommon(skel), PM_OBJECTS);
   PlayerModel* m = restmodel(0, 0, PMK_SKATER);
   resetview();
   setviewfov(0.6f, 640, 480);
@@ -346,7 +364,7 @@ class PlayerBodyDrawTest : public PlayerBodyTest {
 };
 
 TEST_F(PlayerBodyDrawTest, ASkaterIsDrawnInHisSidesColourWhereHeStands) {
-  ASSERT_EQ(PMLoadCommon(skel), PM_BODIES);
+  ASSERT_EQ(PMLoadCommon(skel), PM_OBJECTS);
   PMLoadUniform(0, 5);  // dark green and gold
   PMLoadUniform(1, 2);  // white and dark blue
   PlayerModel* home = restmodel(0, 0, PMK_SKATER);
@@ -382,7 +400,7 @@ TEST_F(PlayerBodyDrawTest, ASkaterIsDrawnInHisSidesColourWhereHeStands) {
 
 TEST_F(PlayerBodyDrawTest, WithoutBodiesNothingIsPosedOrDrawn) {
   for (const char* name : {"PLAYER0", "PLAYER1", "PLAYER2"}) std::filesystem::remove(dir.path() / (std::string(name) + ".ori"));
-  EXPECT_EQ(PMLoadCommon(skel), PM_BODIES - 3);
+  EXPECT_EQ(PMLoadCommon(skel), PM_OBJECTS - 3);
   PlayerModel* m = restmodel(0, 0, PMK_SKATER);
   EXPECT_EQ(PMHasBody(m), 0);
   EXPECT_EQ(PMBodyTransform(m), 0);

@@ -17,7 +17,7 @@ namespace mkdata {
 namespace {
 
 enum Material : int32_t {
-  kJersey, kTrim, kPants, kSkin, kHelmet, kSkate, kPads, kBack, kGlove, kFront, kMaterials
+  kJersey, kTrim, kPants, kSkin, kHelmet, kSkate, kPads, kBack, kGlove, kFront, kShaft, kTape, kMaterials
 };
 
 // One piece of a body: the part it forms, the bone it follows, the two
@@ -102,6 +102,24 @@ constexpr BodyRecipe kRecipes[kPlayerBodyCount] = {
     recipe("GOALIE2", kGoalie, 2),        recipe("GLGLOV0", kCatcherRight, 1),  recipe("GRGLOV0", kCatcherLeft, 1),
     recipe("GLGLOV1", kCatcherRight, 2),  recipe("GRGLOV1", kCatcherLeft, 2),   recipe("PGLOV0", kGloves, 1),
     recipe("PGLOV1", kGloves, 2),         recipe("FISTS", kFists, 1),
+};
+
+// Sticks: the shaft along the stick bone from butt to heel, the taped
+// blade from heel to tip (both follow the stick bone); a goalie's has a
+// taller blade and the wide paddle above the heel.
+constexpr Piece kStick[] = {
+    {"shaft", "stick", "stikbutt", "stikheel", 3, 2, 2, kShaft},
+    {"blade", "stick", "stikheel", "stiktip", 5, 1, 3, kTape},
+};
+constexpr Piece kGoalieStick[] = {
+    {"shaft", "stick", "stikbutt", "stikheel", 3, 2, 2, kShaft},
+    {"paddle", "stick", "stikheel", "stikbutt", 6, 2, 22, kShaft, 18},
+    {"blade", "stick", "stikheel", "stiktip", 8, 1, 3, kTape},
+};
+constexpr BodyRecipe kStickRecipes[kPlayerStickCount] = {
+    recipe("stick0", kStick, 0),        recipe("stick1", kStick, 1),        recipe("stick2", kStick, 2),
+    recipe("lstick2", kStick, 2),       recipe("gstick0", kGoalieStick, 0), recipe("gstick1", kGoalieStick, 1),
+    recipe("gstick2", kGoalieStick, 2),
 };
 
 // Perceived brightness of 0xRRGGBB.
@@ -231,20 +249,9 @@ int32_t addpiece(OriModel& m, const PieceFrame& f, const Piece& p, int32_t level
   return capsule(m, f, p, 6, {{0, -1000}, {800, -1000}, {1000, -500}, {1000, 500}, {800, 1000}, {0, 1000}});
 }
 
-}  // namespace
-
-int32_t player_body_index(const char* name) {
-  for (int32_t i = 0; i < kPlayerBodyCount; ++i)
-    if (std::string(kPlayerBodyNames[i]) == name) return i;
-  return -1;
-}
-
-bool player_body(const SkeletonDef& skeleton, int32_t index, OriModel* out, std::string* error) {
-  if (index < 0 || index >= kPlayerBodyCount) {
-    if (error) *error = "player body: no body " + std::to_string(index);
-    return false;
-  }
-  const BodyRecipe& recipe = kRecipes[static_cast<size_t>(index)];
+// A body or stick of the recipe's pieces at its level, each piece bound to
+// its bone and forming the part of its name.
+bool buildpieces(const SkeletonDef& skeleton, const BodyRecipe& recipe, OriModel* out, std::string* error) {
   OriModel m;
   m.materials.resize(kMaterials);
   m.materials[kJersey] = {"jersey", "", 0xFF1B4F8C, false, {}};
@@ -257,6 +264,8 @@ bool player_body(const SkeletonDef& skeleton, int32_t index, OriModel* out, std:
   m.materials[kSkate] = {"skate", "", 0xFF101010, false, {}};
   m.materials[kPads] = {"pads", "", 0xFFF0F0F0, false, {}};
   m.materials[kGlove] = {"glove", "", 0xFF1B4F8C, false, {}};
+  m.materials[kShaft] = {"shaft", "", 0xFFC89A5A, false, {}};
+  m.materials[kTape] = {"tape", "", 0xFF181818, false, {}};
   for (int32_t k = 0; k < recipe.count; ++k) {
     const Piece& p = recipe.pieces[k];
     const int32_t a = skeleton.index(p.a), b = skeleton.index(p.b);
@@ -282,6 +291,24 @@ bool player_body(const SkeletonDef& skeleton, int32_t index, OriModel* out, std:
     if (f.material != kBack && f.material != kFront) f.drawtype = 10;
   *out = std::move(m);
   return true;
+}
+
+}  // namespace
+
+bool player_body(const SkeletonDef& skeleton, int32_t index, OriModel* out, std::string* error) {
+  if (index < 0 || index >= kPlayerBodyCount) {
+    if (error) *error = "player body: no body " + std::to_string(index);
+    return false;
+  }
+  return buildpieces(skeleton, kRecipes[static_cast<size_t>(index)], out, error);
+}
+
+bool player_stick(const SkeletonDef& skeleton, int32_t index, OriModel* out, std::string* error) {
+  if (index < 0 || index >= kPlayerStickCount) {
+    if (error) *error = "player stick: no stick " + std::to_string(index);
+    return false;
+  }
+  return buildpieces(skeleton, kStickRecipes[static_cast<size_t>(index)], out, error);
 }
 
 std::vector<UniformDesign> player_uniform_designs(const std::vector<TeamSource>& teams) {
@@ -438,6 +465,11 @@ bool player_archive_entries(const SkeletonDef& skeleton, const std::vector<TeamS
     OriModel m;
     if (!player_body(skeleton, g, &m, error)) return false;
     out->push_back({std::string(kPlayerBodyNames[g]) + ".ori", ori_image(m)});
+  }
+  for (int32_t k = 0; k < kPlayerStickCount; ++k) {
+    OriModel m;
+    if (!player_stick(skeleton, k, &m, error)) return false;
+    out->push_back({std::string(kPlayerStickNames[k]) + ".ori", ori_image(m)});
   }
   out->push_back({"unicolr.dat", player_uniform_table(teams)});
   return true;

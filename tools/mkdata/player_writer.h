@@ -30,12 +30,18 @@ inline constexpr int32_t kPlayerBodyCount = 17;
 inline constexpr const char* kPlayerBodyNames[kPlayerBodyCount] = {
     "TORSO0",  "TORSO1",  "TORSO2",  "REFEREE", "PLAYER0", "PLAYER1", "PLAYER2", "GOALIE0", "GOALIE1",
     "GOALIE2", "GLGLOV0", "GRGLOV0", "GLGLOV1", "GRGLOV1", "PGLOV0",  "PGLOV1",  "FISTS"};
-// The index of a body by name, -1 for none.
-int32_t player_body_index(const char* name);
+// The sticks ("NAME.ori"): right-handed far, middle and near, the
+// left-handed near one, the goalie's far, middle and near; parts "shaft",
+// "blade" and on a goalie's "paddle", all on the stick bone.
+inline constexpr int32_t kPlayerStickCount = 7;
+inline constexpr const char* kPlayerStickNames[kPlayerStickCount] = {"stick0",  "stick1",  "stick2", "lstick2",
+                                                                     "gstick0", "gstick1", "gstick2"};
 
 // Body `index` bound to the skeleton's bones by name; false with a reason
 // when a bone the body needs is missing from the skeleton.
 bool player_body(const SkeletonDef& skeleton, int32_t index, OriModel* out, std::string* error);
+// Stick `index` the same way.
+bool player_stick(const SkeletonDef& skeleton, int32_t index, OriModel* out, std::string* error);
 // The uniforms' colours, "unicolr.dat": "UNIC", the count (107), then per
 // uniform number its body and trim colours (0xRRGGBB, little-endian).
 // Uniform 0 is the referee's black and white; a team's uniforms follow the
@@ -69,7 +75,7 @@ inline constexpr int32_t kUniDigitW = 17, kUniDigitH = 23, kUniArmW = 8, kUniArm
 // "SOCK", "GLOV", "SKAT", "PADS") and the name font "a2z.ffn" (bold
 // capitals). False with a reason when the font masters cannot be read.
 bool player_uniform_archive(const UniformDesign& design, std::vector<ArchiveEntry>* out, std::string* error);
-// The 17 bodies and the uniform table as archive entries.
+// The 17 bodies, the 7 sticks and the uniform table as archive entries.
 bool player_archive_entries(const SkeletonDef& skeleton, const std::vector<TeamSource>& teams,
                             std::vector<ArchiveEntry>* out, std::string* error);
 // The archives "UNI0000.VIV".."UNI0106.VIV" written into gamedata.
