@@ -302,6 +302,17 @@ int32_t PMBuildPartList(const PMJointDepths& depths, int32_t goalie, int32_t sit
 // Sorts the list by key, largest (farthest) first.
 void PMSortParts(int32_t n, PMPartEntry* parts);
 
+// Where the arrow to a controlled player out of view stands: the direction
+// fixatan2(view x, -view z) as a unit step on the screen (x right, y down:
+// behind the camera is down, to the right is right), from the window
+// centre until it meets the window border less 8 pixels. Writes the
+// arrow's point and returns the quadrant of the direction (0 down, 1
+// right, 2 up, 3 left). PMDrawOffscreenArrow (sceneparts.h) draws a filled
+// arrowhead there in the slot's colour (palette entry 240 + slot in
+// software) for a model with a controller slot that is out of view.
+int32_t PMArrowPlace(float viewx, float viewz, int32_t centrex, int32_t centrey, int32_t halfwidth,
+                     int32_t halfheight, int32_t* x, int32_t* y);
+
 // The camera's aim point at a model whose head stands headheight above its
 // position: the height scaled by 1.0 within 500 of point, 0.5 beyond 2000
 // and linearly between, added to the model's position.

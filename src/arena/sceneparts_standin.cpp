@@ -128,4 +128,3 @@ void PMDrawShadow(PlayerModel* model) {
   }
   marker(model->position[0], 0.0f, model->position[2], 24.0f, kShadow);
 }
-void PMDrawOffscreenArrow(PlayerModel* model) { CallTrace("PMDrawOffscreenArrow", PMModelIndex(model)); }
