@@ -189,13 +189,14 @@ TEST_F(PlayerBodyTest, BodiesAreChosenByKindAndDistance) {
       {"referee_near", 300, 0, PMK_REFEREE, 0, 1, 1, 1, PMB_REFEREE, -1, -1, 0},
       {"sitter_near", 300, 1, PMK_SITTER, 0, 0, 1, 1, PMB_PLAYER2, PMB_PGLOV1, PMB_STICK2, 1},
   };
+  ASSERT_EQ(PMLoadCommon(skel), PM_OBJECTS);
   const int32_t saved = GraphicDetails[GD_PLAYERDETAIL];
   view.fscale = 500.0f;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     GraphicDetails[GD_PLAYERDETAIL] = c.detail;
     PMSetLODDistances();
-    PlayerModel* m = restmodel(c.kind == PMK_REFEREE ? 12 : (c.kind == PMK_SITTER ? 13 : 3), 0, c.kind);
+    PlayerModel* m = restmodel(c.kind == PMK_REFEREE ? 12 : 3, 0, c.kind);
     m->lefthanded = static_cast<uint8_t>(c.lefthanded);
     m->hands[0] = static_cast<uint8_t>(c.glovesoff);
     m->visor = static_cast<uint8_t>(c.visor);

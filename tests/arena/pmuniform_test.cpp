@@ -323,7 +323,7 @@ class UniformDrawTest : public UniformTest {
     for (const auto& e : entries) testutil::write_bytes(dir.path() / e.name, e.data);
     skel = loadskeleton("player", MEM_VMM);
     ASSERT_NE(skel, nullptr);
-    ASSERT_EQ(PMLoadCommon(skel), PM_BODIES);
+    ASSERT_EQ(PMLoadCommon(skel), PM_OBJECTS);
     PMLoadUniform(0, 5);
     PMLoadUniform(1, 6);
     PMLoadUniform(2, 0);
