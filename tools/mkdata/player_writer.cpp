@@ -198,7 +198,7 @@ int32_t capsule(OriModel& m, const PieceFrame& f, const Piece& p, int32_t segmen
 }
 
 // The torso box's back face (its corners 0-3, the -z side) shows the
-// jersey picture "TORB" whole, its front (corners 4-7) "TORF": textured
+// jersey picture "TORB" whole: textured
 // drawing spreads a picture over a quad's corners from its top left,
 // clockwise as seen from outside, so the corners start at the top (along
 // the bone) corner followed by the other.
@@ -230,7 +230,8 @@ int32_t addpiece(OriModel& m, const PieceFrame& f, const Piece& p, int32_t level
     const int32_t firstface = static_cast<int32_t>(m.faces.size());
     const int32_t first = orientedbox(m, f, p);
     jerseyface(m.faces[static_cast<size_t>(firstface)], first, kBack);
-    jerseyface(m.faces[static_cast<size_t>(firstface) + 1], first, kFront);
+    // The front is its own material ("TORF") in the jersey colour.
+    m.faces[static_cast<size_t>(firstface) + 1].material = kFront;
     return first;
   }
   if (level == 0) {
@@ -288,7 +289,7 @@ bool buildpieces(const SkeletonDef& skeleton, const BodyRecipe& recipe, OriModel
     m.parts.push_back(part);
   }
   for (OriModelFace& f : m.faces)
-    if (f.material != kBack && f.material != kFront) f.drawtype = 10;
+    if (f.material != kBack) f.drawtype = 10;
   *out = std::move(m);
   return true;
 }

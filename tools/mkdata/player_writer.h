@@ -5,9 +5,10 @@
 // a part named after what it forms ("torso", "luarm", ..., "lcuff",
 // "rcuff"). Bodies come at three levels of detail: far (about 60 faces for
 // a whole player), middle (about 150) and near (about 350). Materials:
-// "jersey" and "helmet" (the team's first colour), "TORB" and "TORF" the
-// jersey's back and front pictures, "trim" the socks and fists' cuffs
-// (second colour), "glove", "pants", "skin", "skate" and "pads".
+// "jersey", "helmet" and "glove" (the team's first colour), "TORB" the
+// jersey's back (the picture with name and number) and "TORF" its front,
+// "trim" the socks and fists' cuffs (second colour), "pants", "skin",
+// "skate" and "pads"; the sticks' "shaft" and "tape".
 #pragma once
 
 #include <cstdint>
