@@ -581,3 +581,74 @@ void PMFreeBodies() {
   for (TorsoState& t : torsos) t = TorsoState{};
   for (std::vector<uint8_t>& p : plainjersey) p.clear();
 }
+
+int32_t PMShadowQuads(const PlayerModel* model, float depth, float (*quads)[4][3], int32_t room) {
+  const Skeleton* skel = bodystate.skeleton;
+  if (model == nullptr || skel == nullptr || quads == nullptr) return 0;
+  // A named point of the pose on the ice (body space).
+  auto ice = [&](const char* name, float* out) {
+    const int32_t i = skelfindbone(skel, name);
+    if (i < 0 || i >= skel->rootpoints || 3 * i + 2 >= kModelPoseValues) return false;
+    out[0] = model->pose[3 * i];
+    out[1] = 0.0f;
+    out[2] = model->pose[3 * i + 2];
+    return true;
+  };
+  Matrix turn{};
+  rotymatrix(turn, model->heading);
+  auto toworld = [&](const float* p, float* out) {
+    matrixapplyf(p, turn.m, out);
+    out[0] += model->position[0];
+    out[1] = 0.0f;
+    out[2] += model->position[2];
+  };
+  int32_t n = 0;
+  // The body: shoulders and hips, each corner pushed away from their middle.
+  {
+    static constexpr const char* kCorners[4] = {"lshldr", "rshldr", "rhip", "lhip"};
+    static constexpr float kPush[4] = {30.0f, 30.0f, 20.0f, 20.0f};
+    float c[4][3];
+    bool ok = n < room;
+    for (int32_t k = 0; k < 4 && ok; ++k) ok = ice(kCorners[k], c[k]);
+    if (ok) {
+      const float mx = (c[0][0] + c[1][0] + c[2][0] + c[3][0]) * 0.25f;
+      const float mz = (c[0][2] + c[1][2] + c[2][2] + c[3][2]) * 0.25f;
+      for (int32_t k = 0; k < 4; ++k) {
+        const float dx = c[k][0] - mx, dz = c[k][2] - mz;
+        const float len = std::sqrt(dx * dx + dz * dz);
+        float p[3] = {c[k][0], 0.0f, c[k][2]};
+        if (len > 1e-3f) {
+          p[0] += dx / len * kPush[k];
+          p[2] += dz / len * kPush[k];
+        }
+        toworld(p, quads[n][k]);
+      }
+      ++n;
+    }
+  }
+  // A quad around the segment a to b on the ice.
+  auto segment = [&](const char* a, const char* b, float wa, float wb) {
+    float pa[3], pb[3];
+    if (n >= room || !ice(a, pa) || !ice(b, pb)) return;
+    const float dx = pb[0] - pa[0], dz = pb[2] - pa[2];
+    const float len = std::sqrt(dx * dx + dz * dz);
+    if (!(len > 1e-3f)) return;
+    const float px = -dz / len, pz = dx / len;
+    const float corners[4][3] = {{pa[0] + px * wa, 0.0f, pa[2] + pz * wa},
+                                 {pb[0] + px * wb, 0.0f, pb[2] + pz * wb},
+                                 {pb[0] - px * wb, 0.0f, pb[2] - pz * wb},
+                                 {pa[0] - px * wa, 0.0f, pa[2] - pz * wa}};
+    for (int32_t k = 0; k < 4; ++k) toworld(corners[k], quads[n][k]);
+    ++n;
+  };
+  segment("lwrist", "lelbow", 20.0f, 15.0f);
+  segment("rwrist", "relbow", 20.0f, 15.0f);
+  if (model->stickinhands) segment("stikbutt", "stikheel", 8.0f, 8.0f);
+  if (depth < PMLODDistance(6)) {
+    segment("lankle", "lhip", 30.0f, 20.0f);
+    segment("rankle", "rhip", 30.0f, 20.0f);
+    segment("lelbow", "lshldr", 20.0f, 15.0f);
+    segment("relbow", "rshldr", 20.0f, 15.0f);
+  }
+  return n;
+}

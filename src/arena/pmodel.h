@@ -259,6 +259,18 @@ const float* PMBodyViewPoint(const PlayerModel* model, int32_t i);
 void PMBodyDraw(PlayerModel* model);
 void PMFreeBodies();
 
+// The plain shadow on the ice of a model without a controller: quads of
+// world points (four corners each, y 0). First the body quad from the
+// shoulders and hips, each corner pushed 30 (shoulders) or 20 (hips) away
+// from their middle; then quads around joint segments laid on the ice,
+// half-widths at their ends: the forearms (wrist 20, elbow 15), the stick
+// (butt to heel, 8 and 8) while held, and nearer than distance 6 the legs
+// (ankle to hip, 30 and 20) and upper arms (elbow to shoulder, 20 and 15).
+// A segment of zero length gives no quad. Returns the count written (at
+// most `room`); 0 without a skeleton.
+inline constexpr int32_t PM_SHADOWQUADS = 9;
+int32_t PMShadowQuads(const PlayerModel* model, float depth, float (*quads)[4][3], int32_t room);
+
 // ---- level of detail and paint order (pmdraw.cpp) ------------------------------
 
 inline constexpr int32_t PM_LODCOUNT = 11;

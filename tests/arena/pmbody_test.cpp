@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -208,6 +209,84 @@ TEST_F(PlayerBodyTest, BodiesAreChosenByKindAndDistance) {
     EXPECT_EQ(got.visor, c.showvisor);
     EXPECT_EQ(PMChosenBodies(m).body, c.body);
   }
+  GraphicDetails[GD_PLAYERDETAIL] = saved;
+  PMSetLODDistances();
+}
+
+// The plain shadow's quads: the body quad, then each joint segment laid on
+// the ice with its half-widths at its two ends; legs and upper arms only
+// nearer than distance 6 (2500 here); the stick only while held.
+TEST_F(PlayerBodyTest, ShadowQuadsLieAroundTheJointsOnTheIce) {
+  ASSERT_EQ(PMLoadCommon(skel), PM_OBJECTS);
+  const int32_t saved = GraphicDetails[GD_PLAYERDETAIL];
+  GraphicDetails[GD_PLAYERDETAIL] = 1;
+  view.fscale = 500.0f;
+  PMSetLODDistances();
+  PlayerModel* m = restmodel(2, 0, PMK_SKATER);
+  PMSetPosition(m, 1000.0f, 0.0f, 500.0f);
+  PMSetHeading(m, 0);
+  float quads[PM_SHADOWQUADS][4][3];
+  EXPECT_EQ(PMShadowQuads(m, 3000.0f, quads, PM_SHADOWQUADS), 4);  // body, forearms, stick
+  m->stickinhands = 0;
+  EXPECT_EQ(PMShadowQuads(m, 3000.0f, quads, PM_SHADOWQUADS), 3);
+  m->stickinhands = 1;
+  ASSERT_EQ(PMShadowQuads(m, 2000.0f, quads, PM_SHADOWQUADS), 8);
+  EXPECT_EQ(PMShadowQuads(m, 2000.0f, quads, 2), 2);  // no more than room
+  // Rest points on the ice, moved to the model's position.
+  auto at = [&](const char* name, float* out) {
+    const int32_t i = skelfindbone(skel, name);
+    ASSERT_GE(i, 0) << name;
+    out[0] = m->pose[3 * i] + 1000.0f;
+    out[1] = 0.0f;
+    out[2] = m->pose[3 * i + 2] + 500.0f;
+  };
+  // Segment quads in order: left forearm, right forearm, stick, left leg,
+  // right leg, left upper arm, right upper arm.
+  struct Seg {
+    int32_t quad;
+    const char* a;
+    const char* b;
+    float wa, wb;
+  };
+  const Seg segs[] = {{1, "lwrist", "lelbow", 20, 15}, {2, "rwrist", "relbow", 20, 15}, {3, "stikbutt", "stikheel", 8, 8},
+                      {4, "lankle", "lhip", 30, 20},   {5, "rankle", "rhip", 30, 20},   {6, "lelbow", "lshldr", 20, 15},
+                      {7, "relbow", "rshldr", 20, 15}};
+  for (const Seg& g : segs) {
+    SCOPED_TRACE(g.a);
+    float a[3], b[3];
+    at(g.a, a);
+    at(g.b, b);
+    const float* q[4] = {quads[g.quad][0], quads[g.quad][1], quads[g.quad][2], quads[g.quad][3]};
+    const float dx = b[0] - a[0], dz = b[2] - a[2];
+    // Corners 0 and 3 straddle a, 1 and 2 straddle b, each at its
+    // half-width across the segment; all on the ice.
+    for (int32_t k = 0; k < 4; ++k) {
+      const float* end = (k == 0 || k == 3) ? a : b;
+      const float w = (k == 0 || k == 3) ? g.wa : g.wb;
+      const float ox = q[k][0] - end[0], oz = q[k][2] - end[2];
+      EXPECT_NEAR(std::sqrt(ox * ox + oz * oz), w, 0.01f) << "corner " << k;
+      EXPECT_NEAR(ox * dx + oz * dz, 0.0f, 0.05f) << "corner " << k;
+      EXPECT_EQ(q[k][1], 0.0f);
+    }
+    // Opposite sides of the segment.
+    EXPECT_NEAR(q[0][0] + q[3][0], 2 * a[0], 0.01f);
+    EXPECT_NEAR(q[1][2] + q[2][2], 2 * b[2], 0.01f);
+  }
+  // The body quad: each shoulder 30 and each hip 20 beyond its rest point,
+  // away from their middle.
+  const char* corners[4] = {"lshldr", "rshldr", "rhip", "lhip"};
+  const float push[4] = {30, 30, 20, 20};
+  for (int32_t k = 0; k < 4; ++k) {
+    float p[3];
+    at(corners[k], p);
+    const float ox = quads[0][k][0] - p[0], oz = quads[0][k][2] - p[2];
+    EXPECT_NEAR(std::sqrt(ox * ox + oz * oz), push[k], 0.01f) << corners[k];
+  }
+  // A forearm folded to nothing on the ice draws no quad.
+  const int32_t wrist = skelfindbone(skel, "lwrist"), elbow = skelfindbone(skel, "lelbow");
+  m->pose[3 * wrist] = m->pose[3 * elbow];
+  m->pose[3 * wrist + 2] = m->pose[3 * elbow + 2];
+  EXPECT_EQ(PMShadowQuads(m, 3000.0f, quads, PM_SHADOWQUADS), 3);
   GraphicDetails[GD_PLAYERDETAIL] = saved;
   PMSetLODDistances();
 }
