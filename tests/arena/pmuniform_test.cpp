@@ -375,6 +375,12 @@ TEST_F(UniformDrawTest, TheLineUpShowsNamesAndNumbersOnTheBacks) {
   PMSetNameNumber(models[1], "\xC9mond", 4);
   PMSetNameNumber(models[2], "Okafor", 31);
   PMSetNameNumber(models[3], "Brandt", 1);
+  // Bodies by this view's distances at full player detail: 900 away all
+  // are at the middle level.
+  const int32_t detail = GraphicDetails[GD_PLAYERDETAIL];
+  GraphicDetails[GD_PLAYERDETAIL] = 1;
+  PMSetLODDistances();
+  GraphicDetails[GD_PLAYERDETAIL] = detail;
   for (PlayerModel* m : models) {
     ASSERT_EQ(PMBodyTransform(m), 1);
     PMBodyDraw(m);
