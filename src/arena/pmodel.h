@@ -3,8 +3,11 @@
 //               model defaults, names and numbers, controller indicator
 //               colours and the name plate's model, the penalty-box sitter
 //               slots and their checks on restore
-//   pmdraw.cpp  level-of-detail distances and choices, the paint order of
-//               a model's parts on the software path, the camera's aim point
+//   pmbody.cpp  the bodies and sticks of "PLYRCOMN.VIV", uniforms and
+//               jerseys, posing and drawing a model, its plain shadow
+//   pmdraw.cpp  level-of-detail distances and the bodies they choose, the
+//               paint order of a model's parts on the software path, the
+//               arrow to a player out of view, the camera's aim point
 //   rsprite.h   the render-to-sprite cache (RS*)
 // The scene's model table, positions and the stand-ins of the drawing live
 // behind arena/arena.h and arena/sceneparts.h.
