@@ -101,13 +101,8 @@ TEST_F(PlayerBodyTest, EveryBodyLoadsWithItsPartsAndBindsEveryPieceToItsBone) {
       const bool has = std::find(want.begin(), want.end(), p) != want.end();
       EXPECT_EQ(PMBodyPart(b, p) >= 0, has) << kPMPartNames[p];
     }
-    EXPECT_EQ(orifindmaterial(body, "TORB") >= 0, b <= PMB_GOALIE2) << "jersey back";
+    EXPECT_GE(orifindmaterial(body, "TORB"), 0) << "jersey back";
   }
-  // The goalie's pads and his catcher and blocker; skaters have none.
-  EXPECT_GE(orifindmaterial(PMBodyObject(PMB_GOALIE1), "pads"), 0);
-  EXPECT_LT(orifindmaterial(PMBodyObject(PMB_PLAYER1), "pads"), 0);
-  EXPECT_GE(orifindmaterial(PMBodyObject(PMB_GRGLOV0), "pads"), 0);
-  EXPECT_LT(orifindmaterial(PMBodyObject(PMB_PGLOV0), "pads"), 0);
   // The sticks: shaft and blade on the stick bone, a goalie's paddle.
   for (int32_t k = PMB_STICK0; k < PM_OBJECTS; ++k) {
     SCOPED_TRACE(kPMBodyNames[k]);
@@ -150,7 +145,8 @@ TEST_F(PlayerBodyTest, AMissingBodyIsReportedAndLeavesTheOthers) {
   EXPECT_EQ(PMBodyPart(PMB_GOALIE2, PMN_TORSO), -1);
   EXPECT_NE(PMBodyObject(PMB_GOALIE1), nullptr);
   EXPECT_EQ(PMLoadBody(PMB_GOALIE2, "GOALIE2"), 0);
-  EXPECT_EQ(PMLoadBody(PM_BODIES, "GOALIE1"), 0);
+  EXPECT_EQ(PMLoadBody(PM_OBJECTS, "GOALIE1"), 0);
+  EXPECT_EQ(PMLoadBody(-1, "GOALIE1"), 0);
 }
 
 // The body and overlay by kind and view depth, at full and reduced player

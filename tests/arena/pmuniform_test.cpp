@@ -400,10 +400,10 @@ TEST_F(UniformDrawTest, TheLineUpShowsNamesAndNumbersOnTheBacks) {
 
 // Home and away skaters, both goalies and the referee in three rows: far
 // (depth 1900, the far bodies), middle (900) and near (400), each facing one
-// of the four headings, drawn far row first. The camera stands low, 100
-// above the ice.
+// of the four headings, drawn far row first. The camera stands 350 above
+// the ice, so that each nearer row stands lower in the picture.
 TEST_F(UniformDrawTest, TheLineUpAtThreeDistancesAndFourHeadings) {
-  const float campos[3] = {0.0f, 100.0f, -900.0f};
+  const float campos[3] = {0.0f, 350.0f, -900.0f};
   setcamerapos(campos);
   const int32_t detail = GraphicDetails[GD_PLAYERDETAIL];
   GraphicDetails[GD_PLAYERDETAIL] = 1;
@@ -413,7 +413,7 @@ TEST_F(UniformDrawTest, TheLineUpAtThreeDistancesAndFourHeadings) {
     float z, spacing;
     int32_t level;
   };
-  const Row rows[] = {{1000.0f, 260.0f, 0}, {0.0f, 120.0f, 1}, {-500.0f, 60.0f, 2}};
+  const Row rows[] = {{1000.0f, 200.0f, 0}, {0.0f, 120.0f, 1}, {-500.0f, 90.0f, 2}};
   struct Figure {
     int32_t model, side, kind;
   };
