@@ -818,7 +818,9 @@ std::vector<std::string> arenaorder(const std::vector<std::string>& t) {
 TEST_P(ArenaPasses, LampsSidesAndSectionsFallBeforeOrAfterThePlayers) {
   setup();
   ASSERT_EQ(CAMSetShot(0, CAMFindShot(GetParam().shot)), 1);
-  if (!GetParam().at.empty()) ASSERT_EQ(CAMSetFixed(0, GetParam().at.data()), 1);
+  if (!GetParam().at.empty()) {
+    ASSERT_EQ(CAMSetFixed(0, GetParam().at.data()), 1);
+  }
   for (int32_t n = 0; n < kPlayerModels; ++n) PMSetPosition(PMModel(n), 0.0f, 0.0f, 200.0f);
   cleartrace();
   SCNDrawFrame(100);

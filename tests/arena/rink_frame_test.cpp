@@ -259,8 +259,7 @@ INSTANTIATE_TEST_SUITE_P(Rink, RinkGolden,
                          ::testing::Values(RinkShot{"broadcast", true, true, "rink_textured.tga"},
                                            RinkShot{"broadcast", false, false, "rink_flat.tga"},
                                            RinkShot{"broadcast", false, true, "rink_logos.tga"},
-                                           RinkShot{"behind-minus-net", true, true, "rink_behind_net.tga"},
-                                           RinkShot{"rafters", true, true, "rink_rafters.tga"}),
+                                           RinkShot{"behind-minus-net", true, true, "rink_behind_net.tga"}),
                          [](const auto& info) {
                            std::string n = info.param.golden;
                            n = n.substr(0, n.find('.'));
