@@ -247,10 +247,16 @@ bool glasstop(int32_t face, int32_t* segment) {
 // the board colour; with the "Glass" option the glass's 6 thick in the
 // edge table of the glass look (white turned to the camera, the "glassline"
 // colour turned away). The broken pane has no edge.
-void drawtopedges(const ArenaSection& s, int32_t look) {
+// The boards' top edges of a record, 18 thick in the board colour.
+void drawboardtops(const ArenaSection& s) {
   OriInstance* i = arena.boards;
   for (int32_t k = 0; k < s.topcount; ++k)
     RINKDrawLine2(i->viewpoints, i->screenpoints, s.topedges[k], arena.boardtable, 18.0f);
+}
+
+void drawtopedges(const ArenaSection& s, int32_t look) {
+  OriInstance* i = arena.boards;
+  drawboardtops(s);
   if (!GraphicDetails[GD_GLASS]) return;
   const uint8_t* table = look ? arena.whitetable : arena.glasslinetable;
   for (int32_t k = 0; k < s.glasscount; ++k) {
@@ -347,9 +353,7 @@ void drawdoorrow(int32_t row) {
     setremaptable(kept);
   }
   if (s.facing) drawboardfaces(s);
-  OriInstance* i = arena.boards;
-  for (int32_t k = 0; k < s.topcount; ++k)
-    RINKDrawLine2(i->viewpoints, i->screenpoints, s.topedges[k], arena.boardtable, 18.0f);
+  drawboardtops(s);
 }
 
 // Door rows 2 and 5, then 3 and 4 while closed: they stand in the gaps of
