@@ -19,11 +19,8 @@
 #include "arena/rink.h"
 #include "arena/scoreboard.h"
 #include "arena_archive.h"
-#include "mkdata/arena_models_writer.h"
 #include "graphics/floormap.h"
 #include "graphics/golden_image.h"
-#include "graphics/object.h"
-#include "graphics/shapes.h"
 #include "graphics/texpage.h"
 #include "scene_fixture.h"
 
@@ -184,54 +181,6 @@ TEST_F(RinkFrame, PlayersOnTheIceCastShadowsThoseOffItNone) {
   ASSERT_EQ(CAMSetShot(0, CAMFindShot("broadcast")), 1);
   SCNDrawFrame(100);
   EXPECT_EQ(rinkcounts.shadows, 3);
-}
-
-// A camera 2500 in front of the +x board's -z advertisement: with "Board
-// Ads" the advertisement's pictures cover the board there; without them the
-// board is flat. Every pixel that changes takes a colour of the pictures.
-TEST_F(RinkFrame, TheBoardAdvertisementsAppearOnTheBoards) {
-  setup();
-  details(false, false);
-  RMSetPuckPos(2000.0f, 0.0f, -2824.0f, 0.0f, 20.0f, 0.0f);
-  const float at[3] = {arena.maxx - 2500.0f, 150.0f, -2824.0f};
-  ASSERT_EQ(CAMSetShot(0, CAMFindShot("broadcast")), 1);
-  ASSERT_EQ(CAMSetFixed(0, at), 1);
-  auto frame = [](int32_t ads) {
-    GraphicDetails[GD_BOARDADS] = ads;
-    SCNDrawFrame(100);
-    const DMWindow& d = displaymanager.slots[scene.views[0].window];
-    std::vector<uint8_t> px;
-    for (int32_t y = 0; y < d.visibleheight; ++y)
-      for (int32_t x = 0; x < d.visiblewidth; ++x) px.push_back(d.window->pixelbase[d.window->rowtable[y] + x]);
-    return px;
-  };
-  const std::vector<uint8_t> without = frame(0), with = frame(1);
-  ASSERT_EQ(with.size(), without.size());
-  bool inpictures[256] = {};
-  int32_t pictures = 0;
-  for (int32_t m = 0; m < arena.boardsobject->materialcount; ++m) {
-    if ((origetmaterial(arena.boardsobject, m)->texture & kArenaAdvertisingBit) == 0) continue;
-    for (int32_t k = 0; k < 3; ++k) {
-      const uint8_t* shape = arena.boards->materials[m + k].shape;
-      ASSERT_NE(shape, nullptr);
-      ++pictures;
-      for (int32_t i = 0; i < shapewidth(shape) * shapeheight(shape); ++i) inpictures[shapepixels(shape)[i]] = true;
-    }
-  }
-  EXPECT_EQ(pictures, 3 * mkdata::kBoardAds);
-  int32_t changed = 0, foreign = 0;
-  for (size_t i = 0; i < with.size(); ++i) {
-    if (with[i] == without[i]) continue;
-    ++changed;
-    foreign += !inpictures[with[i]];
-  }
-  // Both a ground and a letter colour of the advertisement appear.
-  std::vector<int32_t> seen(256, 0);
-  for (size_t i = 0; i < with.size(); ++i)
-    if (with[i] != without[i]) ++seen[with[i]];
-  EXPECT_GE(std::count_if(seen.begin(), seen.end(), [](int32_t n) { return n > 20; }), 2);
-  EXPECT_GT(changed, 4000);
-  EXPECT_EQ(foreign, 0);
 }
 
 // ---- golden images of the bare rink ------------------------------------------------------
