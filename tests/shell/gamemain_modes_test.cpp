@@ -1,10 +1,12 @@
 // The whole program driven from its window with the keyboard alone, beyond
 // the exhibition path: the mode ladder of the set-up screen taken to
-// "Shootout" and the shootout started and played, and the rules pop-up
+// "Shootout" and the shootout started and played, a game saved from the
+// pause menu and resumed from the load pop-up, and the rules pop-up
 // opened, one value changed and the pop-up accepted or cancelled.
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -16,7 +18,7 @@ using namespace scriptedrun;
 
 // Script lines for the front end's keys, each held for a few ticks: the
 // front end polls the keyboard once a frame and would miss a one-tick tap.
-constexpr int kTab = 0x0f, kEnter = 0x1c, kLeftShift = 0x2a, kSpace = 0x39;
+constexpr int kTab = 0x0f, kEnter = 0x1c, kLeftShift = 0x2a, kSpace = 0x39, kEscape = 0x01;
 
 std::string press(int tick, int scan) {
   return std::to_string(tick) + " key " + std::to_string(scan) + " down\n" + std::to_string(tick + 6) + " key " +
@@ -67,6 +69,66 @@ TEST_F(ScriptedModes, ShootoutPickedOnTheModeLadderStartsAndPlays) {
   expect_golden("e2e-shootout-lineup", r.shots.at("shootout-lineup"));
   expect_golden("e2e-shootout-shooter", r.shots.at("shootout-shooter"));
   EXPECT_FALSE(r.shots.at("shootout-lineup") == r.shots.at("shootout-shooter")) << "the line-up never closed";
+}
+
+// The pixels of a whole-screen capture in the box x0..x1, y0..y1 (screen
+// rows, top 0).
+std::string box(const std::string& tga, int x0, int y0, int x1, int y1) {
+  constexpr size_t kHeader = 18, kRow = 640 * 3;
+  if (tga.size() < kHeader + kRow * 480) return {};
+  std::string out;
+  for (int y = y0; y < y1; ++y)
+    out += tga.substr(kHeader + static_cast<size_t>(479 - y) * kRow + static_cast<size_t>(x0) * 3,
+                      static_cast<size_t>(x1 - x0) * 3);
+  return out;
+}
+
+// A game saved from the pause menu and resumed from the set-up screen's
+// load pop-up, by the keyboard alone. The first run starts an exhibition
+// match (thirteen Tabs to the start corner button), pauses it after the
+// face-off with Escape, goes up to "Save game", types a name and Enter:
+// the saved game is written. The second run opens the mode ladder's
+// "Load" row, picks the game's row, Tabs to accept: the match comes back
+// paused at the clock it was saved at.
+TEST_F(ScriptedModes, AGameSavedInTheMatchResumesFromTheLoadPopUp) {
+  Install one(tmp_.path() / "saved");
+  ASSERT_TRUE(one.installed());
+  int t = 0;
+  std::string save = kIntro + tabs(3100, 13, &t);
+  save += press(3400, kEnter);
+  save += std::to_string(6200) + " key " + std::to_string(kEscape) + " down\n6260 key " + std::to_string(kEscape) +
+          " up\n";
+  t = 6600;
+  for (int i = 0; i < 10; ++i, t += 30) save += std::to_string(t) + " ekey 0x48 down\n" + std::to_string(t + 10) + " ekey 0x48 up\n";
+  save += press(t + 10, kSpace);
+  t += 220;
+  for (int scan : {0x14, 0x12, 0x1f, 0x14}) {  // T E S T
+    save += press(t, scan);
+    t += 20;
+  }
+  save += press(t + 10, kEnter);
+  save += std::to_string(t + 300) + " shot match-saved\n" + std::to_string(t + 301) + " end\n";
+  const Played first = one.play(save, {"match-saved"});
+  ASSERT_EQ(first.code, 0) << first.err;
+  ASSERT_TRUE(std::filesystem::exists(one.game() / "USER" / "ZEBOR100.GAM")) << "no game was saved";
+
+  std::string load = kIntro;
+  load += press(3100, kTab);
+  load += press(3150, kEnter);
+  load += tabs(3250, 7, &t);
+  load += press(3420, kEnter);
+  load += press(3700, kTab);    // the game's row
+  load += press(3750, kEnter);  // picked
+  load += tabs(3800, 2, &t);    // past delete to accept
+  load += press(3900, kEnter);
+  load += "4800 shot match-resumed\n4801 end\n";
+  const Played second = one.play(load, {"match-resumed"});
+  ASSERT_EQ(second.code, 0) << second.err;
+  // The pause panel's clock line (period and time left) as it was saved.
+  const std::string saved = box(first.shots.at("match-saved"), 185, 136, 455, 156);
+  ASSERT_FALSE(saved.empty());
+  EXPECT_TRUE(saved == box(second.shots.at("match-resumed"), 185, 136, 455, 156)) << "the clock is not the saved one";
+  expect_golden("e2e-match-resumed", second.shots.at("match-resumed"));
 }
 
 // The rules pop-up opened from the set-up screen with the keyboard (six
