@@ -125,9 +125,9 @@ TEST_F(ScriptedModes, AGameSavedInTheMatchResumesFromTheLoadPopUp) {
   const Played second = one.play(load, {"match-resumed"});
   ASSERT_EQ(second.code, 0) << second.err;
   // The pause panel's clock line (period and time left) as it was saved.
-  const std::string saved = box(first.shots.at("match-saved"), 185, 136, 455, 156);
+  const std::string saved = box(first.shots.at("match-saved"), 185, 130, 455, 153);
   ASSERT_FALSE(saved.empty());
-  EXPECT_TRUE(saved == box(second.shots.at("match-resumed"), 185, 136, 455, 156)) << "the clock is not the saved one";
+  EXPECT_TRUE(saved == box(second.shots.at("match-resumed"), 185, 130, 455, 153)) << "the clock is not the saved one";
   expect_golden("e2e-match-resumed", second.shots.at("match-resumed"));
 }
 
