@@ -4,27 +4,15 @@
 // (the keyboard put on the first home slot), the start corner button, the
 // match with the arrow keys held, and the window closed during the match.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <map>
 #include <string>
 #include <vector>
 
-#include "fixtures/shared_data.h"
-#include "gui/title_band.h"
-#include "platform/settings.h"
-#include "shell/config.h"
-#include "shell/dbfile.h"
-#include "shell/dbrecords.h"
-#include "temp_dir.h"
-#include "test_paths.h"
+#include "scripted_run.h"
 
 namespace {
 
-namespace fs = std::filesystem;
+using namespace scriptedrun;
 
 // The path, tick by tick (120 ticks a second from the start of the run).
 // Corner buttons are hit on their frame's rim: the faces of the data set's
@@ -61,99 +49,6 @@ constexpr const char* kPathTail = R"(6000 shot match
 )";
 const std::vector<std::string> kShots = {"setup", "controllers", "controllers-keyboard", "match-intro", "match"};
 
-// The captures of front-end screens: they are kept without their title
-// band (see gui/title_band.h); the match's are kept whole.
-bool frontendshot(const std::string& name) { return name.rfind("match", 0) != 0 && name != "pause"; }
-
-struct Played {
-  int code = -1;
-  std::string err;
-  std::map<std::string, std::string> shots;
-};
-
-std::string bin(const char* name) { return std::string(ZEBOR_BINARY_DIR) + "/" + name; }
-
-// One installation of the data set with its own settings file.
-class Install {
- public:
-  explicit Install(const fs::path& root) : root_(root) {
-    fs::create_directories(root_ / "run");
-    fs::create_directories(root_ / "shots");
-    installed_ = shell("\"" + bin("zebor-mkdata") + "\" --install \"" + testutil::full_data_set().string() + "\" \"" +
-                       (root_ / "home").string() + "\"") == 0;
-  }
-  bool installed() const { return installed_; }
-  fs::path settings() const { return root_ / "settings.reg"; }
-  fs::path game() const { return root_ / "home" / "game"; }
-  fs::path cd() const { return root_ / "home" / "cd"; }
-
-  // The program with the script; the captures it wrote.
-  Played play(const std::string& script) {
-    const fs::path file = root_ / "path.txt";
-    std::ofstream(file) << script;
-    Played r;
-    r.code = shell("timeout -s TERM 500 \"" + bin("zebor") + "\" --script \"" + file.string() + "\" --shots \"" +
-                   (root_ / "shots").string() + "\"");
-    r.err = shelltest::read_text(root_ / "stderr.txt");
-    std::error_code ec;
-    for (const auto& e : fs::directory_iterator(root_ / "shots", ec)) {
-      if (e.path().extension() != ".tga") continue;
-      const std::string name = e.path().stem().string();
-      const std::string tga = shelltest::read_text(e.path());
-      r.shots[name] = frontendshot(name) ? guitest::withouttitleband(tga) : tga;
-    }
-    for (const std::string& name : kShots) r.shots[name];  // the path's names, empty when not captured
-    return r;
-  }
-
-  uint32_t stored(const char* name) const {
-    plat::SettingsStore store;
-    EXPECT_EQ(plat::settings_load(store, settings().string()), plat::SettingsLoad::loaded);
-    uint32_t v = 0xDEADBEEF;
-    plat::settings_get_dword(store, kCfgKey, name, v);
-    return v;
-  }
-  void store(const char* name, uint32_t value) const {
-    SCOPED_TRACE(name);
-    plat::SettingsStore s;
-    ASSERT_EQ(plat::settings_load(s, settings().string()), plat::SettingsLoad::loaded);
-    ASSERT_TRUE(plat::settings_set_dword(s, kCfgKey, name, value));
-    ASSERT_TRUE(plat::settings_save(s));
-  }
-
- private:
-  int shell(const std::string& command) const {
-    // A fixed time zone: the calendar time of a scripted run is fixed, its
-    // local date must be too.
-    const std::string env = "env TZ=UTC ZEBOR_PLATFORM=headless ZEBOR_SETTINGS=\"" + settings().string() +
-                            "\" HOME=\"" + root_.string() + "\" XDG_RUNTIME_DIR=\"" + (root_ / "run").string() +
-                            "\" XDG_CONFIG_HOME= ";
-    const int status = std::system((env + command + " >/dev/null 2>\"" + (root_ / "stderr.txt").string() + "\"").c_str());
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  }
-
-  fs::path root_;
-  bool installed_ = false;
-};
-
-// The exhibition settings stored in an installation's database.
-bool read_exhibition(const fs::path& game, db::ExhibSettings* out) {
-  DB_setDirectories(game.string() + "/", game.string() + "/");
-  const bool ok = DB_init() == DB_OK && DB_readExhibSettings(out) == DB_OK;
-  DB_shutdown();
-  return ok;
-}
-
-// The capture compared byte for byte with tests/fixtures/golden/NAME.tga;
-// ZEBOR_UPDATE_GOLDEN=1 writes the golden image again (only on purpose,
-// after looking at it).
-void expect_golden(const std::string& name, const std::string& got) {
-  ASSERT_FALSE(got.empty()) << name << ": nothing was captured";
-  const fs::path golden = fs::path(ZEBOR_SOURCE_DIR) / "tests" / "fixtures" / "golden" / (name + ".tga");
-  if (std::getenv("ZEBOR_UPDATE_GOLDEN") != nullptr) std::ofstream(golden, std::ios::binary) << got;
-  EXPECT_TRUE(got == shelltest::read_text(golden)) << name << " differs from " << golden;
-}
-
 class ScriptedPath : public ::testing::Test {
  protected:
   shelltest::TempDir tmp_;
@@ -176,7 +71,7 @@ TEST_F(ScriptedPath, SetUpControllersStartAndMatchRepeatExactly) {
   first.store("Language", 7);
 
   const std::string script = std::string(kPathHead) + kPathKeys + kPathTail;
-  const Played a = first.play(script);
+  const Played a = first.play(script, kShots);
   ASSERT_EQ(a.code, 0) << a.err;
   EXPECT_EQ(a.err.find("no frame presented"), std::string::npos) << a.err;
   EXPECT_EQ(first.stored("Language"), 0u);
@@ -188,7 +83,7 @@ TEST_F(ScriptedPath, SetUpControllersStartAndMatchRepeatExactly) {
   EXPECT_EQ(after.devices[0][0], 0) << "the first home slot's device is not the keyboard";
   for (int slot = 0; slot < 6; ++slot) EXPECT_EQ(after.users[1][slot], 0) << "road slot " << slot;
 
-  const Played b = second.play(script);
+  const Played b = second.play(script, kShots);
   ASSERT_EQ(b.code, 0) << b.err;
   for (const std::string& name : kShots) {
     ASSERT_FALSE(a.shots.at(name).empty()) << name;
@@ -198,7 +93,7 @@ TEST_F(ScriptedPath, SetUpControllersStartAndMatchRepeatExactly) {
 
   // Without the arrow keys the screens before the match are the same and
   // the match is not.
-  const Played c = still.play(std::string(kPathHead) + kPathTail);
+  const Played c = still.play(std::string(kPathHead) + kPathTail, kShots);
   ASSERT_EQ(c.code, 0) << c.err;
   for (const char* name : {"setup", "controllers", "controllers-keyboard", "match-intro"})
     EXPECT_TRUE(a.shots.at(name) == c.shots.at(name)) << name;
@@ -213,7 +108,7 @@ TEST_F(ScriptedPath, AMissingStringFileEndsWithItsNameAndAFailureCode) {
   Install broken(tmp_.path() / "broken");
   ASSERT_TRUE(broken.installed());
   ASSERT_TRUE(fs::remove(broken.cd() / "GUI" / "FRONT.ENG"));
-  const Played r = broken.play("1300 tap 1\n3000 shot setup\n3001 end\n");
+  const Played r = broken.play("1300 tap 1\n3000 shot setup\n3001 end\n", kShots);
   EXPECT_EQ(r.code, 4) << r.err;
   EXPECT_NE(r.err.find("not properly installed"), std::string::npos) << r.err;
   EXPECT_NE(r.err.find("GUI\\FRONT.ENG"), std::string::npos) << r.err;
