@@ -58,6 +58,13 @@ struct Link {
   db::TeamRecord roster{};
   char typed[NLP_PASSWORDCHARS + 1] = {};
   int32_t typedslot = -1;
+  // The commissioner takes an upload for a protected team only on a
+  // connection that proved its password. The slot proved on this one, -1
+  // none; whether a challenge of the check-out under way was answered;
+  // whether a played game waits for the proof to be uploaded.
+  int32_t proved = -1;
+  bool challenged = false;
+  bool uploadwaits = false;
 };
 
 Arrived arrived;
@@ -199,6 +206,7 @@ void oncheckout(const std::vector<uint8_t>& bytes) {
       std::memcpy(challenge, bytes.data(), sizeof challenge);
       const auto proof = NLAnswerChallenge(challenge, h->seed, conv.typed);
       wipetyped();
+      conv.challenged = true;
       queue(std::vector<uint8_t>(proof.begin(), proof.end()));
       return;  // still waiting for the answer
     }
@@ -209,16 +217,29 @@ void oncheckout(const std::vector<uint8_t>& bytes) {
     return;
   }
   const int answer = NLCheckOutAnswer(bytes.data(), size);
+  // After a proof, '.' and '!' both say the password was right ('!': the
+  // team is checked out already, by this user before reconnecting).
+  const bool proved = conv.challenged && (answer == NLP_ACCEPTED || answer == NLP_REFUSED);
+  conv.challenged = false;
+  if (proved) conv.proved = conv.checkoutslot;
   conv.wait = NLWait::None;
   hooks.closebox();
   wipetyped();
   if (answer == NLP_WRONGPASSWORD) {
+    conv.uploadwaits = false;
     hooks.message(NL_TEXT_PASSWORDWRONG, nullptr, nullptr);
     return;
   }
   if (answer < 0) return;  // malformed: nothing stored
   hooks.teamlist();
   restartcountdown();
+  if (proved && conv.uploadwaits) {
+    // The proof was asked for the upload: the team is this user's own, no
+    // refusal to show.
+    conv.uploadwaits = false;
+    NLState().refused = 0;
+    TryToUploadGameCallback();
+  }
 }
 
 bool isstored(const std::vector<uint8_t>& bytes) { return bytes.size() == 1 && bytes[0] == NLP_STORED; }
@@ -413,6 +434,19 @@ void TryToUploadGameCallback() {
   db::TeamRecord roster{};
   NLPResult result{};
   if (NLBuildUpload(&roster, &result) == 0) return;
+  const db::LeagueHeader* h = LHLoaded();
+  if (h != nullptr && NLPHasPassword(h->team[result.slot]) && conv.proved != result.slot) {
+    // A game played since the team was checked out on an earlier
+    // connection: the password is proved first (the typed one, else the
+    // user is asked), and the upload follows the commissioner's answer.
+    // Sent without the proof it would be discarded and never answered.
+    conv.uploadwaits = true;
+    if (conv.typedslot == result.slot)
+      SendRequestForTeam(result.slot);
+    else
+      hooks.askpassword(result.slot);
+    return;
+  }
   conv.roster = roster;
   conv.upload = result;
   queuebyte(static_cast<uint8_t>(NLP_ROSTER + result.slot));

@@ -387,6 +387,31 @@ TEST_F(LeagueLink, DownloadAgainOverwritesTheCurrentLeague) {
 // Check out, play here, upload on the next settings refresh, synchronise:
 // afterwards the client's game records, statistics and rosters equal the
 // commissioner's, and the client left for the next-game screen.
+// Stores a 3:2 result of the slot's first unplayed game in the current
+// (client's) league, as the game's end does, and marks the slot's game
+// played. The game's index, -1 when there is none.
+int playHere(int slot, db::SGD* game) {
+  db::LeagueHeader& h = *LHLoaded();
+  const auto schedule = LHSeasonSchedule(h);
+  int index = -1;
+  for (size_t i = 0; i < schedule.size() && index < 0; ++i)
+    if (SGReal(schedule[i]) && SGUnplayed(schedule[i]) && (schedule[i].home == slot || schedule[i].away == slot))
+      index = static_cast<int>(i);
+  if (index < 0) return -1;
+  *game = db::SGD{};
+  game->present = 1;
+  game->homeTeam = LHSlotTeam(h, schedule[static_cast<size_t>(index)].home);
+  game->awayTeam = LHSlotTeam(h, schedule[static_cast<size_t>(index)].away);
+  game->day = schedule[static_cast<size_t>(index)].day;
+  game->summary[0].goals = 3;
+  game->summary[1].goals = 2;
+  for (auto& side : game->playerNumber)
+    for (int16_t& n : side) n = -1;
+  if (DB_writeGameRecord(0, game, static_cast<uint32_t>(index)) != DB_OK || SNProcessResults() != DB_OK) return -1;
+  h.team[slot].gameState = 2;
+  return DB_saveLeague() == DB_OK ? index : -1;
+}
+
 TEST_F(LeagueLink, PlayedGameIsUploadedAndTheClientSynchronises) {
   joinAndLink();
   const int opponent = NLScheduleOpponent(0);
@@ -398,25 +423,9 @@ TEST_F(LeagueLink, PlayedGameIsUploadedAndTheClientSynchronises) {
   EXPECT_TRUE(LTCheckedOut(header().team[opponent])) << "computer opponent checked out too";
 
   // The game, played here.
-  const auto schedule = LHSeasonSchedule(header());
-  int index = -1;
-  for (size_t i = 0; i < schedule.size() && index < 0; ++i)
-    if (SGReal(schedule[i]) && SGUnplayed(schedule[i]) && (schedule[i].home == 0 || schedule[i].away == 0))
-      index = static_cast<int>(i);
-  ASSERT_GE(index, 0);
   db::SGD game{};
-  game.present = 1;
-  game.homeTeam = LHSlotTeam(header(), schedule[static_cast<size_t>(index)].home);
-  game.awayTeam = LHSlotTeam(header(), schedule[static_cast<size_t>(index)].away);
-  game.day = schedule[static_cast<size_t>(index)].day;
-  game.summary[0].goals = 3;
-  game.summary[1].goals = 2;
-  for (auto& side : game.playerNumber)
-    for (int16_t& n : side) n = -1;
-  ASSERT_EQ(DB_writeGameRecord(0, &game, static_cast<uint32_t>(index)), DB_OK);
-  ASSERT_EQ(SNProcessResults(), DB_OK);
-  header().team[0].gameState = 2;
-  ASSERT_EQ(DB_saveLeague(), DB_OK);
+  const int index = playHere(0, &game);
+  ASSERT_GE(index, 0);
 
   AcceptBroadcast();
   settle();
@@ -450,6 +459,67 @@ TEST_F(LeagueLink, PlayedGameIsUploadedAndTheClientSynchronises) {
   EXPECT_EQ(chunk(db::kChunkTeamRecords), teams7);
   EXPECT_EQ(seen.reconnects, 0) << "IPX keeps its line";
 }
+
+// A protected team checked out on one visit and played before the next:
+// on the new connection the commissioner takes its upload only after the
+// password is proved again. With the password typed the client proves it
+// first and then uploads; without one it asks for it (at each settings
+// refresh while the game waits) and sends nothing; a wrong one shows 966,
+// uploads nothing and asks for the password again.
+struct RevisitCase {
+  const char* name;
+  const char* typed;  // nullptr: none typed
+  bool uploaded;
+  bool asked;  // the user was asked for the password of slot 1
+  std::vector<int32_t> messages;
+};
+
+class LeagueLinkRevisit : public LeagueLink, public ::testing::WithParamInterface<RevisitCase> {};
+
+TEST_P(LeagueLinkRevisit, ProtectedTeamProvesItsPasswordBeforeUploadingOnANewConnection) {
+  const RevisitCase& c = GetParam();
+  joinAndLink();
+  NLSetTypedPassword(1, "Bob2pass");
+  NLChooseTeam(1);
+  settle();
+  use(client);
+  ASSERT_TRUE(LTCheckedOut(header().team[1]));
+  db::SGD game{};
+  const int index = playHere(1, &game);
+  ASSERT_GE(index, 0);
+
+  // The next visit: a new connection, a new row on the commissioner.
+  NLLinkResetState();
+  ASSERT_EQ(CommishOnConnect(&conns[1]), 1);
+  ranstate = ransub = -1;
+  seen.asked.clear();
+  seen.messages.clear();
+  NLStartLink();
+  if (c.typed != nullptr) NLSetTypedPassword(1, c.typed);
+  settle();
+  EXPECT_EQ(NLLinkState().wait, NLWait::None) << "no answer awaited that never comes";
+  EXPECT_EQ(!seen.asked.empty(), c.asked);
+  EXPECT_EQ(std::count(seen.asked.begin(), seen.asked.end(), 1), static_cast<long>(seen.asked.size()));
+  EXPECT_EQ(seen.messages, c.messages) << "no refusal shown for the user's own team";
+  use(client);
+  EXPECT_EQ(header().team[1].gameState, c.uploaded ? 0 : 2);
+  EXPECT_EQ(LTCheckedOut(header().team[1]), !c.uploaded);
+  use(commish);
+  EXPECT_EQ(SNGameProcessed(index, 0, header().processed), c.uploaded ? 1 : 0);
+  EXPECT_EQ(LTCheckedOut(header().team[1]), !c.uploaded);
+  if (c.uploaded) {
+    db::SGD stored{};
+    ASSERT_NE(DB_readRecord(db::kChunkSeasonGames, static_cast<uint32_t>(index), &stored), nullptr);
+    EXPECT_EQ(std::memcmp(&stored, &game, sizeof stored), 0);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, LeagueLinkRevisit,
+    ::testing::Values(RevisitCase{"typed", "Bob2pass", true, false, {}},
+                      RevisitCase{"notTyped", nullptr, false, true, {}},
+                      RevisitCase{"wrong", "bob2pass", false, true, {NL_TEXT_PASSWORDWRONG}}),
+    [](const ::testing::TestParamInfo<RevisitCase>& info) { return std::string(info.param.name); });
 
 // ---- leaving ----------------------------------------------------------------------
 

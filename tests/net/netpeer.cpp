@@ -48,7 +48,8 @@
 //       the league commissioner over TCP: loads league N of the databases
 //       in DIR (game/DB), prints "league seed S schedule H", takes the
 //       client's connection and runs its row every frame until the client
-//       has gone ("client gone", "processed N"); then writes the league's game records,
+//       has gone ("client gone", "processed N"); with --sessions K it
+//       serves K such visits in turn ("session S" before each); then writes the league's game records,
 //       season statistics and team records to F (see writedump). With
 //       --change, once the client has had the settings the owner of SLOT
 //       becomes NAME, the league is saved and every client is sent '*'
@@ -69,7 +70,19 @@
 //       settings request ("uploaded flags F state G"). Then it disconnects,
 //       which synchronises ("left L", "synchronised B": the blocks stored,
 //       "processed N": the games counted as processed), and writes the
-//       same dump as the commissioner to F.
+//       same dump as the commissioner to F. With --step checkout it only
+//       checks SLOT out before it disconnects. With --league N the league
+//       is held here already (joined on an earlier visit): the link menu
+//       opens on it, and with --play SLOT the game played since is uploaded
+//       after the settings ("uploaded flags F state G"; P typed when the
+//       commissioner asks for the password first).
+//   netpeer leaguematch --call PORT --listen P --data DIR --league N
+//                 --play SLOT [--frames F] [--every K]
+//       plays the checked-out SLOT's next game of league N in lock-step
+//       with the client of its opponent ("game I home H away A"): the home
+//       team's machine answers on P, the away team's calls PORT; as the
+//       lockstep role, then stores the result drawn from the frames' hash
+//       ("played game I score X:Y record H").
 //   netpeer tcp   (--answer | --call PORT) --listen P [--phase N]
 //                 [--ids A,B,C,D] [--limit T] [--waitfile F]
 //       sets up a TCP connection with the handshake; prints "handshake R
@@ -178,6 +191,8 @@ struct Args {
   std::string changeowner;
   int32_t awaitslot = -1;   // --await SLOT:NAME (client)
   std::string awaitowner;
+  int32_t sessions = 1;     // --sessions K (commissioner)
+  std::string step;         // --step checkout (client)
 };
 
 // Reads "SLOT:NAME"; false when it is not that.
@@ -234,6 +249,8 @@ bool parse(int argc, char** argv, Args& a) {
     else if (k == "--play") a.play = std::atoi(value());
     else if (k == "--dump") a.dump = value();
     else if (k == "--password") a.password = value();
+    else if (k == "--sessions") a.sessions = std::atoi(value());
+    else if (k == "--step") a.step = value();
     else if (k == "--change") {
       if (!slotandname(value(), &a.changeslot, &a.changeowner)) return false;
     } else if (k == "--await") {
@@ -377,6 +394,11 @@ struct Lockstep {
 };
 Lockstep ls;
 db::GameInfo lsblock;
+// A league game the answering side offers instead of the made-up one
+// (the league match role), and the hash of every tick input the last
+// match read.
+const db::ConstructedGame* lsleaguegame = nullptr;
+uint64_t lshash = 0;
 
 NetConnection* lsconn = nullptr;
 std::atomic<bool> lsleft{false};
@@ -478,6 +500,7 @@ int32_t playframes(const Args& a) {
     if (read % a.every == 0) say("frame %d hash %016llx", read, static_cast<unsigned long long>(hash));
   }
   say("done %d hash %016llx", read, static_cast<unsigned long long>(hash));
+  lshash = hash;
   return read;
 }
 
@@ -536,11 +559,14 @@ int run_lockstep(const Args& a) {
     urgent(NGSU_CREATE, nullptr, 0);
     ok = passed(wait_for([] { return NGSGetState() == NGS_WAITGAME; }, kPatience), "create");
     db::ConstructedGame& g = lsblock.game;
+    if (lsleaguegame != nullptr) g = *lsleaguegame;
     g.version = db::kGameVersion;
-    g.homeTeam = 3;
-    g.awayTeam = 5;
-    g.side[0].team = 3;
-    g.side[1].team = 5;
+    if (lsleaguegame == nullptr) {
+      g.homeTeam = 3;
+      g.awayTeam = 5;
+      g.side[0].team = 3;
+      g.side[1].team = 5;
+    }
     g.users[0][0] = 1;
     g.seed = a.seed;
     ok = ok && passed(ZEBCommSend(NGST_CREATE, 0, &g, sizeof g, nullptr, nullptr) == 0, "send game");
@@ -983,26 +1009,23 @@ NetConnection* connecttcp(const Args& a, const char* name) {
   return tcp_connect("127.0.0.1", 0);
 }
 
-int run_commish(const Args& a) {
-  if (a.listen == 0 || a.data.empty() || a.league <= 0) return 1;
-  if (!opendatabase(a.data)) return 2;
-  if (DB_setCurrentFile(nullptr, a.league) != DB_OK || DB_loadLeague() != DB_OK) return 2;
-  leaguemode();
-  const db::LeagueHeader* h = LHLoaded();
-  say("league seed %u schedule %016llx", h->seed, static_cast<unsigned long long>(chunkhash(db::kChunkSeasonSchedule)));
+// Serves one client connection: its row runs every frame, as the
+// commissioner screen's task runs them, until the client has gone again.
+// With --change, once a client has had the settings the league changes here
+// and every connected client hears '*' (once per process).
+bool changedowner = false;
+
+bool servecommishclient(const Args& a) {
   NetConnection* conn = connecttcp(a, "commish");
-  if (conn == nullptr) return 2;
+  if (conn == nullptr) return false;
   // A closed link frees the client's row, as on the commissioner screen.
   NQSetCloseCallback(CommishOnDisconnect);
   CommishSetupRows();
-  if (CommishOnConnect(conn) != 1) return 2;
+  if (CommishOnConnect(conn) != 1) return false;
   say("client connected");
-  // The rows run every frame, as the commissioner screen's task runs them,
-  // until the client has gone again.
   const int32_t start = getticks();
   bool seen = false;
   bool sentsettings = false;
-  bool changed = a.changeslot < 0;
   while (tickdiff(getticks(), start) < kPatience) {
     waittickstasks(1);
     const CommishConn& r = CommishRow(conn->playerslot);
@@ -1012,25 +1035,40 @@ int run_commish(const Args& a) {
     } else if (seen) {
       break;
     }
-    // With --change: once the client has had the settings, the league
-    // changes here and every connected client hears '*'.
     if (r.state == COMMISH_SENDSETTINGS) sentsettings = true;
-    if (!changed && sentsettings && r.state == COMMISH_WAITING) {
-      changed = true;
+    if (!changedowner && sentsettings && r.state == COMMISH_WAITING) {
+      changedowner = true;
       db::LeagueHeader& league = *LHLoaded();
       std::snprintf(league.team[a.changeslot].owner, sizeof league.team[a.changeslot].owner, "%s",
                     a.changeowner.c_str());
-      if (DB_saveLeague() != DB_OK) return 2;
+      if (DB_saveLeague() != DB_OK) return false;
       CommishBroadcastChanged();
       say("changed owner %d %s", a.changeslot, a.changeowner.c_str());
     }
   }
   say("client gone");
-  sayprocessed();
-  if (!a.dump.empty() && !writedump(a.dump)) return 2;
   NQSetCloseCallback(nullptr);
+  // A point-to-point link serves one client: the network is closed and
+  // opened again for the next one.
   ZEBCommPurge();
   tcp_shutdown();
+  return seen;
+}
+
+int run_commish(const Args& a) {
+  if (a.listen == 0 || a.data.empty() || a.league <= 0 || a.sessions < 1) return 1;
+  if (!opendatabase(a.data)) return 2;
+  if (DB_setCurrentFile(nullptr, a.league) != DB_OK || DB_loadLeague() != DB_OK) return 2;
+  leaguemode();
+  const db::LeagueHeader* h = LHLoaded();
+  say("league seed %u schedule %016llx", h->seed, static_cast<unsigned long long>(chunkhash(db::kChunkSeasonSchedule)));
+  changedowner = a.changeslot < 0;
+  for (int32_t session = 1; session <= a.sessions; ++session) {
+    if (a.sessions > 1) say("session %d", session);
+    if (!servecommishclient(a)) return 2;
+    sayprocessed();
+  }
+  if (!a.dump.empty() && !writedump(a.dump)) return 2;
   closedatabase();
   return 0;
 }
@@ -1078,9 +1116,9 @@ int32_t firstunplayed(int32_t slot) {
   return -1;
 }
 
-// Checks out the slot, plays its next game here (a made-up 3:2 result, as
-// the game's end stores it) and uploads it with the next settings request.
-bool playandupload(const Args& a) {
+// Checks out the slot (with the typed password when it is protected) and
+// prints the flags of it and its opponent.
+bool checkout(const Args& a) {
   const int32_t slot = a.play;
   const int32_t opponent = NLScheduleOpponent(slot);
   if (LHLoaded()->team[slot].password[0] != 0) NLSetTypedPassword(slot, a.password.c_str());
@@ -1089,32 +1127,71 @@ bool playandupload(const Args& a) {
     say("check-out failed");
     return false;
   }
-  db::LeagueHeader& h = *LHLoaded();
+  const db::LeagueHeader& h = *LHLoaded();
   say("checked out %d flags %d opponent %d flags %d", slot, h.team[slot].flags, opponent,
       opponent >= 0 ? h.team[opponent].flags : -1);
+  return LTCheckedOut(h.team[slot]);
+}
+
+// Stores the result of the slot's first unplayed season game as the game's
+// end stores a played game, and marks the slot's game played. The game's
+// index, -1 when it failed; *record gets a hash of the stored record.
+int32_t storeplayed(int32_t slot, uint8_t homegoals, uint8_t awaygoals, uint64_t* record) {
+  db::LeagueHeader& h = *LHLoaded();
   const int32_t index = firstunplayed(slot);
-  if (index < 0 || !LTCheckedOut(h.team[slot])) return false;
+  if (index < 0) return -1;
   const db::SchedGame& g = LHSeasonSchedule(h)[static_cast<size_t>(index)];
   db::SGD game{};
   game.present = 1;
   game.homeTeam = LHSlotTeam(h, g.home);
   game.awayTeam = LHSlotTeam(h, g.away);
   game.day = g.day;
-  game.summary[0].goals = 3;
-  game.summary[1].goals = 2;
+  game.summary[0].goals = homegoals;
+  game.summary[1].goals = awaygoals;
   for (auto& side : game.playerNumber)
     for (int16_t& n : side) n = -1;
-  if (DB_writeGameRecord(0, &game, static_cast<uint32_t>(index)) != DB_OK || SNProcessResults() != DB_OK) return false;
+  if (DB_writeGameRecord(0, &game, static_cast<uint32_t>(index)) != DB_OK || SNProcessResults() != DB_OK) return -1;
   h.team[slot].gameState = 2;
-  if (DB_saveLeague() != DB_OK) return false;
-  say("played game %d record %016llx", index,
-      static_cast<unsigned long long>(fnv(reinterpret_cast<const uint8_t*>(&game), sizeof game)));
-  AcceptBroadcast();
+  if (DB_saveLeague() != DB_OK) return -1;
+  *record = fnv(reinterpret_cast<const uint8_t*>(&game), sizeof game);
+  return index;
+}
+
+// Waits for the upload a settings request makes of a played game.
+bool awaitupload(int32_t slot) {
   if (!client_until([] { return linkidle(); })) {
     say("upload failed");
     return false;
   }
   say("uploaded flags %d state %d", LHLoaded()->team[slot].flags, LHLoaded()->team[slot].gameState);
+  return true;
+}
+
+// Checks out the slot, plays its next game here (a made-up 3:2 result, as
+// the game's end stores it) and uploads it with the next settings request.
+bool playandupload(const Args& a) {
+  if (!checkout(a)) return false;
+  uint64_t record = 0;
+  const int32_t index = storeplayed(a.play, 3, 2, &record);
+  if (index < 0) return false;
+  say("played game %d record %016llx", index, static_cast<unsigned long long>(record));
+  AcceptBroadcast();
+  return awaitupload(a.play);
+}
+
+// The join menu: the league file arrives and becomes a league here.
+bool joinleague(const Args& a) {
+  NLStartJoin();
+  if (!client_until([] { return linkopen; })) {
+    say("join failed");
+    return false;
+  }
+  const int32_t number = DB_currentFile();
+  const db::LeagueHeader* h = LHLoaded();
+  char path[32];
+  std::snprintf(path, sizeof path, "/game/DB/ZEBOR%03d.DBF", number);
+  say("joined league %d held here %d marker %d password in file %d", number, h != nullptr && LHHeldHere(*h) ? 1 : 0,
+      h != nullptr ? h->team[1].password[0] : -1, fileholds(a.data + path, a.name.c_str()) ? 1 : 0);
   return true;
 }
 
@@ -1126,27 +1203,24 @@ int run_leagueclient(const Args& a) {
   hooks.leave = hook_leave;
   hooks.message = hook_message;
   NLSetLinkHooks(&hooks);
+  // With --league the league is held here already (joined before): the
+  // link menu opens on it at once.
+  if (a.league > 0 && (DB_setCurrentFile(nullptr, a.league) != DB_OK || DB_loadLeague() != DB_OK)) return 2;
   NetConnection* conn = connecttcp(a, "client");
   if (conn == nullptr) return 2;
-  // The join menu: the league file arrives and becomes a league here.
-  NLStartJoin();
-  if (!client_until([] { return linkopen; })) {
-    say("join failed");
-    return 2;
-  }
-  const int32_t number = DB_currentFile();
+  if (a.league <= 0 && !joinleague(a)) return 2;
   leaguemode();
-  const db::LeagueHeader* h = LHLoaded();
-  char path[32];
-  std::snprintf(path, sizeof path, "/game/DB/ZEBOR%03d.DBF", number);
-  say("joined league %d held here %d marker %d password in file %d", number, h != nullptr && LHHeldHere(*h) ? 1 : 0,
-      h != nullptr ? h->team[1].password[0] : -1, fileholds(a.data + path, a.name.c_str()) ? 1 : 0);
-  // The link menu: the settings and the schedule.
+  // The link menu: the settings and the schedule; a game played since the
+  // last visit is uploaded right after them.
   NLStartLink();
+  // A protected team's game played since an earlier visit is uploaded
+  // after its password is proved again.
+  if (a.league > 0 && a.play >= 0 && !a.password.empty()) NLSetTypedPassword(a.play, a.password.c_str());
   if (!client_until([] { return NLLinkState().wait == NLWait::None && NLState().havecopy != 0; })) {
     say("link failed");
     return 2;
   }
+  if (a.league > 0 && a.play >= 0 && !awaitupload(a.play)) return 2;
   DB_saveLeague();
   say("league seed %u schedule %016llx", LHLoaded()->seed,
       static_cast<unsigned long long>(chunkhash(db::kChunkSeasonSchedule)));
@@ -1163,7 +1237,7 @@ int run_leagueclient(const Args& a) {
     }
     say("owner %d %s", a.awaitslot, LHLoaded()->team[a.awaitslot].owner);
   }
-  if (a.play >= 0 && !playandupload(a)) return 2;
+  if (a.league <= 0 && a.play >= 0 && !(a.step == "checkout" ? checkout(a) : playandupload(a))) return 2;
   NLDisconnect();
   // The synchronisation runs before the driver leaves for the next-game
   // screen (the leave hook) and closes the network.
@@ -1182,6 +1256,54 @@ int run_leagueclient(const Args& a) {
   closedatabase();
   return 0;
 }
+// The league game of a checked-out slot, played in lock-step between the
+// two clients whose teams meet in it: the machine of the home team answers
+// on its port, the other calls it (--call). The home machine offers the
+// game of the league's schedule; the away machine checks that the game it
+// is sent is the one its own schedule holds. Both read the same frames;
+// the result stored (and uploaded at the next visit to the commissioner)
+// is drawn from the hash of those frames, so both machines store the same
+// record.
+int run_leaguematch(const Args& a) {
+  if (a.listen == 0 || a.data.empty() || a.league <= 0 || a.play < 0 || a.call == 0) return 1;
+  if (!opendatabase(a.data)) return 2;
+  if (DB_setCurrentFile(nullptr, a.league) != DB_OK || DB_loadLeague() != DB_OK) return 2;
+  leaguemode();
+  const db::LeagueHeader& h = *LHLoaded();
+  const int32_t index = firstunplayed(a.play);
+  if (index < 0 || !LTCheckedOut(h.team[a.play])) {
+    say("no game checked out");
+    return 2;
+  }
+  const db::SchedGame& sg = LHSeasonSchedule(h)[static_cast<size_t>(index)];
+  static db::ConstructedGame game;
+  game = db::ConstructedGame{};
+  game.homeTeam = LHSlotTeam(h, sg.home);
+  game.awayTeam = LHSlotTeam(h, sg.away);
+  game.side[0].team = game.homeTeam;
+  game.side[1].team = game.awayTeam;
+  game.day = sg.day;
+  game.gameKind = 1;
+  Args match = a;
+  match.answer = sg.home == a.play;
+  lsleaguegame = match.answer ? &game : nullptr;
+  say("game %d home %d away %d", index, sg.home, sg.away);
+  const int result = run_lockstep(match);
+  lsleaguegame = nullptr;
+  if (result != 0) return result;
+  if (lsblock.game.homeTeam != game.homeTeam || lsblock.game.awayTeam != game.awayTeam) {
+    say("another game: teams %d and %d", lsblock.game.homeTeam, lsblock.game.awayTeam);
+    return 2;
+  }
+  uint64_t record = 0;
+  const auto homegoals = static_cast<uint8_t>(lshash % 7);
+  const auto awaygoals = static_cast<uint8_t>((lshash >> 8) % 7);
+  if (storeplayed(a.play, homegoals, awaygoals, &record) != index) return 2;
+  say("played game %d score %d:%d record %016llx", index, homegoals, awaygoals,
+      static_cast<unsigned long long>(record));
+  closedatabase();
+  return 0;
+}
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -1190,7 +1312,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: netpeer host|join|tcp [options]\n");
     return 1;
   }
-  if (a.role == "screen" || a.role == "commish" || a.role == "leagueclient") {
+  if (a.role == "screen" || a.role == "commish" || a.role == "leagueclient" || a.role == "leaguematch") {
     // The front end and the league databases want the memory and the
     // headless platform of a game.
     if (initmemman(700, 64 << 20, 0) <= 0) return 2;
@@ -1214,6 +1336,7 @@ int main(int argc, char** argv) {
   else if (a.role == "screen") result = run_screen(a);
   else if (a.role == "commish") result = run_commish(a);
   else if (a.role == "leagueclient") result = run_leagueclient(a);
+  else if (a.role == "leaguematch") result = run_leaguematch(a);
   linkexit();
   winstoptimer();
   stoptimer();

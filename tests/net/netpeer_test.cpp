@@ -49,7 +49,9 @@ uint16_t next_port(int k) {
 // One netpeer process and the lines it printed.
 class Peer {
  public:
-  explicit Peer(std::vector<std::string> args) {
+  // limitms: how long the test waits for the peer's lines and end.
+  explicit Peer(std::vector<std::string> args, int limitms = kLimitMs)
+      : end_(std::chrono::steady_clock::now() + std::chrono::milliseconds(limitms)) {
     int fds[2];
     if (pipe(fds) != 0) return;
     posix_spawn_file_actions_t actions;
@@ -136,7 +138,7 @@ class Peer {
 
   pid_t pid_ = -1;
   int fd_ = -1;
-  std::chrono::steady_clock::time_point end_ = std::chrono::steady_clock::now() + std::chrono::milliseconds(kLimitMs);
+  std::chrono::steady_clock::time_point end_;
   std::string partial_;
   std::vector<std::string> lines_;
   size_t next_ = 0;
@@ -507,7 +509,8 @@ uint64_t fnv(const uint8_t* b, size_t size) {
 // synchronisation takes the full path), in the commissioner's directory;
 // the client's directory holds the base databases only. The league's
 // number, 0 when the set-up failed.
-int makeleague(const std::filesystem::path& commish, const std::filesystem::path& client, uint8_t spare) {
+int makeleague(const std::filesystem::path& commish, const std::vector<std::filesystem::path>& clients, uint8_t spare,
+               void (*adjust)(db::LeagueHeader&) = nullptr) {
   namespace fs = std::filesystem;
   leaguetest::LeagueFiles files;
   if (!files.createSeason()) return 0;
@@ -519,14 +522,17 @@ int makeleague(const std::filesystem::path& commish, const std::filesystem::path
   h.team[1].flags = kLTHuman;
   std::strcpy(h.team[1].owner, "Bob");
   std::strcpy(h.team[1].password, "Bob2pass");
+  if (adjust != nullptr) adjust(h);
   if (DB_saveLeague() != DB_OK) return 0;
-  for (const fs::path& d : {commish, client}) {
-    fs::create_directories(d / "game" / "DB");
-    fs::create_directories(d / "cd" / "DB");
-  }
+  fs::create_directories(commish / "game" / "DB");
+  fs::create_directories(commish / "cd" / "DB");
   fs::copy(files.dir.dir(), commish / "game" / "DB", fs::copy_options::recursive);
-  for (const char* base : {"ZEBOR000.DBF", "ZEBOR001.DBF"})
-    fs::copy_file(fs::path(files.dir.dir()) / base, client / "game" / "DB" / base);
+  for (const fs::path& client : clients) {
+    fs::create_directories(client / "game" / "DB");
+    fs::create_directories(client / "cd" / "DB");
+    for (const char* base : {"ZEBOR000.DBF", "ZEBOR001.DBF"})
+      fs::copy_file(fs::path(files.dir.dir()) / base, client / "game" / "DB" / base);
+  }
   return files.number;
 }
 
@@ -604,7 +610,7 @@ struct LeagueProcesses {
         client(dirs.path() / "client"),
         commishdump(dirs.path() / "commish.dump"),
         clientdump(dirs.path() / "client.dump"),
-        league(makeleague(commish, client, variant)),
+        league(makeleague(commish, {client}, variant)),
         p1(std::to_string(next_port(1))),
         p2(std::to_string(next_port(2))) {}
   testutil::TempDir dirs;
@@ -666,6 +672,159 @@ TEST(NetpeerLeague, TheCommissionersBroadcastBringsAChangeAndTheShortSynchronisa
   EXPECT_EQ(server.line("changed "), "changed owner 5 Zed");
   EXPECT_EQ(peer.line("owner "), "owner 5 Zed") << "the settings came again after the broadcast";
   checkplayedandsynchronised(server, peer, commishdump, clientdump, 6);
+}
+
+// ---- a league game between two clients, in lock-step ----
+
+// The season's first game: its two teams become human teams of their own
+// owners, the home team protected by a password, the away team not.
+int pairhome = -1, pairaway = -1;
+
+void pairfirstgame(db::LeagueHeader& h) {
+  for (const db::SchedGame& g : LHSeasonSchedule(h)) {
+    if (!SGReal(g) || !SGUnplayed(g)) continue;
+    pairhome = g.home;
+    pairaway = g.away;
+    break;
+  }
+  if (pairhome < 0) return;
+  for (const int slot : {pairhome, pairaway}) {
+    h.team[slot].flags = kLTHuman;
+    std::memset(h.team[slot].password, 0, sizeof h.team[slot].password);
+    std::snprintf(h.team[slot].owner, sizeof h.team[slot].owner, "%s", slot == pairhome ? "Hal" : "Ava");
+  }
+  std::strcpy(h.team[pairhome].password, "Hal2pass");
+}
+
+// Reads "KEY %d" from the start of a line; -1 when it is not there.
+int field(const std::string& line, const char* format) {
+  int value = -1;
+  return std::sscanf(line.c_str(), format, &value) == 1 ? value : -1;
+}
+
+// The whole path of a network league game between two human teams:
+// a commissioner process serves four point-to-point visits in turn. The
+// home team's client and then the away team's join (the league file), take
+// the settings and check their teams out (each opponent is human, so it is
+// only paired; the home team with its password), and synchronise as they
+// leave. The two clients then play
+// the game in lock-step over a connection of their own: the home machine
+// offers the game of its schedule, both read the same frames and store the
+// same record. Each visits the commissioner again: the home client proves
+// its password on the new connection before its upload, which is checked in
+// and stored; the away client's identical upload is only compared ('~'). Afterwards all three hold the same game records,
+// statistics, team records and processed bitmaps, byte for byte.
+TEST(NetpeerLeague, TwoClientsPlayTheirLeagueGameInLockStepAndEndEqualToTheCommissioner) {
+  namespace fs = std::filesystem;
+  testutil::TempDir dirs;
+  const fs::path commish = dirs.path() / "commish", home = dirs.path() / "home", away = dirs.path() / "away";
+  const fs::path commishdump = dirs.path() / "commish.dump", homedump = dirs.path() / "home.dump",
+                 awaydump = dirs.path() / "away.dump";
+  pairhome = pairaway = -1;
+  const int league = makeleague(commish, {home, away}, 0, pairfirstgame);
+  ASSERT_GT(league, 0);
+  ASSERT_GE(pairhome, 0);
+  ASSERT_NE(pairhome, pairaway);
+  // Every visit and the match listen on ports of their own: a port just
+  // closed may still be held by the system for a while.
+  const std::string p1 = std::to_string(next_port(1)), ph = std::to_string(next_port(2)),
+                    pa = std::to_string(next_port(3));
+  const std::string hs = std::to_string(pairhome), as = std::to_string(pairaway);
+  Peer server({"commish", "--answer", "--listen", p1, "--data", commish.string(), "--league", std::to_string(league),
+               "--dump", commishdump.string(), "--sessions", "4"},
+              4 * kLimitMs);  // it serves the four visits and waits through the match
+  ASSERT_FALSE(server.line("league ").empty());
+
+  // First visits: join and check out. The opponent is human: paired only.
+  const auto checkout = [&](const fs::path& dir, const std::string& listen, const std::string& slot, int opponent) {
+    EXPECT_GT(server.port(), 0);
+    Peer peer({"leagueclient", "--call", p1, "--listen", listen, "--data", dir.string(), "--play", slot, "--step",
+               "checkout", "--password", "Hal2pass"});
+    const int number = field(peer.line("joined league "), "joined league %d");
+    const std::string out = peer.line("checked out ");
+    int s = -1, flags = -1, o = -1, oflags = -1;
+    EXPECT_EQ(std::sscanf(out.c_str(), "checked out %d flags %d opponent %d flags %d", &s, &flags, &o, &oflags), 4)
+        << out;
+    EXPECT_EQ(flags, kLTHuman | kLTCheckedOut | kLTPaired) << out;
+    EXPECT_EQ(o, opponent) << out;
+    EXPECT_EQ(oflags & (kLTCheckedOut | kLTPaired), kLTPaired) << out;
+    EXPECT_EQ(peer.line("left "), "left 0");
+    EXPECT_EQ(peer.finish(), 0);
+    EXPECT_EQ(server.line("client gone"), "client gone");
+    return number;
+  };
+  const int homeleague = checkout(home, ph, hs, pairaway);
+  const int awayleague = checkout(away, pa, as, pairhome);
+  ASSERT_GT(homeleague, 0);
+  ASSERT_GT(awayleague, 0);
+
+  // The game, in lock-step between the two clients.
+  int homeindex = -1, awayindex = -1;
+  std::string homedone, awaydone, homeplayed, awayplayed;
+  {
+    const std::string mh = std::to_string(next_port(6)), ma = std::to_string(next_port(7));
+    Peer hm({"leaguematch", "--call", ma, "--listen", mh, "--data", home.string(), "--league",
+             std::to_string(homeleague), "--play", hs, "--frames", "240", "--every", "120"});
+    homeindex = field(hm.line("game "), "game %d");
+    ASSERT_GT(hm.port(), 0);
+    Peer am({"leaguematch", "--call", mh, "--listen", ma, "--data", away.string(), "--league",
+             std::to_string(awayleague), "--play", as, "--frames", "240", "--every", "120"});
+    awayindex = field(am.line("game "), "game %d");
+    EXPECT_EQ(hm.line("frame 120 "), am.line("frame 120 ")) << "the same frames on both machines";
+    homedone = hm.line("done ");
+    awaydone = am.line("done ");
+    homeplayed = hm.line("played game ");
+    awayplayed = am.line("played game ");
+    EXPECT_EQ(hm.finish(), 0);
+    EXPECT_EQ(am.finish(), 0);
+  }
+  ASSERT_GE(homeindex, 0);
+  EXPECT_EQ(homeindex, awayindex) << "both machines play the same game of the schedule";
+  EXPECT_EQ(homedone.rfind("done 240 hash ", 0), 0u) << homedone;
+  EXPECT_EQ(homedone, awaydone);
+  ASSERT_FALSE(homeplayed.empty());
+  EXPECT_EQ(homeplayed, awayplayed) << "the same score and record on both machines";
+  unsigned long long record = 0;
+  int index = -1, hg = -1, ag = -1;
+  ASSERT_EQ(std::sscanf(homeplayed.c_str(), "played game %d score %d:%d record %llx", &index, &hg, &ag, &record), 4)
+      << homeplayed;
+
+  // Second visits: upload and synchronise.
+  const auto upload = [&](const fs::path& dir, const std::string& listen, const std::string& slot, int number,
+                          const fs::path& dump) {
+    EXPECT_GT(server.port(), 0);
+    Peer peer({"leagueclient", "--call", p1, "--listen", listen, "--data", dir.string(), "--league",
+               std::to_string(number), "--play", slot, "--password", "Hal2pass", "--dump", dump.string()});
+    int flags = -1, state = -1;
+    const std::string out = peer.line("uploaded ");
+    EXPECT_EQ(std::sscanf(out.c_str(), "uploaded flags %d state %d", &flags, &state), 2) << out;
+    EXPECT_EQ(flags, kLTHuman) << "checked in";
+    EXPECT_EQ(state, 0);
+    EXPECT_EQ(peer.line("left "), "left 0");
+    const std::string processed = peer.line("processed ");
+    EXPECT_EQ(peer.finish(), 0);
+    EXPECT_EQ(server.line("client gone"), "client gone");
+    EXPECT_EQ(server.line("processed "), processed) << "the client holds every game the commissioner processed";
+  };
+  upload(home, std::to_string(next_port(4)), hs, homeleague, homedump);
+  upload(away, std::to_string(next_port(5)), as, awayleague, awaydump);
+  EXPECT_EQ(server.finish(), 0);
+
+  const std::vector<uint8_t> theirs = filebytes(commishdump);
+  const std::vector<uint8_t> games = dumpchunk(theirs, db::kChunkSeasonGames);
+  ASSERT_GE(games.size(), static_cast<size_t>(index + 1) * sizeof(db::SGD));
+  EXPECT_EQ(fnv(games.data() + static_cast<size_t>(index) * sizeof(db::SGD), sizeof(db::SGD)), record)
+      << "the commissioner stored the game the clients played";
+  const uint32_t types[] = {db::kChunkSeasonGames, db::kChunkSeasonStats, db::kChunkTeamRecords, kDumpProcessed};
+  for (const fs::path& dump : {homedump, awaydump}) {
+    const std::vector<uint8_t> ours = filebytes(dump);
+    for (uint32_t type : types) {
+      const std::vector<uint8_t> a = dumpchunk(ours, type);
+      const std::vector<uint8_t> b = dumpchunk(theirs, type);
+      EXPECT_FALSE(b.empty());
+      EXPECT_TRUE(a == b) << dump << " chunk " << type << ": sizes " << a.size() << " and " << b.size();
+    }
+  }
 }
 
 }  // namespace
