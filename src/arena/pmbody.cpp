@@ -6,6 +6,7 @@
 #include <cstring>
 #include <vector>
 
+#include "arena/faces.h"
 #include "arena/pmodel.h"
 #include "arena/sceneparts.h"
 #include "cmn/maths.h"
@@ -79,6 +80,7 @@ int32_t PMLoadCommon(Skeleton* skeleton) {
     bodystate.bodies[k] = body;
     ++loaded;
   }
+  FACELoad(skeleton);
   return loaded;
 }
 
@@ -375,9 +377,12 @@ int32_t PMHasBody(const PlayerModel* model) {
 
 int32_t PMBodyTransform(PlayerModel* model) {
   const int32_t n = PMModelIndex(model);
-  OriInstance* inst = n >= 0 ? bodystate.instances[n] : nullptr;
+  return PMPoseBound(model, n >= 0 ? bodystate.instances[n] : nullptr);
+}
+
+int32_t PMPoseBound(PlayerModel* model, OriInstance* inst) {
   Skeleton* skel = bodystate.skeleton;
-  if (inst == nullptr || skel == nullptr) return 0;
+  if (model == nullptr || inst == nullptr || skel == nullptr) return 0;
   // The body turned by the model's heading, then into the camera's frame;
   // its origin where the model stands, seen from the camera.
   Matrix turn{};
@@ -458,9 +463,11 @@ void PMBodyDraw(PlayerModel* model) {
   const int32_t back = orilocatematerial(inst, "TORB");
   if (back >= 0 && active3d == nullptr) orisetmaterialshape(inst, back, jerseypicture(model, side));
   drawinstance(inst);
+  PMDrawFace(model);
 }
 
 void PMFreeBodies() {
+  FACEFree();
   for (int32_t n = 0; n < kPlayerModels; ++n) freeinstance(n);
   for (OriHeader*& body : bodystate.bodies) {
     oripurge(body);

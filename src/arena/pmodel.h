@@ -149,6 +149,7 @@ void PMAddRefTexture();
 // ---- bodies (pmbody.cpp) ---------------------------------------------------------
 
 struct Skeleton;
+struct OriInstance;
 inline constexpr int32_t PM_BODYKINDS = 2;  // skater, goalie
 enum PMBodyKind : int32_t { PMK_SKATER, PMK_GOALIE, PMK_REFEREE, PMK_SITTER };
 // Loads the bodies "skater" and "goalie" from the current archive and binds
@@ -195,6 +196,9 @@ int32_t PMHasBody(const PlayerModel* model);
 // Poses the model's body for the view being drawn (skeleton points from
 // its pose, its heading and position) and projects it; 0 without a body.
 int32_t PMBodyTransform(PlayerModel* model);
+// Poses another instance bound to the same skeleton (the face) with the
+// model's pose, heading and position, and projects it; 0 without it.
+int32_t PMPoseBound(PlayerModel* model, OriInstance* instance);
 int32_t PMBodyDepth(const PlayerModel* model);
 // The posed body's point count and point i in the camera's frame (null
 // without a body or for i out of range).

@@ -85,9 +85,6 @@ void SCNPartsResetState() {
 }
 
 void PMLoadMask(int32_t side, int32_t mask) { CallTrace("PMLoadMask " + num(side) + " " + num(mask)); }
-void PMSetFace(PlayerModel* model, int32_t face) {
-  CallTrace("PMSetFace " + num(PMModelIndex(model)) + " " + num(face));
-}
 void PMResetMaterials() { CallTrace("PMResetMaterials"); }
 
 // A model with a body is posed and drawn as that body; without one (no
