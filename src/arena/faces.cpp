@@ -162,6 +162,20 @@ void picturepalette(uint8_t* bank, uint8_t* out) {
   }
 }
 
+// An unpacked 8-bit picture's pixels, indices of the given colours (768
+// bytes), to the display palette's nearest entries.
+void remaptodisplay(uint8_t* shape, const uint8_t* palette) {
+  uint8_t table[256];
+  for (int32_t i = 0; i < 256; ++i) {
+    const uint8_t* c = palette + 3 * i;
+    table[i] = static_cast<uint8_t>(
+        closestcolour(static_cast<uint32_t>(c[0]) << 16 | static_cast<uint32_t>(c[1]) << 8 | c[2]));
+  }
+  uint8_t* rows = shapepixels(shape);
+  const int32_t step = shaperowbytes(shape), w = shapewidth(shape);
+  for (int32_t y = 0; y < shapeheight(shape); ++y) remapbytes(rows + y * step, table, w);
+}
+
 // The picture copied without attachments and remapped to the display's
 // palette, for the software path.
 void makeshown(FaceModel& f) {
@@ -170,15 +184,7 @@ void makeshown(FaceModel& f) {
   std::memset(f.shown.data() + 1, 0, 3);
   uint8_t palette[768];
   picturepalette(f.bank->data, palette);
-  uint8_t table[256];
-  for (int32_t i = 0; i < 256; ++i) {
-    const uint8_t* c = palette + 3 * i;
-    table[i] = static_cast<uint8_t>(
-        closestcolour(static_cast<uint32_t>(c[0]) << 16 | static_cast<uint32_t>(c[1]) << 8 | c[2]));
-  }
-  uint8_t* rows = shapepixels(f.shown.data());
-  const int32_t step = shaperowbytes(f.shape), w = shapewidth(f.shape);
-  for (int32_t y = 0; y < shapeheight(f.shape); ++y) remapbytes(rows + y * step, table, w);
+  remaptodisplay(f.shown.data(), palette);
 }
 
 }  // namespace
@@ -208,10 +214,13 @@ int32_t FACELoad(Skeleton* skeleton) {
   // instance's points, never the shared mesh's.
   const uint32_t list = active3d != nullptr ? ORI_HARDLIST : ORI_SOFTLIST;
   for (FaceModel& f : faces.models) f.instance = orinewinstance(faces.mesh, MEM_VMM, ORI_OWNWORLD | ORI_OWNSOURCE | list);
+  // Every model starts with the default face until its own is assigned.
+  for (int32_t n = 0; n < kPlayerModels; ++n) PMSetFace(PMModel(n), FACE_DEFAULT);
   return 1;
 }
 
 void FACEFree() {
+  PMFreeMasks();
   for (FaceModel& f : faces.models) {
     freepicture(f);
     if (f.instance != nullptr) orifreeinstance(f.instance);
@@ -339,4 +348,65 @@ OriInstance* FACEInstance(const PlayerModel* model) {
 const float* FACESubShapes(const PlayerModel* model) {
   const FaceModel* f = faceof(model);
   return f != nullptr && f->picture >= 0 ? f->subshapes : nullptr;
+}
+
+// ---- goalie masks -------------------------------------------------------------------
+
+namespace {
+
+struct MaskSide {
+  MemBlock* bank = nullptr;
+  std::vector<uint8_t> shown;  // "MASK" in the display's palette
+  int32_t number = -1;
+};
+MaskSide masks[2];
+
+void freemask(MaskSide& m) {
+  if (m.bank != nullptr) freeblock(m.bank->data);
+  m = MaskSide{};
+}
+
+}  // namespace
+
+void PMLoadMask(int32_t side, int32_t mask) {
+  CallTrace("PMLoadMask " + std::to_string(side) + " " + std::to_string(mask));
+  if (side < 0 || side > 1) return;
+  MaskSide& m = masks[side];
+  freemask(m);
+  if (mask < 0 || mask > 99) return;
+  char previous[256] = {};
+  std::snprintf(previous, sizeof previous, "%s", getbigfilename());
+  MemBlock* bank = nullptr;
+  if (RFSetBigByNameChecked("MASKS.VIV") != nullptr) {
+    char name[24];
+    std::snprintf(name, sizeof name, "mask_%02d.fsh", static_cast<int>(mask));
+    bank = loadfilepackblock0(name, MEM_VMM);
+  }
+  setbigfile(previous[0] != '\0' ? previous : nullptr);
+  if (bank == nullptr) return;
+  const uint8_t* shape = shapefilevalid(bank->data, bank->reqsize) != 0 ? findshape(bank->data, "MASK") : nullptr;
+  if (shape == nullptr || shapetype(shape) != SHAPE_8 || shapewidth(shape) <= 0 || shapeheight(shape) <= 0 ||
+      findshape(bank->data, "!pal") == nullptr ||
+      static_cast<int64_t>(shaperowbytes(shape)) * shapeheight(shape) > bank->reqsize - (shape - bank->data) - SHAPE_HEADER) {
+    freeblock(bank->data);
+    return;
+  }
+  m.bank = bank;
+  m.number = mask;
+  m.shown.assign(shape, shape + SHAPE_HEADER + shaperowbytes(shape) * shapeheight(shape));
+  std::memset(m.shown.data() + 1, 0, 3);
+  uint8_t palette[768];
+  PAGetShapefilePal(bank->data, palette);
+  remaptodisplay(m.shown.data(), palette);
+}
+
+int32_t PMMaskNumber(int32_t side) { return side >= 0 && side <= 1 ? masks[side].number : -1; }
+
+const uint8_t* PMMaskShape(int32_t side) {
+  if (side < 0 || side > 1 || masks[side].shown.empty()) return nullptr;
+  return masks[side].shown.data();
+}
+
+void PMFreeMasks() {
+  for (MaskSide& m : masks) freemask(m);
 }

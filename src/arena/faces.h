@@ -32,7 +32,8 @@ inline constexpr uint8_t FACE_ATTACH_OUTLINE = 3;    // (x, y) per mesh point
 
 // Loads the face palette and mesh from "FACES.VIV" and makes one face
 // instance per scene model, its points bound to the skeleton's "head"
-// bone by PMSetFace. The archive current before is current again after.
+// bone by PMSetFace, each showing the default face until PMSetFace gives
+// it its own. The archive current before is current again after.
 // Returns 1 when the mesh loaded; without it no face is drawn.
 int32_t FACELoad(Skeleton* skeleton);
 // Frees every instance, picture and the mesh.
@@ -84,3 +85,13 @@ int32_t FACEPlanMorphs(PlayerModel* model, int32_t blinking, int32_t* morphs);
 // default that does not fit draws no face.
 int32_t FACEAttachmentsFit(int32_t meshpoints, int32_t meshfaces, int32_t pairs, int32_t facesets,
                            int32_t subshapes);
+
+// Goalie masks ("MASKS.VIV", "MASK_00" to "MASK_15"): PMLoadMask (declared
+// in arena/sceneparts.h) frees the side's previous mask and loads mask
+// number 0-99 for side 0 or 1, its "MASK" picture remapped to the display's
+// palette; a missing or refused file leaves the side without a mask.
+// The mask number a side shows (-1 none) and its picture (null none).
+int32_t PMMaskNumber(int32_t side);
+const uint8_t* PMMaskShape(int32_t side);
+// Frees both sides' masks (FACEFree does too).
+void PMFreeMasks();
