@@ -463,7 +463,8 @@ void PMBodyDraw(PlayerModel* model) {
   const int32_t back = orilocatematerial(inst, "TORB");
   if (back >= 0 && active3d == nullptr) orisetmaterialshape(inst, back, jerseypicture(model, side));
   drawinstance(inst);
-  PMDrawFace(model);
+  // The face on a skater's or the referee's head, near the camera only.
+  if (!model->goalie && !model->sitter && !model->cup && inst->depth < PMLODDistance(3)) PMDrawFace(model);
 }
 
 void PMFreeBodies() {
