@@ -210,7 +210,7 @@ bool face_mesh(const SkeletonDef& skeleton, OriModel* out, std::string* error) {
       OriModelFace f;
       f.vertices = {point(c, r), point(c + 1, r), point(c + 1, r + 1), point(c, r + 1)};
       f.uvs = f.vertices;
-      f.flags = FACE_TEXTURED | FACE_EXPLICITUV | FACE_TWOSIDED;
+      f.flags = FACE_TEXTURED | FACE_EXPLICITUV;  // one-sided: not seen through the back of the head
       f.drawtype = 12;
       m.faces.push_back(f);
     }
