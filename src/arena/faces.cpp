@@ -333,7 +333,14 @@ void PMDrawFace(PlayerModel* model) {
     for (int32_t i = 0; i < n; ++i) oriaddmorph(inst, morphs[i], 1.0f);
   }
   FACEBindPage(model);
-  if (PMPoseBound(model, inst)) drawinstance(inst);
+  if (!PMPoseBound(model, inst)) return;
+  // The display's palette settles after the models are built: the picture
+  // is matched to the palette of the moment.
+  if (active3d == nullptr) {
+    makeshown(*f);
+    FACESetSubShape(inst, faces.material, model);
+  }
+  drawinstance(inst);
 }
 
 int32_t FACEPictureNumber(const PlayerModel* model) {
