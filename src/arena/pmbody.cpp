@@ -8,6 +8,7 @@
 #include <cstring>
 #include <vector>
 
+#include "arena/faces.h"
 #include "arena/pmodel.h"
 #include "arena/sceneparts.h"
 #include "cmn/maths.h"
@@ -94,6 +95,7 @@ int32_t PMLoadCommon(Skeleton* skeleton) {
   bodystate.skeleton = skeleton;
   int32_t loaded = 0;
   for (int32_t k = 0; k < PM_OBJECTS; ++k) loaded += PMLoadBody(k, kPMBodyNames[k]);
+  FACELoad(skeleton);
   return loaded;
 }
 
@@ -455,20 +457,29 @@ void projectinstance(OriInstance* inst) {
 
 }  // namespace
 
+namespace {
+
+// The model turned by its heading, then into the camera's frame
+// (`combined`); its origin where the model stands, seen from the camera
+// (`offset`).
+void modelview(const PlayerModel* model, float combined[9], float offset[3]) {
+  Matrix turn{};
+  rotymatrix(turn, model->heading);
+  mulmatrixf(turn.m, view.camera, combined);
+  const float rel[3] = {model->position[0] - view.camerapos[0], model->position[1] - view.camerapos[1],
+                        model->position[2] - view.camerapos[2]};
+  matrixapplyf(rel, view.camera, offset);
+}
+
+}  // namespace
+
 int32_t PMBodyTransform(PlayerModel* model) {
   const int32_t n = PMModelIndex(model);
   Skeleton* skel = bodystate.skeleton;
   if (n < 0 || skel == nullptr || !PMHasBody(model)) return 0;
-  // The body turned by the model's heading, then into the camera's frame;
-  // its origin where the model stands, seen from the camera.
-  Matrix turn{};
-  rotymatrix(turn, model->heading);
   float combined[9];
-  mulmatrixf(turn.m, view.camera, combined);
-  const float rel[3] = {model->position[0] - view.camerapos[0], model->position[1] - view.camerapos[1],
-                        model->position[2] - view.camerapos[2]};
   float offset[3];
-  matrixapplyf(rel, view.camera, offset);
+  modelview(model, combined, offset);
   PMSelectLOD(model, offset[2]);
   OriInstance* body = choseninstance(n, 0);
   if (body == nullptr) return 0;
@@ -484,6 +495,19 @@ int32_t PMBodyTransform(PlayerModel* model) {
     skelapply(extra, skel, bodystate.posed, 0);
     projectinstance(extra);
   }
+  return 1;
+}
+
+int32_t PMPoseBound(PlayerModel* model, OriInstance* inst) {
+  Skeleton* skel = bodystate.skeleton;
+  if (model == nullptr || inst == nullptr || skel == nullptr) return 0;
+  float combined[9];
+  float offset[3];
+  modelview(model, combined, offset);
+  inst->depth = static_cast<int32_t>(std::lround(offset[2]));
+  skelupdate(skel, combined, offset, skelrestpoint(skel, 0), model->pose, nullptr, bodystate.posed);
+  skelapply(inst, skel, bodystate.posed, 0);
+  projectinstance(inst);
   return 1;
 }
 
@@ -562,9 +586,12 @@ void PMBodyDraw(PlayerModel* model) {
     oriresetmaterialcolours(stick);
     drawinstance(stick);
   }
+  // The face on a skater's or the referee's head, near the camera only.
+  if (!model->goalie && !model->sitter && !model->cup && inst->depth < PMLODDistance(3)) PMDrawFace(model);
 }
 
 void PMFreeBodies() {
+  FACEFree();
   for (int32_t n = 0; n < kPlayerModels; ++n) {
     freeinstances(n);
     bodystate.kinded[n] = false;

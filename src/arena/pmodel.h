@@ -153,6 +153,7 @@ void PMAddRefTexture();
 
 struct Skeleton;
 struct OriHeader;
+struct OriInstance;
 enum PMBodyKind : int32_t { PMK_SKATER, PMK_GOALIE, PMK_REFEREE, PMK_SITTER };
 // The 17 bodies of "PLYRCOMN.VIV" in load order, then its 7 sticks (right
 // far, middle, near; left near; goalie far, middle, near); of each triple
@@ -252,6 +253,9 @@ int32_t PMHasBody(const PlayerModel* model);
 // and stick (skeleton points from its pose, its heading and position), choosing them
 // by its distance (PMSelectLOD), and projects them; 0 without a body.
 int32_t PMBodyTransform(PlayerModel* model);
+// Poses another instance bound to the same skeleton (the face) with the
+// model's pose, heading and position, and projects it; 0 without it.
+int32_t PMPoseBound(PlayerModel* model, OriInstance* instance);
 int32_t PMBodyDepth(const PlayerModel* model);
 // The posed body's point count and point i in the camera's frame (null
 // without a body or for i out of range); the overlay's are its own.

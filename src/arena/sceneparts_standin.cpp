@@ -6,7 +6,6 @@
 // The arena itself is real (arenaload.cpp and its neighbours); the marker
 // colours are in the palette with the arena's (arenadraw.cpp).
 #include <cstdint>
-#include <string>
 
 #include "arena/aicons.h"
 #include "arena/arena.h"
@@ -35,8 +34,6 @@
 #include "shell/resfile.h"
 
 namespace {
-
-std::string num(int32_t v) { return std::to_string(v); }
 
 // Colours of the stand-in pictures (0xRRGGBB).
 constexpr uint32_t kHome = 0xD02020;
@@ -86,10 +83,6 @@ void SCNPartsResetState() {
   ICEMResetState();
 }
 
-void PMLoadMask(int32_t side, int32_t mask) { CallTrace("PMLoadMask " + num(side) + " " + num(mask)); }
-void PMSetFace(PlayerModel* model, int32_t face) {
-  CallTrace("PMSetFace " + num(PMModelIndex(model)) + " " + num(face));
-}
 void PMResetMaterials() { CallTrace("PMResetMaterials"); }
 
 // A model with a body is posed and drawn as that body; without one (no
