@@ -165,6 +165,17 @@ bool endedwhilewaiting() {
   return true;
 }
 
+// The same for the end of a period: a stoppage at 0:00 that was no period
+// end (the end of a penalty shot taken at 0:00, a goal in it) has its
+// face-off replaced by the period's end while the flow prepares it; no
+// face-off follows, so the period-end state takes over.
+bool periodendedwhilewaiting() {
+  if (endedwhilewaiting()) return true;
+  if (gfvars.stoppage != kStopPeriodEnd || !clockatzero()) return false;
+  go(4);
+  return true;
+}
+
 void statestoppagewait() {
   if (endedwhilewaiting()) return;
   if (firststep()) {
@@ -344,7 +355,7 @@ void statedispatch() {
 }
 
 void statefaceoffprep() {
-  if (endedwhilewaiting()) return;
+  if (periodendedwhilewaiting()) return;
   if (GFLineChangePopups() == 1) {
     go(19);
     return;
@@ -517,7 +528,7 @@ void statefadeoutforfaceoff() {
 }
 
 void statefaceoffcut() {
-  if (endedwhilewaiting()) return;
+  if (periodendedwhilewaiting()) return;
   ARENADetailSwitch(8, 0);
   ARENADetailSwitch(9, 0);
   GFCameraPathStop();
@@ -791,7 +802,7 @@ int runstate() {
     case 22: statefadeinforfaceoff(); return 0;
     case 23: statebacktothegame(); return 0;
     case 24:
-      if (endedwhilewaiting()) return 0;
+      if (periodendedwhilewaiting()) return 0;
       if (gfvars.playlive) {
         CDMRequest(1);
         gamecamera();

@@ -402,13 +402,18 @@ void GLClearTickFlags() {
   }
 }
 
+void GLPeriodHorn() {
+  DITStop();
+  DITPlay(kDittyPeriodEnd);
+  PGPeriodOver();
+}
+
 void GLTickRules() {
   matchparts.RULPenaltyTick();
-  if (!playstopped() && matchstate.secondsleft == 0 && matchstate.tickcountdown == 0) {
-    DITStop();
-    DITPlay(kDittyPeriodEnd);
-    PGPeriodOver();
-  }
+  // A penalty shot stops the period clock: one taken at 0:00 runs to its
+  // end, and the period ends after it (the queue service calls the horn).
+  if (!playstopped() && !matchstate.penshotlive && matchstate.secondsleft == 0 && matchstate.tickcountdown == 0)
+    GLPeriodHorn();
   if (matchstate.penaltystoppage == 0 && (matchstate.tickflags & kTickSecond)) {
     matchparts.LINEGoaliePullTick();
     if (RulesLineChanges(rulesoptions) != 0) matchparts.LINEBenchRecover();

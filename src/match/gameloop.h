@@ -35,6 +35,9 @@ int GLNextTick();
 void GLTick();
 void GLClearTickFlags();
 void GLTickRules();
+// The clock has run out: the organ stops, the period-end ditty plays and the
+// period (or the game) ends.
+void GLPeriodHorn();
 void GLUpdateObjects();
 void GLTickCommand();
 void GLDoCommand(uint16_t word0);

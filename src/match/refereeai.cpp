@@ -76,10 +76,13 @@ bool clockatzero() { return matchstate.secondsleft == 0 && matchstate.tickcountd
 
 // The stoppage needs no referee sequence: an injury stoppage runs, the
 // clock shows 0:00, or a decided overtime. The puck goes to its face-off
-// set-up and the referee waits for the drop.
+// set-up and the referee waits for the drop. A penalty shot set up at 0:00
+// still needs him: he fetches the puck and runs the shot (the clock stands
+// still during it, and the period ends after it).
 bool nosequence() {
   const bool decidedovertime = matchstate.period == 3 && teamingame[0].score != teamingame[1].score;
-  return matchstate.injurystoppage != 0 || clockatzero() || decidedovertime;
+  const bool horn = clockatzero() && !matchstate.penshotsetup;
+  return matchstate.injurystoppage != 0 || horn || decidedovertime;
 }
 
 void skipsequence(GameObject& r) {

@@ -9,6 +9,7 @@
 #include "match/calltrace.h"
 #include "match/cues.h"
 #include "match/gameflow.h"
+#include "match/gameloop.h"
 #include "match/gamestats.h"
 #include "match/matchparts.h"
 #include "match/objects.h"
@@ -61,6 +62,15 @@ bool homeplayer(int index) { return index < 6; }
 
 // Attacks the +z goal: the first flag byte's bit 7.
 bool attacksplusz(const GameObject& o) { return (o.flags1 & kObjDefendsMinusZ) != 0; }
+
+bool clockatzero() { return matchstate.secondsleft == 0 && matchstate.tickcountdown == 0; }
+
+// The clock's own whistle (the end of the period or of the game) is queued.
+bool queueholdsclockcall() {
+  for (int i = 0; i < kWhistleQueueSize && queue()[i].type != 0; ++i)
+    if (queue()[i].type == kStopPeriodEnd || queue()[i].type == kStopGameEnd) return true;
+  return false;
+}
 
 bool queueholdspenalty() {
   for (int i = 0; i < kWhistleQueueSize && queue()[i].type != 0; ++i)
@@ -115,8 +125,28 @@ void holdrunsout() {
   if (topobjective(puck) == kObjPuckNormal) matchparts.AIPushObjective(&puck, kObjPuckNothing);
 }
 
+// A stoppage that ends with the clock at 0:00 when the period's end has
+// not been called for it (a penalty shot taken at 0:00, or a call noticed
+// on the tick the clock ran out, before the horn could sound on live play):
+// there is no face-off to come, so the period ends now, as at any 0:00.
+// Its whistle is served as a stoppage of its own.
+bool periodendsnow() {
+  const MatchState& ms = matchstate;
+  if (!clockatzero() || shootout() || (ms.playflags & kPlayGameOver)) return false;
+  // A penalty shot set up is what the face-off set-up runs next.
+  if (ms.penshotsetup) return false;
+  // The clock's call, when made, is served last and recorded; a stoppage
+  // that served penalties drops it unrecorded, but the game flow ends the
+  // period after presenting a penalty at 0:00.
+  if (ms.penaltystoppage != 0) return false;
+  if (ms.stoppagetype == kStopPeriodEnd || ms.stoppagetype == kStopGameEnd || queueholdsclockcall()) return false;
+  GLPeriodHorn();
+  return true;
+}
+
 // The stoppage is over: nothing left to serve and nothing announced.
 void stoppageover() {
+  if (periodendsnow()) return;
   matchparts.RULRecountStrengths();
   if (matchstate.penaltystoppage != 0 && teamingame[0].onice != teamingame[1].onice)
     matchparts.EVPowerPlayCall();
@@ -182,6 +212,9 @@ void RULCallPenalty(GameObject* player, int type, int severity) {
 void RULWhistle(GameObject* player, int type, int severity) {
   CallTrace("RULWhistle", type);
   if (matchstate.penaltystoppage != 0) return;
+  // A penalty shot called once the clock's whistle has gone was called after
+  // the horn: the period is over and no shot is taken.
+  if (type == kStopPenaltyShot && queueholdsclockcall()) return;
   if (type < kStopFirstPenalty) matchstate.stoppagetype = static_cast<int16_t>(type);
   matchparts.EVWhistleCrowd(player && player->index < 12 ? player : nullptr, type, severity != 0 ? 1 : 0);
 

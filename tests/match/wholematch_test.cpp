@@ -169,19 +169,33 @@ TEST_F(WholeMatch, SameSeedSameRecords) {
 
 // ---- statistics over seeded matches ----
 
-// The units and defence pairs each side had on the ice, watched every tick
-// of the side AI.
+// The forward units (0-3) and defence pairs each side had on the ice in
+// live play at even strength, and the live ticks played at even strength,
+// watched every tick of the side AI. The power-play and penalty-kill units
+// (4-7) carry their own defencemen and do not count.
 std::array<int, 2> unitsseen{};
 std::array<int, 2> pairsseen{};
+int eventicks = 0;
 void (*thinkafter)() = nullptr;
 void watchunits() {
-  for (int side = 0; side < 2; ++side) {
-    const int unit = teamingame[side].unit, pair = teamingame[side].defpair;
-    if (unit >= 0 && unit < 8) unitsseen[static_cast<size_t>(side)] |= 1 << unit;
-    if (pair >= 0 && pair < 3) pairsseen[static_cast<size_t>(side)] |= 1 << pair;
+  const bool live = (matchstate.playflags & kPlayStopped) == 0;
+  if (live && teamingame[0].onice == teamingame[1].onice) {
+    ++eventicks;
+    for (int side = 0; side < 2; ++side) {
+      const int unit = teamingame[side].unit, pair = teamingame[side].defpair;
+      if (unit >= 0 && unit < 4) unitsseen[static_cast<size_t>(side)] |= 1 << unit;
+      if (pair >= 0 && pair < 3) pairsseen[static_cast<size_t>(side)] |= 1 << pair;
+    }
   }
   thinkafter();
 }
+
+// Clock seconds a side must play at even strength before all of its regular
+// units are due: the computer coach keeps a line on while it is fresher
+// than its threshold and moves a defence pair on only when it tires, so the
+// rotation through three forward units and two pairs needs most of a
+// regulation game (two thirds of it) at even strength.
+constexpr int kEvenSecondsForUnits = 600;
 
 // Clock seconds a match was played: three 300-second periods and what ran
 // of an overtime (300 seconds outside the playoffs).
@@ -193,9 +207,14 @@ int clockseconds(const Outcome& o) { return o.period < 3 ? 900 : 900 + 300 - o.s
 // seconds: goals 0.5-4, shots on goal 4-30, a shooting fraction of 3-25 %,
 // passes completed 25-95 %, penalties 0.2-5; overtime in at most 60 % of
 // the games, and at least 40 % of the overtimes decided by a goal. Per
-// match: the counters agree with the score, and each side played three
-// forward units and two defence pairs (that check is not built yet; see
-// below).
+// match: the counters agree with the score, and each side that played at
+// least kEvenSecondsForUnits at even strength had three forward units and
+// two defence pairs on the ice there; over the sample every side had them.
+// A penalty-heavy match may leave a side too little even strength for its
+// rotation to reach them: the coach sends his first forward unit back
+// after every power play or penalty kill and moves a pair on only when it
+// tires (seed 119 has 384 seconds of even strength: its visitors never
+// need their second unit or pair).
 //
 // Measured with zebor-match on these seeds and teams: level 1 gives 2.48
 // goals, 27.6 shots on goal (9.0 %), passes 57 %, penalties 1.17, 5
@@ -212,9 +231,12 @@ TEST_F(WholeMatch, TwentySeedsWithinTheStatisticalRanges) {
   double seconds = 0, goals = 0, shots = 0, passes = 0, completed = 0, penalties = 0;
   int overtimes = 0, overtimegoals = 0;
   constexpr int kMatches = 20;
+  std::array<int, 2> sampleunits{}, samplepairs{};
+  int unitchecks = 0;
   for (uint32_t seed = 100; seed < 100 + kMatches; ++seed) {
     unitsseen = {};
     pairsseen = {};
+    eventicks = 0;
     *block = db::GameInfo{};
     PGBuildPlainGame(*block, 2, 3, kRules, seed);
     playsettings.currentmode = block->game.mode;
@@ -232,14 +254,19 @@ TEST_F(WholeMatch, TwentySeedsWithinTheStatisticalRanges) {
     SCOPED_TRACE("seed " + std::to_string(seed) + ": " + scoreof(o));
     ASSERT_EQ(o.endstate, 2);
     expectcountersagree(o);
+    // A game second is 16 live ticks.
+    const int evenseconds = eventicks / 16;
+    if (evenseconds >= kEvenSecondsForUnits) ++unitchecks;
     for (int side = 0; side < 2; ++side) {
-#ifdef ZEBOR_MATCH_LINE_UNITS_CHECK
-      // Not built yet: seed 119's visitors (600 of their 900 seconds in
-      // special teams) never get the coach's forward unit 1 or defence
-      // pair 1, though those players skate in the special units.
-      EXPECT_EQ(unitsseen[static_cast<size_t>(side)] & 7, 7) << "side " << side << " forward units";
-      EXPECT_EQ(pairsseen[static_cast<size_t>(side)] & 3, 3) << "side " << side << " defence pairs";
-#endif
+      const size_t s = static_cast<size_t>(side);
+      sampleunits[s] |= unitsseen[s];
+      samplepairs[s] |= pairsseen[s];
+      if (evenseconds >= kEvenSecondsForUnits) {
+        EXPECT_EQ(unitsseen[s] & 7, 7) << "side " << side << " forward units in " << evenseconds
+                                       << " seconds at even strength";
+        EXPECT_EQ(pairsseen[s] & 3, 3) << "side " << side << " defence pairs in " << evenseconds
+                                       << " seconds at even strength";
+      }
       const TeamGameStats& t = o.stats.teams[side];
       goals += o.score[side];
       shots += t.shots;
@@ -252,6 +279,13 @@ TEST_F(WholeMatch, TwentySeedsWithinTheStatisticalRanges) {
       ++overtimes;
       if (o.score[0] != o.score[1]) ++overtimegoals;
     }
+  }
+  // Most matches leave the time; over the sample each side played its three
+  // forward units and two defence pairs.
+  EXPECT_GE(unitchecks * 2, kMatches) << "matches with " << kEvenSecondsForUnits << " seconds at even strength";
+  for (int side = 0; side < 2; ++side) {
+    EXPECT_EQ(sampleunits[static_cast<size_t>(side)] & 7, 7) << "side " << side << " forward units over the sample";
+    EXPECT_EQ(samplepairs[static_cast<size_t>(side)] & 3, 3) << "side " << side << " defence pairs over the sample";
   }
   const double teamperiods = 2.0 * seconds / 1200.0;  // team games of 1200 clock seconds
   const std::string summary = "goals " + std::to_string(goals) + " shots " + std::to_string(shots) + " passes " +
