@@ -30,6 +30,7 @@
 #include "graphics/fonts.h"
 #include "match/lineup.h"
 #include "platform/files.h"
+#include "platform/inputscript.h"
 #include "platform/msgbox.h"
 #include "platform/walltime.h"
 #include "shell/config.h"
@@ -42,6 +43,7 @@
 #include "match/gameloop.h"
 #include "match/playgame.h"
 #include "match/joysticks.h"
+#include "match/matchhash.h"
 #include "shell/resfile.h"
 #include "shell/survey.h"
 #include "sound/audio.h"
@@ -293,6 +295,21 @@ void load_game_font() {
   MAINGameFont = block;
 }
 
+// A scripted run names each match's final records by their hashes on the
+// error stream, so that two runs (one drawing its frames, one not) can be
+// compared without the pictures.
+void reportmatch() {
+  static int32_t played = 0;
+  ++played;
+  if (!plat::script_scheduled()) return;
+  const db::GameInfo* game = g_services.gameblock();
+  if (game == nullptr) return;
+  const MatchRecordHashes h = MatchFinalHashes(game->stats);
+  std::fprintf(stderr, "zebor: match %d records %016llx %016llx %016llx\n", static_cast<int>(played),
+               static_cast<unsigned long long>(h.stored), static_cast<unsigned long long>(h.stats),
+               static_cast<unsigned long long>(h.eventlog));
+}
+
 }  // namespace
 
 int32_t MAINPlayMatch() {
@@ -305,6 +322,7 @@ int32_t MAINPlayMatch() {
   scndrawframes = 1;
   g_services.playgame(0);
   scndrawframes = 0;
+  reportmatch();
   return 0;
 }
 
