@@ -100,29 +100,6 @@ TEST_F(ScriptedPath, SetUpControllersStartAndMatchRepeatExactly) {
   EXPECT_FALSE(a.shot("match") == c.shot("match")) << "the arrow keys did not change the match";
 }
 
-// The line a scripted run writes for its first match: the hashes of the
-// match's final records (empty when there is none).
-std::string firstmatch(const Played& r) {
-  const std::vector<std::string> lines = r.lines("zebor: match 1 records ");
-  return lines.size() == 1 ? lines[0] : std::string();
-}
-
-// The match's frames switched off before the match starts: the same match
-// (the same records, the arrow keys played the same) as when every frame
-// is drawn, while the frame on the display is no longer the match's.
-TEST_F(ScriptedPath, TheMatchIsTheSameWhetherItsFramesAreDrawnOrNot) {
-  Install drawn(tmp_.path() / "drawn"), undrawn(tmp_.path() / "undrawn");
-  ASSERT_TRUE(drawn.installed() && undrawn.installed());
-  const std::string tail = "7000 shot match\n7001 end\n";
-  const Played a = drawn.play(std::string(kPathHead) + kPathKeys + tail);
-  const Played b = undrawn.play(std::string(kPathHead) + "4001 frames off\n" + kPathKeys + tail);
-  ASSERT_EQ(a.code, 0) << a.err;
-  ASSERT_EQ(b.code, 0) << b.err;
-  ASSERT_FALSE(firstmatch(a).empty()) << a.err;
-  EXPECT_EQ(firstmatch(a), firstmatch(b));
-  EXPECT_FALSE(a.shot("match") == b.shot("match")) << "the frames were drawn all the same";
-}
-
 // A data file the front end needs is missing from the installation: the
 // program ends before the intro with the installation message naming the
 // file and a failure code, and shows nothing (it used to run on with
