@@ -62,13 +62,13 @@ TEST_F(ScriptedModes, ShootoutPickedOnTheModeLadderStartsAndPlays) {
   script += "5250 shot shootout-lineup\n";
   script += press(5300, kSpace);
   script += "12005 shot shootout-shooter\n12010 end\n";
-  const Played r = one.play(script, {"shootout-setup", "shootout-lineup", "shootout-shooter"});
+  const Played r = one.play(script);
   ASSERT_EQ(r.code, 0) << r.err;
   EXPECT_EQ(one.stored("Current Mode"), 2u) << "the shootout was not chosen";
-  expect_golden("e2e-shootout-setup", r.shots.at("shootout-setup"));
-  expect_golden("e2e-shootout-lineup", r.shots.at("shootout-lineup"));
-  expect_golden("e2e-shootout-shooter", r.shots.at("shootout-shooter"));
-  EXPECT_FALSE(r.shots.at("shootout-lineup") == r.shots.at("shootout-shooter")) << "the line-up never closed";
+  expect_golden("e2e-shootout-setup", r.shot("shootout-setup"));
+  expect_golden("e2e-shootout-lineup", r.shot("shootout-lineup"));
+  expect_golden("e2e-shootout-shooter", r.shot("shootout-shooter"));
+  EXPECT_FALSE(r.shot("shootout-lineup") == r.shot("shootout-shooter")) << "the line-up never closed";
 }
 
 // The pixels of a whole-screen capture in the box x0..x1, y0..y1 (screen
@@ -108,7 +108,7 @@ TEST_F(ScriptedModes, AGameSavedInTheMatchResumesFromTheLoadPopUp) {
   }
   save += press(t + 10, kEnter);
   save += std::to_string(t + 300) + " shot match-saved\n" + std::to_string(t + 301) + " end\n";
-  const Played first = one.play(save, {"match-saved"});
+  const Played first = one.play(save);
   ASSERT_EQ(first.code, 0) << first.err;
   ASSERT_TRUE(std::filesystem::exists(one.game() / "USER" / "ZEBOR100.GAM")) << "no game was saved";
 
@@ -122,13 +122,13 @@ TEST_F(ScriptedModes, AGameSavedInTheMatchResumesFromTheLoadPopUp) {
   load += tabs(3800, 2, &t);    // past delete to accept
   load += press(3900, kEnter);
   load += "4800 shot match-resumed\n4801 end\n";
-  const Played second = one.play(load, {"match-resumed"});
+  const Played second = one.play(load);
   ASSERT_EQ(second.code, 0) << second.err;
   // The pause panel's clock line (period and time left) as it was saved.
-  const std::string saved = box(first.shots.at("match-saved"), 185, 130, 455, 153);
+  const std::string saved = box(first.shot("match-saved"), 185, 130, 455, 153);
   ASSERT_FALSE(saved.empty());
-  EXPECT_TRUE(saved == box(second.shots.at("match-resumed"), 185, 130, 455, 153)) << "the clock is not the saved one";
-  expect_golden("e2e-match-resumed", second.shots.at("match-resumed"));
+  EXPECT_TRUE(saved == box(second.shot("match-resumed"), 185, 130, 455, 153)) << "the clock is not the saved one";
+  expect_golden("e2e-match-resumed", second.shot("match-resumed"));
 }
 
 // The rules pop-up opened from the set-up screen with the keyboard (six
@@ -161,7 +161,7 @@ TEST_F(ScriptedModes, TheRulesPopUpChangesThePeriodLengthOnlyWhenAccepted) {
     script += std::to_string(t) + " key " + std::to_string(kLeftShift) + " up\n";
     script += press(t + 20, kEnter);
     script += "3900 shot rules-left\n3901 end\n";
-    const Played r = one.play(script, {"rules-period", "rules-left"});
+    const Played r = one.play(script);
     ASSERT_EQ(r.code, 0) << r.err;
 
     db::ExhibSettings after{};
@@ -171,9 +171,9 @@ TEST_F(ScriptedModes, TheRulesPopUpChangesThePeriodLengthOnlyWhenAccepted) {
     const uint32_t expected = c.stored ? (before.rules & ~(3u << 16)) | (stepped << 16) : before.rules;
     EXPECT_EQ(after.rules, expected) << std::hex << "before " << before.rules;
     if (c.stored) {
-      expect_golden("e2e-rules-period", r.shots.at("rules-period"));
+      expect_golden("e2e-rules-period", r.shot("rules-period"));
       // The set-up screen is back, without the pop-up.
-      EXPECT_FALSE(r.shots.at("rules-left") == r.shots.at("rules-period"));
+      EXPECT_FALSE(r.shot("rules-left") == r.shot("rules-period"));
     }
   }
 }

@@ -71,7 +71,7 @@ TEST_F(ScriptedPath, SetUpControllersStartAndMatchRepeatExactly) {
   first.store("Language", 7);
 
   const std::string script = std::string(kPathHead) + kPathKeys + kPathTail;
-  const Played a = first.play(script, kShots);
+  const Played a = first.play(script);
   ASSERT_EQ(a.code, 0) << a.err;
   EXPECT_EQ(a.err.find("no frame presented"), std::string::npos) << a.err;
   EXPECT_EQ(first.stored("Language"), 0u);
@@ -83,21 +83,21 @@ TEST_F(ScriptedPath, SetUpControllersStartAndMatchRepeatExactly) {
   EXPECT_EQ(after.devices[0][0], 0) << "the first home slot's device is not the keyboard";
   for (int slot = 0; slot < 6; ++slot) EXPECT_EQ(after.users[1][slot], 0) << "road slot " << slot;
 
-  const Played b = second.play(script, kShots);
+  const Played b = second.play(script);
   ASSERT_EQ(b.code, 0) << b.err;
   for (const std::string& name : kShots) {
-    ASSERT_FALSE(a.shots.at(name).empty()) << name;
-    EXPECT_TRUE(a.shots.at(name) == b.shots.at(name)) << name << " differs between two runs of the same input";
+    ASSERT_FALSE(a.shot(name).empty()) << name;
+    EXPECT_TRUE(a.shot(name) == b.shot(name)) << name << " differs between two runs of the same input";
   }
-  for (const std::string& name : kShots) expect_golden("e2e-" + name, a.shots.at(name));
+  for (const std::string& name : kShots) expect_golden("e2e-" + name, a.shot(name));
 
   // Without the arrow keys the screens before the match are the same and
   // the match is not.
-  const Played c = still.play(std::string(kPathHead) + kPathTail, kShots);
+  const Played c = still.play(std::string(kPathHead) + kPathTail);
   ASSERT_EQ(c.code, 0) << c.err;
   for (const char* name : {"setup", "controllers", "controllers-keyboard", "match-intro"})
-    EXPECT_TRUE(a.shots.at(name) == c.shots.at(name)) << name;
-  EXPECT_FALSE(a.shots.at("match") == c.shots.at("match")) << "the arrow keys did not change the match";
+    EXPECT_TRUE(a.shot(name) == c.shot(name)) << name;
+  EXPECT_FALSE(a.shot("match") == c.shot("match")) << "the arrow keys did not change the match";
 }
 
 // A data file the front end needs is missing from the installation: the
@@ -108,11 +108,11 @@ TEST_F(ScriptedPath, AMissingStringFileEndsWithItsNameAndAFailureCode) {
   Install broken(tmp_.path() / "broken");
   ASSERT_TRUE(broken.installed());
   ASSERT_TRUE(fs::remove(broken.cd() / "GUI" / "FRONT.ENG"));
-  const Played r = broken.play("1300 tap 1\n3000 shot setup\n3001 end\n", kShots);
+  const Played r = broken.play("1300 tap 1\n3000 shot setup\n3001 end\n");
   EXPECT_EQ(r.code, 4) << r.err;
   EXPECT_NE(r.err.find("not properly installed"), std::string::npos) << r.err;
   EXPECT_NE(r.err.find("GUI\\FRONT.ENG"), std::string::npos) << r.err;
-  EXPECT_TRUE(r.shots.at("setup").empty()) << "a screen was shown";
+  EXPECT_TRUE(r.shot("setup").empty()) << "a screen was shown";
 }
 
 // Escape in the match opens the pause menu, and it stays open while the
@@ -123,7 +123,7 @@ TEST_F(ScriptedPath, EscapeInTheMatchShowsThePauseMenu) {
   // Escape held for half a second, the menu seen 300 ticks after.
   Played r = one.play(std::string(kPathHead) + "5000 key 1 down\n5060 key 1 up\n5400 shot pause\n5401 end\n");
   ASSERT_EQ(r.code, 0) << r.err;
-  expect_golden("e2e-pause", r.shots["pause"]);
+  expect_golden("e2e-pause", r.shot("pause"));
 }
 
 // The set-up screen in each of the other three languages ("Language" 1
@@ -138,7 +138,7 @@ TEST_F(ScriptedPath, TheSetUpScreenSpeaksEachLanguage) {
     Played r = one.play("1300 tap 1\n3000 shot setup\n3001 end\n");
     ASSERT_EQ(r.code, 0) << r.err;
     EXPECT_EQ(one.stored("Language"), language);
-    expect_golden("e2e-setup-language" + std::to_string(language), r.shots["setup"]);
+    expect_golden("e2e-setup-language" + std::to_string(language), r.shot("setup"));
   }
 }
 

@@ -1,19 +1,16 @@
-// Runs of the whole program with an input script (`zebor --script FILE
-// --shots DIR`), headless, each in its own installation of the data set:
-// the captures it wrote, its exit code and error output, the settings and
-// the exhibition settings it stored.
+// The whole program run from a script: an installation of the data set
+// with its own settings file, `zebor --script` played on it headless, and
+// what the run left (exit code, error stream, captures, stored settings).
 #pragma once
 
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
-#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <string>
-#include <vector>
 
 #include "fixtures/shared_data.h"
 #include "gui/title_band.h"
@@ -39,6 +36,25 @@ struct Played {
   int code = -1;
   std::string err;
   std::map<std::string, std::string> shots;
+
+  // The capture, empty when it was not taken.
+  std::string shot(const std::string& name) const {
+    const auto it = shots.find(name);
+    return it == shots.end() ? std::string() : it->second;
+  }
+  // The error stream's lines that start with prefix, in order.
+  std::vector<std::string> lines(const std::string& prefix) const {
+    std::vector<std::string> out;
+    size_t at = 0;
+    while (at < err.size()) {
+      const size_t nl = err.find('\n', at);
+      const std::string line = err.substr(at, nl == std::string::npos ? std::string::npos : nl - at);
+      if (line.rfind(prefix, 0) == 0) out.push_back(line);
+      if (nl == std::string::npos) break;
+      at = nl + 1;
+    }
+    return out;
+  }
 };
 
 inline std::string bin(const char* name) { return std::string(ZEBOR_BINARY_DIR) + "/" + name; }
@@ -57,14 +73,14 @@ class Install {
   fs::path game() const { return root_ / "home" / "game"; }
   fs::path cd() const { return root_ / "home" / "cd"; }
 
-  // The program with the script; the captures it wrote (names: the
-  // captures expected, present in the result even when not written).
-  Played play(const std::string& script, const std::vector<std::string>& names = {}) {
+  // The program with the script, stopped after limit seconds at most; the
+  // captures it wrote.
+  Played play(const std::string& script, int limit = 500) {
     const fs::path file = root_ / "path.txt";
     std::ofstream(file) << script;
     Played r;
-    r.code = shell("timeout -s TERM 500 \"" + bin("zebor") + "\" --script \"" + file.string() + "\" --shots \"" +
-                   (root_ / "shots").string() + "\"");
+    r.code = shell("timeout -s TERM " + std::to_string(limit) + " \"" + bin("zebor") + "\" --script \"" +
+                   file.string() + "\" --shots \"" + (root_ / "shots").string() + "\"");
     r.err = shelltest::read_text(root_ / "stderr.txt");
     std::error_code ec;
     for (const auto& e : fs::directory_iterator(root_ / "shots", ec)) {
@@ -73,7 +89,6 @@ class Install {
       const std::string tga = shelltest::read_text(e.path());
       r.shots[name] = frontendshot(name) ? guitest::withouttitleband(tga) : tga;
     }
-    for (const std::string& name : names) r.shots[name];  // empty when not captured
     return r;
   }
 
@@ -111,6 +126,13 @@ class Install {
 inline bool read_exhibition(const fs::path& game, db::ExhibSettings* out) {
   DB_setDirectories(game.string() + "/", game.string() + "/");
   const bool ok = DB_init() == DB_OK && DB_readExhibSettings(out) == DB_OK;
+  DB_shutdown();
+  return ok;
+}
+
+inline bool write_exhibition(const fs::path& game, const db::ExhibSettings& in) {
+  DB_setDirectories(game.string() + "/", game.string() + "/");
+  const bool ok = DB_init() == DB_OK && DB_writeExhibSettings(in) == DB_OK;
   DB_shutdown();
   return ok;
 }
