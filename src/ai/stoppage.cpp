@@ -222,6 +222,7 @@ void AIPenShotStart() {
   ms.penshooter = 1000;
   ms.penshotlive = 1;
   ms.penshottaken = 1;
+  ms.penshotcountdown = kPenaltyShotTicks;
   LUClearPenaltyQueue();
 }
 

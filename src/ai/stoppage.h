@@ -66,7 +66,12 @@ int AIBenchSeat(GameObject* player);
 // Every flagged slot of both sides to the bench; each release lowers the
 // side's line-change counter (the box occupancy, not below 0).
 void AIReleaseLeavingSlots();
-// Starts the penalty shot's run: the taker on his mark with the puck.
+// The longest a penalty shot runs, in game ticks, when no goal, save or
+// lost puck ends it sooner: the game clock ends it when its countdown runs
+// out (20 game seconds, time enough to skate in from centre ice).
+inline constexpr int16_t kPenaltyShotTicks = 320;
+// Starts the penalty shot's run: the taker on his mark with the puck, the
+// shot's countdown at kPenaltyShotTicks.
 void AIPenShotStart();
 // Each active controller slot without a player gets the first player of
 // its side who is on the ice and not controlled by a person.

@@ -46,6 +46,7 @@ constexpr int32_t kDittyPeriodEnd = 0x103;
 constexpr int kObjDeflector = 34;
 constexpr int kObjRefCallPenalty = 54;
 constexpr int kObjRefPointGoal = 55;
+constexpr int kObjRefPenShot = 56;
 constexpr int kObjPuckNormal = 65;
 
 // Motion record flag bits cleared every tick.
@@ -217,7 +218,12 @@ void updateobject(int n) {
     return;
   }
 
-  if (o.countdown > 0) --o.countdown;
+  // The referee running a penalty shot keeps its steps (0 to the centre, 1
+  // puck down, 2 to the side, 100 shot running) in his countdown; lowering
+  // it would send him back a step every tick, and the shot would never be
+  // whistled in.
+  const bool countdownheld = n == kReferee && topobjective(o) == kObjRefPenShot;
+  if (o.countdown > 0 && !countdownheld) --o.countdown;
   if (o.shortcountdown > 0) o.shortcountdown = static_cast<int16_t>(o.shortcountdown - 1);
   if (o.position > 0) matchparts.AIUpdateZoneBits(&o);
   objsteering[n].flags29 = static_cast<uint8_t>(objsteering[n].flags29 & ~0x01);

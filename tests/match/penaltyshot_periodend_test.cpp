@@ -18,6 +18,8 @@
 // after the horn: it is not taken and the period ends (it used to be taken
 // after the period's end had been called).
 #include "ai/actions.h"
+#include "ai/objectives.h"
+#include "ai/stoppage.h"
 #include "match/gameflow.h"
 #include "match/gamestats.h"
 #include "match/rules.h"
@@ -37,6 +39,7 @@ struct Scene {
   int score[2] = {0, 0};  // the score when the clock is set
   bool afterhorn = false; // award on the horn's tick instead of the last tick
   bool scores = false;    // the shot goes in
+  bool ownway = false;    // awarded mid-period and left to run its course
   // Filled in by the hook.
   int stage = 0;  // 0 waiting for live play, 1 clock set, 2 shot awarded, 3 done
   int live = 0;
@@ -45,7 +48,10 @@ struct Scene {
   bool awarded = false;
   bool shotlive = false;     // the shot went live
   int clockduringshot = -1;  // seconds left and tick countdown while it ran (s * 16 + t)
+  int shotticks = -1;        // the shot's own countdown on its first live tick
   bool clockmoved = false;   // the clock changed while the shot ran
+  int liveticks = 0;         // ticks the shot was live
+  bool resumed = false;      // play live again after the shot
   bool gaveup = false;
   int nextperiod = -1;  // period index once play went on (-1 none)
 };
@@ -112,6 +118,11 @@ void stage() {
   MatchState& ms = matchstate;
   if (scene.stage == 0) {
     if (!live() || ++scene.live < 60) return;
+    if (scene.ownway) {
+      award();
+      scene.stage = 2;
+      return;
+    }
     ms.period = static_cast<int16_t>(scene.period);
     teamingame[0].score = static_cast<int16_t>(scene.score[0]);
     teamingame[1].score = static_cast<int16_t>(scene.score[1]);
@@ -134,13 +145,26 @@ void stage() {
   }
   if (scene.stage == 2) {
     ++scene.after;
-    // Nothing in the match gives the shot its time yet (its countdown ends
-    // it on the first clock tick): the scene gives it 200 ticks.
-    if (ms.penshotsetup && !ms.penshotlive) ms.penshotcountdown = 200;
+    if (scene.ownway) {
+      if (ms.penshotlive) {
+        scene.shotlive = true;
+        ++scene.liveticks;
+      } else if (scene.shotlive && live()) {
+        scene.resumed = true;
+        scene.stage = 3;
+        ms.abort = 1;
+      } else if (scene.after >= kAfterAward) {
+        scene.gaveup = true;
+        scene.stage = 3;
+        ms.abort = 1;
+      }
+      return;
+    }
     if (ms.penshotlive) {
       if (!scene.shotlive) {
         scene.shotlive = true;
         scene.clockduringshot = clockword();
+        scene.shotticks = ms.penshotcountdown;
         if (scene.scores) shootin();
         else ms.penshotcountdown = 1;  // its time runs out on the next clock tick
       } else if (clockword() != scene.clockduringshot) {
@@ -197,6 +221,32 @@ class PenaltyShotAtTheHorn : public PlayTest, public ::testing::WithParamInterfa
   }
 };
 
+// A penalty shot awarded in the middle of a period and left alone: the
+// referee puts the puck down and whistles the shot in, the shot runs and
+// ends by itself (a save, a goal or the puck lost) before its time runs
+// out, and play goes on from a face-off. The referee used to step back and
+// forth at centre ice (his countdown, which holds his steps, was lowered
+// every tick), the shot started late without the game flow, and the match
+// then waited for a face-off forever.
+TEST_F(PenaltyShotAtTheHorn, AShotLeftAloneIsTakenAndPlayGoesOn) {
+  scene = Scene{};
+  scene.ownway = true;
+  PGPrepareGame();
+  if (matchparts.AITeamThink != watched) thinknext = matchparts.AITeamThink;
+  matchparts.AITeamThink = watched;
+  PGPlayGame();
+  ASSERT_TRUE(scene.awarded);
+  ASSERT_FALSE(scene.gaveup) << "the shot did not end within " << kAfterAward << " ticks (game flow state "
+                             << GFGetState() << ", shot live " << scene.shotlive << " set up " << v(matchstate.penshotsetup)
+                             << " stoppage " << v(matchstate.stoppagetype) << " referee objective "
+                             << AITopObjective(&gameobjects[kReferee]) << " live ticks " << scene.liveticks << ")";
+  ASSERT_TRUE(scene.shotlive) << "the shot was never taken";
+  EXPECT_TRUE(scene.resumed);
+  EXPECT_GT(scene.liveticks, 16) << "the shot ended at once";
+  EXPECT_LT(scene.liveticks, kPenaltyShotTicks) << "the shot ran until its time was up";
+  EXPECT_EQ(v(block->stats.teams[0].penshots), 1);
+}
+
 TEST_P(PenaltyShotAtTheHorn, TheShotIsTakenAndThenThePeriodEnds) {
   const ShotCase& c = GetParam();
   play(c);
@@ -206,6 +256,11 @@ TEST_P(PenaltyShotAtTheHorn, TheShotIsTakenAndThenThePeriodEnds) {
                              << ")";
   EXPECT_EQ(scene.shotlive, c.taken) << "the shot was taken";
   EXPECT_FALSE(scene.clockmoved) << "the clock stands still during the shot";
+  // The shot has its full time: a countdown left at 0 ended every shot on
+  // its first clock tick.
+  if (c.taken) {
+    EXPECT_GE(scene.shotticks, kPenaltyShotTicks - 1) << "the shot's time";
+  }
   EXPECT_EQ(v(block->stats.teams[0].penshots), c.taken ? 1 : 0) << "penalty shots awarded";
   EXPECT_EQ(v(block->stats.teams[0].penshotgoals), c.scores && c.taken ? 1 : 0) << "penalty-shot goals";
   EXPECT_EQ(teamingame[0].score, c.finalhome) << "home goals";
