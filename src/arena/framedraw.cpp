@@ -22,6 +22,7 @@
 #include "graphics/view.h"
 #include "graphics/windows.h"
 #include "match/calltrace.h"
+#include "platform/display.h"
 #include "shell/dbug.h"
 
 SceneCamera scenecamera;
@@ -196,7 +197,7 @@ void SCNFrameHook() {}
 
 void SCNDrawFrame(int32_t now) {
   CallTrace("SCNDrawFrame");
-  if (!scndrawframes || !scene.up) return;
+  if (!scndrawframes || !scene.up || !plat::display_scene_frames()) return;
   const int32_t elapsed = SCNElapsed(now, scene.lastframe);
   scene.lastframe = now;
   ARENAFrameUpdate(now);
@@ -219,7 +220,7 @@ void SCNDrawFrame(int32_t now) {
 void SCNPresentFrame() {
   CallTrace("SCNPresentFrame");
   ++framespresented;
-  const bool drawn = scndrawframes && scene.up && scene.views[0].flags != 0;
+  const bool drawn = scndrawframes && scene.up && scene.views[0].flags != 0 && plat::display_scene_frames();
   // Without a display the frame stays in the view window, where the runner
   // and the tests read it.
   if (drawn && displayrecord.directdraw != nullptr) DMPresent();

@@ -6,7 +6,8 @@
 //
 // A headless match draws nothing unless frames are asked for
 // (scndrawframes), so that whole-match tests stay fast; drawing never
-// changes the match.
+// changes the match. A scripted headless run may switch the frames off
+// for stretches nobody sees (plat::display_scene_frames).
 //
 // Main thread only.
 #pragma once

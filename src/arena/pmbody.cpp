@@ -1,11 +1,14 @@
-// Player bodies: the skater and goalie objects of "PLYRCOMN.VIV" bound to
-// the shared skeleton, one instance per scene model, posed from the
-// model's skeleton points every frame and drawn in its uniform's colours.
+// Player bodies: the 17 named objects of "PLYRCOMN.VIV" bound to the
+// shared skeleton. Each scene model gets its own instance of a body the
+// first time its kind and distance choose that body; every frame the body
+// and its hand overlay are posed from the model's skeleton points and
+// drawn in its uniform's colours.
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <vector>
 
+#include "arena/faces.h"
 #include "arena/pmodel.h"
 #include "arena/sceneparts.h"
 #include "cmn/maths.h"
@@ -26,10 +29,13 @@
 namespace {
 
 struct BodyState {
-  Skeleton* skeleton = nullptr;                   // shared, posed model by model
-  OriHeader* bodies[PM_BODYKINDS] = {};           // skater, goalie
-  OriInstance* instances[kPlayerModels] = {};     // one per scene model
-  uint32_t uniform[3][2] = {};                    // per side: body and trim colour
+  Skeleton* skeleton = nullptr;                        // shared, posed model by model
+  OriHeader* bodies[PM_OBJECTS] = {};                  // by kPMBodyNames
+  int32_t parts[PM_OBJECTS][PM_PARTS] = {};            // part indices by kPMPartNames, -1 absent
+  OriInstance* instances[kPlayerModels][PM_OBJECTS] = {};  // made when first chosen
+  PMBodyChoice chosen[kPlayerModels] = {};             // the last transform's choice
+  bool kinded[kPlayerModels] = {};                     // PMSetBody has run
+  uint32_t uniform[3][2] = {};                         // per side: body and trim colour
   float posed[3 * 64] = {};
 };
 BodyState bodystate;
@@ -38,9 +44,25 @@ BodyState bodystate;
 // the referee's black and white.
 constexpr uint32_t kFallbackUniform[3][2] = {{0x1B4F8C, 0xF2F2F2}, {0xF2F2F2, 0x1B4F8C}, {0x101010, 0xF0F0F0}};
 
-void freeinstance(int32_t n) {
-  if (bodystate.instances[n] != nullptr) orifreeinstance(bodystate.instances[n]);
-  bodystate.instances[n] = nullptr;
+void freeinstances(int32_t n) {
+  for (OriInstance*& inst : bodystate.instances[n]) {
+    if (inst != nullptr) orifreeinstance(inst);
+    inst = nullptr;
+  }
+}
+
+// Model n's instance of body b, made on first use. Each instance keeps its
+// own copy of the body's points and binds that copy, so the loaded file is
+// never converted (a cached file handed back on the next load is never
+// converted twice). Null without the body.
+OriInstance* bodyinstance(int32_t n, int32_t b) {
+  if (b < 0 || b >= PM_OBJECTS || bodystate.bodies[b] == nullptr || bodystate.skeleton == nullptr) return nullptr;
+  OriInstance*& inst = bodystate.instances[n][b];
+  if (inst != nullptr) return inst;
+  inst = orinewinstance(bodystate.bodies[b], MEM_VMM,
+                        ORI_OWNWORLD | (active3d != nullptr ? ORI_HARDLIST : ORI_SOFTLIST));
+  if (inst != nullptr) skelfrominstance(bodystate.bodies[b], bodystate.skeleton, inst->worldpoints);
+  return inst;
 }
 
 // Uniform u's colours from the table image; false when the image is not
@@ -71,15 +93,36 @@ int32_t PMLoadCommon(Skeleton* skeleton) {
       skeleton->rootpoints * 3 > kModelPoseValues)
     return 0;
   bodystate.skeleton = skeleton;
-  static constexpr const char* kNames[PM_BODYKINDS] = {"skater", "goalie"};
   int32_t loaded = 0;
-  for (int32_t k = 0; k < PM_BODYKINDS; ++k) {
-    OriHeader* body = oriload(kNames[k], MEM_VMM);
-    if (body == nullptr) continue;
-    bodystate.bodies[k] = body;
-    ++loaded;
-  }
+  for (int32_t k = 0; k < PM_OBJECTS; ++k) loaded += PMLoadBody(k, kPMBodyNames[k]);
+  FACELoad(skeleton);
   return loaded;
+}
+
+int32_t PMLoadBody(int32_t index, const char* name) {
+  if (index < 0 || index >= PM_OBJECTS || name == nullptr) return 0;
+  for (int32_t& part : bodystate.parts[index]) part = -1;
+  OriHeader* body = oriload(name, MEM_VMM);
+  if (body == nullptr) return 0;
+  if (bodystate.bodies[index] != nullptr) {
+    for (int32_t n = 0; n < kPlayerModels; ++n) {
+      if (bodystate.instances[n][index] != nullptr) orifreeinstance(bodystate.instances[n][index]);
+      bodystate.instances[n][index] = nullptr;
+    }
+    oripurge(bodystate.bodies[index]);
+  }
+  bodystate.bodies[index] = body;
+  for (int32_t k = 0; k < PM_PARTS; ++k) bodystate.parts[index][k] = orifindpart(body, kPMPartNames[k]);
+  return 1;
+}
+
+int32_t PMBodyPart(int32_t body, int32_t part) {
+  if (body < 0 || body >= PM_OBJECTS || part < 0 || part >= PM_PARTS || bodystate.bodies[body] == nullptr) return -1;
+  return bodystate.parts[body][part];
+}
+
+OriHeader* PMBodyObject(int32_t body) {
+  return body >= 0 && body < PM_OBJECTS ? bodystate.bodies[body] : nullptr;
 }
 
 namespace {
@@ -356,64 +399,130 @@ void PMSetBody(PlayerModel* model, int32_t side, int32_t kind) {
   // Players of the two sides wear their own jersey with name and number;
   // the referee and the sitters the side's.
   PMSetTorsoShape(model, model->side, n < 12 && kind != PMK_REFEREE && kind != PMK_SITTER ? 1 : 0);
-  freeinstance(n);
-  OriHeader* body = bodystate.bodies[kind == PMK_GOALIE ? 1 : 0];
-  if (body == nullptr) return;
-  // Each instance keeps its own copy of the body's points and binds that
-  // copy, so the loaded file is never converted (a cached file handed back
-  // on the next load is never converted twice).
-  OriInstance* inst = orinewinstance(body, MEM_VMM, ORI_OWNWORLD | (active3d != nullptr ? ORI_HARDLIST : ORI_SOFTLIST));
-  if (inst == nullptr) return;
-  skelfrominstance(body, bodystate.skeleton, inst->worldpoints);
-  bodystate.instances[n] = inst;
+  // The bodies themselves are chosen by distance when the model is
+  // transformed (PMSelectLOD); a kind change starts from fresh instances.
+  freeinstances(n);
+  bodystate.kinded[n] = true;
+  bodystate.chosen[n] = PMBodyChoice{};
 }
 
 int32_t PMHasBody(const PlayerModel* model) {
   const int32_t n = PMModelIndex(model);
-  return n >= 0 && bodystate.instances[n] != nullptr && bodystate.skeleton != nullptr ? 1 : 0;
+  if (n < 0 || !bodystate.kinded[n] || bodystate.skeleton == nullptr) return 0;
+  // Any of the bodies the model can be given is loaded.
+  for (float depth : {0.0f, 1e9f}) {
+    const PMBodyChoice c = PMChooseBodies(model, depth);
+    if (c.body >= 0 && bodystate.bodies[c.body] != nullptr) return 1;
+  }
+  return 0;
 }
 
-int32_t PMBodyTransform(PlayerModel* model) {
+PMBodyChoice PMSelectLOD(PlayerModel* model, float depth) {
   const int32_t n = PMModelIndex(model);
-  OriInstance* inst = n >= 0 ? bodystate.instances[n] : nullptr;
-  Skeleton* skel = bodystate.skeleton;
-  if (inst == nullptr || skel == nullptr) return 0;
-  // The body turned by the model's heading, then into the camera's frame;
-  // its origin where the model stands, seen from the camera.
-  Matrix turn{};
-  rotymatrix(turn, model->heading);
-  float combined[9];
-  mulmatrixf(turn.m, view.camera, combined);
-  const float rel[3] = {model->position[0] - view.camerapos[0], model->position[1] - view.camerapos[1],
-                        model->position[2] - view.camerapos[2]};
-  float offset[3];
-  matrixapplyf(rel, view.camera, offset);
-  inst->depth = static_cast<int32_t>(std::lround(offset[2]));
-  // The pose holds the skeleton's points in body space, three values each.
-  skelupdate(skel, combined, offset, skelrestpoint(skel, 0), model->pose, nullptr, bodystate.posed);
-  skelapply(inst, skel, bodystate.posed, 0);
+  PMBodyChoice c = PMChooseBodies(model, depth);
+  if (n < 0) return c;
+  if (bodyinstance(n, c.body) == nullptr) c.body = -1;
+  if (bodyinstance(n, c.overlay) == nullptr) c.overlay = -1;
+  if (bodyinstance(n, c.stick) == nullptr) c.stick = -1;
+  bodystate.chosen[n] = c;
+  return c;
+}
+
+PMBodyChoice PMChosenBodies(const PlayerModel* model) {
+  const int32_t n = PMModelIndex(model);
+  return n >= 0 ? bodystate.chosen[n] : PMBodyChoice{};
+}
+
+namespace {
+
+// The model's instance of its chosen body (which 0), hand overlay (1) or
+// stick (2).
+OriInstance* choseninstance(int32_t n, int32_t which) {
+  if (n < 0) return nullptr;
+  const PMBodyChoice& c = bodystate.chosen[n];
+  const int32_t b = which == 0 ? c.body : (which == 1 ? c.overlay : c.stick);
+  return b >= 0 && b < PM_OBJECTS ? bodystate.instances[n][b] : nullptr;
+}
+
+// Projects a skinned instance and sorts its faces; faces near the camera
+// get the near-plane test.
+void projectinstance(OriInstance* inst) {
   if (instanceproject(inst) & 1) {
     inst->options |= OPT_NEARTEST;
   } else {
     inst->options &= ~OPT_NEARTEST;
   }
   orisortallfaces(inst);
+}
+
+}  // namespace
+
+namespace {
+
+// The model turned by its heading, then into the camera's frame
+// (`combined`); its origin where the model stands, seen from the camera
+// (`offset`).
+void modelview(const PlayerModel* model, float combined[9], float offset[3]) {
+  Matrix turn{};
+  rotymatrix(turn, model->heading);
+  mulmatrixf(turn.m, view.camera, combined);
+  const float rel[3] = {model->position[0] - view.camerapos[0], model->position[1] - view.camerapos[1],
+                        model->position[2] - view.camerapos[2]};
+  matrixapplyf(rel, view.camera, offset);
+}
+
+}  // namespace
+
+int32_t PMBodyTransform(PlayerModel* model) {
+  const int32_t n = PMModelIndex(model);
+  Skeleton* skel = bodystate.skeleton;
+  if (n < 0 || skel == nullptr || !PMHasBody(model)) return 0;
+  float combined[9];
+  float offset[3];
+  modelview(model, combined, offset);
+  PMSelectLOD(model, offset[2]);
+  OriInstance* body = choseninstance(n, 0);
+  if (body == nullptr) return 0;
+  body->depth = static_cast<int32_t>(std::lround(offset[2]));
+  // The pose holds the skeleton's points in body space, three values each.
+  skelupdate(skel, combined, offset, skelrestpoint(skel, 0), model->pose, nullptr, bodystate.posed);
+  skelapply(body, skel, bodystate.posed, 0);
+  projectinstance(body);
+  for (int32_t which : {1, 2}) {
+    OriInstance* extra = choseninstance(n, which);
+    if (extra == nullptr) continue;
+    extra->depth = body->depth;
+    skelapply(extra, skel, bodystate.posed, 0);
+    projectinstance(extra);
+  }
+  return 1;
+}
+
+int32_t PMPoseBound(PlayerModel* model, OriInstance* inst) {
+  Skeleton* skel = bodystate.skeleton;
+  if (model == nullptr || inst == nullptr || skel == nullptr) return 0;
+  float combined[9];
+  float offset[3];
+  modelview(model, combined, offset);
+  inst->depth = static_cast<int32_t>(std::lround(offset[2]));
+  skelupdate(skel, combined, offset, skelrestpoint(skel, 0), model->pose, nullptr, bodystate.posed);
+  skelapply(inst, skel, bodystate.posed, 0);
+  projectinstance(inst);
   return 1;
 }
 
 int32_t PMBodyDepth(const PlayerModel* model) {
-  const int32_t n = PMModelIndex(model);
-  return n >= 0 && bodystate.instances[n] != nullptr ? bodystate.instances[n]->depth : 0;
+  const OriInstance* inst = choseninstance(PMModelIndex(model), 0);
+  return inst != nullptr ? inst->depth : 0;
 }
 
 int32_t PMBodyPointCount(const PlayerModel* model) {
-  const int32_t n = PMModelIndex(model);
-  return n >= 0 && bodystate.instances[n] != nullptr ? bodystate.instances[n]->pointcount : 0;
+  const OriInstance* inst = choseninstance(PMModelIndex(model), 0);
+  return inst != nullptr ? inst->pointcount : 0;
 }
 
 const float* PMBodyViewPoint(const PlayerModel* model, int32_t i) {
-  const int32_t n = PMModelIndex(model);
-  const OriInstance* inst = n >= 0 ? bodystate.instances[n] : nullptr;
+  const OriInstance* inst = choseninstance(PMModelIndex(model), 0);
   if (inst == nullptr || inst->viewpoints == nullptr || i < 0 || i >= inst->pointcount) return nullptr;
   return inst->viewpoints + 3 * i;
 }
@@ -436,32 +545,60 @@ uint8_t* jerseypicture(const PlayerModel* model, int32_t side) {
 
 }  // namespace
 
-void PMBodyDraw(PlayerModel* model) {
-  const int32_t n = PMModelIndex(model);
-  OriInstance* inst = n >= 0 ? bodystate.instances[n] : nullptr;
-  if (inst == nullptr) return;
-  const int32_t side = model->referee ? 2 : (model->side > 2 ? 0 : model->side);
+namespace {
+
+// Colours an instance in its side's uniform: jersey, helmet and gloves in
+// the body colour, the trim in the second; in software the jersey's back
+// shows the model's own picture with name and number.
+void dressinstance(OriInstance* inst, const PlayerModel* model, int32_t side) {
   const uint32_t body = 0xFF000000u | bodystate.uniform[side][0];
   const uint32_t trim = 0xFF000000u | bodystate.uniform[side][1];
   // Pixel values follow the palette of the moment: the file's colours
   // again, then the side's.
   oriresetmaterialcolours(inst);
-  static constexpr const char* kBody[] = {"jersey", "TORB", "helmet"};
+  static constexpr const char* kBody[] = {"jersey", "TORB", "TORF", "helmet", "glove"};
   for (const char* name : kBody) {
     const int32_t m = orilocatematerial(inst, name);
     if (m >= 0) orisetmaterialcolour(inst, m, body);
   }
   const int32_t t = orilocatematerial(inst, "trim");
   if (t >= 0) orisetmaterialcolour(inst, t, trim);
-  // The jersey's back: the model's picture with name and number (software
-  // path; the back end keeps the plain colour).
+  if (active3d != nullptr) return;
   const int32_t back = orilocatematerial(inst, "TORB");
-  if (back >= 0 && active3d == nullptr) orisetmaterialshape(inst, back, jerseypicture(model, side));
+  if (back >= 0) orisetmaterialshape(inst, back, jerseypicture(model, side));
+}
+
+}  // namespace
+
+void PMBodyDraw(PlayerModel* model) {
+  const int32_t n = PMModelIndex(model);
+  OriInstance* inst = choseninstance(n, 0);
+  if (inst == nullptr) return;
+  const int32_t side = model->referee ? 2 : (model->side > 2 ? 0 : model->side);
+  dressinstance(inst, model, side);
   drawinstance(inst);
+  if (OriInstance* overlay = choseninstance(n, 1)) {
+    dressinstance(overlay, model, side);
+    drawinstance(overlay);
+  }
+  // The stick in its own colours.
+  if (OriInstance* stick = choseninstance(n, 2)) {
+    oriresetmaterialcolours(stick);
+    drawinstance(stick);
+  }
+  // The face on a skater's or the referee's head, near the camera only.
+  if (!model->goalie && !model->sitter && !model->cup && inst->depth < PMLODDistance(3)) PMDrawFace(model);
 }
 
 void PMFreeBodies() {
-  for (int32_t n = 0; n < kPlayerModels; ++n) freeinstance(n);
+  FACEFree();
+  for (int32_t n = 0; n < kPlayerModels; ++n) {
+    freeinstances(n);
+    bodystate.kinded[n] = false;
+    bodystate.chosen[n] = PMBodyChoice{};
+  }
+  for (auto& parts : bodystate.parts)
+    for (int32_t& part : parts) part = -1;
   for (OriHeader*& body : bodystate.bodies) {
     oripurge(body);
     body = nullptr;
@@ -470,4 +607,75 @@ void PMFreeBodies() {
   for (UniformSide& u : uniforms) freeuniformside(u);
   for (TorsoState& t : torsos) t = TorsoState{};
   for (std::vector<uint8_t>& p : plainjersey) p.clear();
+}
+
+int32_t PMShadowQuads(const PlayerModel* model, float depth, float (*quads)[4][3], int32_t room) {
+  const Skeleton* skel = bodystate.skeleton;
+  if (model == nullptr || skel == nullptr || quads == nullptr) return 0;
+  // A named point of the pose on the ice (body space).
+  auto ice = [&](const char* name, float* out) {
+    const int32_t i = skelfindbone(skel, name);
+    if (i < 0 || i >= skel->rootpoints || 3 * i + 2 >= kModelPoseValues) return false;
+    out[0] = model->pose[3 * i];
+    out[1] = 0.0f;
+    out[2] = model->pose[3 * i + 2];
+    return true;
+  };
+  Matrix turn{};
+  rotymatrix(turn, model->heading);
+  auto toworld = [&](const float* p, float* out) {
+    matrixapplyf(p, turn.m, out);
+    out[0] += model->position[0];
+    out[1] = 0.0f;
+    out[2] += model->position[2];
+  };
+  int32_t n = 0;
+  // The body: shoulders and hips, each corner pushed away from their middle.
+  {
+    static constexpr const char* kCorners[4] = {"lshldr", "rshldr", "rhip", "lhip"};
+    static constexpr float kPush[4] = {30.0f, 30.0f, 20.0f, 20.0f};
+    float c[4][3];
+    bool ok = n < room;
+    for (int32_t k = 0; k < 4 && ok; ++k) ok = ice(kCorners[k], c[k]);
+    if (ok) {
+      const float mx = (c[0][0] + c[1][0] + c[2][0] + c[3][0]) * 0.25f;
+      const float mz = (c[0][2] + c[1][2] + c[2][2] + c[3][2]) * 0.25f;
+      for (int32_t k = 0; k < 4; ++k) {
+        const float dx = c[k][0] - mx, dz = c[k][2] - mz;
+        const float len = std::sqrt(dx * dx + dz * dz);
+        float p[3] = {c[k][0], 0.0f, c[k][2]};
+        if (len > 1e-3f) {
+          p[0] += dx / len * kPush[k];
+          p[2] += dz / len * kPush[k];
+        }
+        toworld(p, quads[n][k]);
+      }
+      ++n;
+    }
+  }
+  // A quad around the segment a to b on the ice.
+  auto segment = [&](const char* a, const char* b, float wa, float wb) {
+    float pa[3], pb[3];
+    if (n >= room || !ice(a, pa) || !ice(b, pb)) return;
+    const float dx = pb[0] - pa[0], dz = pb[2] - pa[2];
+    const float len = std::sqrt(dx * dx + dz * dz);
+    if (!(len > 1e-3f)) return;
+    const float px = -dz / len, pz = dx / len;
+    const float corners[4][3] = {{pa[0] + px * wa, 0.0f, pa[2] + pz * wa},
+                                 {pb[0] + px * wb, 0.0f, pb[2] + pz * wb},
+                                 {pb[0] - px * wb, 0.0f, pb[2] - pz * wb},
+                                 {pa[0] - px * wa, 0.0f, pa[2] - pz * wa}};
+    for (int32_t k = 0; k < 4; ++k) toworld(corners[k], quads[n][k]);
+    ++n;
+  };
+  segment("lwrist", "lelbow", 20.0f, 15.0f);
+  segment("rwrist", "relbow", 20.0f, 15.0f);
+  if (model->stickinhands) segment("stikbutt", "stikheel", 8.0f, 8.0f);
+  if (depth < PMLODDistance(6)) {
+    segment("lankle", "lhip", 30.0f, 20.0f);
+    segment("rankle", "rhip", 30.0f, 20.0f);
+    segment("lelbow", "lshldr", 20.0f, 15.0f);
+    segment("relbow", "rshldr", 20.0f, 15.0f);
+  }
+  return n;
 }

@@ -2,22 +2,33 @@
 // version for a depth, the software path's paint order of a model's parts
 // (joint depth plus a bias by the side the camera sees), and the camera's
 // aim point at a player.
+#include <algorithm>
+#include <climits>
 #include <cmath>
 
 #include "arena/pmodel.h"
 #include "arena/scene.h"
 #include "arena/sceneparts.h"
+#include "cmn/maths.h"
 #include "cmn/random.h"
 #include "cmn/timer.h"
 #include "graphics/backend.h"
 #include "graphics/dispmgr.h"
 #include "graphics/fonts.h"
 #include "graphics/palmanager.h"
+#include "graphics/primitives.h"
 #include "graphics/view.h"
 #include "match/calltrace.h"
 
 const float kPMLODBase[PM_LODCOUNT] = {2000, 1200, 1500, 1000, 2500, 1500, 2500, 1000, 3000, 1500, 1800};
 float pmdetailmultiplier = 1.0f;
+const char* const kPMBodyNames[PM_OBJECTS] = {
+    "TORSO0",  "TORSO1",  "TORSO2",  "REFEREE", "PLAYER0", "PLAYER1", "PLAYER2", "GOALIE0",
+    "GOALIE1", "GOALIE2", "GLGLOV0", "GRGLOV0", "GLGLOV1", "GRGLOV1", "PGLOV0",  "PGLOV1",
+    "FISTS",   "stick0",  "stick1",  "stick2",  "lstick2", "gstick0", "gstick1", "gstick2"};
+const char* const kPMPartNames[PM_PARTS] = {"torso", "luarm", "llarm", "lhand", "ruarm", "rlarm",
+                                            "rhand", "neck",  "luleg", "llleg", "ruleg", "rlleg",
+                                            "head",  "rfoot", "lfoot", "lcuff", "rcuff"};
 
 namespace {
 
@@ -55,6 +66,42 @@ int32_t PMBodyLevel(float depth) {
   if (depth > loddistances[6]) return 0;
   if (depth > loddistances[10]) return 1;
   return 2;
+}
+
+PMBodyChoice PMChooseBodies(const PlayerModel* model, float depth) {
+  PMBodyChoice c;
+  if (model == nullptr) return c;
+  const int32_t level = PMBodyLevel(depth);
+  if (model->stickinhands && !model->referee) {
+    int32_t stick = 2;
+    if (active3d == nullptr && depth > loddistances[4])
+      stick = 0;
+    else if (depth > loddistances[5])
+      stick = 1;
+    if (model->goalie)
+      c.stick = PMB_GSTICK0 + stick;
+    else
+      c.stick = stick == 2 && model->lefthanded ? PMB_LSTICK2 : PMB_STICK0 + stick;
+  }
+  if (model->referee) {
+    c.body = PMB_REFEREE;
+    return c;
+  }
+  if (model->goalie) {
+    c.body = PMB_GOALIE0 + level;
+    if (model->lefthanded)
+      c.overlay = level < 2 ? PMB_GLGLOV0 : PMB_GLGLOV1;
+    else
+      c.overlay = level < 2 ? PMB_GRGLOV0 : PMB_GRGLOV1;
+    return c;
+  }
+  c.body = PMB_PLAYER0 + level;
+  if (model->hands[0])
+    c.overlay = PMB_FISTS;
+  else
+    c.overlay = level < 2 ? PMB_PGLOV0 : PMB_PGLOV1;
+  c.visor = model->visor && level > 0 ? 1 : 0;
+  return c;
 }
 
 int32_t PMQuadrant(int32_t cameraangle, int32_t heading) {
@@ -118,6 +165,77 @@ void PMHeadTarget(const PlayerModel* model, float headheight, const float* point
   out[0] = model->position[0];
   out[1] = model->position[1] + headheight * s;
   out[2] = model->position[2];
+}
+
+int32_t PMArrowPlace(float viewx, float viewz, int32_t centrex, int32_t centrey, int32_t halfwidth,
+                     int32_t halfheight, int32_t* x, int32_t* y) {
+  const int32_t angle = fixatan2(static_cast<int32_t>(std::lround(viewx)), static_cast<int32_t>(std::lround(-viewz)));
+  float sine = 0.0f, cosine = 0.0f;
+  fixsincosf(angle, sine, cosine);
+  // Scaled until the first border (less 8 pixels) is met.
+  const float limitx = static_cast<float>(std::max(halfwidth - 8, 0));
+  const float limity = static_cast<float>(std::max(halfheight - 8, 0));
+  float t = 1e9f;
+  if (std::fabs(sine) > 1e-6f) t = std::min(t, limitx / std::fabs(sine));
+  if (std::fabs(cosine) > 1e-6f) t = std::min(t, limity / std::fabs(cosine));
+  *x = centrex + roundi(sine * t);
+  *y = centrey + roundi(cosine * t);
+  return static_cast<int32_t>((static_cast<uint32_t>(angle + 0x2000) & 0xFFFFu) >> 14);
+}
+
+void PMDrawOffscreenArrow(PlayerModel* model) {
+  CallTrace("PMDrawOffscreenArrow", PMModelIndex(model));
+  if (model == nullptr || palettemanager.level <= 0x7FFF) return;
+  const int32_t slot = model->indicatorslot;
+  if (slot < 0 || slot >= PM_MARKERSLOTS) return;
+  // In view when his chest projects into the window.
+  const float chest[3] = {model->position[0], model->position[1] + 120.0f, model->position[2]};
+  float cam[3];
+  int32_t s[2];
+  const int32_t left = view.centrex - view.halfwidth, top = view.centrey - view.halfheight;
+  if (RMPointInFront(chest, cam, s) && s[0] >= left && s[0] < left + 2 * view.halfwidth && s[1] >= top &&
+      s[1] < top + 2 * view.halfheight)
+    return;
+  int32_t x = 0, y = 0;
+  PMArrowPlace(cam[0], cam[2], view.centrex, view.centrey, view.halfwidth, view.halfheight, &x, &y);
+  // An arrowhead 12 pixels long pointing along the direction from the
+  // centre, its tip at the arrow's point.
+  const float dx = static_cast<float>(x - view.centrex), dy = static_cast<float>(y - view.centrey);
+  const float len = std::sqrt(dx * dx + dy * dy);
+  const float ux = len > 0 ? dx / len : 0.0f, uy = len > 0 ? dy / len : 1.0f;
+  const float tip[2] = {static_cast<float>(x), static_cast<float>(y)};
+  const float base[2] = {tip[0] - 12.0f * ux, tip[1] - 12.0f * uy};
+  const float corners[3][2] = {
+      {tip[0], tip[1]}, {base[0] - 7.0f * uy, base[1] + 7.0f * ux}, {base[0] + 7.0f * uy, base[1] - 7.0f * ux}};
+  if (active3d != nullptr) {
+    HWVertex v[4];
+    const int32_t order[4] = {0, 1, 2, 2};
+    for (int32_t i = 0; i < 4; ++i) {
+      v[i].x = corners[order[i]][0];
+      v[i].y = corners[order[i]][1];
+      v[i].depth = 0.0f;
+      v[i].oow = 1.0f;
+      v[i].colour = PMMarkerColour3D(slot);
+    }
+    hwops.hwdrawquad(&v[0], &v[1], &v[2], &v[3]);
+    return;
+  }
+  int32_t poly[6];
+  int32_t x0 = INT32_MAX, x1 = INT32_MIN, y0 = INT32_MAX, y1 = INT32_MIN;
+  for (int32_t i = 0; i < 3; ++i) {
+    poly[2 * i] = roundi(corners[i][0]);
+    poly[2 * i + 1] = roundi(corners[i][1]);
+    x0 = std::min(x0, poly[2 * i]);
+    x1 = std::max(x1, poly[2 * i]);
+    y0 = std::min(y0, poly[2 * i + 1]);
+    y1 = std::max(y1, poly[2 * i + 1]);
+  }
+  // The inside test wants one winding: the reversed triangle covers the other.
+  const int32_t reversed[6] = {poly[0], poly[1], poly[4], poly[5], poly[2], poly[3]};
+  const uint32_t pixel = static_cast<uint32_t>(PM_MARKERPALETTE + slot);
+  for (int32_t py = y0; py <= y1; ++py)
+    for (int32_t px = x0; px <= x1; ++px)
+      if (pointinpoly(px, py, 3, poly) || pointinpoly(px, py, 3, reversed)) putpixel(px, py, pixel);
 }
 
 // Software: the name in the built-in font, centred 10 pixels below the

@@ -3,8 +3,11 @@
 //               model defaults, names and numbers, controller indicator
 //               colours and the name plate's model, the penalty-box sitter
 //               slots and their checks on restore
-//   pmdraw.cpp  level-of-detail distances and choices, the paint order of
-//               a model's parts on the software path, the camera's aim point
+//   pmbody.cpp  the bodies and sticks of "PLYRCOMN.VIV", uniforms and
+//               jerseys, posing and drawing a model, its plain shadow
+//   pmdraw.cpp  level-of-detail distances and the bodies they choose, the
+//               paint order of a model's parts on the software path, the
+//               arrow to a player out of view, the camera's aim point
 //   rsprite.h   the render-to-sprite cache (RS*)
 // The scene's model table, positions and the stand-ins of the drawing live
 // behind arena/arena.h and arena/sceneparts.h.
@@ -149,12 +152,66 @@ void PMAddRefTexture();
 // ---- bodies (pmbody.cpp) ---------------------------------------------------------
 
 struct Skeleton;
-inline constexpr int32_t PM_BODYKINDS = 2;  // skater, goalie
+struct OriHeader;
+struct OriInstance;
 enum PMBodyKind : int32_t { PMK_SKATER, PMK_GOALIE, PMK_REFEREE, PMK_SITTER };
-// Loads the bodies "skater" and "goalie" from the current archive and binds
-// them to the skeleton, which the bodies pose model by model from then on;
-// returns how many loaded. A missing body leaves its models undrawn.
+// The 17 bodies of "PLYRCOMN.VIV" in load order, then its 7 sticks (right
+// far, middle, near; left near; goalie far, middle, near); of each triple
+// the first is the far (least detailed) version.
+inline constexpr int32_t PM_BODIES = 17;
+inline constexpr int32_t PM_STICKS = 7;
+inline constexpr int32_t PM_OBJECTS = PM_BODIES + PM_STICKS;
+enum PMBodyIndex : int32_t {
+  PMB_TORSO0, PMB_TORSO1, PMB_TORSO2, PMB_REFEREE, PMB_PLAYER0, PMB_PLAYER1, PMB_PLAYER2, PMB_GOALIE0,
+  PMB_GOALIE1, PMB_GOALIE2, PMB_GLGLOV0, PMB_GRGLOV0, PMB_GLGLOV1, PMB_GRGLOV1, PMB_PGLOV0, PMB_PGLOV1, PMB_FISTS,
+  PMB_STICK0, PMB_STICK1, PMB_STICK2, PMB_LSTICK2, PMB_GSTICK0, PMB_GSTICK1, PMB_GSTICK2
+};
+extern const char* const kPMBodyNames[PM_OBJECTS];
+// The parts a body may have, looked up by name at load.
+inline constexpr int32_t PM_PARTS = 17;
+enum PMPartName : int32_t {
+  PMN_TORSO, PMN_LUARM, PMN_LLARM, PMN_LHAND, PMN_RUARM, PMN_RLARM, PMN_RHAND, PMN_NECK, PMN_LULEG, PMN_LLLEG,
+  PMN_RULEG, PMN_RLLEG, PMN_HEAD, PMN_RFOOT, PMN_LFOOT, PMN_LCUFF, PMN_RCUFF
+};
+extern const char* const kPMPartNames[PM_PARTS];
+// Loads the 17 bodies and 7 sticks from the current archive and binds them
+// to the skeleton, which poses them model by model from then on; returns
+// how many loaded. A model whose bodies are all missing is not drawn.
 int32_t PMLoadCommon(Skeleton* skeleton);
+// Loads body or stick `index` from the object file `name` and looks up its
+// parts; 1 when loaded.
+int32_t PMLoadBody(int32_t index, const char* name);
+// The loaded body's index of a part (PMPartName), -1 when it has none.
+int32_t PMBodyPart(int32_t body, int32_t part);
+// The loaded body, null when missing.
+OriHeader* PMBodyObject(int32_t body);
+// The bodies a model is drawn with at a view depth: its body, its hand
+// overlay, its stick and whether the visor shows (-1 for no body, overlay
+// or stick).
+struct PMBodyChoice {
+  int32_t body = -1;
+  int32_t overlay = -1;
+  int32_t stick = -1;
+  int32_t visor = 0;
+};
+// The choice by kind and distance: goalies "GOALIE0" beyond distance 6,
+// "GOALIE1" beyond distance 10, else "GOALIE2", with the catcher and
+// blocker overlay of their hand ("GRGLOV0"/"GLGLOV0" at the first two,
+// "GRGLOV1"/"GLGLOV1" nearest); the referee "REFEREE" at every distance
+// without an overlay; skaters (and sitters) "PLAYER0" to "PLAYER2" the
+// same way, with "FISTS" when the gloves are off, else "PGLOV0" at the
+// first two and "PGLOV1" nearest, and the visor at the second and third
+// when worn. A model holding his stick (never the referee) has the far
+// stick of his set beyond distance 4 in software, else the middle one
+// beyond distance 5 and the near one inside it: goalies "gstick0" to
+// "gstick2", skaters "stick0" to "stick2" with "lstick2" nearest when
+// left-handed.
+PMBodyChoice PMChooseBodies(const PlayerModel* model, float depth);
+// The choice for the model at the depth, its instances made; a body or
+// overlay that is not loaded is -1. Kept for the drawing.
+PMBodyChoice PMSelectLOD(PlayerModel* model, float depth);
+// The choice the model's last transform made.
+PMBodyChoice PMChosenBodies(const PlayerModel* model);
 // Palette entries of a uniform bank's "!pal" and pictures: clear (the
 // digits' see-through ground), base, trim, stripe, number and its outline.
 enum PMUniformIndex : uint8_t { kPMUniClear, kPMUniBase, kPMUniTrim, kPMUniStripe, kPMUniNumber, kPMUniOutline };
@@ -192,17 +249,34 @@ int32_t PMUniformColours(const uint8_t* table, int32_t size, int32_t number, uin
 // sitter) and an instance of the matching body.
 void PMSetBody(PlayerModel* model, int32_t side, int32_t kind);
 int32_t PMHasBody(const PlayerModel* model);
-// Poses the model's body for the view being drawn (skeleton points from
-// its pose, its heading and position) and projects it; 0 without a body.
+// Poses the model's body and hand overlay for the view being drawn
+// and stick (skeleton points from its pose, its heading and position), choosing them
+// by its distance (PMSelectLOD), and projects them; 0 without a body.
 int32_t PMBodyTransform(PlayerModel* model);
+// Poses another instance bound to the same skeleton (the face) with the
+// model's pose, heading and position, and projects it; 0 without it.
+int32_t PMPoseBound(PlayerModel* model, OriInstance* instance);
 int32_t PMBodyDepth(const PlayerModel* model);
 // The posed body's point count and point i in the camera's frame (null
-// without a body or for i out of range).
+// without a body or for i out of range); the overlay's are its own.
 int32_t PMBodyPointCount(const PlayerModel* model);
 const float* PMBodyViewPoint(const PlayerModel* model, int32_t i);
-// Draws the posed body in its side's colours.
+// Draws the posed body, then its hand overlay, in the side's colours, then
+// the stick.
 void PMBodyDraw(PlayerModel* model);
 void PMFreeBodies();
+
+// The plain shadow on the ice of a model without a controller: quads of
+// world points (four corners each, y 0). First the body quad from the
+// shoulders and hips, each corner pushed 30 (shoulders) or 20 (hips) away
+// from their middle; then quads around joint segments laid on the ice,
+// half-widths at their ends: the forearms (wrist 20, elbow 15), the stick
+// (butt to heel, 8 and 8) while held, and nearer than distance 6 the legs
+// (ankle to hip, 30 and 20) and upper arms (elbow to shoulder, 20 and 15).
+// A segment of zero length gives no quad. Returns the count written (at
+// most `room`); 0 without a skeleton.
+inline constexpr int32_t PM_SHADOWQUADS = 9;
+int32_t PMShadowQuads(const PlayerModel* model, float depth, float (*quads)[4][3], int32_t room);
 
 // ---- level of detail and paint order (pmdraw.cpp) ------------------------------
 
@@ -246,6 +320,17 @@ int32_t PMBuildPartList(const PMJointDepths& depths, int32_t goalie, int32_t sit
                         int32_t lefthanded, int32_t quadrant, int32_t base, PMPartEntry* out);
 // Sorts the list by key, largest (farthest) first.
 void PMSortParts(int32_t n, PMPartEntry* parts);
+
+// Where the arrow to a controlled player out of view stands: the direction
+// fixatan2(view x, -view z) as a unit step on the screen (x right, y down:
+// behind the camera is down, to the right is right), from the window
+// centre until it meets the window border less 8 pixels. Writes the
+// arrow's point and returns the quadrant of the direction (0 down, 1
+// right, 2 up, 3 left). PMDrawOffscreenArrow (sceneparts.h) draws a filled
+// arrowhead there in the slot's colour (palette entry 240 + slot in
+// software) for a model with a controller slot that is out of view.
+int32_t PMArrowPlace(float viewx, float viewz, int32_t centrex, int32_t centrey, int32_t halfwidth,
+                     int32_t halfheight, int32_t* x, int32_t* y);
 
 // The camera's aim point at a model whose head stands headheight above its
 // position: the height scaled by 1.0 within 500 of point, 0.5 beyond 2000

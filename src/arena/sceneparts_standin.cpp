@@ -6,7 +6,6 @@
 // The arena itself is real (arenaload.cpp and its neighbours); the marker
 // colours are in the palette with the arena's (arenadraw.cpp).
 #include <cstdint>
-#include <string>
 
 #include "arena/aicons.h"
 #include "arena/arena.h"
@@ -24,8 +23,10 @@
 #include "graphics/aalines.h"
 #include "graphics/backend.h"
 #include "graphics/dispmgr.h"
+#include "graphics/draw2d.h"
 #include "graphics/object.h"
 #include "graphics/palmanager.h"
+#include "graphics/polyfill.h"
 #include "graphics/primitives.h"
 #include "graphics/view.h"
 #include "graphics/windows.h"
@@ -33,8 +34,6 @@
 #include "shell/resfile.h"
 
 namespace {
-
-std::string num(int32_t v) { return std::to_string(v); }
 
 // Colours of the stand-in pictures (0xRRGGBB).
 constexpr uint32_t kHome = 0xD02020;
@@ -84,10 +83,6 @@ void SCNPartsResetState() {
   ICEMResetState();
 }
 
-void PMLoadMask(int32_t side, int32_t mask) { CallTrace("PMLoadMask " + num(side) + " " + num(mask)); }
-void PMSetFace(PlayerModel* model, int32_t face) {
-  CallTrace("PMSetFace " + num(PMModelIndex(model)) + " " + num(face));
-}
 void PMResetMaterials() { CallTrace("PMResetMaterials"); }
 
 // A model with a body is posed and drawn as that body; without one (no
@@ -109,23 +104,37 @@ void PMDraw(void* user) {
   }
   marker(m->position[0], m->position[1] + 48.0f, m->position[2], 28.0f, modelcolour(n));
 }
-// On the rink a round shadow on the ice under the marker: in software
-// solid in the shadow colour, with a back end translucent (half alpha,
-// which as a pixel value is negative).
+// On the rink: a controlled player gets the large ring in his slot's
+// colour (an indicator without a slot white; in software the palette's
+// nearest colour), every other player with a body his translucent shadow
+// of body and joint quads (0x40404040 for the back end, the translucency
+// table in software), and one without a body a round translucent shadow.
 void PMDrawShadow(PlayerModel* model) {
   CallTrace("PMDrawShadow", PMModelIndex(model));
   if (rink.loaded) {
-    uint32_t pixel = active3d != nullptr ? 0x80000000u | kShadow : pixelof(kShadow);
-    // A controlled player's ring in his slot's colour, an indicator without
-    // a slot in white; in software the palette's nearest colour.
     const int32_t slot = model->indicatorslot;
     if ((slot >= 0 && slot < PM_MARKERSLOTS) || model->indicatoron) {
       const int32_t s = slot >= 0 && slot < PM_MARKERSLOTS ? slot : -1;
-      pixel = active3d != nullptr ? PMMarkerColour3D(s) : pixelof(PMMarkerRGB(s));
+      const uint32_t pixel = active3d != nullptr ? PMMarkerColour3D(s) : pixelof(PMMarkerRGB(s));
+      RINKDrawLargeShadow(model->position, static_cast<int32_t>(pixel));
+      return;
     }
-    RINKDrawLargeShadow(model->position, static_cast<int32_t>(pixel));
+    float quads[PM_SHADOWQUADS][4][3];
+    float cam[3];
+    RMPointInFront(model->position, cam, nullptr);
+    const int32_t n = PMHasBody(model) ? PMShadowQuads(model, cam[2], quads, PM_SHADOWQUADS) : 0;
+    if (n == 0) {
+      RINKDrawLargeShadow(model->position, static_cast<int32_t>(active3d != nullptr ? 0x80000000u | kShadow : pixelof(kShadow)));
+      return;
+    }
+    const uint32_t colour = active3d != nullptr ? 0x40404040u : 0x40u;
+    for (int32_t q = 0; q < n; ++q) {
+      int32_t screen[8];
+      bool infront = true;
+      for (int32_t k = 0; k < 4 && infront; ++k) infront = RMPointInFront(quads[q][k], cam, screen + 2 * k) != 0;
+      if (infront) HW2DPolygon(colour, 4, screen, 0, SPAN_REMAP);
+    }
     return;
   }
   marker(model->position[0], 0.0f, model->position[2], 24.0f, kShadow);
 }
-void PMDrawOffscreenArrow(PlayerModel* model) { CallTrace("PMDrawOffscreenArrow", PMModelIndex(model)); }

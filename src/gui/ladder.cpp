@@ -126,8 +126,15 @@ void openpopup(GUIObject* ladder, GUIObject* button) {
 
 void ButtonSetText(GUIObject* button, const char* text) {
   if (button == nullptr || button->items == nullptr || button->itemcount < 1) return;
-  GUIDrawItem& group = button->items[button->itemcount - 1];
-  for (int32_t i = 0; i < group.childcount && group.children != nullptr; ++i) group.children[i].text = text;
+  // The button's text is the last group of its items: a label connected
+  // after the button was built (a plain text item) follows that group and
+  // keeps its own text.
+  for (int32_t k = button->itemcount - 1; k >= 0; --k) {
+    GUIDrawItem& group = button->items[k];
+    if (group.children == nullptr || group.childcount < 1) continue;
+    for (int32_t i = 0; i < group.childcount; ++i) group.children[i].text = text;
+    return;
+  }
 }
 
 LadderPopup LadderPopupGeometry(int32_t ax, int32_t ay, int32_t bw, int32_t bh, int32_t tw, int32_t th,

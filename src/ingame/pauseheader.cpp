@@ -162,9 +162,12 @@ int32_t PAUSEHeaderCreate(GUIObject* object, int32_t title, int32_t x, int32_t y
   if (bg) r |= UGPShape(&it[n], 0, bg, 0, GP_JUST_MIDDLE);
   else r |= UGPInit(&it[n], GP_EMPTY, 1, 0);
   place(L + 10, 18);
-  r |= UGPText(&it[n], 0, "ZEBOR", 2, UGP_WHITE, GP_JUST_MIDDLE, 0, 0);
-  place(L + B + 30, 23);
-  r |= UGPText(&it[n], 0, "HOCKEY", 2, UGP_RED, GP_JUST_MIDDLE, 0, 0);
+  // The product title in two colours, its halves meeting at one point (as
+  // on the statistics screens): two words placed a fixed step apart
+  // overlapped whenever the first was wider than the step.
+  r |= UGPText(&it[n], 0, "ZEB", 2, UGP_WHITE, GP_JUST_RIGHT | GP_JUST_MIDDLE, 0, 0);
+  place(L + B + 80, 23);
+  r |= UGPText(&it[n], 0, "OR", 2, UGP_RED, GP_JUST_MIDDLE, 0, 0);
   place(L + B + 80, 23);
   r |= UGPText(&it[n], 0, str(title), 2, UGP_BLACK, centred, 0, 0);
   place(W / 2, 57);

@@ -1,6 +1,7 @@
 #include "platform/display.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <map>
 #include <mutex>
@@ -583,6 +584,13 @@ std::vector<DisplayDriver> display_drivers() {
 
 // ---- The presented frame ---------------------------------------------------------
 
+namespace {
+std::atomic<bool> g_scene_frames{true};
+}  // namespace
+
+void display_set_scene_frames(bool on) { g_scene_frames.store(on); }
+bool display_scene_frames() { return g_scene_frames.load(); }
+
 PresentedFrame display_presented() {
   std::lock_guard lock(g_mutex);
   return g_dev.frame;
@@ -635,6 +643,7 @@ void headless_display_default_modes() {
   std::lock_guard lock(g_mutex);
   g_dev.modes = defaultmodes();
   initialised = true;
+  g_scene_frames.store(true);
 }
 
 void headless_display_caps(const DisplayCaps& caps) {

@@ -199,6 +199,13 @@ PresentedFrame display_presented();
 // The presented frame as 0xRRGGBB words (8 bits through its palette).
 std::vector<uint32_t> display_presented_rgb();
 
+// Whether the match's 3-D frames are drawn (on by default). A scripted
+// headless run switches them off for stretches no capture reads: drawing
+// never changes the match, and most of a headless match's time goes into
+// frames nobody sees. display_reset switches them on again.
+void display_set_scene_frames(bool on);
+bool display_scene_frames();
+
 // ---- Fault injection and the headless device ----------------------------------------
 
 // The mode list the device offers (default: 640 x 480, 800 x 600 and

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <memory>
 
+#include "platform/backend.h"
 #include "platform/clock.h"
 #include "platform/display.h"
 #include "platform/window.h"
@@ -107,6 +108,12 @@ bool parse_line(const std::vector<std::string_view>& w, std::vector<ScriptEvent>
     out->push_back(e);
     return true;
   }
+  if (verb == "frames" && w.size() == 3 && (w[2] == "off" || w[2] == "on")) {
+    e.kind = ScriptKind::frames;
+    e.down = w[2] == "on";
+    out->push_back(e);
+    return true;
+  }
   if (verb == "end" && w.size() == 2) {
     e.kind = ScriptKind::end;
     out->push_back(e);
@@ -144,6 +151,7 @@ struct GameScript {
 // Events of the game's script not yet run: while any is left, somebody is
 // at the controls of the run.
 std::atomic<int32_t> g_game_pending{0};
+std::atomic<bool> g_game_scheduled{false};
 
 void ran_one() {
   int32_t left = g_game_pending.load();
@@ -192,6 +200,10 @@ void run_event(void* user) {
     case ScriptKind::end:
       close_or_wait(user);
       break;
+    case ScriptKind::frames:
+      // Only where nobody could see the frames: a window shows every one.
+      if (backend_current() == Backend::headless) display_set_scene_frames(e->down);
+      break;
   }
 }
 
@@ -214,6 +226,8 @@ void run_shot(void* user) {
 }  // namespace
 
 bool script_events_pending() { return g_game_pending.load() > 0; }
+
+bool script_scheduled() { return g_game_scheduled.load(); }
 
 bool parse_input_script(std::string_view text, std::vector<ScriptEvent>* out, std::string* error) {
   std::vector<ScriptEvent> events;
@@ -276,6 +290,7 @@ void schedule_input_script(const std::vector<ScriptEvent>& events, const std::st
   script.directory = directory.empty() ? "." : directory;
   const uint32_t start = clock_ms();
   g_game_pending.store(static_cast<int32_t>(script.events.size()));
+  g_game_scheduled.store(true);
   for (ScriptEvent& e : script.events) {
     clock_schedule(start + script_tick_ms(e.tick), e.kind == ScriptKind::shot ? run_shot : run_event, &e);
   }

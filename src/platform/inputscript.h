@@ -18,6 +18,10 @@
 //   TICK end                     the run stops (the game: its window closes;
 //                                an end due before the window exists waits
 //                                for it)
+//   TICK frames off|on           headless game runs: the match's 3-D frames
+//                                are not drawn (off) or drawn again (on);
+//                                for stretches no capture reads, as drawing
+//                                never changes the match
 //
 // Events of one tick keep the order of their lines. Parsing treats the text
 // as hostile: a malformed line, a value out of range or more than 100000
@@ -31,14 +35,14 @@
 
 namespace plat {
 
-enum class ScriptKind : uint8_t { key, mouse, joystick, shot, end };
+enum class ScriptKind : uint8_t { key, mouse, joystick, shot, end, frames };
 
 struct ScriptEvent {
   int32_t tick = 0;
   ScriptKind kind = ScriptKind::key;
   uint8_t scan = 0;  // key
   bool extended = false;
-  bool down = false;
+  bool down = false;     // key: pressed; frames: drawn
   int32_t x = 0, y = 0;  // mouse position or joystick axes
   uint32_t buttons = 0;  // mouse or joystick
   int32_t joystick = 0;
@@ -68,5 +72,7 @@ void schedule_input_script(const std::vector<ScriptEvent>& events, const std::st
 // True while events of the scheduled script have not run yet: the run has
 // somebody at its controls (the pause menu waits for them).
 bool script_events_pending();
+// True once a game run's script has been scheduled.
+bool script_scheduled();
 
 }  // namespace plat

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <iterator>
 #include <limits>
 #include <string>
 #include <vector>
@@ -30,6 +31,7 @@
 #include "graphics/fonts.h"
 #include "match/lineup.h"
 #include "platform/files.h"
+#include "platform/inputscript.h"
 #include "platform/msgbox.h"
 #include "platform/walltime.h"
 #include "shell/config.h"
@@ -42,6 +44,7 @@
 #include "match/gameloop.h"
 #include "match/playgame.h"
 #include "match/joysticks.h"
+#include "match/matchhash.h"
 #include "shell/resfile.h"
 #include "shell/survey.h"
 #include "sound/audio.h"
@@ -293,6 +296,54 @@ void load_game_font() {
   MAINGameFont = block;
 }
 
+// A scripted run names each match's final records by their hashes on the
+// error stream, so that two runs (one drawing its frames, one not) can be
+// compared without the pictures.
+void reportmatch() {
+  static int32_t played = 0;
+  ++played;
+  if (!plat::script_scheduled()) return;
+  const db::GameInfo* game = g_services.gameblock();
+  if (game == nullptr) return;
+  const MatchRecordHashes h = MatchFinalHashes(game->stats);
+  std::fprintf(stderr, "zebor: match %d records %016llx %016llx %016llx\n", static_cast<int>(played),
+               static_cast<unsigned long long>(h.stored), static_cast<unsigned long long>(h.stats),
+               static_cast<unsigned long long>(h.eventlog));
+}
+
+// The named blocks of the memory manager, sorted.
+std::vector<std::string> namedblocks() {
+  std::vector<std::string> names;
+  for (int32_t r = 0; r < MEM_REGIONS; ++r) {
+    const MemRegion* region = memregion(r);
+    if (region == nullptr || region->tail == nullptr) continue;
+    for (const MemBlock* b = region->head->next; b != nullptr && b != region->tail; b = b->next)
+      if (b->name[0] != 0) names.emplace_back(b->name, strnlen(b->name, MEM_NAMELEN));
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// One visit of the front end. A scripted run reports each visit on the
+// error stream with the named blocks it left behind, so that a run can
+// show that the front end gives back what it took.
+int32_t visitfrontend(const MainServices& s) {
+  static int32_t visits = 0;
+  ++visits;
+  const bool report = plat::script_scheduled();
+  const std::vector<std::string> before = report ? namedblocks() : std::vector<std::string>{};
+  const int32_t answer = s.FEMain();
+  if (!report) return answer;
+  const std::vector<std::string> after = namedblocks();
+  std::vector<std::string> left;
+  std::set_difference(after.begin(), after.end(), before.begin(), before.end(), std::back_inserter(left));
+  std::string names;
+  for (const std::string& n : left) names += " " + n;
+  std::fprintf(stderr, "zebor: front end visit %d answered %d, blocks left:%s\n", static_cast<int>(visits),
+               static_cast<int>(answer), left.empty() ? " none" : names.c_str());
+  return answer;
+}
+
 }  // namespace
 
 int32_t MAINPlayMatch() {
@@ -305,6 +356,7 @@ int32_t MAINPlayMatch() {
   scndrawframes = 1;
   g_services.playgame(0);
   scndrawframes = 0;
+  reportmatch();
   return 0;
 }
 
@@ -423,7 +475,7 @@ int32_t GameMain(int argc, char** argv) {
   s.INTPlayIntro();
   s.removekeyhook();
 
-  while (s.FEMain() == 1) {
+  while (visitfrontend(s) == 1) {
     s.clearfeexitflag();
     s.installkeyhook(1, nullptr);
     MAINPlayMatch();

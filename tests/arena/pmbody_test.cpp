@@ -1,10 +1,12 @@
-// Player bodies: the generated skater and goalie load through the object
-// loader and bind to the player skeleton, the rest pose puts every point
-// back where the file has it, the uniform colour table and its checks,
-// and a posed body drawn in its side's colour where the model stands.
+// Player bodies: the 17 generated bodies load through the object loader
+// with their parts and bind to the player skeleton, the body and overlay a
+// model gets by kind and distance, the rest pose puts every point back
+// where the file has it, the uniform colour table and its checks, and a
+// posed body drawn in its side's colour where the model stands.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -70,33 +72,227 @@ class PlayerBodyTest : public gfxtest::ObjectFilesTest {
   Skeleton* skel = nullptr;
 };
 
-TEST_F(PlayerBodyTest, BothBodiesLoadAndBindEveryBoxToItsBone) {
-  for (const char* name : mkdata::kPlayerBodyNames) {
-    OriHeader* body = oriload(name, MEM_VMM);
-    ASSERT_NE(body, nullptr) << name;
-    EXPECT_EQ(body->bindingcount, 14) << name;
-    EXPECT_EQ(skelfrominstancea(body, skel), 1);
+TEST_F(PlayerBodyTest, EveryBodyLoadsWithItsPartsAndBindsEveryPieceToItsBone) {
+  ASSERT_EQ(std::size(mkdata::kPlayerBodyNames), static_cast<size_t>(PM_BODIES));
+  // The parts each kind of body has: a whole player (all but the cuffs),
+  // the torso alone, a hand overlay (hands and cuffs).
+  const std::vector<int32_t> player = {PMN_TORSO, PMN_LUARM, PMN_LLARM, PMN_LHAND, PMN_RUARM,
+                                       PMN_RLARM, PMN_RHAND, PMN_NECK,  PMN_LULEG, PMN_LLLEG,
+                                       PMN_RULEG, PMN_RLLEG, PMN_HEAD,  PMN_RFOOT, PMN_LFOOT};
+  const std::vector<int32_t> torso = {PMN_TORSO, PMN_NECK};
+  const std::vector<int32_t> hands = {PMN_LHAND, PMN_RHAND, PMN_LCUFF, PMN_RCUFF};
+  auto partsof = [&](int32_t b) -> const std::vector<int32_t>& {
+    if (b <= PMB_TORSO2) return torso;
+    return b >= PMB_GLGLOV0 ? hands : player;
+  };
+  ASSERT_EQ(PMLoadCommon(skel), PM_OBJECTS);
+  for (int32_t b = 0; b < PM_BODIES; ++b) {
+    SCOPED_TRACE(kPMBodyNames[b]);
+    EXPECT_STREQ(mkdata::kPlayerBodyNames[b], kPMBodyNames[b]);
+    OriHeader* body = PMBodyObject(b);
+    ASSERT_NE(body, nullptr);
+    const std::vector<int32_t>& want = partsof(b);
+    EXPECT_EQ(body->bindingcount, static_cast<int32_t>(want.size()));
     for (int32_t i = 0; i < body->bindingcount; ++i) {
-      const OriBoneBinding* b = origetbinding(body, i);
-      const int32_t bone = skelbonebyname(skel, b->bone);
-      ASSERT_GE(bone, 0) << name << " binding " << i;
-      EXPECT_EQ(b->matrix, bone * 36) << name << " binding " << i;
+      const OriBoneBinding* binding = origetbinding(body, i);
+      EXPECT_GE(skelbonebyname(skel, binding->bone), 0) << "binding " << i;
     }
-    EXPECT_GE(orifindmaterial(body, "TORB"), 0);
-    oripurge(body);
+    for (int32_t p = 0; p < PM_PARTS; ++p) {
+      const bool has = std::find(want.begin(), want.end(), p) != want.end();
+      EXPECT_EQ(PMBodyPart(b, p) >= 0, has) << kPMPartNames[p];
+    }
+    EXPECT_GE(orifindmaterial(body, "TORB"), 0) << "jersey back";
   }
-  EXPECT_EQ(PMLoadCommon(skel), 2);
+  // The sticks: shaft and blade on the stick bone, a goalie's paddle.
+  for (int32_t k = PMB_STICK0; k < PM_OBJECTS; ++k) {
+    SCOPED_TRACE(kPMBodyNames[k]);
+    EXPECT_STREQ(mkdata::kPlayerStickNames[k - PM_BODIES], kPMBodyNames[k]);
+    OriHeader* stick = PMBodyObject(k);
+    ASSERT_NE(stick, nullptr);
+    EXPECT_GE(orifindpart(stick, "shaft"), 0);
+    EXPECT_GE(orifindpart(stick, "blade"), 0);
+    EXPECT_EQ(orifindpart(stick, "paddle") >= 0, k >= PMB_GSTICK0);
+    for (int32_t i = 0; i < stick->bindingcount; ++i) EXPECT_STREQ(origetbinding(stick, i)->bone, "stick");
+  }
+  EXPECT_EQ(PMBodyPart(-1, PMN_TORSO), -1);
+  EXPECT_EQ(PMBodyPart(PMB_PLAYER0, PM_PARTS), -1);
+}
+
+// Whole bodies at the three levels: far about 60 faces, middle about 150,
+// near about 350.
+TEST_F(PlayerBodyTest, TheThreeLevelsOfABodyGrowInDetail) {
+  ASSERT_EQ(PMLoadCommon(skel), PM_OBJECTS);
+  for (int32_t first : {PMB_PLAYER0, PMB_GOALIE0}) {
+    SCOPED_TRACE(kPMBodyNames[first]);
+    const int32_t far = PMBodyObject(first)->facecount, middle = PMBodyObject(first + 1)->facecount,
+                  near = PMBodyObject(first + 2)->facecount;
+    EXPECT_GE(far, 45);
+    EXPECT_LE(far, 80);
+    EXPECT_GE(middle, 120);
+    EXPECT_LE(middle, 190);
+    EXPECT_GE(near, 300);
+    EXPECT_LE(near, 400);
+  }
+  // The middle and near gloves are finer than the far ones they replace.
+  EXPECT_LT(PMBodyObject(PMB_PGLOV0)->facecount, PMBodyObject(PMB_PGLOV1)->facecount);
+  EXPECT_LT(PMBodyObject(PMB_GRGLOV0)->facecount, PMBodyObject(PMB_GRGLOV1)->facecount);
+}
+
+TEST_F(PlayerBodyTest, AMissingBodyIsReportedAndLeavesTheOthers) {
+  std::filesystem::remove(dir.path() / "GOALIE2.ori");
+  EXPECT_EQ(PMLoadCommon(skel), PM_OBJECTS - 1);
+  EXPECT_EQ(PMBodyObject(PMB_GOALIE2), nullptr);
+  EXPECT_EQ(PMBodyPart(PMB_GOALIE2, PMN_TORSO), -1);
+  EXPECT_NE(PMBodyObject(PMB_GOALIE1), nullptr);
+  EXPECT_EQ(PMLoadBody(PMB_GOALIE2, "GOALIE2"), 0);
+  EXPECT_EQ(PMLoadBody(PM_OBJECTS, "GOALIE1"), 0);
+  EXPECT_EQ(PMLoadBody(-1, "GOALIE1"), 0);
+}
+
+// The body and overlay by kind and view depth, at full and reduced player
+// detail. With a projection scale of 500 the distances are their base
+// values: distance 6 is 2500, distance 10 1800, the sticks' 4 and 5 2500
+// and 1500; reduced a third of that (825, 594, 825, 495).
+TEST_F(PlayerBodyTest, BodiesAreChosenByKindAndDistance) {
+  struct Case {
+    const char* name;
+    float depth;
+    int32_t detail;
+    int32_t kind;
+    int32_t lefthanded, glovesoff, visor, stickinhands;
+    int32_t body, overlay, stick, showvisor;
+  };
+  const Case cases[] = {
+      {"skater_far", 2600, 1, PMK_SKATER, 0, 0, 1, 1, PMB_PLAYER0, PMB_PGLOV0, PMB_STICK0, 0},
+      {"skater_at_far_limit", 2500, 1, PMK_SKATER, 0, 0, 1, 1, PMB_PLAYER1, PMB_PGLOV0, PMB_STICK1, 1},
+      {"skater_middle", 1900, 1, PMK_SKATER, 0, 0, 1, 1, PMB_PLAYER1, PMB_PGLOV0, PMB_STICK1, 1},
+      {"skater_at_near_limit", 1800, 1, PMK_SKATER, 0, 0, 1, 1, PMB_PLAYER2, PMB_PGLOV1, PMB_STICK1, 1},
+      {"skater_at_stick_limit", 1500, 1, PMK_SKATER, 0, 0, 1, 1, PMB_PLAYER2, PMB_PGLOV1, PMB_STICK2, 1},
+      {"skater_near_no_visor", 400, 1, PMK_SKATER, 0, 0, 0, 1, PMB_PLAYER2, PMB_PGLOV1, PMB_STICK2, 0},
+      {"skater_near_lefty", 400, 1, PMK_SKATER, 1, 0, 1, 1, PMB_PLAYER2, PMB_PGLOV1, PMB_LSTICK2, 1},
+      {"skater_middle_lefty", 1900, 1, PMK_SKATER, 1, 0, 1, 1, PMB_PLAYER1, PMB_PGLOV0, PMB_STICK1, 1},
+      {"skater_no_stick", 400, 1, PMK_SKATER, 0, 0, 1, 0, PMB_PLAYER2, PMB_PGLOV1, -1, 1},
+      {"skater_fists", 400, 1, PMK_SKATER, 0, 1, 1, 1, PMB_PLAYER2, PMB_FISTS, PMB_STICK2, 1},
+      {"skater_fists_far", 3000, 1, PMK_SKATER, 0, 1, 1, 1, PMB_PLAYER0, PMB_FISTS, PMB_STICK0, 0},
+      {"reduced_far", 900, 0, PMK_SKATER, 0, 0, 1, 1, PMB_PLAYER0, PMB_PGLOV0, PMB_STICK0, 0},
+      {"reduced_middle", 700, 0, PMK_SKATER, 0, 0, 1, 1, PMB_PLAYER1, PMB_PGLOV0, PMB_STICK1, 1},
+      {"reduced_near", 450, 0, PMK_SKATER, 0, 0, 1, 1, PMB_PLAYER2, PMB_PGLOV1, PMB_STICK2, 1},
+      {"goalie_far", 2600, 1, PMK_GOALIE, 0, 0, 0, 1, PMB_GOALIE0, PMB_GRGLOV0, PMB_GSTICK0, 0},
+      {"goalie_middle_lefty", 2000, 1, PMK_GOALIE, 1, 0, 0, 1, PMB_GOALIE1, PMB_GLGLOV0, PMB_GSTICK1, 0},
+      {"goalie_near", 1000, 1, PMK_GOALIE, 0, 0, 0, 1, PMB_GOALIE2, PMB_GRGLOV1, PMB_GSTICK2, 0},
+      {"goalie_near_lefty", 1000, 1, PMK_GOALIE, 1, 0, 0, 1, PMB_GOALIE2, PMB_GLGLOV1, PMB_GSTICK2, 0},
+      {"goalie_reduced_far", 1000, 0, PMK_GOALIE, 0, 0, 0, 1, PMB_GOALIE0, PMB_GRGLOV0, PMB_GSTICK0, 0},
+      {"referee_far", 5000, 1, PMK_REFEREE, 0, 0, 1, 1, PMB_REFEREE, -1, -1, 0},
+      {"referee_near", 300, 0, PMK_REFEREE, 0, 1, 1, 1, PMB_REFEREE, -1, -1, 0},
+      {"sitter_near", 300, 1, PMK_SITTER, 0, 0, 1, 1, PMB_PLAYER2, PMB_PGLOV1, PMB_STICK2, 1},
+  };
+  ASSERT_EQ(PMLoadCommon(skel), PM_OBJECTS);
+  const int32_t saved = GraphicDetails[GD_PLAYERDETAIL];
+  view.fscale = 500.0f;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    GraphicDetails[GD_PLAYERDETAIL] = c.detail;
+    PMSetLODDistances();
+    PlayerModel* m = restmodel(c.kind == PMK_REFEREE ? 12 : 3, 0, c.kind);
+    m->lefthanded = static_cast<uint8_t>(c.lefthanded);
+    m->hands[0] = static_cast<uint8_t>(c.glovesoff);
+    m->visor = static_cast<uint8_t>(c.visor);
+    m->stickinhands = static_cast<uint8_t>(c.stickinhands);
+    const PMBodyChoice got = PMSelectLOD(m, c.depth);
+    EXPECT_EQ(got.body, c.body);
+    EXPECT_EQ(got.overlay, c.overlay);
+    EXPECT_EQ(got.stick, c.stick);
+    EXPECT_EQ(got.visor, c.showvisor);
+    EXPECT_EQ(PMChosenBodies(m).body, c.body);
+  }
+  GraphicDetails[GD_PLAYERDETAIL] = saved;
+  PMSetLODDistances();
+}
+
+// The plain shadow's quads: the body quad, then each joint segment laid on
+// the ice with its half-widths at its two ends; legs and upper arms only
+// nearer than distance 6 (2500 here); the stick only while held.
+TEST_F(PlayerBodyTest, ShadowQuadsLieAroundTheJointsOnTheIce) {
+  ASSERT_EQ(PMLoadCommon(skel), PM_OBJECTS);
+  const int32_t saved = GraphicDetails[GD_PLAYERDETAIL];
+  GraphicDetails[GD_PLAYERDETAIL] = 1;
+  view.fscale = 500.0f;
+  PMSetLODDistances();
+  PlayerModel* m = restmodel(2, 0, PMK_SKATER);
+  PMSetPosition(m, 1000.0f, 0.0f, 500.0f);
+  PMSetHeading(m, 0);
+  float quads[PM_SHADOWQUADS][4][3];
+  EXPECT_EQ(PMShadowQuads(m, 3000.0f, quads, PM_SHADOWQUADS), 4);  // body, forearms, stick
+  m->stickinhands = 0;
+  EXPECT_EQ(PMShadowQuads(m, 3000.0f, quads, PM_SHADOWQUADS), 3);
+  m->stickinhands = 1;
+  ASSERT_EQ(PMShadowQuads(m, 2000.0f, quads, PM_SHADOWQUADS), 8);
+  EXPECT_EQ(PMShadowQuads(m, 2000.0f, quads, 2), 2);  // no more than room
+  // Rest points on the ice, moved to the model's position.
+  auto at = [&](const char* name, float* out) {
+    const int32_t i = skelfindbone(skel, name);
+    ASSERT_GE(i, 0) << name;
+    out[0] = m->pose[3 * i] + 1000.0f;
+    out[1] = 0.0f;
+    out[2] = m->pose[3 * i + 2] + 500.0f;
+  };
+  // Segment quads in order: left forearm, right forearm, stick, left leg,
+  // right leg, left upper arm, right upper arm.
+  struct Seg {
+    int32_t quad;
+    const char* a;
+    const char* b;
+    float wa, wb;
+  };
+  const Seg segs[] = {{1, "lwrist", "lelbow", 20, 15}, {2, "rwrist", "relbow", 20, 15}, {3, "stikbutt", "stikheel", 8, 8},
+                      {4, "lankle", "lhip", 30, 20},   {5, "rankle", "rhip", 30, 20},   {6, "lelbow", "lshldr", 20, 15},
+                      {7, "relbow", "rshldr", 20, 15}};
+  for (const Seg& g : segs) {
+    SCOPED_TRACE(g.a);
+    float a[3], b[3];
+    at(g.a, a);
+    at(g.b, b);
+    const float* q[4] = {quads[g.quad][0], quads[g.quad][1], quads[g.quad][2], quads[g.quad][3]};
+    const float dx = b[0] - a[0], dz = b[2] - a[2];
+    // Corners 0 and 3 straddle a, 1 and 2 straddle b, each at its
+    // half-width across the segment; all on the ice.
+    for (int32_t k = 0; k < 4; ++k) {
+      const float* end = (k == 0 || k == 3) ? a : b;
+      const float w = (k == 0 || k == 3) ? g.wa : g.wb;
+      const float ox = q[k][0] - end[0], oz = q[k][2] - end[2];
+      EXPECT_NEAR(std::sqrt(ox * ox + oz * oz), w, 0.01f) << "corner " << k;
+      EXPECT_NEAR(ox * dx + oz * dz, 0.0f, 0.05f) << "corner " << k;
+      EXPECT_EQ(q[k][1], 0.0f);
+    }
+    // Opposite sides of the segment.
+    EXPECT_NEAR(q[0][0] + q[3][0], 2 * a[0], 0.01f);
+    EXPECT_NEAR(q[1][2] + q[2][2], 2 * b[2], 0.01f);
+  }
+  // The body quad: each shoulder 30 and each hip 20 beyond its rest point,
+  // away from their middle.
+  const char* corners[4] = {"lshldr", "rshldr", "rhip", "lhip"};
+  const float push[4] = {30, 30, 20, 20};
+  for (int32_t k = 0; k < 4; ++k) {
+    float p[3];
+    at(corners[k], p);
+    const float ox = quads[0][k][0] - p[0], oz = quads[0][k][2] - p[2];
+    EXPECT_NEAR(std::sqrt(ox * ox + oz * oz), push[k], 0.01f) << corners[k];
+  }
+  // A forearm folded to nothing on the ice draws no quad.
+  const int32_t wrist = skelfindbone(skel, "lwrist"), elbow = skelfindbone(skel, "lelbow");
+  m->pose[3 * wrist] = m->pose[3 * elbow];
+  m->pose[3 * wrist + 2] = m->pose[3 * elbow + 2];
+  EXPECT_EQ(PMShadowQuads(m, 3000.0f, quads, PM_SHADOWQUADS), 3);
+  GraphicDetails[GD_PLAYERDETAIL] = saved;
+  PMSetLODDistances();
 }
 
 TEST_F(PlayerBodyTest, TheRestPosePutsEveryPointWhereTheFileHasIt) {
-  mkdata::OriModel model;
-  std::string error;
-  ASSERT_TRUE(mkdata::player_body(def, 1, &model, &error)) << error;
   // Loaded, freed and loaded again (a second match): the bodies bind afresh.
-  ASSERT_EQ(PMLoadCommon(skel), 2);
+  ASSERT_EQ(PMLoadCommon(skel), PM_OBJECTS);
   restmodel(5, 0, PMK_GOALIE);
   PMFreeBodies();
-  ASSERT_EQ(PMLoadCommon(skel), 2);
+  ASSERT_EQ(PMLoadCommon(skel), PM_OBJECTS);
   PlayerModel* m = restmodel(5, 0, PMK_GOALIE);
   ASSERT_EQ(PMHasBody(m), 1);
   // Camera at the world origin looking down +z, the model 1000 ahead: a
@@ -107,6 +303,9 @@ TEST_F(PlayerBodyTest, TheRestPosePutsEveryPointWhereTheFileHasIt) {
   PMSetHeading(m, 0);
   ASSERT_EQ(PMBodyTransform(m), 1);
   EXPECT_EQ(PMBodyDepth(m), 1000);
+  mkdata::OriModel model;
+  std::string error;
+  ASSERT_TRUE(mkdata::player_body(def, PMChosenBodies(m).body, &model, &error)) << error;
   // The instance's view points are the file's points moved 1000 ahead
   // (within half a unit: the stored rest frames and the frames built from
   // the posed points agree to float precision over limbs ~100 long).
@@ -121,7 +320,7 @@ TEST_F(PlayerBodyTest, TheRestPosePutsEveryPointWhereTheFileHasIt) {
 }
 
 TEST_F(PlayerBodyTest, AHalfTurnFacesTheBodyTheOtherWay) {
-  ASSERT_EQ(PMLoadCommon(skel), 2);
+  ASSERT_EQ(PMLoadCommon(skel), PM_OBJECTS);
   PlayerModel* m = restmodel(0, 0, PMK_SKATER);
   resetview();
   setviewfov(0.6f, 640, 480);
@@ -147,7 +346,7 @@ TEST_F(PlayerBodyTest, ASkeletonWithoutABodysBoneIsRefused) {
                       partial.bones.end());
   mkdata::OriModel model;
   std::string error;
-  EXPECT_FALSE(mkdata::player_body(partial, 0, &model, &error));
+  EXPECT_FALSE(mkdata::player_body(partial, PMB_PLAYER1, &model, &error));
   EXPECT_NE(error.find("rlarm"), std::string::npos) << error;
 }
 
@@ -241,7 +440,7 @@ class PlayerBodyDrawTest : public PlayerBodyTest {
 };
 
 TEST_F(PlayerBodyDrawTest, ASkaterIsDrawnInHisSidesColourWhereHeStands) {
-  ASSERT_EQ(PMLoadCommon(skel), 2);
+  ASSERT_EQ(PMLoadCommon(skel), PM_OBJECTS);
   PMLoadUniform(0, 5);  // dark green and gold
   PMLoadUniform(1, 2);  // white and dark blue
   PlayerModel* home = restmodel(0, 0, PMK_SKATER);
@@ -276,8 +475,8 @@ TEST_F(PlayerBodyDrawTest, ASkaterIsDrawnInHisSidesColourWhereHeStands) {
 }
 
 TEST_F(PlayerBodyDrawTest, WithoutBodiesNothingIsPosedOrDrawn) {
-  std::filesystem::remove(dir.path() / "skater.ori");
-  EXPECT_EQ(PMLoadCommon(skel), 1);
+  for (const char* name : {"PLAYER0", "PLAYER1", "PLAYER2"}) std::filesystem::remove(dir.path() / (std::string(name) + ".ori"));
+  EXPECT_EQ(PMLoadCommon(skel), PM_OBJECTS - 3);
   PlayerModel* m = restmodel(0, 0, PMK_SKATER);
   EXPECT_EQ(PMHasBody(m), 0);
   EXPECT_EQ(PMBodyTransform(m), 0);

@@ -323,7 +323,7 @@ class UniformDrawTest : public UniformTest {
     for (const auto& e : entries) testutil::write_bytes(dir.path() / e.name, e.data);
     skel = loadskeleton("player", MEM_VMM);
     ASSERT_NE(skel, nullptr);
-    ASSERT_EQ(PMLoadCommon(skel), 2);
+    ASSERT_EQ(PMLoadCommon(skel), PM_OBJECTS);
     PMLoadUniform(0, 5);
     PMLoadUniform(1, 6);
     PMLoadUniform(2, 0);
@@ -375,6 +375,12 @@ TEST_F(UniformDrawTest, TheLineUpShowsNamesAndNumbersOnTheBacks) {
   PMSetNameNumber(models[1], "\xC9mond", 4);
   PMSetNameNumber(models[2], "Okafor", 31);
   PMSetNameNumber(models[3], "Brandt", 1);
+  // Bodies by this view's distances at full player detail: 900 away all
+  // are at the middle level.
+  const int32_t detail = GraphicDetails[GD_PLAYERDETAIL];
+  GraphicDetails[GD_PLAYERDETAIL] = 1;
+  PMSetLODDistances();
+  GraphicDetails[GD_PLAYERDETAIL] = detail;
   for (PlayerModel* m : models) {
     ASSERT_EQ(PMBodyTransform(m), 1);
     PMBodyDraw(m);
@@ -390,6 +396,45 @@ TEST_F(UniformDrawTest, TheLineUpShowsNamesAndNumbersOnTheBacks) {
   EXPECT_GT(count(homenumber, h[0] - 25, h[1] - 30, h[0] + 25, h[1] + 30), 10);
   EXPECT_GT(count(awaynumber, a[0] - 25, a[1] - 30, a[0] + 25, a[1] + 30), 10);
   gfxtest::expectgolden("pm_lineup_backs.tga", "arena");
+}
+
+// Home and away skaters, both goalies and the referee in three rows: far
+// (depth 1900, the far bodies), middle (900) and near (400), each facing one
+// of the four headings, drawn far row first. The camera stands 350 above
+// the ice, so that each nearer row stands lower in the picture.
+TEST_F(UniformDrawTest, TheLineUpAtThreeDistancesAndFourHeadings) {
+  const float campos[3] = {0.0f, 350.0f, -900.0f};
+  setcamerapos(campos);
+  const int32_t detail = GraphicDetails[GD_PLAYERDETAIL];
+  GraphicDetails[GD_PLAYERDETAIL] = 1;
+  PMSetLODDistances();
+  GraphicDetails[GD_PLAYERDETAIL] = detail;
+  struct Row {
+    float z, spacing;
+    int32_t level;
+  };
+  const Row rows[] = {{1000.0f, 200.0f, 0}, {0.0f, 120.0f, 1}, {-500.0f, 90.0f, 2}};
+  struct Figure {
+    int32_t model, side, kind;
+  };
+  const Figure figures[] = {{0, 0, PMK_SKATER}, {6, 1, PMK_SKATER}, {5, 0, PMK_GOALIE}, {11, 1, PMK_GOALIE},
+                            {PM_REFEREE, 2, PMK_REFEREE}};
+  for (int32_t r = 0; r < 3; ++r) {
+    for (int32_t f = 0; f < 5; ++f) {
+      const Figure& g = figures[f];
+      const auto heading = static_cast<int16_t>(((f + r) & 3) * 0x4000);
+      PlayerModel* m = posed(g.model, g.side, g.kind, (static_cast<float>(f) - 2.0f) * rows[r].spacing, heading);
+      PMSetPosition(m, m->position[0], 0.0f, rows[r].z);
+      ASSERT_EQ(PMBodyTransform(m), 1);
+      const PMBodyChoice c = PMChosenBodies(m);
+      const int32_t want = g.kind == PMK_GOALIE   ? PMB_GOALIE0 + rows[r].level
+                           : g.kind == PMK_SKATER ? PMB_PLAYER0 + rows[r].level
+                                                  : PMB_REFEREE;
+      EXPECT_EQ(c.body, want);
+      PMBodyDraw(m);
+    }
+  }
+  gfxtest::expectgolden("pm_lineup_rows.tga", "arena");
 }
 
 }  // namespace

@@ -30,6 +30,7 @@
 #include "cmn/asyncio.h"
 #include "cmn/timer.h"
 #include "cmn/window.h"
+#include "platform/display.h"
 #include "platform/inputscript.h"
 #include "platform/window.h"
 
@@ -82,6 +83,9 @@ class ScriptDriver {
             break;
           case plat::ScriptKind::end:
             ended = true;
+            break;
+          case plat::ScriptKind::frames:
+            plat::display_set_scene_frames(e.down);
             break;
         }
       }

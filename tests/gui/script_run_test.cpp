@@ -50,6 +50,9 @@ std::string summarise(const std::vector<plat::ScriptEvent>& events) {
       case ScriptKind::end:
         s += "end";
         break;
+      case ScriptKind::frames:
+        s += e.down ? "frames+" : "frames-";
+        break;
     }
     s += " ";
   }
@@ -75,6 +78,9 @@ INSTANTIATE_TEST_SUITE_P(
                   "5 key 28 down\n6 ekey 0x48 up # arrow\n7 mouse 320 -2 1\n8 joy 1 0 65535 0x3\n9 shot title\n10 end",
                   true, "5:28v 6:e72^ 7:m320,-2,1 8:j1,0,65535,3 9:shot=title 10:end "},
         ParseCase{"TapIsDownThenUp", "3 tap 57", true, "3:57v 4:57^ "},
+        ParseCase{"FramesOffAndOn", "4 frames off\n9 frames on", true, "4:frames- 9:frames+ "},
+        ParseCase{"FramesWithoutAState", "4 frames", false, "line 1: not understood"},
+        ParseCase{"FramesInAnotherWord", "4 frames no", false, "line 1: not understood"},
         ParseCase{"SortedByTickKeepingLineOrder", "9 key 2 down\n1 key 3 down\n9 key 4 down", true,
                   "1:3v 9:2v 9:4v "},
         ParseCase{"UnknownVerb", "1 jump", false, "line 1: not understood"},

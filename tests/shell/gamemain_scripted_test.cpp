@@ -4,27 +4,15 @@
 // (the keyboard put on the first home slot), the start corner button, the
 // match with the arrow keys held, and the window closed during the match.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <map>
 #include <string>
 #include <vector>
 
-#include "fixtures/shared_data.h"
-#include "gui/title_band.h"
-#include "platform/settings.h"
-#include "shell/config.h"
-#include "shell/dbfile.h"
-#include "shell/dbrecords.h"
-#include "temp_dir.h"
-#include "test_paths.h"
+#include "scripted_run.h"
 
 namespace {
 
-namespace fs = std::filesystem;
+using namespace scriptedrun;
 
 // The path, tick by tick (120 ticks a second from the start of the run).
 // Corner buttons are hit on their frame's rim: the faces of the data set's
@@ -60,99 +48,6 @@ constexpr const char* kPathTail = R"(6000 shot match
 6001 end
 )";
 const std::vector<std::string> kShots = {"setup", "controllers", "controllers-keyboard", "match-intro", "match"};
-
-// The captures of front-end screens: they are kept without their title
-// band (see gui/title_band.h); the match's are kept whole.
-bool frontendshot(const std::string& name) { return name.rfind("match", 0) != 0 && name != "pause"; }
-
-struct Played {
-  int code = -1;
-  std::string err;
-  std::map<std::string, std::string> shots;
-};
-
-std::string bin(const char* name) { return std::string(ZEBOR_BINARY_DIR) + "/" + name; }
-
-// One installation of the data set with its own settings file.
-class Install {
- public:
-  explicit Install(const fs::path& root) : root_(root) {
-    fs::create_directories(root_ / "run");
-    fs::create_directories(root_ / "shots");
-    installed_ = shell("\"" + bin("zebor-mkdata") + "\" --install \"" + testutil::full_data_set().string() + "\" \"" +
-                       (root_ / "home").string() + "\"") == 0;
-  }
-  bool installed() const { return installed_; }
-  fs::path settings() const { return root_ / "settings.reg"; }
-  fs::path game() const { return root_ / "home" / "game"; }
-  fs::path cd() const { return root_ / "home" / "cd"; }
-
-  // The program with the script; the captures it wrote.
-  Played play(const std::string& script) {
-    const fs::path file = root_ / "path.txt";
-    std::ofstream(file) << script;
-    Played r;
-    r.code = shell("timeout -s TERM 500 \"" + bin("zebor") + "\" --script \"" + file.string() + "\" --shots \"" +
-                   (root_ / "shots").string() + "\"");
-    r.err = shelltest::read_text(root_ / "stderr.txt");
-    std::error_code ec;
-    for (const auto& e : fs::directory_iterator(root_ / "shots", ec)) {
-      if (e.path().extension() != ".tga") continue;
-      const std::string name = e.path().stem().string();
-      const std::string tga = shelltest::read_text(e.path());
-      r.shots[name] = frontendshot(name) ? guitest::withouttitleband(tga) : tga;
-    }
-    for (const std::string& name : kShots) r.shots[name];  // the path's names, empty when not captured
-    return r;
-  }
-
-  uint32_t stored(const char* name) const {
-    plat::SettingsStore store;
-    EXPECT_EQ(plat::settings_load(store, settings().string()), plat::SettingsLoad::loaded);
-    uint32_t v = 0xDEADBEEF;
-    plat::settings_get_dword(store, kCfgKey, name, v);
-    return v;
-  }
-  void store(const char* name, uint32_t value) const {
-    SCOPED_TRACE(name);
-    plat::SettingsStore s;
-    ASSERT_EQ(plat::settings_load(s, settings().string()), plat::SettingsLoad::loaded);
-    ASSERT_TRUE(plat::settings_set_dword(s, kCfgKey, name, value));
-    ASSERT_TRUE(plat::settings_save(s));
-  }
-
- private:
-  int shell(const std::string& command) const {
-    // A fixed time zone: the calendar time of a scripted run is fixed, its
-    // local date must be too.
-    const std::string env = "env TZ=UTC ZEBOR_PLATFORM=headless ZEBOR_SETTINGS=\"" + settings().string() +
-                            "\" HOME=\"" + root_.string() + "\" XDG_RUNTIME_DIR=\"" + (root_ / "run").string() +
-                            "\" XDG_CONFIG_HOME= ";
-    const int status = std::system((env + command + " >/dev/null 2>\"" + (root_ / "stderr.txt").string() + "\"").c_str());
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  }
-
-  fs::path root_;
-  bool installed_ = false;
-};
-
-// The exhibition settings stored in an installation's database.
-bool read_exhibition(const fs::path& game, db::ExhibSettings* out) {
-  DB_setDirectories(game.string() + "/", game.string() + "/");
-  const bool ok = DB_init() == DB_OK && DB_readExhibSettings(out) == DB_OK;
-  DB_shutdown();
-  return ok;
-}
-
-// The capture compared byte for byte with tests/fixtures/golden/NAME.tga;
-// ZEBOR_UPDATE_GOLDEN=1 writes the golden image again (only on purpose,
-// after looking at it).
-void expect_golden(const std::string& name, const std::string& got) {
-  ASSERT_FALSE(got.empty()) << name << ": nothing was captured";
-  const fs::path golden = fs::path(ZEBOR_SOURCE_DIR) / "tests" / "fixtures" / "golden" / (name + ".tga");
-  if (std::getenv("ZEBOR_UPDATE_GOLDEN") != nullptr) std::ofstream(golden, std::ios::binary) << got;
-  EXPECT_TRUE(got == shelltest::read_text(golden)) << name << " differs from " << golden;
-}
 
 class ScriptedPath : public ::testing::Test {
  protected:
@@ -191,18 +86,18 @@ TEST_F(ScriptedPath, SetUpControllersStartAndMatchRepeatExactly) {
   const Played b = second.play(script);
   ASSERT_EQ(b.code, 0) << b.err;
   for (const std::string& name : kShots) {
-    ASSERT_FALSE(a.shots.at(name).empty()) << name;
-    EXPECT_TRUE(a.shots.at(name) == b.shots.at(name)) << name << " differs between two runs of the same input";
+    ASSERT_FALSE(a.shot(name).empty()) << name;
+    EXPECT_TRUE(a.shot(name) == b.shot(name)) << name << " differs between two runs of the same input";
   }
-  for (const std::string& name : kShots) expect_golden("e2e-" + name, a.shots.at(name));
+  for (const std::string& name : kShots) expect_golden("e2e-" + name, a.shot(name));
 
   // Without the arrow keys the screens before the match are the same and
   // the match is not.
   const Played c = still.play(std::string(kPathHead) + kPathTail);
   ASSERT_EQ(c.code, 0) << c.err;
   for (const char* name : {"setup", "controllers", "controllers-keyboard", "match-intro"})
-    EXPECT_TRUE(a.shots.at(name) == c.shots.at(name)) << name;
-  EXPECT_FALSE(a.shots.at("match") == c.shots.at("match")) << "the arrow keys did not change the match";
+    EXPECT_TRUE(a.shot(name) == c.shot(name)) << name;
+  EXPECT_FALSE(a.shot("match") == c.shot("match")) << "the arrow keys did not change the match";
 }
 
 // A data file the front end needs is missing from the installation: the
@@ -217,7 +112,7 @@ TEST_F(ScriptedPath, AMissingStringFileEndsWithItsNameAndAFailureCode) {
   EXPECT_EQ(r.code, 4) << r.err;
   EXPECT_NE(r.err.find("not properly installed"), std::string::npos) << r.err;
   EXPECT_NE(r.err.find("GUI\\FRONT.ENG"), std::string::npos) << r.err;
-  EXPECT_TRUE(r.shots.at("setup").empty()) << "a screen was shown";
+  EXPECT_TRUE(r.shot("setup").empty()) << "a screen was shown";
 }
 
 // Escape in the match opens the pause menu, and it stays open while the
@@ -228,7 +123,7 @@ TEST_F(ScriptedPath, EscapeInTheMatchShowsThePauseMenu) {
   // Escape held for half a second, the menu seen 300 ticks after.
   Played r = one.play(std::string(kPathHead) + "5000 key 1 down\n5060 key 1 up\n5400 shot pause\n5401 end\n");
   ASSERT_EQ(r.code, 0) << r.err;
-  expect_golden("e2e-pause", r.shots["pause"]);
+  expect_golden("e2e-pause", r.shot("pause"));
 }
 
 // The set-up screen in each of the other three languages ("Language" 1
@@ -243,7 +138,7 @@ TEST_F(ScriptedPath, TheSetUpScreenSpeaksEachLanguage) {
     Played r = one.play("1300 tap 1\n3000 shot setup\n3001 end\n");
     ASSERT_EQ(r.code, 0) << r.err;
     EXPECT_EQ(one.stored("Language"), language);
-    expect_golden("e2e-setup-language" + std::to_string(language), r.shots["setup"]);
+    expect_golden("e2e-setup-language" + std::to_string(language), r.shot("setup"));
   }
 }
 

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 
+#include "mkdata/faces_writer.h"
 #include "shell/dbimage.h"
 
 namespace mkdata {
@@ -70,7 +71,7 @@ ChunkImage rawPlayersChunk(const League& lg) {
     const Player& p = lg.players[n];
     RawPlayerDisk& r = recs[n];
     r.word0 = static_cast<uint32_t>(n) | (static_cast<uint32_t>(n) << 12) | (p.leftHand ? 1u << 24 : 0u);
-    r.word1 = static_cast<uint32_t>(p.pos) | (static_cast<uint32_t>(n % 1500) << 3);
+    r.word1 = static_cast<uint32_t>(p.pos) | (static_cast<uint32_t>(face_for_player(n)) << 3);
     r.firstNameOffset = addString(area, base, p.first);
     r.lastNameOffset = addString(area, base, p.last);
   }

@@ -13,6 +13,7 @@
 #include "mkdata/credits_writer.h"
 #include "mkdata/camera_writer.h"
 #include "mkdata/commentary_writer.h"
+#include "mkdata/faces_writer.h"
 #include "mkdata/font_writer.h"
 #include "mkdata/frontend_writer.h"
 #include "mkdata/gui_writer.h"
@@ -71,6 +72,7 @@ constexpr Writer kWriters[] = {
     {"string files", mkdata::write_strings},
     {"league databases", mkdata::write_league},
     {"animations", mkdata::write_anims},
+    {"player faces and goalie masks", mkdata::write_faces},
     {"fonts", mkdata::write_fonts},
     {"movies", mkdata::write_movies},
     {"GUI shapes", mkdata::write_gui},

@@ -16,37 +16,110 @@ namespace mkdata {
 
 namespace {
 
-enum Material : int32_t { kJersey, kTrim, kPants, kSkin, kHelmet, kSkate, kPads, kBack, kMaterials };
+enum Material : int32_t {
+  kJersey, kTrim, kPants, kSkin, kHelmet, kSkate, kPads, kBack, kGlove, kFront, kShaft, kTape, kMaterials
+};
 
-// One box of a body: the bone it follows, the two points it spans (A to B,
-// stretched by `extend` units past each end) and its half width across and
-// half depth.
+// One piece of a body: the part it forms, the bone it follows, the two
+// points it spans (A to B, stretched by `extend` units past each end), its
+// half width across and half depth, and its material. `at` places a piece
+// that hugs a joint (a cuff) on its bone: 0 spans A to B, otherwise the
+// piece is centred `at` hundredths of the way from A to B.
 struct Piece {
+  const char* part;
   const char* bone;
   const char* a;
   const char* b;
   int32_t across, deep, extend;
   int32_t material;
+  int32_t at = 0;
 };
 
 // Skater pieces; the goalie swaps in broader pads and a bigger torso.
 constexpr Piece kSkater[] = {
-    {"torso", "pelvis", "back", 30, 18, 10, kJersey},  {"head", "neck", "head", 10, 11, 10, kHelmet},
-    {"luarm", "lshldr", "lelbow", 8, 8, 4, kJersey},  {"llarm", "lelbow", "lwrist", 7, 7, 2, kTrim},
-    {"lhand", "lwrist", "lhand", 6, 6, 3, kSkin},      {"ruarm", "rshldr", "relbow", 8, 8, 4, kJersey},
-    {"rlarm", "relbow", "rwrist", 7, 7, 2, kTrim},     {"rhand", "rwrist", "rhand", 6, 6, 3, kSkin},
-    {"luleg", "lhip", "lknee", 11, 11, 6, kPants},    {"llleg", "lknee", "lankle", 8, 8, 2, kTrim},
-    {"lfoot", "lankle", "ltoe", 6, 8, 4, kSkate},      {"ruleg", "rhip", "rknee", 11, 11, 6, kPants},
-    {"rlleg", "rknee", "rankle", 8, 8, 2, kTrim},      {"rfoot", "rankle", "rtoe", 6, 8, 4, kSkate},
+    {"torso", "torso", "pelvis", "back", 30, 18, 10, kJersey}, {"neck", "neck", "back", "neck", 7, 7, 2, kSkin},
+    {"head", "head", "neck", "head", 10, 11, 10, kHelmet},    {"luarm", "luarm", "lshldr", "lelbow", 8, 8, 4, kJersey},
+    {"llarm", "llarm", "lelbow", "lwrist", 7, 7, 2, kJersey}, {"lhand", "lhand", "lwrist", "lhand", 6, 6, 3, kSkin},
+    {"ruarm", "ruarm", "rshldr", "relbow", 8, 8, 4, kJersey}, {"rlarm", "rlarm", "relbow", "rwrist", 7, 7, 2, kJersey},
+    {"rhand", "rhand", "rwrist", "rhand", 6, 6, 3, kSkin},    {"luleg", "luleg", "lhip", "lknee", 11, 11, 6, kPants},
+    {"llleg", "llleg", "lknee", "lankle", 8, 8, 2, kTrim},    {"lfoot", "lfoot", "lankle", "ltoe", 6, 8, 4, kSkate},
+    {"ruleg", "ruleg", "rhip", "rknee", 11, 11, 6, kPants},   {"rlleg", "rlleg", "rknee", "rankle", 8, 8, 2, kTrim},
+    {"rfoot", "rfoot", "rankle", "rtoe", 6, 8, 4, kSkate},
 };
 constexpr Piece kGoalie[] = {
-    {"torso", "pelvis", "back", 36, 22, 12, kJersey},  {"head", "neck", "head", 12, 12, 12, kHelmet},
-    {"luarm", "lshldr", "lelbow", 10, 10, 4, kJersey}, {"llarm", "lelbow", "lwrist", 9, 9, 2, kTrim},
-    {"lhand", "lwrist", "lhand", 12, 12, 6, kPads},    {"ruarm", "rshldr", "relbow", 10, 10, 4, kJersey},
-    {"rlarm", "relbow", "rwrist", 9, 9, 2, kTrim},     {"rhand", "rwrist", "rhand", 14, 4, 8, kPads},
-    {"luleg", "lhip", "lknee", 13, 13, 6, kPants},    {"llleg", "lknee", "lankle", 13, 13, 6, kPads},
-    {"lfoot", "lankle", "ltoe", 7, 9, 4, kSkate},      {"ruleg", "rhip", "rknee", 13, 13, 6, kPants},
-    {"rlleg", "rknee", "rankle", 13, 13, 6, kPads},    {"rfoot", "rankle", "rtoe", 7, 9, 4, kSkate},
+    {"torso", "torso", "pelvis", "back", 36, 22, 12, kJersey}, {"neck", "neck", "back", "neck", 8, 8, 2, kSkin},
+    {"head", "head", "neck", "head", 12, 12, 12, kHelmet},     {"luarm", "luarm", "lshldr", "lelbow", 10, 10, 4, kJersey},
+    {"llarm", "llarm", "lelbow", "lwrist", 9, 9, 2, kJersey},  {"lhand", "lhand", "lwrist", "lhand", 6, 6, 3, kSkin},
+    {"ruarm", "ruarm", "rshldr", "relbow", 10, 10, 4, kJersey}, {"rlarm", "rlarm", "relbow", "rwrist", 9, 9, 2, kJersey},
+    {"rhand", "rhand", "rwrist", "rhand", 6, 6, 3, kSkin},     {"luleg", "luleg", "lhip", "lknee", 13, 13, 6, kPants},
+    {"llleg", "llleg", "lknee", "lankle", 14, 13, 6, kPads},   {"lfoot", "lfoot", "lankle", "ltoe", 7, 9, 4, kSkate},
+    {"ruleg", "ruleg", "rhip", "rknee", 13, 13, 6, kPants},    {"rlleg", "rlleg", "rknee", "rankle", 14, 13, 6, kPads},
+    {"rfoot", "rfoot", "rankle", "rtoe", 7, 9, 4, kSkate},
+};
+// The torso bodies: the jersey and the neck alone.
+constexpr Piece kTorso[] = {
+    {"torso", "torso", "pelvis", "back", 30, 18, 10, kJersey},
+    {"neck", "neck", "back", "neck", 7, 7, 2, kSkin},
+};
+// Hands of the overlays: a skater's gloves with their cuffs, bare fists
+// with the sleeves' cuffs, and a goalie's catcher (the wide round mitt)
+// and blocker (the flat board); a right-handed goalie catches with his
+// left hand.
+constexpr Piece kGloves[] = {
+    {"lhand", "lhand", "lwrist", "lhand", 8, 8, 5, kGlove},  {"rhand", "rhand", "rwrist", "rhand", 8, 8, 5, kGlove},
+    {"lcuff", "llarm", "lelbow", "lwrist", 9, 9, 5, kGlove, 85}, {"rcuff", "rlarm", "relbow", "rwrist", 9, 9, 5, kGlove, 85},
+};
+constexpr Piece kFists[] = {
+    {"lhand", "lhand", "lwrist", "lhand", 6, 6, 3, kSkin},    {"rhand", "rhand", "rwrist", "rhand", 6, 6, 3, kSkin},
+    {"lcuff", "llarm", "lelbow", "lwrist", 8, 8, 3, kTrim, 88}, {"rcuff", "rlarm", "relbow", "rwrist", 8, 8, 3, kTrim, 88},
+};
+constexpr Piece kCatcherLeft[] = {
+    {"lhand", "lhand", "lwrist", "lhand", 18, 16, 10, kPads}, {"rhand", "rhand", "rwrist", "rhand", 20, 4, 14, kGlove},
+    {"lcuff", "llarm", "lelbow", "lwrist", 11, 11, 6, kPads, 85}, {"rcuff", "rlarm", "relbow", "rwrist", 11, 11, 6, kGlove, 85},
+};
+constexpr Piece kCatcherRight[] = {
+    {"lhand", "lhand", "lwrist", "lhand", 20, 4, 14, kGlove}, {"rhand", "rhand", "rwrist", "rhand", 18, 16, 10, kPads},
+    {"lcuff", "llarm", "lelbow", "lwrist", 11, 11, 6, kGlove, 85}, {"rcuff", "rlarm", "relbow", "rwrist", 11, 11, 6, kPads, 85},
+};
+
+// What each named body is made of and how finely: 0 the far version (open
+// boxes, about 60 faces for a whole player), 1 the middle (four-sided
+// capsules, about 150), 2 the near (six-sided rounded capsules, about 350).
+struct BodyRecipe {
+  const char* name;
+  const Piece* pieces;
+  int32_t count;
+  int32_t level;
+};
+template <size_t N>
+constexpr BodyRecipe recipe(const char* name, const Piece (&pieces)[N], int32_t level) {
+  return BodyRecipe{name, pieces, static_cast<int32_t>(N), level};
+}
+constexpr BodyRecipe kRecipes[kPlayerBodyCount] = {
+    recipe("TORSO0", kTorso, 0),          recipe("TORSO1", kTorso, 1),          recipe("TORSO2", kTorso, 2),
+    recipe("REFEREE", kSkater, 1),        recipe("PLAYER0", kSkater, 0),        recipe("PLAYER1", kSkater, 1),
+    recipe("PLAYER2", kSkater, 2),        recipe("GOALIE0", kGoalie, 0),        recipe("GOALIE1", kGoalie, 1),
+    recipe("GOALIE2", kGoalie, 2),        recipe("GLGLOV0", kCatcherRight, 1),  recipe("GRGLOV0", kCatcherLeft, 1),
+    recipe("GLGLOV1", kCatcherRight, 2),  recipe("GRGLOV1", kCatcherLeft, 2),   recipe("PGLOV0", kGloves, 1),
+    recipe("PGLOV1", kGloves, 2),         recipe("FISTS", kFists, 1),
+};
+
+// Sticks: the shaft along the stick bone from butt to heel, the taped
+// blade from heel to tip (both follow the stick bone); a goalie's has a
+// taller blade and the wide paddle above the heel.
+constexpr Piece kStick[] = {
+    {"shaft", "stick", "stikbutt", "stikheel", 3, 2, 2, kShaft},
+    {"blade", "stick", "stikheel", "stiktip", 5, 1, 3, kTape},
+};
+constexpr Piece kGoalieStick[] = {
+    {"shaft", "stick", "stikbutt", "stikheel", 3, 2, 2, kShaft},
+    {"paddle", "stick", "stikheel", "stikbutt", 6, 2, 22, kShaft, 18},
+    {"blade", "stick", "stikheel", "stiktip", 8, 1, 3, kTape},
+};
+constexpr BodyRecipe kStickRecipes[kPlayerStickCount] = {
+    recipe("stick0", kStick, 0),        recipe("stick1", kStick, 1),        recipe("stick2", kStick, 2),
+    recipe("lstick2", kStick, 2),       recipe("gstick0", kGoalieStick, 0), recipe("gstick1", kGoalieStick, 1),
+    recipe("gstick2", kGoalieStick, 2),
 };
 
 // Perceived brightness of 0xRRGGBB.
@@ -66,38 +139,70 @@ constexpr int32_t kUniformContrast = 5000;
 
 int32_t rounded(double v) { return static_cast<int32_t>(std::lround(v)); }
 
-// Adds a box from a to b (extended at both ends) and returns its points'
-// first index. The box is made axis-aligned by the mesh kit, whose faces
-// are wound outward, then its corners are moved onto the frame (across,
-// along, deep), which keeps the kit's right-handed corner order and so the
-// winding.
-int32_t orientedbox(OriModel& m, Vec3 a, Vec3 b, const Piece& p) {
+// The frame a piece lies in: its centre, its axis along the bone, across
+// it (horizontal where possible) and its depth; (across, axis, deep) is
+// right-handed like the mesh kit's (x, y, z), so a shape made by the kit
+// and moved onto the frame keeps its outward winding.
+struct PieceFrame {
+  Vec3 centre, axis, across, deep;
+  double halflen = 0;
+};
+PieceFrame pieceframe(Vec3 a, Vec3 b, const Piece& p) {
+  PieceFrame f;
   Vec3 axis = b - a;
   const double len = length(axis);
-  axis = len > 0 ? axis * (1.0 / len) : Vec3{0, 1, 0};
-  // Across: perpendicular to the bone, horizontal where possible.
-  Vec3 across = cross(axis, Vec3{0, 0, 1});
-  if (length(across) < 1e-3) across = cross(axis, Vec3{1, 0, 0});
-  across = normalised(across);
-  const Vec3 deep = cross(across, axis);
-  const Vec3 centre = (a + b) * 0.5;
-  const double halflen = len * 0.5 + p.extend;
-  const MeshRange r = addbox(m, {0, 0, 0}, {1, 1, 1}, p.material);
-  for (int32_t i = 0; i < 8; ++i) {
-    const double sx = (i & 1) ? p.across : -p.across;
-    const double sy = (i & 2) ? halflen : -halflen;
-    const double sz = (i & 4) ? p.deep : -p.deep;
-    const Vec3 q = centre + across * sx + axis * sy + deep * sz;
-    m.points[static_cast<size_t>(r.firstpoint + i)] = {rounded(q.x), rounded(q.y), rounded(q.z)};
+  f.axis = len > 0 ? axis * (1.0 / len) : Vec3{0, 1, 0};
+  Vec3 across = cross(f.axis, Vec3{0, 0, 1});
+  if (length(across) < 1e-3) across = cross(f.axis, Vec3{1, 0, 0});
+  f.across = normalised(across);
+  f.deep = cross(f.across, f.axis);
+  if (p.at > 0) {
+    f.centre = a + (b - a) * (p.at / 100.0);
+    f.halflen = p.extend;
+  } else {
+    f.centre = (a + b) * 0.5;
+    f.halflen = len * 0.5 + p.extend;
   }
+  return f;
+}
+
+// Kit points from first on, made about the origin with x and z in
+// thousandths of the half width and depth, moved onto the frame.
+void placepoints(OriModel& m, int32_t first, const PieceFrame& f, const Piece& p) {
+  for (size_t i = static_cast<size_t>(first); i < m.points.size(); ++i) {
+    const auto& k = m.points[i];
+    const Vec3 q = f.centre + f.across * (k[0] * p.across / 1000.0) + f.axis * static_cast<double>(k[1]) +
+                   f.deep * (k[2] * p.deep / 1000.0);
+    m.points[i] = {rounded(q.x), rounded(q.y), rounded(q.z)};
+  }
+}
+
+// Adds a box along a to b (extended at both ends) and returns its points'
+// first index: corners 0-3 its -deep side, bit 2 along the axis.
+int32_t orientedbox(OriModel& m, const PieceFrame& f, const Piece& p) {
+  const int32_t h = rounded(f.halflen);
+  const MeshRange r = addbox(m, {0, 0, 0}, {1000, h, 1000}, p.material);
+  placepoints(m, r.firstpoint, f, p);
+  return r.firstpoint;
+}
+
+// A rounded capsule along the piece: `segments` sides, its profile from
+// tip to tip in thousandths of the half width and of the half length.
+int32_t capsule(OriModel& m, const PieceFrame& f, const Piece& p, int32_t segments,
+                const std::vector<std::array<int32_t, 2>>& shape) {
+  std::vector<std::array<int32_t, 2>> profile;
+  for (const auto& [r, y] : shape) profile.push_back({r, rounded(y * f.halflen / 1000.0)});
+  const MeshRange r = addlathe(m, {0, 0, 0}, profile, segments, p.material);
+  placepoints(m, r.firstpoint, f, p);
   return r.firstpoint;
 }
 
 // The torso box's back face (its corners 0-3, the -z side) shows the
-// jersey picture "TORB" whole: textured drawing spreads a picture over a
-// quad's corners from its top left, clockwise as seen from outside, so the
-// corners start at the top (along the bone) corner followed by the other.
-void jerseyback(OriModelFace& f, int32_t firstpoint) {
+// jersey picture "TORB" whole: textured
+// drawing spreads a picture over a quad's corners from its top left,
+// clockwise as seen from outside, so the corners start at the top (along
+// the bone) corner followed by the other.
+void jerseyface(OriModelFace& f, int32_t firstpoint, int32_t material) {
   const auto top = [firstpoint](int32_t point) { return ((point - firstpoint) & 2) != 0; };
   const size_t n = f.vertices.size();
   for (size_t k = 0; k < n; ++k) {
@@ -106,25 +211,64 @@ void jerseyback(OriModelFace& f, int32_t firstpoint) {
       break;
     }
   }
-  f.material = kBack;
+  f.material = material;
   f.drawtype = 12;
 }
 
-}  // namespace
+// Hands, feet and cuffs are small: a plain box at the middle level, a
+// four-sided capsule at the near one.
+bool smallpiece(const Piece& p) {
+  const std::string part = p.part;
+  return part == "lhand" || part == "rhand" || part == "lfoot" || part == "rfoot" || part == "lcuff" || part == "rcuff";
+}
 
-bool player_body(const SkeletonDef& skeleton, int32_t goalie, OriModel* out, std::string* error) {
+// Adds one piece at the level and returns the first point; its faces run
+// from the face count before the call to the end.
+int32_t addpiece(OriModel& m, const PieceFrame& f, const Piece& p, int32_t level) {
+  const std::string part = p.part;
+  if (part == "torso") {
+    const int32_t firstface = static_cast<int32_t>(m.faces.size());
+    const int32_t first = orientedbox(m, f, p);
+    jerseyface(m.faces[static_cast<size_t>(firstface)], first, kBack);
+    // The front is its own material ("TORF") in the jersey colour.
+    m.faces[static_cast<size_t>(firstface) + 1].material = kFront;
+    return first;
+  }
+  if (level == 0) {
+    const size_t firstface = m.faces.size();
+    const int32_t first = orientedbox(m, f, p);
+    // Far away the ends of the limbs hide in the joints: only the head keeps
+    // its top and bottom.
+    if (part != "head") m.faces.erase(m.faces.begin() + static_cast<std::ptrdiff_t>(firstface) + 2,
+                                      m.faces.begin() + static_cast<std::ptrdiff_t>(firstface) + 4);
+    return first;
+  }
+  if (level == 1 || smallpiece(p)) {
+    if (level == 1 && smallpiece(p)) return orientedbox(m, f, p);
+    return capsule(m, f, p, 4, {{0, -1000}, {1000, -1000}, {1000, 1000}, {0, 1000}});
+  }
+  return capsule(m, f, p, 6, {{0, -1000}, {800, -1000}, {1000, -500}, {1000, 500}, {800, 1000}, {0, 1000}});
+}
+
+// A body or stick of the recipe's pieces at its level, each piece bound to
+// its bone and forming the part of its name.
+bool buildpieces(const SkeletonDef& skeleton, const BodyRecipe& recipe, OriModel* out, std::string* error) {
   OriModel m;
   m.materials.resize(kMaterials);
   m.materials[kJersey] = {"jersey", "", 0xFF1B4F8C, false, {}};
   m.materials[kBack] = {"TORB", "", 0xFF1B4F8C, false, {}};
+  m.materials[kFront] = {"TORF", "", 0xFF1B4F8C, false, {}};
   m.materials[kTrim] = {"trim", "", 0xFFF2F2F2, false, {}};
   m.materials[kPants] = {"pants", "", 0xFF202020, false, {}};
   m.materials[kSkin] = {"skin", "", 0xFFD8A880, false, {}};
   m.materials[kHelmet] = {"helmet", "", 0xFF1B4F8C, false, {}};
   m.materials[kSkate] = {"skate", "", 0xFF101010, false, {}};
   m.materials[kPads] = {"pads", "", 0xFFF0F0F0, false, {}};
-  const auto& pieces = goalie ? kGoalie : kSkater;
-  for (const Piece& p : pieces) {
+  m.materials[kGlove] = {"glove", "", 0xFF1B4F8C, false, {}};
+  m.materials[kShaft] = {"shaft", "", 0xFFC89A5A, false, {}};
+  m.materials[kTape] = {"tape", "", 0xFF181818, false, {}};
+  for (int32_t k = 0; k < recipe.count; ++k) {
+    const Piece& p = recipe.pieces[k];
     const int32_t a = skeleton.index(p.a), b = skeleton.index(p.b);
     bool bone = false;
     for (const SkelBoneDef& d : skeleton.bones) bone = bone || d.name == p.bone;
@@ -133,20 +277,39 @@ bool player_body(const SkeletonDef& skeleton, int32_t goalie, OriModel* out, std
       return false;
     }
     const int32_t firstface = static_cast<int32_t>(m.faces.size());
-    const int32_t first = orientedbox(m, skeleton.points[static_cast<size_t>(a)].rest,
-                                      skeleton.points[static_cast<size_t>(b)].rest, p);
-    if (std::string(p.bone) == "torso") jerseyback(m.faces[static_cast<size_t>(firstface)], first);
+    const PieceFrame frame =
+        pieceframe(skeleton.points[static_cast<size_t>(a)].rest, skeleton.points[static_cast<size_t>(b)].rest, p);
+    const int32_t first = addpiece(m, frame, p, recipe.level);
+    const int32_t count = static_cast<int32_t>(m.points.size()) - first;
     // Both counts: binding converts the smoothing count of points, the
     // plain pass moves the plain count.
-    m.bindings.push_back({p.bone, 8, 8, first});
+    m.bindings.push_back({p.bone, count, count, first});
+    OriModelPart part{p.part, {}, false, 0, 0};
+    for (int32_t f = firstface; f < static_cast<int32_t>(m.faces.size()); ++f) part.indices.push_back(f);
+    m.parts.push_back(part);
   }
   for (OriModelFace& f : m.faces)
     if (f.material != kBack) f.drawtype = 10;
-  OriModelPart body{"body", {}, false, 0, 0};
-  for (int32_t f = 0; f < static_cast<int32_t>(m.faces.size()); ++f) body.indices.push_back(f);
-  m.parts.push_back(body);
   *out = std::move(m);
   return true;
+}
+
+}  // namespace
+
+bool player_body(const SkeletonDef& skeleton, int32_t index, OriModel* out, std::string* error) {
+  if (index < 0 || index >= kPlayerBodyCount) {
+    if (error) *error = "player body: no body " + std::to_string(index);
+    return false;
+  }
+  return buildpieces(skeleton, kRecipes[static_cast<size_t>(index)], out, error);
+}
+
+bool player_stick(const SkeletonDef& skeleton, int32_t index, OriModel* out, std::string* error) {
+  if (index < 0 || index >= kPlayerStickCount) {
+    if (error) *error = "player stick: no stick " + std::to_string(index);
+    return false;
+  }
+  return buildpieces(skeleton, kStickRecipes[static_cast<size_t>(index)], out, error);
 }
 
 std::vector<UniformDesign> player_uniform_designs(const std::vector<TeamSource>& teams) {
@@ -299,10 +462,15 @@ bool write_uniform_archives(const std::filesystem::path& gamedata, const std::ve
 
 bool player_archive_entries(const SkeletonDef& skeleton, const std::vector<TeamSource>& teams,
                             std::vector<ArchiveEntry>* out, std::string* error) {
-  for (int32_t g = 0; g < 2; ++g) {
+  for (int32_t g = 0; g < kPlayerBodyCount; ++g) {
     OriModel m;
     if (!player_body(skeleton, g, &m, error)) return false;
     out->push_back({std::string(kPlayerBodyNames[g]) + ".ori", ori_image(m)});
+  }
+  for (int32_t k = 0; k < kPlayerStickCount; ++k) {
+    OriModel m;
+    if (!player_stick(skeleton, k, &m, error)) return false;
+    out->push_back({std::string(kPlayerStickNames[k]) + ".ori", ori_image(m)});
   }
   out->push_back({"unicolr.dat", player_uniform_table(teams)});
   return true;

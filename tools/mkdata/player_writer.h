@@ -1,11 +1,14 @@
-// Player bodies for "PLYRCOMN.VIV": a skater and a goalie built of boxes,
-// each box following one bone of the player skeleton (content/anims/
-// skeleton.txt). A box runs along its bone from the bone's first point to
-// its second in the rest pose, so that posing the skeleton carries it with
-// the limb. Materials: "TORB" the jersey (the team's first colour), "trim"
-// the sleeves and socks (second colour), "pants", "skin", "helmet",
-// "skate" and "pads" (goalie); every face of a body is in its one part
-// "body".
+// Player bodies for "PLYRCOMN.VIV": 17 named bodies built of boxes and
+// capsules, each piece following one bone of the player skeleton (content/
+// anims/skeleton.txt) from the bone's first point to its second in the rest
+// pose, so that posing the skeleton carries it with the limb. Each piece is
+// a part named after what it forms ("torso", "luarm", ..., "lcuff",
+// "rcuff"). Bodies come at three levels of detail: far (about 60 faces for
+// a whole player), middle (about 150) and near (about 350). Materials:
+// "jersey", "helmet" and "glove" (the team's first colour), "TORB" the
+// jersey's back (the picture with name and number) and "TORF" its front,
+// "trim" the socks and fists' cuffs (second colour), "pants", "skin",
+// "skate" and "pads"; the sticks' "shaft" and "tape".
 #pragma once
 
 #include <cstdint>
@@ -20,12 +23,26 @@
 
 namespace mkdata {
 
-// The body's file names in the archive: "skater.ori" and "goalie.ori".
-inline constexpr const char* kPlayerBodyNames[2] = {"skater", "goalie"};
+// The bodies in archive order ("NAME.ori"): the torso alone, the referee,
+// the skater and the goalie (far, middle, near), the goalie's glove
+// overlays (left-handed and right-handed, middle and near: catcher and
+// blocker), the skater's gloves (middle, near) and bare fists.
+inline constexpr int32_t kPlayerBodyCount = 17;
+inline constexpr const char* kPlayerBodyNames[kPlayerBodyCount] = {
+    "TORSO0",  "TORSO1",  "TORSO2",  "REFEREE", "PLAYER0", "PLAYER1", "PLAYER2", "GOALIE0", "GOALIE1",
+    "GOALIE2", "GLGLOV0", "GRGLOV0", "GLGLOV1", "GRGLOV1", "PGLOV0",  "PGLOV1",  "FISTS"};
+// The sticks ("NAME.ori"): right-handed far, middle and near, the
+// left-handed near one, the goalie's far, middle and near; parts "shaft",
+// "blade" and on a goalie's "paddle", all on the stick bone.
+inline constexpr int32_t kPlayerStickCount = 7;
+inline constexpr const char* kPlayerStickNames[kPlayerStickCount] = {"stick0",  "stick1",  "stick2", "lstick2",
+                                                                     "gstick0", "gstick1", "gstick2"};
 
-// A body bound to the skeleton's bones by name; false with a reason when a
-// bone the body needs is missing from the skeleton.
-bool player_body(const SkeletonDef& skeleton, int32_t goalie, OriModel* out, std::string* error);
+// Body `index` bound to the skeleton's bones by name; false with a reason
+// when a bone the body needs is missing from the skeleton.
+bool player_body(const SkeletonDef& skeleton, int32_t index, OriModel* out, std::string* error);
+// Stick `index` the same way.
+bool player_stick(const SkeletonDef& skeleton, int32_t index, OriModel* out, std::string* error);
 // The uniforms' colours, "unicolr.dat": "UNIC", the count (107), then per
 // uniform number its body and trim colours (0xRRGGBB, little-endian).
 // Uniform 0 is the referee's black and white; a team's uniforms follow the
@@ -59,7 +76,7 @@ inline constexpr int32_t kUniDigitW = 17, kUniDigitH = 23, kUniArmW = 8, kUniArm
 // "SOCK", "GLOV", "SKAT", "PADS") and the name font "a2z.ffn" (bold
 // capitals). False with a reason when the font masters cannot be read.
 bool player_uniform_archive(const UniformDesign& design, std::vector<ArchiveEntry>* out, std::string* error);
-// Both bodies and the uniform table as archive entries.
+// The 17 bodies, the 7 sticks and the uniform table as archive entries.
 bool player_archive_entries(const SkeletonDef& skeleton, const std::vector<TeamSource>& teams,
                             std::vector<ArchiveEntry>* out, std::string* error);
 // The archives "UNI0000.VIV".."UNI0106.VIV" written into gamedata.

@@ -1,6 +1,7 @@
 #include "mkdata/shape_writer.h"
 
 #include <cstdio>
+#include <cstring>
 
 #include "graphics/defaultpalette.h"
 #include "graphics/shapes.h"
@@ -98,6 +99,21 @@ void putshape(std::vector<uint8_t>& b, const MkShape& s) {
     link(at, ATTACH_COMMENT);
     b.insert(b.end(), s.comment.begin(), s.comment.end());
     b.push_back(0);
+  }
+  for (const MkShapeData& d : s.data) {
+    align4(b);
+    const size_t at = b.size();
+    b.resize(at + SHAPE_HEADER, 0);
+    link(at, d.type);
+    put16(b, at + 4, d.count);
+    put16(b, at + 6, d.per);
+    for (float v : d.values) {
+      uint32_t bits = 0;
+      std::memcpy(&bits, &v, 4);
+      const size_t p = b.size();
+      b.resize(p + 4);
+      put32(b, p, bits);
+    }
   }
   align4(b);
 }

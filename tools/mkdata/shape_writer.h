@@ -24,6 +24,16 @@ struct MkShapePalette {
   std::vector<uint32_t> colours;
 };
 
+// A data attachment of a shape: a 16-byte header (type, link, entry count
+// at byte 4 and values per entry at byte 6, both 16-bit) and count x per
+// little-endian floats.
+struct MkShapeData {
+  uint8_t type = 0;
+  uint16_t count = 0;
+  uint16_t per = 0;
+  std::vector<float> values;
+};
+
 struct MkShape {
   std::string tag;  // four characters
   uint8_t type = 0x7B;
@@ -38,6 +48,7 @@ struct MkShape {
   MkShapePalette palette;
   std::vector<std::pair<int32_t, int32_t>> hotspots;
   std::string comment;
+  std::vector<MkShapeData> data;  // linked after the comment, in this order
 };
 
 // Bytes of one stored row of a shape of that type and width.

@@ -1,0 +1,181 @@
+// The whole program driven from its window with the keyboard alone, beyond
+// the exhibition path: the mode ladder of the set-up screen taken to
+// "Shootout" and the shootout started and played, a game saved from the
+// pause menu and resumed from the load pop-up, and the rules pop-up
+// opened, one value changed and the pop-up accepted or cancelled.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "scripted_run.h"
+
+namespace {
+
+using namespace scriptedrun;
+
+// Script lines for the front end's keys, each held for a few ticks: the
+// front end polls the keyboard once a frame and would miss a one-tick tap.
+constexpr int kTab = 0x0f, kEnter = 0x1c, kLeftShift = 0x2a, kSpace = 0x39, kEscape = 0x01;
+
+std::string press(int tick, int scan) {
+  return std::to_string(tick) + " key " + std::to_string(scan) + " down\n" + std::to_string(tick + 6) + " key " +
+         std::to_string(scan) + " up\n";
+}
+// Tab count times, from tick on, 20 ticks apart; the next free tick in *end.
+std::string tabs(int tick, int count, int* end) {
+  std::string s;
+  for (int i = 0; i < count; ++i, tick += 20) s += press(tick, kTab);
+  *end = tick;
+  return s;
+}
+
+// The intro skipped with Escape; the set-up screen is up by tick 3000 with
+// the focus on the mode ladder (no object shows it until Tab is pressed).
+constexpr const char* kIntro = "1300 tap 1\n";
+
+class ScriptedModes : public ::testing::Test {
+ protected:
+  shelltest::TempDir tmp_;
+};
+
+// The mode ladder's pop-up opened with Tab and Enter, six more Tabs down
+// its rows to "Shootout" and Enter: the set-up screen comes back in its
+// shootout variant. Eleven Tabs reach its start corner button; the
+// shootout line-up screen opens for the home side's keyboard user, the
+// select key (space) closes it, and the first shooter is presented
+// against the other side's goalie. The mode reached the settings.
+TEST_F(ScriptedModes, ShootoutPickedOnTheModeLadderStartsAndPlays) {
+  Install one(tmp_.path() / "shootout");
+  ASSERT_TRUE(one.installed());
+  int t = 0;
+  std::string script = kIntro;
+  script += press(3100, kTab);
+  script += press(3150, kEnter);
+  script += tabs(3250, 6, &t);
+  script += press(3400, kEnter);
+  script += "3700 shot shootout-setup\n";
+  script += tabs(3800, 11, &t);
+  script += press(4200, kEnter);
+  script += "5250 shot shootout-lineup\n";
+  script += press(5300, kSpace);
+  script += "12005 shot shootout-shooter\n12010 end\n";
+  const Played r = one.play(script);
+  ASSERT_EQ(r.code, 0) << r.err;
+  EXPECT_EQ(one.stored("Current Mode"), 2u) << "the shootout was not chosen";
+  expect_golden("e2e-shootout-setup", r.shot("shootout-setup"));
+  expect_golden("e2e-shootout-lineup", r.shot("shootout-lineup"));
+  expect_golden("e2e-shootout-shooter", r.shot("shootout-shooter"));
+  EXPECT_FALSE(r.shot("shootout-lineup") == r.shot("shootout-shooter")) << "the line-up never closed";
+}
+
+// The pixels of a whole-screen capture in the box x0..x1, y0..y1 (screen
+// rows, top 0).
+std::string box(const std::string& tga, int x0, int y0, int x1, int y1) {
+  constexpr size_t kHeader = 18, kRow = 640 * 3;
+  if (tga.size() < kHeader + kRow * 480) return {};
+  std::string out;
+  for (int y = y0; y < y1; ++y)
+    out += tga.substr(kHeader + static_cast<size_t>(479 - y) * kRow + static_cast<size_t>(x0) * 3,
+                      static_cast<size_t>(x1 - x0) * 3);
+  return out;
+}
+
+// A game saved from the pause menu and resumed from the set-up screen's
+// load pop-up, by the keyboard alone. The first run starts an exhibition
+// match (thirteen Tabs to the start corner button), pauses it after the
+// face-off with Escape, goes up to "Save game", types a name and Enter:
+// the saved game is written. The second run opens the mode ladder's
+// "Load" row, picks the game's row, Tabs to accept: the match comes back
+// paused at the clock it was saved at.
+TEST_F(ScriptedModes, AGameSavedInTheMatchResumesFromTheLoadPopUp) {
+  Install one(tmp_.path() / "saved");
+  ASSERT_TRUE(one.installed());
+  int t = 0;
+  std::string save = kIntro + tabs(3100, 13, &t);
+  save += press(3400, kEnter);
+  save += std::to_string(6200) + " key " + std::to_string(kEscape) + " down\n6260 key " + std::to_string(kEscape) +
+          " up\n";
+  t = 6600;
+  for (int i = 0; i < 10; ++i, t += 30) save += std::to_string(t) + " ekey 0x48 down\n" + std::to_string(t + 10) + " ekey 0x48 up\n";
+  save += press(t + 10, kSpace);
+  t += 220;
+  for (int scan : {0x14, 0x12, 0x1f, 0x14}) {  // T E S T
+    save += press(t, scan);
+    t += 20;
+  }
+  save += press(t + 10, kEnter);
+  save += std::to_string(t + 300) + " shot match-saved\n" + std::to_string(t + 301) + " end\n";
+  const Played first = one.play(save);
+  ASSERT_EQ(first.code, 0) << first.err;
+  ASSERT_TRUE(std::filesystem::exists(one.game() / "USER" / "ZEBOR100.GAM")) << "no game was saved";
+
+  std::string load = kIntro;
+  load += press(3100, kTab);
+  load += press(3150, kEnter);
+  load += tabs(3250, 7, &t);
+  load += press(3420, kEnter);
+  load += press(3700, kTab);    // the game's row
+  load += press(3750, kEnter);  // picked
+  load += tabs(3800, 2, &t);    // past delete to accept
+  load += press(3900, kEnter);
+  load += "4800 shot match-resumed\n4801 end\n";
+  const Played second = one.play(load);
+  ASSERT_EQ(second.code, 0) << second.err;
+  // The pause panel's clock line (period and time left) as it was saved.
+  const std::string saved = box(first.shot("match-saved"), 185, 130, 455, 153);
+  ASSERT_FALSE(saved.empty());
+  EXPECT_TRUE(saved == box(second.shot("match-resumed"), 185, 130, 455, 153)) << "the clock is not the saved one";
+  expect_golden("e2e-match-resumed", second.shot("match-resumed"));
+}
+
+// The rules pop-up opened from the set-up screen with the keyboard (six
+// Tabs to its button, Enter), its first row, the period length, stepped
+// once with Tab and Enter, and the pop-up left by Shift+Tab to its accept
+// (two steps back) or cancel (one) button and Enter. Accept stores the new
+// period length in the exhibition settings the match is set up from, the
+// rest of the rules word as it was; cancel stores nothing. The pop-up
+// shows the stepped value before it is left.
+TEST_F(ScriptedModes, TheRulesPopUpChangesThePeriodLengthOnlyWhenAccepted) {
+  struct Case {
+    const char* name;
+    int backsteps;
+    bool stored;
+  };
+  for (const Case& c : {Case{"accept", 2, true}, Case{"cancel", 1, false}}) {
+    SCOPED_TRACE(c.name);
+    Install one(tmp_.path() / c.name);
+    ASSERT_TRUE(one.installed());
+    db::ExhibSettings before{};
+    ASSERT_TRUE(read_exhibition(one.game(), &before));
+    int t = 0;
+    std::string script = kIntro + tabs(3100, 6, &t);
+    script += press(3300, kEnter);
+    script += press(3500, kTab);
+    script += press(3550, kEnter);
+    script += "3600 shot rules-period\n";
+    script += "3610 key " + std::to_string(kLeftShift) + " down\n";
+    script += tabs(3620, c.backsteps, &t);
+    script += std::to_string(t) + " key " + std::to_string(kLeftShift) + " up\n";
+    script += press(t + 20, kEnter);
+    script += "3900 shot rules-left\n3901 end\n";
+    const Played r = one.play(script);
+    ASSERT_EQ(r.code, 0) << r.err;
+
+    db::ExhibSettings after{};
+    ASSERT_TRUE(read_exhibition(one.game(), &after));
+    const uint32_t period = (before.rules >> 16) & 3u;
+    const uint32_t stepped = (period + 1) % 3;
+    const uint32_t expected = c.stored ? (before.rules & ~(3u << 16)) | (stepped << 16) : before.rules;
+    EXPECT_EQ(after.rules, expected) << std::hex << "before " << before.rules;
+    if (c.stored) {
+      expect_golden("e2e-rules-period", r.shot("rules-period"));
+      // The set-up screen is back, without the pop-up.
+      EXPECT_FALSE(r.shot("rules-left") == r.shot("rules-period"));
+    }
+  }
+}
+
+}  // namespace

@@ -1,0 +1,150 @@
+// The whole program run from a script: an installation of the data set
+// with its own settings file, `zebor --script` played on it headless, and
+// what the run left (exit code, error stream, captures, stored settings).
+#pragma once
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <string>
+
+#include "fixtures/shared_data.h"
+#include "gui/title_band.h"
+#include "platform/settings.h"
+#include "shell/config.h"
+#include "shell/dbfile.h"
+#include "shell/dbrecords.h"
+#include "temp_dir.h"
+#include "test_paths.h"
+
+namespace scriptedrun {
+
+namespace fs = std::filesystem;
+
+// The captures of front-end screens: they are kept without their title
+// band (see gui/title_band.h); the match's (a shootout's too) are kept
+// whole.
+inline bool frontendshot(const std::string& name) {
+  return name.rfind("match", 0) != 0 && name.rfind("shootout", 0) != 0 && name != "pause";
+}
+
+struct Played {
+  int code = -1;
+  std::string err;
+  std::map<std::string, std::string> shots;
+
+  // The capture, empty when it was not taken.
+  std::string shot(const std::string& name) const {
+    const auto it = shots.find(name);
+    return it == shots.end() ? std::string() : it->second;
+  }
+  // The error stream's lines that start with prefix, in order.
+  std::vector<std::string> lines(const std::string& prefix) const {
+    std::vector<std::string> out;
+    size_t at = 0;
+    while (at < err.size()) {
+      const size_t nl = err.find('\n', at);
+      const std::string line = err.substr(at, nl == std::string::npos ? std::string::npos : nl - at);
+      if (line.rfind(prefix, 0) == 0) out.push_back(line);
+      if (nl == std::string::npos) break;
+      at = nl + 1;
+    }
+    return out;
+  }
+};
+
+inline std::string bin(const char* name) { return std::string(ZEBOR_BINARY_DIR) + "/" + name; }
+
+// One installation of the data set with its own settings file.
+class Install {
+ public:
+  explicit Install(const fs::path& root) : root_(root) {
+    fs::create_directories(root_ / "run");
+    fs::create_directories(root_ / "shots");
+    installed_ = shell("\"" + bin("zebor-mkdata") + "\" --install \"" + testutil::full_data_set().string() + "\" \"" +
+                       (root_ / "home").string() + "\"") == 0;
+  }
+  bool installed() const { return installed_; }
+  fs::path settings() const { return root_ / "settings.reg"; }
+  fs::path game() const { return root_ / "home" / "game"; }
+  fs::path cd() const { return root_ / "home" / "cd"; }
+
+  // The program with the script, stopped after limit seconds at most; the
+  // captures it wrote.
+  Played play(const std::string& script, int limit = 500) {
+    const fs::path file = root_ / "path.txt";
+    std::ofstream(file) << script;
+    Played r;
+    r.code = shell("timeout -s TERM " + std::to_string(limit) + " \"" + bin("zebor") + "\" --script \"" +
+                   file.string() + "\" --shots \"" + (root_ / "shots").string() + "\"");
+    r.err = shelltest::read_text(root_ / "stderr.txt");
+    std::error_code ec;
+    for (const auto& e : fs::directory_iterator(root_ / "shots", ec)) {
+      if (e.path().extension() != ".tga") continue;
+      const std::string name = e.path().stem().string();
+      const std::string tga = shelltest::read_text(e.path());
+      r.shots[name] = frontendshot(name) ? guitest::withouttitleband(tga) : tga;
+    }
+    return r;
+  }
+
+  uint32_t stored(const char* name) const {
+    plat::SettingsStore store;
+    EXPECT_EQ(plat::settings_load(store, settings().string()), plat::SettingsLoad::loaded);
+    uint32_t v = 0xDEADBEEF;
+    plat::settings_get_dword(store, kCfgKey, name, v);
+    return v;
+  }
+  void store(const char* name, uint32_t value) const {
+    SCOPED_TRACE(name);
+    plat::SettingsStore s;
+    ASSERT_EQ(plat::settings_load(s, settings().string()), plat::SettingsLoad::loaded);
+    ASSERT_TRUE(plat::settings_set_dword(s, kCfgKey, name, value));
+    ASSERT_TRUE(plat::settings_save(s));
+  }
+
+ private:
+  int shell(const std::string& command) const {
+    // A fixed time zone: the calendar time of a scripted run is fixed, its
+    // local date must be too.
+    const std::string env = "env TZ=UTC ZEBOR_PLATFORM=headless ZEBOR_SETTINGS=\"" + settings().string() +
+                            "\" HOME=\"" + root_.string() + "\" XDG_RUNTIME_DIR=\"" + (root_ / "run").string() +
+                            "\" XDG_CONFIG_HOME= ";
+    const int status = std::system((env + command + " >/dev/null 2>\"" + (root_ / "stderr.txt").string() + "\"").c_str());
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+
+  fs::path root_;
+  bool installed_ = false;
+};
+
+// The exhibition settings stored in an installation's database.
+inline bool read_exhibition(const fs::path& game, db::ExhibSettings* out) {
+  DB_setDirectories(game.string() + "/", game.string() + "/");
+  const bool ok = DB_init() == DB_OK && DB_readExhibSettings(out) == DB_OK;
+  DB_shutdown();
+  return ok;
+}
+
+inline bool write_exhibition(const fs::path& game, const db::ExhibSettings& in) {
+  DB_setDirectories(game.string() + "/", game.string() + "/");
+  const bool ok = DB_init() == DB_OK && DB_writeExhibSettings(in) == DB_OK;
+  DB_shutdown();
+  return ok;
+}
+
+// The capture compared byte for byte with tests/fixtures/golden/NAME.tga;
+// ZEBOR_UPDATE_GOLDEN=1 writes the golden image again (only on purpose,
+// after looking at it).
+inline void expect_golden(const std::string& name, const std::string& got) {
+  ASSERT_FALSE(got.empty()) << name << ": nothing was captured";
+  const fs::path golden = fs::path(ZEBOR_SOURCE_DIR) / "tests" / "fixtures" / "golden" / (name + ".tga");
+  if (std::getenv("ZEBOR_UPDATE_GOLDEN") != nullptr) std::ofstream(golden, std::ios::binary) << got;
+  EXPECT_TRUE(got == shelltest::read_text(golden)) << name << " differs from " << golden;
+}
+
+}  // namespace scriptedrun
