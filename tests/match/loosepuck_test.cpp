@@ -23,14 +23,10 @@ namespace {
 // Where the player stood in the stalled match, and the puck's place from him.
 constexpr float kPlayerX = 512.1f, kPlayerZ = 1335.1f;
 
-void putat(GameObject& o, float x, float z) {
-  o.x = x;
-  o.z = z;
-  o.startx = x;
-  o.startz = z;
-  o.vx = o.vz = 0.0f;
-  o.speed = 0.0f;
-  ACTSyncIntPos(&o);
+// Puts an object at rest there with its steering target on the spot, so it
+// does not skate back to where the match had sent it.
+void putandhold(GameObject& o, float x, float z) {
+  putat(o, x, z);
   objsteering[o.index].tx = o.ix;
   objsteering[o.index].tz = o.iz;
 }
@@ -70,9 +66,9 @@ void stage() {
     // Everyone else skates from the far end.
     for (int n = 0; n < 12; ++n) {
       GameObject& o = gameobjects[n];
-      if (&o != s && o.position > 0) putat(o, static_cast<float>(n % 6) * 300.0f - 750.0f, -3400.0f);
+      if (&o != s && o.position > 0) putandhold(o, static_cast<float>(n % 6) * 300.0f - 750.0f, -3400.0f);
     }
-    putat(*s, kPlayerX, kPlayerZ);
+    putandhold(*s, kPlayerX, kPlayerZ);
     PUCKGain(s);
     ACTStartPassTo(s, 1900.0f, kPlayerZ);
     scene.passer = s->index;
@@ -83,7 +79,7 @@ void stage() {
   if (scene.stage == 1) {
     if (puck.carrier == static_cast<int8_t>(s.index)) return;
     scene.ignoredafterpass = ignorespuck(s);
-    putat(puck, s.x + scene.dx, s.z + scene.dz);
+    putandhold(puck, s.x + scene.dx, s.z + scene.dz);
     puck.y = 0.0f;
     puck.vy = 0.0f;
     puck.carrier = -1;

@@ -58,16 +58,6 @@ struct Scene {
 Scene scene;
 void (*thinknext)() = nullptr;
 
-void putat(GameObject& o, float x, float z) {
-  o.x = x;
-  o.z = z;
-  o.startx = x;
-  o.startz = z;
-  o.vx = o.vz = 0.0f;
-  o.speed = 0.0f;
-  ACTSyncIntPos(&o);
-}
-
 bool live() { return (matchstate.playflags & kPlayStopped) == 0; }
 bool attacksplusz(const GameObject& o) { return (o.flags1 & kObjDefendsMinusZ) != 0; }
 

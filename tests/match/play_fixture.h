@@ -7,6 +7,7 @@
 
 #include "ai/anim.h"
 #include "ai/anim_testseam.h"
+#include "ai/rootmotion.h"
 #include "arena/arena.h"
 #include "arena/arena_testseam.h"
 #include "arena/replay.h"
@@ -85,6 +86,18 @@ inline int expectregularseasonend() {
     EXPECT_EQ(std::abs(home - away), 1) << "the overtime ends on the first goal";
   }
   return period + 1;
+}
+
+// Puts an object at rest at (x, z), its start place there too, as a staged
+// scene needs before the next tick moves anyone.
+inline void putat(GameObject& o, float x, float z) {
+  o.x = x;
+  o.z = z;
+  o.startx = x;
+  o.startz = z;
+  o.vx = o.vz = 0.0f;
+  o.speed = 0.0f;
+  ACTSyncIntPos(&o);
 }
 
 class PlayTest : public MatchTest {
