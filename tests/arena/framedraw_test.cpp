@@ -470,6 +470,46 @@ TEST_F(FrameTest, TopEdgesAndAdvertisementsLeaveTheIceTheLinesAndTheCrowdInView)
   EXPECT_GT(nearcolour(0, h / 3, w, h, 0x1E3CC8), 300);
 }
 
+// From high above the ice (the rafters shot over a puck in the +x half)
+// every board faces the camera: the ice reaches the +x board's line and no
+// farther, and the stands lie beyond it in the view, drawn before the
+// boards and never over the ice.
+TEST_F(FrameTest, FromHighAboveTheIceEndsAtTheBoardsAndTheStandsLieBeyond) {
+  arenatest::installarena(dir_.path());
+  gSettings.crowd_gfx = 1;
+  setup();
+  arrange();
+  RMSetPuckPos(1200.0f, 0.0f, 1300.0f, 0.0f, 20.0f, 0.0f);
+  ASSERT_EQ(CAMSetShot(0, CAMFindShot("rafters")), 1);
+  frame(100);
+  const DMWindow& d = displaymanager.slots[scene.views[0].window];
+  auto pixelat = [&d](float x, float z, int32_t* sx) -> int32_t {
+    const float p[3] = {x, 0.0f, z};
+    float cam[3];
+    int32_t screen[2];
+    if (!RMPointInFront(p, cam, screen)) return -1;
+    if (screen[0] < 0 || screen[1] < 0 || screen[0] >= d.visiblewidth || screen[1] >= d.visibleheight) return -1;
+    *sx = screen[0];
+    return d.window->pixelbase[d.window->rowtable[screen[1]] + screen[0]];
+  };
+  const auto ice = [](int32_t p) { return p >= 232 && p <= 239; };
+  int32_t inside = 0, outside = 0;
+  for (float z : {600.0f, 1800.0f, 2600.0f}) {
+    SCOPED_TRACE(z);
+    // 60 inside the boards' line: ice (the top edges are thinner than that
+    // from this height); 60 outside it: no ice.
+    const int32_t in = pixelat(arena.maxx - 60.0f, z, &inside), out = pixelat(arena.maxx + 60.0f, z, &outside);
+    ASSERT_NE(in, -1);
+    ASSERT_NE(out, -1);
+    EXPECT_TRUE(ice(in)) << in;
+    EXPECT_FALSE(ice(out)) << out;
+  }
+  // The stands' shirts fill the part of the view beyond the boards.
+  const int32_t x0 = outside > inside ? outside : 0, x1 = outside > inside ? d.visiblewidth : outside;
+  EXPECT_GT(nearcolour(x0, 0, x1, d.visibleheight, 0xC01010), 200);
+  EXPECT_GT(nearcolour(x0, 0, x1, d.visibleheight, 0x1030C0), 200);
+}
+
 // The roof from behind the -z net with the crowd on: the ceiling and the
 // rafters before everything, the banner over the far end after the scene
 // objects; from above the rafters, the rafters come after the objects too.
