@@ -21,6 +21,14 @@ inline constexpr int32_t kArenaMaxTopEdges = 8;
 inline constexpr int32_t kArenaBenchSeats = 7;
 inline constexpr int32_t kArenaBoxSeats = 3;
 inline constexpr int32_t kArenaFlashes = 40;
+// The advertising bit of a board material's texture word: the face shows an
+// advertisement, its material (2 to 47) the far picture of three in a row
+// (far, middle, near).
+inline constexpr uint32_t kArenaAdvertisingBit = 1u << 22;
+inline constexpr int32_t kArenaFirstAdMaterial = 2, kArenaLastAdMaterial = 47;
+// How far to step from an advertisement's far material by the depth of its
+// nearest corner: 2 (near) below 1000, 1 (middle) below 4000, else 0.
+int32_t ARENAAdStep(float depth);
 
 // One board-and-glass record. Face lists are slices of the shared list.
 struct ArenaSection {
@@ -119,6 +127,9 @@ struct ArenaData {
   int32_t facelistused = 0;
   uint8_t* redtable = nullptr;     // antialiasing tables ("AALIAS")
   uint8_t* bluetable = nullptr;
+  uint8_t* boardtable = nullptr;   // the board colour from "SWCH": top edges
+  uint8_t* whitetable = nullptr;   // glass turned to the camera: its top edges
+  uint8_t* glasslinetable = nullptr;  // glass turned away: its top edges
   int32_t lightmode = 0;
   float lightlevel = 1.0f;
   uint8_t* lightset = nullptr;     // "lite_%02d.fsh"

@@ -26,6 +26,7 @@
 #include "graphics/draw2d.h"
 #include "graphics/object.h"
 #include "graphics/palmanager.h"
+#include "graphics/polyfill.h"
 #include "graphics/primitives.h"
 #include "graphics/shapes.h"
 #include "graphics/swprims.h"
@@ -147,15 +148,122 @@ int64_t screenarea(int32_t face) {
 
 int32_t listface(int32_t start, int32_t k) { return arena.facelist[static_cast<size_t>(start + k)]; }
 
-// The board faces of a record that pass the face test, drawn flat.
+// Whether a face of the board model shows an advertisement: its material
+// lies in 2-47, has the advertising bit and two more materials after it.
+bool isadvert(int32_t face) {
+  OriHeader* object = arena.boardsobject;
+  const int32_t m = facematerial(origetface(object, face)->flags);
+  if (m < kArenaFirstAdMaterial || m > kArenaLastAdMaterial || m + 2 >= object->materialcount) return false;
+  return (origetmaterial(object, m)->texture & kArenaAdvertisingBit) != 0;
+}
+
+// An advertisement facing the camera: with "Board Ads" its far, middle or
+// near picture by the depth of its nearest corner, mapped over the face by
+// the face's texture corners; without it (or without a picture) flat in
+// the "flatboards" colour like the boards round it.
+void drawadvert(int32_t face) {
+  OriHeader* object = arena.boardsobject;
+  OriInstance* i = arena.boards;
+  const OriFace* f = origetface(object, face);
+  const int32_t* v = orifacevertices(object, f);
+  const int32_t n = facevertexcount(f->flags);
+  setclipobject(i->viewpoints, i->screenpoints, nullptr, i->pointcount);
+  const uint8_t* shape = nullptr;
+  int32_t m = -1;
+  if (GraphicDetails[GD_BOARDADS] && n == 4 && facehasuvs(f->flags)) {
+    float depth = viewpoint(v[0])[2];
+    for (int32_t k = 1; k < n; ++k) depth = std::min(depth, viewpoint(v[k])[2]);
+    m = facematerial(f->flags) + ARENAAdStep(depth);
+    if (m < i->materialcount) shape = i->materials[m].shape;
+  }
+  if (shape == nullptr) {
+    const int32_t flat = arena.flatmat >= 0 && arena.flatmat < i->materialcount ? arena.flatmat : 0;
+    drawpolyclipped(i->materials[flat].pixel, n, v);
+    return;
+  }
+  CallTrace("ARENAAdvert " + std::to_string(face) + " " + std::to_string(m));
+  // The face's corners in the far picture's coordinates: 0 stays at the
+  // picture's first row or column, anything else is its last.
+  const int32_t w = shapewidth(shape), h = shapeheight(shape);
+  const int32_t* uvlist = orifaceuvs(object, f);
+  int32_t points[8], uvs[8];
+  for (int32_t k = 0; k < 4; ++k) {
+    points[2 * k] = i->screenpoints[2 * v[k]];
+    points[2 * k + 1] = i->screenpoints[2 * v[k] + 1];
+    const int32_t* uv = origetuv(object, uvlist[k]);
+    uvs[2 * k] = uv[0] > 0 ? w * 65536 - 1 : 0;
+    uvs[2 * k + 1] = uv[1] > 0 ? h * 65536 - 1 : 0;
+  }
+  drawpolytex(shape, 4, uvs, points, 0, 0);
+}
+
+// The board faces of a record that pass the face test, drawn flat; the
+// advertisements textured.
 void drawboardfaces(const ArenaSection& s) {
   for (int32_t k = 0; k < s.boardcount; ++k) {
     const int32_t f = listface(s.boardstart, k);
-    if (facebeyondnear(f)) drawinstancefaces(arena.boards, 1, &f);
+    if (!facebeyondnear(f)) continue;
+    if (isadvert(f)) drawadvert(f);
+    else drawinstancefaces(arena.boards, 1, &f);
   }
+}
+
+// The painted lines of a record as antialiased polygons in the red-line or
+// blue-line edge table.
+void drawlinefaces(const ArenaSection& s) {
+  OriInstance* i = arena.boards;
   for (int32_t k = 0; k < s.linecount; ++k) {
     const int32_t f = listface(s.linestart, k);
-    if (facebeyondnear(f)) drawinstancefaces(arena.boards, 1, &f);
+    if (!facebeyondnear(f)) continue;
+    const OriFace* face = origetface(arena.boardsobject, f);
+    const uint8_t* table = facematerial(face->flags) == arena.redmat ? arena.redtable : arena.bluetable;
+    RINKFillPoly(i->viewpoints, i->screenpoints, facevertexcount(face->flags), orifacevertices(arena.boardsobject, face),
+                 table);
+  }
+}
+
+// The top edge of a glass face: the two neighbouring corners standing
+// highest.
+bool glasstop(int32_t face, int32_t* segment) {
+  const OriFace* f = origetface(arena.boardsobject, face);
+  const int32_t* v = orifacevertices(arena.boardsobject, f);
+  const int32_t n = facevertexcount(f->flags);
+  const float* world = arena.boards->worldpoints;
+  if (n < 2 || world == nullptr) return false;
+  float best = 0.0f;
+  for (int32_t k = 0; k < n; ++k) {
+    const int32_t a = v[k], b = v[(k + 1) % n];
+    const float y = world[3 * a + 1] + world[3 * b + 1];
+    if (k == 0 || y > best) {
+      best = y;
+      segment[0] = a;
+      segment[1] = b;
+    }
+  }
+  return true;
+}
+
+// The top edges of a record as antialiased lines: the boards' 18 thick in
+// the board colour; with the "Glass" option the glass's 6 thick in the
+// edge table of the glass look (white turned to the camera, the "glassline"
+// colour turned away). The broken pane has no edge.
+// The boards' top edges of a record, 18 thick in the board colour.
+void drawboardtops(const ArenaSection& s) {
+  OriInstance* i = arena.boards;
+  for (int32_t k = 0; k < s.topcount; ++k)
+    RINKDrawLine2(i->viewpoints, i->screenpoints, s.topedges[k], arena.boardtable, 18.0f);
+}
+
+void drawtopedges(const ArenaSection& s, int32_t look) {
+  OriInstance* i = arena.boards;
+  drawboardtops(s);
+  if (!GraphicDetails[GD_GLASS]) return;
+  const uint8_t* table = look ? arena.whitetable : arena.glasslinetable;
+  for (int32_t k = 0; k < s.glasscount; ++k) {
+    const int32_t f = listface(s.glassstart, k);
+    int32_t segment[2];
+    if (f != s.broken && facebeyondnear(f) && glasstop(f, segment))
+      RINKDrawLine2(i->viewpoints, i->screenpoints, segment, table, 6.0f);
   }
 }
 
@@ -173,7 +281,9 @@ void remapfaces(int32_t start, int32_t count, int32_t skip, bool shade) {
   setclipobject(i->viewpoints, i->screenpoints, nullptr, i->pointcount);
   for (int32_t k = 0; k < count; ++k) {
     const int32_t f = listface(start, k);
-    if (f == skip || !facebeyondnear(f)) continue;
+    // An advertisement lies on its board: darkening it too would darken
+    // what lies behind twice.
+    if (f == skip || !facebeyondnear(f) || (shade && isadvert(f))) continue;
     const OriFace* face = origetface(arena.boardsobject, f);
     const int32_t* v = orifacevertices(arena.boardsobject, face);
     const int32_t n = facevertexcount(face->flags);
@@ -213,13 +323,16 @@ void drawsectionpart(const ArenaSection& s, bool front) {
 
 // A section seen from behind: its boards darken what lies behind them and
 // its glass dims it; nothing is hidden.
-void drawsectionfrombehind(const ArenaSection& s) {
+// The side boards' painted lines darken too; then the top edges.
+void drawsectionfrombehind(const ArenaSection& s, bool lines) {
   setremaptable(arenaremaps[ARENA_DARK]);
   remapfaces(s.boardstart, s.boardcount, -1, true);
+  if (lines) remapfaces(s.linestart, s.linecount, -1, true);
   if (GraphicDetails[GD_GLASS]) {
     glasslook(0);
     drawglass(s);
   }
+  drawtopedges(s, 0);
 }
 
 void drawdoorrow(int32_t row) {
@@ -240,6 +353,7 @@ void drawdoorrow(int32_t row) {
     setremaptable(kept);
   }
   if (s.facing) drawboardfaces(s);
+  drawboardtops(s);
 }
 
 // Door rows 2 and 5, then 3 and 4 while closed: they stand in the gaps of
@@ -438,6 +552,13 @@ void drawinnersections() {
     if (r == 0) drawbenchdoorrows();
     drawboardfaces(s);
   }
+  // Then their painted lines and top edges.
+  for (int32_t r = 0; r < kArenaFirstDoorRow; ++r) {
+    const ArenaSection& s = arena.sections[r];
+    if (!s.inview || !s.facing) continue;
+    drawlinefaces(s);
+    drawtopedges(s, 1);
+  }
 }
 
 // The sections seen from behind: with a back end their back parts; in
@@ -459,12 +580,12 @@ void drawoutersections() {
     for (int32_t r = 0; r < kArenaFirstDoorRow; ++r) {
       const ArenaSection& s = arena.sections[r];
       if (!s.inview || s.facing) continue;
-      drawsectionfrombehind(s);
+      drawsectionfrombehind(s, r == 0 || r == 2);
       // The door rows in the gaps of the -x board go with it.
       if (r != 0) continue;
       for (int32_t row : {2, 5, 3, 4}) {
         const ArenaSection& d = arena.sections[kArenaFirstDoorRow + row];
-        if (d.inview && (row == 2 || row == 5 || !ARENADoorOpen(row))) drawsectionfrombehind(d);
+        if (d.inview && (row == 2 || row == 5 || !ARENADoorOpen(row))) drawsectionfrombehind(d, false);
       }
     }
     setremaptable(kept);
@@ -473,6 +594,8 @@ void drawoutersections() {
 }
 
 }  // namespace
+
+int32_t ARENAAdStep(float depth) { return depth < 1000.0f ? 2 : depth < 4000.0f ? 1 : 0; }
 
 uint32_t ARENAPixelOf(uint32_t rgb) { return active3d != nullptr ? 0xFF000000u | rgb : dmpaletteindex(rgb); }
 

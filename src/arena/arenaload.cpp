@@ -88,9 +88,10 @@ int32_t seatlist(const char* prefix, int32_t side, int32_t* out, int32_t max) {
 }
 
 void freelinetables() {
-  if (arena.redtable != nullptr) freeblock(arena.redtable);
-  if (arena.bluetable != nullptr) freeblock(arena.bluetable);
-  arena.redtable = arena.bluetable = nullptr;
+  for (uint8_t** t : {&arena.redtable, &arena.bluetable, &arena.boardtable, &arena.whitetable, &arena.glasslinetable}) {
+    if (*t != nullptr) freeblock(*t);
+    *t = nullptr;
+  }
 }
 
 void freenet(ArenaNet& net) {
@@ -264,6 +265,16 @@ void loadboards(int32_t type) {
   arena.boards = orinewinstance(arena.boardsobject, MEM_VMM, options);
   if (arena.boards == nullptr) return;
   oricopypoints(arena.boards);
+  // The board pictures (the advertisements) bound by their tags; with a
+  // back end while the page "boards" is current, so that the faces take
+  // their places on it.
+  if (arena.boardshapes != nullptr) {
+    const int32_t selected = texturepagestate.current;
+    const bool page = active3d != nullptr && arena.boardpage >= 0;
+    if (page) TXPSelectPage(arena.boardpage);
+    orisetdefaultmaterialtextures(arena.boards, arena.boardshapes);
+    if (page) arenarestorepage(selected);
+  }
   readboardnames();
   addarenacolours();
 }
@@ -514,6 +525,11 @@ void ARENAFinishColours() {
     PAGatherMask(0xFFFFFFFFu, palette);
     arena.redtable = makeaaliastable((red >> 16) & 0xFF, (red >> 8) & 0xFF, red & 0xFF, palette, MEM_VMM);
     arena.bluetable = makeaaliastable((blue >> 16) & 0xFF, (blue >> 8) & 0xFF, blue & 0xFF, palette, MEM_VMM);
+    const uint32_t board = arena.boardrgb, glassline = boardcolour("glassline");
+    arena.boardtable = makeaaliastable((board >> 16) & 0xFF, (board >> 8) & 0xFF, board & 0xFF, palette, MEM_VMM);
+    arena.whitetable = makeaaliastable(240, 240, 240, palette, MEM_VMM);
+    arena.glasslinetable =
+        makeaaliastable((glassline >> 16) & 0xFF, (glassline >> 8) & 0xFF, glassline & 0xFF, palette, MEM_VMM);
   }
   RINKSetLines(arena.boards, arena.redtable, arena.bluetable);
   RINKIceColoursUsed();

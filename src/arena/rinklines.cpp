@@ -381,7 +381,8 @@ void fatbluehandler(SwPrim* prim) { drawlineface(prim, rinklines.blue, kFatLine)
 // view's pixels are not square.
 int32_t drawlinewidth(float z, float thickness, const int32_t* fa, const int32_t* fb) {
   if (!(z > view.nearz)) return 0;
-  int64_t w = static_cast<int64_t>(std::abs(projectyint(z, thickness))) << 16;
+  // projectyint already gives 16.16 pixels.
+  int64_t w = std::abs(static_cast<int64_t>(projectyint(z, thickness)));
   if (!view.square) {
     const int32_t dx = (fb[0] - fa[0]) >> 8, dy = (fb[1] - fa[1]) >> 8;
     const int32_t len = fixdist(dx, dy);

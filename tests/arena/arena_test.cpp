@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -791,6 +792,7 @@ struct PassCase {
   const char* name;
   const char* shot;
   std::vector<std::string> order;
+  std::vector<float> at = {};  // a fixed camera position in place of the shot's
 };
 class ArenaPasses : public Arena, public ::testing::WithParamInterface<PassCase> {};
 
@@ -816,6 +818,9 @@ std::vector<std::string> arenaorder(const std::vector<std::string>& t) {
 TEST_P(ArenaPasses, LampsSidesAndSectionsFallBeforeOrAfterThePlayers) {
   setup();
   ASSERT_EQ(CAMSetShot(0, CAMFindShot(GetParam().shot)), 1);
+  if (!GetParam().at.empty()) {
+    ASSERT_EQ(CAMSetFixed(0, GetParam().at.data()), 1);
+  }
   for (int32_t n = 0; n < kPlayerModels; ++n) PMSetPosition(PMModel(n), 0.0f, 0.0f, 200.0f);
   cleartrace();
   SCNDrawFrame(100);
@@ -838,8 +843,95 @@ INSTANTIATE_TEST_SUITE_P(
                  {"rlite1", "glite1", "glite0", "rlite0", "boxes", "inner", "players", "outer", "benches"}},
         PassCase{"outsideplusx",
                  "glass-plus-x",
-                 {"glite1", "rlite1", "rlite0", "glite0", "benches", "inner", "players", "outer", "boxes"}}),
+                 {"glite1", "rlite1", "rlite0", "glite0", "benches", "inner", "players", "outer", "boxes"}},
+        // Above the rafters, over the +x half: every board faces the camera.
+        PassCase{"aboverafters",
+                 "rafters",
+                 {"glite1", "rlite1", "rlite0", "glite0", "boxes", "benches", "inner", "players", "outer"},
+                 {600.0f, 6000.0f, -600.0f}}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// ---- board advertisements ------------------------------------------------------------------
+
+// The picture is chosen by the depth of the advertisement's nearest corner:
+// near below 1000, middle below 4000, far beyond.
+struct AdStepCase {
+  const char* name;
+  float depth;
+  int32_t step;
+};
+class ArenaAdStep : public ::testing::TestWithParam<AdStepCase> {};
+TEST_P(ArenaAdStep, TheNearestCornerPicksFarMiddleOrNear) {
+  EXPECT_EQ(ARENAAdStep(GetParam().depth), GetParam().step);
+}
+INSTANTIATE_TEST_SUITE_P(Arena, ArenaAdStep,
+                         ::testing::Values(AdStepCase{"at999", 999.0f, 2}, AdStepCase{"at1000", 1000.0f, 1},
+                                           AdStepCase{"at3999", 3999.0f, 1}, AdStepCase{"at4000", 4000.0f, 0},
+                                           AdStepCase{"at20000", 20000.0f, 0}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Every advertisement of the board model: its far material in 2-47 with the
+// advertising bit, the middle and near materials after it, bound to the
+// arena's three pictures of growing size.
+TEST_F(Arena, EveryAdvertisementHasItsThreePicturesBound) {
+  setup(5);
+  ASSERT_NE(arena.boards, nullptr);
+  int32_t ads = 0;
+  for (int32_t m = 0; m < arena.boardsobject->materialcount; ++m) {
+    if ((origetmaterial(arena.boardsobject, m)->texture & kArenaAdvertisingBit) == 0) continue;
+    ++ads;
+    EXPECT_GE(m, kArenaFirstAdMaterial);
+    EXPECT_LE(m + 2, kArenaLastAdMaterial);
+    ASSERT_LT(m + 2, arena.boards->materialcount);
+    const int32_t widths[3] = {mkdata::kAdFarWidth, mkdata::kAdMiddleWidth, mkdata::kAdNearWidth};
+    for (int32_t k = 0; k < 3; ++k) {
+      const uint8_t* shape = arena.boards->materials[m + k].shape;
+      ASSERT_NE(shape, nullptr) << m + k;
+      EXPECT_EQ(shapewidth(shape), widths[k]) << m + k;
+    }
+  }
+  EXPECT_EQ(ads, mkdata::kBoardAds);
+}
+
+// A camera in front of the +x board's -z advertisement (aimed at the puck
+// lying at its foot) draws its near, middle or far picture by distance;
+// without "Board Ads" none.
+struct AdDistanceCase {
+  const char* name;
+  float distance;  // from the board plane
+  bool ads;
+  int32_t step;    // -1: not drawn textured
+};
+class ArenaAdDistance : public Arena, public ::testing::WithParamInterface<AdDistanceCase> {};
+TEST_P(ArenaAdDistance, TheBoardAdvertisementFollowsTheCameraDistance) {
+  setup();
+  GraphicDetails[GD_BOARDADS] = GetParam().ads ? 1 : 0;
+  const float z = -2824.0f;  // the middle of the advertisement
+  RMSetPuckPos(2000.0f, 0.0f, z, 0.0f, 20.0f, 0.0f);
+  const float at[3] = {arena.maxx - GetParam().distance, 150.0f, z};
+  ASSERT_EQ(CAMSetShot(0, CAMFindShot("broadcast")), 1);
+  ASSERT_EQ(CAMSetFixed(0, at), 1);
+  cleartrace();
+  SCNDrawFrame(100);
+  int32_t step = -1;
+  for (const std::string& t : trace()) {
+    int face = -1, material = -1;
+    if (std::sscanf(t.c_str(), "ARENAAdvert %d %d", &face, &material) != 2) continue;
+    float sum[3] = {};
+    const OriFace* f = origetface(arena.boardsobject, face);
+    for (int32_t k = 0; k < 4; ++k)
+      for (int c = 0; c < 3; ++c) sum[c] += corner(face, k)[c] / 4.0f;
+    if (sum[0] < 2000.0f || sum[2] > 0.0f) continue;
+    step = material - facematerial(f->flags);
+  }
+  EXPECT_EQ(step, GetParam().step);
+}
+INSTANTIATE_TEST_SUITE_P(Arena, ArenaAdDistance,
+                         ::testing::Values(AdDistanceCase{"near", 800.0f, true, 2},
+                                           AdDistanceCase{"middle", 2500.0f, true, 1},
+                                           AdDistanceCase{"far", 5500.0f, true, 0},
+                                           AdDistanceCase{"adsoff", 800.0f, false, -1}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // ---- content ------------------------------------------------------------------------------
 

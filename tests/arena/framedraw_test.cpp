@@ -20,6 +20,7 @@
 #include "arena/scoreboard.h"
 #include "arena_archive.h"
 #include "graphics/view.h"
+#include "graphics/aalines.h"
 #include "graphics/golden_image.h"
 #include "arena/arena_internal.h"
 #include "arena/arenaparts.h"
@@ -438,6 +439,77 @@ TEST_F(FrameTest, TheCrowdFillsTheStandsBehindTheBoards) {
   releasewindow();
 }
 
+// With the board advertisements and the glass on, the boards' and the
+// glass's top edges are thin lines along the boards: from the broadcast
+// shot the view still shows the stands, a rink of ice with its red and blue
+// lines, and the advertisements are drawn textured.
+TEST_F(FrameTest, TopEdgesAndAdvertisementsLeaveTheIceTheLinesAndTheCrowdInView) {
+  arenatest::installarena(dir_.path());
+  gSettings.crowd_gfx = 1;
+  setup();
+  arrange();
+  GraphicDetails[GD_BOARDADS] = 1;
+  GraphicDetails[GD_GLASS] = 1;
+  ASSERT_EQ(CAMSetShot(0, CAMFindShot("broadcast")), 1);
+  const std::vector<std::string> t = frame(100);
+  int32_t ads = 0;
+  for (const std::string& e : t) ads += e.rfind("ARENAAdvert ", 0) == 0;
+  EXPECT_GT(ads, 0);
+  const DMWindow& d = displaymanager.slots[scene.views[0].window];
+  const int32_t w = d.visiblewidth, h = d.visibleheight;
+  EXPECT_GT(nearcolour(0, 0, w, h / 3, 0xC01010), 200);
+  EXPECT_GT(nearcolour(0, 0, w, h / 3, 0x1030C0), 200);
+  int64_t ice = 0;
+  for (int32_t y = 0; y < h; ++y)
+    for (int32_t x = 0; x < w; ++x) {
+      const uint8_t p = d.window->pixelbase[d.window->rowtable[y] + x];
+      ice += p >= 232 && p <= 239;
+    }
+  EXPECT_GT(ice, static_cast<int64_t>(w) * h / 4);
+  EXPECT_GT(nearcolour(0, h / 3, w, h, 0xC81E28), 300);
+  EXPECT_GT(nearcolour(0, h / 3, w, h, 0x1E3CC8), 300);
+}
+
+// From high above the ice (the rafters shot over a puck in the +x half)
+// every board faces the camera: the ice reaches the +x board's line and no
+// farther, and the stands lie beyond it in the view, drawn before the
+// boards and never over the ice.
+TEST_F(FrameTest, FromHighAboveTheIceEndsAtTheBoardsAndTheStandsLieBeyond) {
+  arenatest::installarena(dir_.path());
+  gSettings.crowd_gfx = 1;
+  setup();
+  arrange();
+  RMSetPuckPos(1200.0f, 0.0f, 1300.0f, 0.0f, 20.0f, 0.0f);
+  ASSERT_EQ(CAMSetShot(0, CAMFindShot("rafters")), 1);
+  frame(100);
+  const DMWindow& d = displaymanager.slots[scene.views[0].window];
+  auto pixelat = [&d](float x, float z, int32_t* sx) -> int32_t {
+    const float p[3] = {x, 0.0f, z};
+    float cam[3];
+    int32_t screen[2];
+    if (!RMPointInFront(p, cam, screen)) return -1;
+    if (screen[0] < 0 || screen[1] < 0 || screen[0] >= d.visiblewidth || screen[1] >= d.visibleheight) return -1;
+    *sx = screen[0];
+    return d.window->pixelbase[d.window->rowtable[screen[1]] + screen[0]];
+  };
+  const auto ice = [](int32_t p) { return p >= 232 && p <= 239; };
+  int32_t inside = 0, outside = 0;
+  for (float z : {600.0f, 1800.0f, 2600.0f}) {
+    SCOPED_TRACE(z);
+    // 60 inside the boards' line: ice (the top edges are thinner than that
+    // from this height); 60 outside it: no ice.
+    const int32_t in = pixelat(arena.maxx - 60.0f, z, &inside), out = pixelat(arena.maxx + 60.0f, z, &outside);
+    ASSERT_NE(in, -1);
+    ASSERT_NE(out, -1);
+    EXPECT_TRUE(ice(in)) << in;
+    EXPECT_FALSE(ice(out)) << out;
+  }
+  // The stands' shirts fill the part of the view beyond the boards.
+  const int32_t x0 = outside > inside ? outside : 0, x1 = outside > inside ? d.visiblewidth : outside;
+  EXPECT_GT(nearcolour(x0, 0, x1, d.visibleheight, 0xC01010), 200);
+  EXPECT_GT(nearcolour(x0, 0, x1, d.visibleheight, 0x1030C0), 200);
+}
+
 // The roof from behind the -z net with the crowd on: the ceiling and the
 // rafters before everything, the banner over the far end after the scene
 // objects; from above the rafters, the rafters come after the objects too.
@@ -471,8 +543,8 @@ TEST_F(FrameTest, TheRoofIsDrawnRoundTheSceneByTheCamerasHeight) {
 // boards facing the camera passes the crowd and the ice behind it through the
 // desaturated table (glass look 1), so the frame differs from one without
 // glass only where the glass stands, and every changed pixel is the
-// table's entry for the pixel drawn without it (but for a few that the
-// boards' antialiased top edges blend over afterwards).
+// table's entry for the pixel drawn without it, or that entry under the
+// glass's own antialiased top edge.
 TEST_F(FrameTest, TheGlassTintsWhatLiesBehindIt) {
   arenatest::installarena(dir_.path());
   gSettings.crowd_gfx = 1;
@@ -492,10 +564,19 @@ TEST_F(FrameTest, TheGlassTintsWhatLiesBehindIt) {
     ++changed;
     // Panes that meet share their edge pixels: those pass twice.
     const uint8_t once = arenaremaps[ARENA_DESATURATED][clear[i]];
-    if (glass[i] != once && glass[i] != arenaremaps[ARENA_DESATURATED][once]) ++wrong;
+    const uint8_t twice = arenaremaps[ARENA_DESATURATED][once];
+    if (glass[i] == once || glass[i] == twice) continue;
+    // The glass's own top edges, antialiased in the white edge table over
+    // the tinted pixels.
+    bool edge = false;
+    for (int32_t k = 0; k < 16 && !edge; ++k) {
+      const uint8_t* level = arena.whitetable + AALIAS_LEVELS + 256 * k;
+      edge = glass[i] == level[once] || glass[i] == level[twice] || glass[i] == level[clear[i]];
+    }
+    if (!edge) ++wrong;
   }
   EXPECT_GT(changed, 2000);
-  // The antialiased top edges drawn later blend over a few tinted pixels.
+  // A few pixels where edges of two panes blend over each other.
   EXPECT_LT(wrong, changed / 500);
   DMSelectWindow(scene.views[0].window);
   gfxtest::expectgolden("scene_glass.tga", "arena");

@@ -470,6 +470,48 @@ TEST_P(RinkWidths, FollowDepthHeightAndAngle) {
 INSTANTIATE_TEST_SUITE_P(Table, RinkWidths, ::testing::ValuesIn(kWidths),
                          [](const ::testing::TestParamInfo<WidthCase>& i) { return std::string(i.param.name); });
 
+// A line of another model (the boards' top edges) is as thick on screen as
+// its thickness projected at each end's depth: a level segment across the
+// middle of the view covers that many rows of the centre column, whatever
+// its depth, and a segment whose ends lie at different depths is a wedge.
+struct ModelLineCase {
+  const char* name;
+  float zleft, zright;
+  float thickness;
+};
+const ModelLineCase kModelLines[] = {
+    {"near_board_edge", 600, 600, 18},
+    {"far_board_edge", 4000, 4000, 18},
+    {"glass_edge", 1500, 1500, 6},
+    {"wedge", 800, 3200, 18},
+};
+class RinkModelLines : public RinkTest, public ::testing::WithParamInterface<ModelLineCase> {};
+TEST_P(RinkModelLines, AreTheirThicknessProjectedAtTheirDepth) {
+  const ModelLineCase& c = GetParam();
+  // Ends 300 to either side of the view's axis, level with the camera.
+  const float points[6] = {-300.0f * c.zleft / 1000.0f, 0.0f, c.zleft, 300.0f * c.zright / 1000.0f, 0.0f, c.zright};
+  const int32_t segment[2] = {0, 1};
+  RINKDrawLine2(points, nullptr, segment, red, c.thickness);
+  // Rows of the red value in a column: the line's height there.
+  auto rows = [](int32_t x) {
+    int32_t n = 0;
+    for (int32_t y = 0; y < currentwindow.height; ++y) n += gfxtest::windowpixel(x, y) == 11;
+    return n;
+  };
+  // Where a column lies along the segment in screen space, and the depth
+  // there (depth is linear in 1/z along the screen).
+  const float xl = view.fcentrex - 300.0f * view.fscale / 1000.0f, xr = view.fcentrex + 300.0f * view.fscale / 1000.0f;
+  for (float f : {0.25f, 0.5f, 0.75f}) {
+    const float x = xl + f * (xr - xl);
+    const float z = 1.0f / ((1.0f - f) / c.zleft + f / c.zright);
+    const float expected = c.thickness * view.fscale / z;
+    SCOPED_TRACE(f);
+    EXPECT_NEAR(rows(static_cast<int32_t>(x)), expected, 2.0f);
+  }
+}
+INSTANTIATE_TEST_SUITE_P(Table, RinkModelLines, ::testing::ValuesIn(kModelLines),
+                         [](const ::testing::TestParamInfo<ModelLineCase>& i) { return std::string(i.param.name); });
+
 // ---- shadows, dots and circles ---------------------------------------------------------
 
 struct ShadowCase {

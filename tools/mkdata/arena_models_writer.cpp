@@ -1,6 +1,7 @@
 #include "mkdata/arena_models_writer.h"
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <cmath>
 #include <cstdio>
@@ -89,8 +90,10 @@ struct Builder {
   // One stretch of boards of section s: its board face, the top edge, and
   // glass up to `glasstop` when that is above the boards. The twin in
   // "bside" is the same stretch seen from behind.
+  // With `capped` false the stretch has no cap of its own: a straight run
+  // of stretches shares one (a record keeps at most 8 top edges).
   void stretch(int32_t s, int32_t x0, int32_t z0, int32_t x1, int32_t z1, int32_t gtop,
-               std::vector<int32_t>* movable = nullptr) {
+               std::vector<int32_t>* movable = nullptr, bool capped = true) {
     const auto in = inward(x0, z0, x1, z1);
     const std::array<double, 3> out = {-in[0], -in[1], -in[2]};
     auto& side = sides[static_cast<size_t>(s)].indices;
@@ -98,19 +101,26 @@ struct Builder {
     const size_t firstpoint = m.points.size();
     side.push_back(face(m, wall(x0, z0, x1, z1, 0, kBoardHeight), in, board));
     bside.push_back(face(m, wall(x0, z0, x1, z1, 0, kBoardHeight), out, brdback));
-    // The cap: the inner top edge first, the outer edge 12 behind it.
-    const double len = std::hypot(in[0], in[2]);
-    const auto ox = static_cast<int32_t>(std::lround(-in[0] / len * 12)),
-               oz = static_cast<int32_t>(std::lround(-in[2] / len * 12));
-    side.push_back(face(m, {{x0, kBoardHeight, z0}, {x1, kBoardHeight, z1}, {x1 + ox, kBoardHeight, z1 + oz},
-                            {x0 + ox, kBoardHeight, z0 + oz}},
-                        {0, 1, 0}, top));
+    if (capped) cap(s, x0, z0, x1, z1);
     if (gtop > kBoardHeight) {
       side.push_back(face(m, wall(x0, z0, x1, z1, kBoardHeight, gtop), in, glass));
       bside.push_back(face(m, wall(x0, z0, x1, z1, kBoardHeight, gtop), out, glassbk));
     }
     if (movable)
       for (size_t p = firstpoint; p < m.points.size(); ++p) movable->push_back(static_cast<int32_t>(p));
+  }
+
+  // The cap of the boards from (x0, z0) to (x1, z1): the inner top edge
+  // first, the outer edge 12 behind it.
+  void cap(int32_t s, int32_t x0, int32_t z0, int32_t x1, int32_t z1) {
+    const auto in = inward(x0, z0, x1, z1);
+    const double len = std::hypot(in[0], in[2]);
+    const auto ox = static_cast<int32_t>(std::lround(-in[0] / len * 12)),
+               oz = static_cast<int32_t>(std::lround(-in[2] / len * 12));
+    sides[static_cast<size_t>(s)].indices.push_back(
+        face(m, {{x0, kBoardHeight, z0}, {x1, kBoardHeight, z1}, {x1 + ox, kBoardHeight, z1 + oz},
+                 {x0 + ox, kBoardHeight, z0 + oz}},
+             {0, 1, 0}, top));
   }
 
   // A line painted on a side board at z (the red or blue line), 12 wide.
@@ -208,10 +218,12 @@ OriModel arena_board_model() {
   // Boards and glass in panes from one glass column to the next, so that
   // each pane lies by its columns.
   auto run = [&b](int32_t s, int32_t x, const std::vector<int32_t>& zs, int32_t gtop) {
-    for (size_t k = 0; k + 1 < zs.size(); ++k) b.stretch(s, x, zs[k], x, zs[k + 1], gtop);
+    for (size_t k = 0; k + 1 < zs.size(); ++k) b.stretch(s, x, zs[k], x, zs[k + 1], gtop, nullptr, false);
+    b.cap(s, x, zs.front(), x, zs.back());
   };
   auto runx = [&b](int32_t s, int32_t z, const std::vector<int32_t>& xs, int32_t gtop) {
-    for (size_t k = 0; k + 1 < xs.size(); ++k) b.stretch(s, xs[k], z, xs[k + 1], z, gtop);
+    for (size_t k = 0; k + 1 < xs.size(); ++k) b.stretch(s, xs[k], z, xs[k + 1], z, gtop, nullptr, false);
+    b.cap(s, xs.front(), z, xs.back(), z);
   };
   const std::vector<int32_t> col0 = columnsz(0), col2 = columnsz(2);
   // Record 0, the -x side board: glass beyond the bench stretch, the bench
@@ -257,6 +269,53 @@ OriModel arena_board_model() {
       b.stretch(4 + c * kCornerSegments + i, x0, z0, x1, z1, kEndGlassTop);
     }
   }
+  // Advertisements, 1 in front of their board so that they are drawn over
+  // it: two on each side board, one on each end; corners top-left,
+  // top-right, bottom-right, bottom-left as seen from the rink.
+  std::array<int32_t, kBoardAds> admat{};
+  for (int32_t k = 0; k < kBoardAds; ++k) {
+    admat[static_cast<size_t>(k)] = static_cast<int32_t>(m.materials.size());
+    const char* which[3] = {"far", "mid", "near"};
+    const char tagend[3] = {'F', 'M', 'N'};
+    for (int32_t r = 0; r < 3; ++r) {
+      const std::string tag = {'B', 'A', static_cast<char>('0' + k), tagend[r]};
+      m.materials.push_back({"ad" + std::to_string(k) + which[r], tag, 0xFFF2F2EE, true, {}});
+    }
+  }
+  const int32_t aduv = static_cast<int32_t>(m.uvs.size());
+  m.uvs.push_back({0, 0});
+  m.uvs.push_back({kAdFarWidth - 1, 0});
+  m.uvs.push_back({kAdFarWidth - 1, kAdFarHeight - 1});
+  m.uvs.push_back({0, kAdFarHeight - 1});
+  auto advert = [&](int32_t s, int32_t ad, const std::vector<P3>& corners) {
+    const int32_t f = face(m, corners, inward(corners[0][0], corners[0][2], corners[1][0], corners[1][2]),
+                           admat[static_cast<size_t>(ad)]);
+    OriModelFace& made = m.faces[static_cast<size_t>(f)];
+    made.uvs.clear();
+    for (int32_t v : made.vertices) {
+      int32_t k = 0;
+      for (size_t i = 0; i < corners.size(); ++i)
+        if (corners[i] == m.points[static_cast<size_t>(v)]) k = static_cast<int32_t>(i);
+      made.uvs.push_back(aduv + k);
+    }
+    made.flags = 0x80 | 0x1000;
+    made.drawtype = 12;
+    b.sides[static_cast<size_t>(s)].indices.push_back(f);
+  };
+  // Side boards: 1152 x 144 between the corners and the blue lines.
+  constexpr int32_t kAdLow = 12, kAdHigh = 156, kAdNear = 2248, kAdFar = 3400;
+  for (int32_t sz : {-1, 1}) {
+    const int32_t za = sz * kAdNear, zb = sz * kAdFar;
+    const int32_t zlo = std::min(za, zb), zhi = std::max(za, zb);
+    // -x: seen from the rink +z is on the left; +x: -z is.
+    advert(0, sz < 0 ? 0 : 1,
+           {{-kX + 1, kAdHigh, zhi}, {-kX + 1, kAdHigh, zlo}, {-kX + 1, kAdLow, zlo}, {-kX + 1, kAdLow, zhi}});
+    advert(2, sz < 0 ? 2 : 3,
+           {{kX - 1, kAdHigh, zlo}, {kX - 1, kAdHigh, zhi}, {kX - 1, kAdLow, zhi}, {kX - 1, kAdLow, zlo}});
+  }
+  // Ends: 576 x 72 beside the goal.
+  advert(1, 1, {{240, 120, -kZ + 1}, {816, 120, -kZ + 1}, {816, 48, -kZ + 1}, {240, 48, -kZ + 1}});
+  advert(3, 2, {{816, 120, kZ - 1}, {240, 120, kZ - 1}, {240, 48, kZ - 1}, {816, 48, kZ - 1}});
   // Door rows: 0 and 1 the penalty-box doors (hinged at the divider), 2-5
   // the bench doors.
   b.door(0, 28, kX, -24, kX, -120, kX + 96, -24, kSideGlassTop);
@@ -341,6 +400,31 @@ OriModel arena_board_model() {
   return m;
 }
 
+std::vector<uint8_t> arena_board_image() {
+  const OriModel m = arena_board_model();
+  std::vector<uint8_t> image = ori_image(m);
+  // The material table's address (offset 52), 24 bytes an entry, the
+  // texture word at 12.
+  auto word = [&image](size_t at) {
+    return uint32_t{image[at]} | uint32_t{image[at + 1]} << 8 | uint32_t{image[at + 2]} << 16 |
+           uint32_t{image[at + 3]} << 24;
+  };
+  const size_t table = word(52);
+  for (size_t i = 0; i < m.materials.size(); ++i) {
+    const std::string& name = m.materials[i].name;
+    if (name.size() < 5 || name.rfind("ad", 0) != 0 || name.substr(name.size() - 3) != "far") continue;
+    const size_t at = table + 24 * i + 12;
+    const uint32_t t = word(at) | kAdvertisingBit;
+    for (int32_t b = 0; b < 4; ++b) image[at + static_cast<size_t>(b)] = static_cast<uint8_t>(t >> (8 * b));
+  }
+  return image;
+}
+
+std::string arena_board_sponsor(const std::vector<std::string>& sponsors, int32_t arena, int32_t k) {
+  if (sponsors.empty()) return "ZEBOR";
+  return sponsors[static_cast<size_t>(2 * arena + 2 + k) % sponsors.size()];
+}
+
 OriModel arena_net_model(bool high) {
   OriModel m;
   const int32_t post = material(m, "post", 0xFFD21E1E);
@@ -379,11 +463,13 @@ OriModel arena_net_model(bool high) {
 
 std::vector<std::pair<int32_t, int32_t>> arena_clock_spots() { return {{3, 3}, {29, 3}}; }
 
-std::vector<MkShape> arena_board_shapes(int32_t arena) {
+std::vector<MkShape> arena_board_shapes(int32_t arena, const std::vector<std::string>& ads) {
   // 0 the boards, 1 lamp casing, 2 lamp off, 3 goal lamp on, 4 penalty
-  // lamp on; the boards tinted a little per arena.
+  // lamp on; the boards tinted a little per arena; 5-9 the advertisements'
+  // grounds and letters, colours the arena's range already holds.
   const uint32_t boards = 0xF2F2EE - static_cast<uint32_t>(arena % 5) * 0x040404;
-  const std::vector<uint32_t> colours = {boards, 0x202428, 0x5A5A5A, 0xFF2810, 0xF0B020};
+  const std::vector<uint32_t> colours = {boards,   0x202428, 0x5A5A5A, 0xFF2810, 0xF0B020,
+                                         0x1030C0, 0xFFFFFF, 0xC01010, 0x101010, 0xFFE040};
   std::vector<uint32_t> own(256, 0xFF000000u);
   for (size_t i = 0; i < colours.size(); ++i) own[i] = 0xFF000000u | colours[i];
   own[255] = 0;
@@ -434,6 +520,36 @@ std::vector<MkShape> arena_board_shapes(int32_t arena) {
   shapes.back().centrex = 0;
   shapes.back().centrey = 0;
   shapes.back().hotspots = arena_clock_spots();
+  // The advertisements: the sponsor's name in letters 2 pixels a dot on the
+  // near picture, 1 on the middle one; the far picture the middle one
+  // halved (a pixel is ink when any of its four is).
+  static const MkGlyphs glyphs = mk_master_glyphs(nullptr);
+  constexpr uint8_t kGround[4] = {5, 7, 6, 8}, kInk[4] = {6, 6, 5, 9};
+  // On the page each advertisement takes a row of 16 below the lamps:
+  // near, middle, far side by side.
+  for (size_t k = 0; k < ads.size() && k < static_cast<size_t>(kBoardAds); ++k) {
+    const uint8_t ground = kGround[k], ink = kInk[k];
+    MkCanvas nearc(kAdNearWidth, kAdNearHeight, ground), mid(kAdMiddleWidth, kAdMiddleHeight, ground);
+    FontStyle big;
+    big.scale = 2;
+    mk_draw_word_centred(nearc, glyphs, ads[k], kAdNearWidth / 2, kAdNearHeight / 2, big, ink);
+    mk_draw_word_centred(mid, glyphs, ads[k], kAdMiddleWidth / 2, kAdMiddleHeight / 2, FontStyle{}, ink);
+    auto far = [&mid, ground, ink](int32_t x, int32_t y) -> uint32_t {
+      for (int32_t dy = 0; dy < 2; ++dy)
+        for (int32_t dx = 0; dx < 2; ++dx)
+          if (mid.at(2 * x + dx, 2 * y + dy) == ink) return ink;
+      return ground;
+    };
+    const std::string tag = {'B', 'A', static_cast<char>('0' + k)};
+    const int32_t row = 16 + 16 * static_cast<int32_t>(k);
+    picture(tag + "F", kAdFarWidth, kAdFarHeight, kAdNearWidth + kAdMiddleWidth, far);
+    shapes.back().posy = row;
+    picture(tag + "M", kAdMiddleWidth, kAdMiddleHeight, kAdNearWidth,
+            [&mid](int32_t x, int32_t y) -> uint32_t { return mid.at(x, y); });
+    shapes.back().posy = row;
+    picture(tag + "N", kAdNearWidth, kAdNearHeight, 0, [&nearc](int32_t x, int32_t y) -> uint32_t { return nearc.at(x, y); });
+    shapes.back().posy = row;
+  }
   return shapes;
 }
 
@@ -729,10 +845,13 @@ bool arena_models_archive_entries(std::vector<ArchiveEntry>* out, std::string*) 
   out->push_back({"crowdx00.fsh", crowdshapes});
   out->push_back({"lonet.ori", ori_image(arena_net_model(false))});
   out->push_back({"hinet.ori", ori_image(arena_net_model(true))});
+  const std::vector<std::string> sponsors = rink_sponsors(nullptr);
   for (int32_t arena = 0; arena < kRinkArenas; ++arena) {
     char name[32];
     std::snprintf(name, sizeof name, "BRDS_%02d.FSH", arena);
-    out->push_back({name, mk_shape_file(arena_board_shapes(arena))});
+    std::vector<std::string> ads;
+    for (int32_t k = 0; k < kBoardAds; ++k) ads.push_back(arena_board_sponsor(sponsors, arena, k));
+    out->push_back({name, mk_shape_file(arena_board_shapes(arena, ads))});
   }
   for (int32_t set = 0; set <= kArenaDimmedLights; ++set) {
     char name[32];

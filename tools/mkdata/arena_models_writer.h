@@ -37,13 +37,31 @@ inline constexpr int32_t kArenaClockColonX = 14;
 inline constexpr int32_t kArenaDimmedLights = 28;
 inline constexpr int32_t kArenaLightSize = 32;
 
+// Board advertisements: kBoardAds advertisements, each three materials in a
+// row (far, middle, near; "adNfar", "adNmid", "adNnear", tags "BAnF",
+// "BAnM", "BAnN") whose pictures per arena lie in "BRDS_%02d.FSH" at the
+// sizes below (8 : 1, as the faces). The far material of each carries the
+// advertising bit in its texture word; the faces name the far material.
+inline constexpr int32_t kBoardAds = 4;
+inline constexpr uint32_t kAdvertisingBit = 1u << 22;
+inline constexpr int32_t kAdNearWidth = 128, kAdNearHeight = 16;
+inline constexpr int32_t kAdMiddleWidth = 64, kAdMiddleHeight = 8;
+inline constexpr int32_t kAdFarWidth = 32, kAdFarHeight = 4;
 // The board model: the rink's floor lines with the boards round them.
 OriModel arena_board_model();
+// Its file image, the advertising bit set on each advertisement's far
+// material.
+std::vector<uint8_t> arena_board_image();
+// The board advertisement k of an arena (0 to kBoardAds - 1): a sponsor of
+// content/arena/sponsors.txt, counted round the list past the two under
+// the ice.
+std::string arena_board_sponsor(const std::vector<std::string>& sponsors, int32_t arena, int32_t k);
 // A goal net, the mouth toward local -z; high detail has thicker posts.
 OriModel arena_net_model(bool high);
 // The board textures of an arena: "!pal", "SWCH", "GLOF", "GLON", "PLOF",
-// "PLON", "TIME".
-std::vector<MkShape> arena_board_shapes(int32_t arena);
+// "PLON", "TIME" and the advertisements' pictures (far, middle, near of
+// each) with the names given (none: no pictures).
+std::vector<MkShape> arena_board_shapes(int32_t arena, const std::vector<std::string>& ads = {});
 // Light set n: the spot "LITE".
 std::vector<MkShape> arena_light_shapes(int32_t set);
 // The clock's hot spots: 0 the minutes (seconds 12 pixels right), 1 the period.

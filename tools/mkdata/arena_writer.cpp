@@ -423,6 +423,8 @@ std::vector<MkShape> rink_ice_shapes(const RinkArenaArt& art) {
   return shapes;
 }
 
+std::vector<std::string> rink_sponsors(std::string* error) { return readsponsors(error); }
+
 bool rink_arena_art(int32_t arena, RinkArenaArt* out, std::string* error) {
   LeagueSources league;
   if (!readLeagueSources(mk_content_dir(), &league, error)) return false;
@@ -444,7 +446,7 @@ bool rink_archive_entries(std::vector<ArchiveEntry>* out, std::string* error) {
   out->push_back({"icex.ori", ori_image(ice)});
   out->push_back({"focircle.ori", ori_image(rink_circle_model())});
   out->push_back({"crease.ori", ori_image(rink_crease_model())});
-  out->push_back({"BRDS_00.ori", ori_image(arena_board_model())});
+  out->push_back({"BRDS_00.ori", arena_board_image()});
   for (int32_t arena = 0; arena < kRinkArenas; ++arena) {
     RinkArenaArt art;
     if (!rink_arena_art(arena, &art, error)) return false;

@@ -53,6 +53,9 @@ std::vector<MkShape> rink_ice_shapes(const RinkArenaArt& art);
 // The arena's club code and sponsors from the content sources; false with a
 // reason when they cannot be read.
 bool rink_arena_art(int32_t arena, RinkArenaArt* out, std::string* error);
+// The sponsors of content/arena/sponsors.txt in order; empty with a reason
+// when they cannot be read.
+std::vector<std::string> rink_sponsors(std::string* error);
 // Every rink entry of the archive.
 bool rink_archive_entries(std::vector<ArchiveEntry>* out, std::string* error);
 
