@@ -263,8 +263,10 @@ TEST_F(FixtureContent, GeneratedFilesArePinned) {
   // Changed on purpose when the players of no team came to be stored with
   // their three goalies last (1201-1203): the records by player number of
   // those 30 players (raw record and names, ratings, statistics) move; every
-  // draw stays as it was.
-  EXPECT_EQ(fnv1a(images.staticFile), 18138130728215699529ull);
+  // draw stays as it was. Changed on purpose again when players took faces
+  // from the generated face catalogue (`face_for_player`): only the face
+  // field of each raw player record moved.
+  EXPECT_EQ(fnv1a(images.staticFile), 1721372279358704101ull);
   EXPECT_EQ(fnv1a(images.exhibitionFile), 13373634937443390822ull);
 }
 
