@@ -27,6 +27,7 @@
 #include "gui/gui_fixture.h"
 #include "league/leaguefixture.h"
 #include "league/leaguerecords.h"
+#include "match/play_fixture.h"
 #include "net/ipx.h"
 #include "platform/udp.h"
 
@@ -725,6 +726,12 @@ TEST(NetpeerLeague, TwoClientsPlayTheirLeagueGameInLockStepAndEndEqualToTheCommi
   ASSERT_GT(league, 0);
   ASSERT_GE(pairhome, 0);
   ASSERT_NE(pairhome, pairaway);
+  // Both clients' installations hold the match's animation data.
+  for (const fs::path& dir : {home, away}) {
+    fs::create_directories(dir / "game" / "GAMEDATA");
+    for (const char* name : {"ANIMS.VIV", "PLYRCOMN.VIV"})
+      fs::copy_file(matchanimdir() / "GAMEDATA" / name, dir / "game" / "GAMEDATA" / name);
+  }
   // Every visit and the match listen on ports of their own: a port just
   // closed may still be held by the system for a while.
   const std::string p1 = std::to_string(next_port(1)), ph = std::to_string(next_port(2)),
@@ -760,7 +767,7 @@ TEST(NetpeerLeague, TwoClientsPlayTheirLeagueGameInLockStepAndEndEqualToTheCommi
 
   // The game, in lock-step between the two clients.
   int homeindex = -1, awayindex = -1;
-  std::string homedone, awaydone, homeplayed, awayplayed;
+  std::string homedone, awaydone, homematch, awaymatch, homeplayed, awayplayed;
   {
     const std::string mh = std::to_string(next_port(6)), ma = std::to_string(next_port(7));
     Peer hm({"leaguematch", "--call", ma, "--listen", mh, "--data", home.string(), "--league",
@@ -773,6 +780,8 @@ TEST(NetpeerLeague, TwoClientsPlayTheirLeagueGameInLockStepAndEndEqualToTheCommi
     EXPECT_EQ(hm.line("frame 120 "), am.line("frame 120 ")) << "the same frames on both machines";
     homedone = hm.line("done ");
     awaydone = am.line("done ");
+    homematch = hm.line("match score ");
+    awaymatch = am.line("match score ");
     homeplayed = hm.line("played game ");
     awayplayed = am.line("played game ");
     EXPECT_EQ(hm.finish(), 0);
@@ -785,9 +794,20 @@ TEST(NetpeerLeague, TwoClientsPlayTheirLeagueGameInLockStepAndEndEqualToTheCommi
   ASSERT_FALSE(homeplayed.empty());
   EXPECT_EQ(homeplayed, awayplayed) << "the same score and record on both machines";
   unsigned long long record = 0;
-  int index = -1, hg = -1, ag = -1;
-  ASSERT_EQ(std::sscanf(homeplayed.c_str(), "played game %d score %d:%d record %llx", &index, &hg, &ag, &record), 4)
+  int index = -1, hg = -1, ag = -1, homeshots = -1, awayshots = -1;
+  ASSERT_EQ(std::sscanf(homeplayed.c_str(), "played game %d score %d:%d shots %d:%d record %llx", &index, &hg, &ag,
+                        &homeshots, &awayshots, &record),
+            6)
       << homeplayed;
+  // The record is the match's own: its score is the one the match ended
+  // with, a regular-season game of 300-second periods that was played to
+  // its end (end state 2), with shots on both sides and every goal a shot.
+  EXPECT_EQ(homematch, awaymatch);
+  EXPECT_EQ(homematch, "match score " + std::to_string(hg) + ":" + std::to_string(ag) + " end state 2") << homeplayed;
+  EXPECT_GT(homeshots, 0) << homeplayed;
+  EXPECT_GT(awayshots, 0) << homeplayed;
+  EXPECT_GE(homeshots, hg) << homeplayed;
+  EXPECT_GE(awayshots, ag) << homeplayed;
 
   // Second visits: upload and synchronise.
   const auto upload = [&](const fs::path& dir, const std::string& listen, const std::string& slot, int number,
