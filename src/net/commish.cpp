@@ -77,6 +77,7 @@ void checkOut(int32_t row, int slot) {
       if (!LTHuman(h->team[opponent])) h->team[opponent].flags |= kLTCheckedOut;
     }
     r.checkedout = static_cast<uint8_t>(slot);
+    r.ownslot = static_cast<uint8_t>(slot);
   }
   r.substate = 1;
   sendAnswer(row, answer, static_cast<uint8_t>(slot));
@@ -105,6 +106,7 @@ void checkProof(int32_t row) {
                        : CommishCheckProof(r.auth, nullptr, 0, slot, 0, "");
   r.received.clear();
   if (ok) {
+    r.ownslot = static_cast<uint8_t>(slot);
     // A proved slot that is already checked out (its game played while the
     // client was away) may now be uploaded for.
     if (LTCheckedOut(h->team[slot])) r.checkedout = static_cast<uint8_t>(slot);
@@ -322,8 +324,9 @@ std::vector<uint8_t> syncBlock(int32_t substate) {
     case 9: return createdRecords(db::kChunkCareerStats, sizeof(db::CareerStats));
     case 11: return tradedCareers();
     case 13: {
+      // The header's bitmaps fill the block's first words; the rest is 0.
       std::vector<uint8_t> out(NLP_BITMAPSIZE, 0);
-      if (h != nullptr) std::memcpy(out.data(), h->processed, NLP_BITMAPSIZE);
+      if (h != nullptr) std::memcpy(out.data(), h->processed, sizeof h->processed);
       return out;
     }
     case 15: {
@@ -354,6 +357,16 @@ void disconnecting(int32_t row) {
     ZEBCommClose(row);
     toWaiting(r);
     r.checkedout = CommishConn::kNoSlotByte;
+    // The client of a known team now holds every created player: its next
+    // synchronisation may take the short path, until a player is created
+    // in the league again (which clears every team's mark).
+    db::LeagueHeader* h = LHLoaded();
+    if (h != nullptr && r.fullsync != 0 && r.ownslot < LHTeams(*h) && h->team[r.ownslot].spareFlag == 0) {
+      h->team[r.ownslot].spareFlag = 1;
+      DB_saveLeague();
+    }
+    r.ownslot = CommishConn::kNoSlotByte;
+    r.fullsync = 0;
     // A point-to-point line carries one client: it is shut down and opened
     // again for the next caller; when that fails the screen is left.
     if (ZEBCommProtocol() != COMM_IPX) {
@@ -422,6 +435,8 @@ int32_t CommishOnDisconnect(NetConnection* connection) {
   toWaiting(rows[row]);
   rows[row].state = COMMISH_UNCONNECTED;
   rows[row].checkedout = CommishConn::kNoSlotByte;
+  rows[row].ownslot = CommishConn::kNoSlotByte;
+  rows[row].fullsync = 0;
   ZEBCommClose(row);
   return 1;
 }
@@ -495,6 +510,7 @@ int32_t CommishRecv(uint32_t usertype, uint8_t* buffer, int32_t size, int32_t ch
     case COMMISH_DISCONNECTING:
       if (r.substate == 0) {
         r.substate = usertype == 1 ? 1 : 7;
+        r.fullsync = usertype == 1 ? 1 : 0;
       } else if (r.substate == 16 || r.substate == 17) {
         // The bitmap may overtake the send-done of the rosters.
         if (data && size == NLP_BITMAPSIZE) {

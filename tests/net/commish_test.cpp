@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <deque>
 #include <string>
@@ -500,6 +501,84 @@ TEST_F(Commish, ShortSynchronisationStartsAtSeasonStatistics) {
       found = true;
   }
   EXPECT_TRUE(found);
+}
+
+// A team's mark of an up-to-date client (byte 245 of its entry) after one
+// synchronisation of row 1: set only for the slot the connection showed to
+// be its own (an accepted check-out, or a proved password), and only when
+// the synchronisation took the full path with the created players.
+struct MarkCase {
+  const char* name;
+  const char* own;  // commands of row 1 before it synchronises: 'a' check-out, 'p' proof of slot 1
+  bool refused;     // row 2 has checked slot 0 out first, so row 1's 'a' is refused
+  uint32_t path;    // 1 full, 0 short
+  int marked;       // the slot marked afterwards, -1 none
+};
+
+class CommishMarks : public Commish, public ::testing::WithParamInterface<MarkCase> {};
+
+TEST_P(CommishMarks, AFullSynchronisationMarksTheConnectionsOwnTeam) {
+  const MarkCase& c = GetParam();
+  if (c.refused) {
+    ASSERT_EQ(exchange(2, {'a'})[0].bytes[0], '.');
+  }
+  for (const char* k = c.own; *k != '\0'; ++k) {
+    if (*k == 'a') {
+      ASSERT_EQ(exchange(1, {'a'})[0].bytes[0], c.refused ? '!' : '.');
+    } else {
+      const auto answers = exchange(1, {'b'});
+      ASSERT_EQ(answers.size(), 1u);
+      uint8_t challenge[NLP_CHALLENGESIZE];
+      std::memcpy(challenge, answers[0].bytes.data(), sizeof challenge);
+      char right[9] = "Bob2pass";
+      const auto proof = NLAnswerChallenge(challenge, header().seed, right);
+      ASSERT_EQ(exchange(1, std::vector<uint8_t>(proof.begin(), proof.end()))[0].bytes,
+                (std::vector<uint8_t>{'.', 1}));
+    }
+  }
+  std::vector<uint8_t> games;
+  const std::vector<size_t> sizes = synchronise(*this, c.path, std::vector<uint8_t>(NLP_BITMAPSIZE, 0), &games);
+  ASSERT_EQ(sizes.size(), c.path == 1 ? 9u : 6u);
+  for (int slot = 0; slot < LHTeams(header()); ++slot)
+    EXPECT_EQ(header().team[slot].spareFlag, slot == c.marked ? 1 : 0) << "slot " << slot;
+  // The mark is in the league file too, for the settings of the next visit.
+  ASSERT_EQ(DB_loadLeague(), DB_OK);
+  EXPECT_EQ(c.marked >= 0 ? header().team[c.marked].spareFlag : 0, c.marked >= 0 ? 1 : 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, CommishMarks,
+                         ::testing::Values(MarkCase{"FullAfterCheckOut", "a", false, 1, 0},
+                                           MarkCase{"FullAfterProof", "p", false, 1, 1},
+                                           MarkCase{"FullWithoutATeam", "", false, 1, -1},
+                                           MarkCase{"FullAfterARefusedCheckOut", "a", true, 1, -1},
+                                           MarkCase{"ShortAfterCheckOut", "a", false, 0, -1}),
+                         [](const ::testing::TestParamInfo<MarkCase>& info) { return std::string(info.param.name); });
+
+// The 160-byte bitmap block carries the header's bitmaps and zeros after
+// them, whatever the header holds beyond its bitmaps; the client's own
+// bitmap block alike.
+TEST_F(Commish, TheBitmapBlockHoldsTheBitmapsAndNothingElse) {
+  const int index = nextGameIndex(0);
+  ASSERT_EQ(exchange(1, {'a'})[0].bytes[0], '.');
+  send(1, {'^'});
+  run(20);
+  ASSERT_EQ(exchange(1, resultFor(0, index)).size(), 1u);
+  const uint8_t beyond[4] = {0xA1, 0xB2, 0xC3, 0xD4};
+  std::memcpy(header().unused268, beyond, sizeof beyond);
+  std::vector<uint8_t> games;
+  std::vector<std::vector<uint8_t>> blocks;
+  const auto sizes = synchronise(*this, 0, std::vector<uint8_t>(NLP_BITMAPSIZE, 0), &games, 1, &blocks);
+  ASSERT_EQ(sizes.size(), 6u);
+  const std::vector<uint8_t>& sent = blocks[3];
+  ASSERT_EQ(sent.size(), static_cast<size_t>(NLP_BITMAPSIZE));
+  const auto* bitmaps = reinterpret_cast<const uint8_t*>(header().processed);
+  EXPECT_TRUE(std::equal(bitmaps, bitmaps + sizeof header().processed, sent.begin()));
+  EXPECT_NE(std::count(sent.begin(), sent.end(), 0), static_cast<std::ptrdiff_t>(sent.size())) << "a game processed";
+  EXPECT_EQ(std::vector<uint8_t>(sent.end() - 4, sent.end()), std::vector<uint8_t>(4, 0));
+  const std::vector<uint8_t> own = NLLocalBitmap();
+  ASSERT_EQ(own.size(), static_cast<size_t>(NLP_BITMAPSIZE));
+  EXPECT_TRUE(std::equal(bitmaps, bitmaps + sizeof header().processed, own.begin()));
+  EXPECT_EQ(std::vector<uint8_t>(own.end() - 4, own.end()), std::vector<uint8_t>(4, 0));
 }
 
 // ---- a commissioner and two clients ------------------------------------------------

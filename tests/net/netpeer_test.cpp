@@ -756,6 +756,7 @@ TEST(NetpeerLeague, TwoClientsPlayTheirLeagueGameInLockStepAndEndEqualToTheCommi
     EXPECT_EQ(o, opponent) << out;
     EXPECT_EQ(oflags & (kLTCheckedOut | kLTPaired), kLTPaired) << out;
     EXPECT_EQ(peer.line("left "), "left 0");
+    EXPECT_EQ(peer.line("synchronised "), "synchronised 9") << "a new client takes every created player";
     EXPECT_EQ(peer.finish(), 0);
     EXPECT_EQ(server.line("client gone"), "client gone");
     return number;
@@ -821,6 +822,9 @@ TEST(NetpeerLeague, TwoClientsPlayTheirLeagueGameInLockStepAndEndEqualToTheCommi
     EXPECT_EQ(flags, kLTHuman) << "checked in";
     EXPECT_EQ(state, 0);
     EXPECT_EQ(peer.line("left "), "left 0");
+    // The first visit's full synchronisation after the check-out marked the
+    // team on the commissioner: this one takes the short path.
+    EXPECT_EQ(peer.line("synchronised "), "synchronised 6");
     const std::string processed = peer.line("processed ");
     EXPECT_EQ(peer.finish(), 0);
     EXPECT_EQ(server.line("client gone"), "client gone");
