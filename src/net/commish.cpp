@@ -33,6 +33,9 @@ CommishTargets targets = defaulttargets();
 
 bool rowValid(int32_t row) { return row >= 1 && row < COMMISH_ROWS; }
 
+// A row's fullsync once its full synchronisation has marked its team.
+constexpr uint8_t kMarked = 2;
+
 void toWaiting(CommishConn& r) {
   r.state = COMMISH_WAITING;
   r.substate = 0;
@@ -357,14 +360,8 @@ void disconnecting(int32_t row) {
     ZEBCommClose(row);
     toWaiting(r);
     r.checkedout = CommishConn::kNoSlotByte;
-    // The client of a known team now holds every created player: its next
-    // synchronisation may take the short path, until a player is created
-    // in the league again (which clears every team's mark).
-    db::LeagueHeader* h = LHLoaded();
-    if (h != nullptr && r.fullsync != 0 && r.ownslot < LHTeams(*h) && h->team[r.ownslot].spareFlag == 0) {
-      h->team[r.ownslot].spareFlag = 1;
-      DB_saveLeague();
-    }
+    // The mark made at the client's last acknowledgement is kept in the file.
+    if (r.fullsync == kMarked) DB_saveLeague();
     r.ownslot = CommishConn::kNoSlotByte;
     r.fullsync = 0;
     // A point-to-point line carries one client: it is shut down and opened
@@ -453,6 +450,18 @@ void CommishFail(uint32_t, int32_t channel) {
 
 namespace {
 
+// The client of a known team has acknowledged the last block of a full
+// synchronisation: it holds every created player, so its next one may take
+// the short path, until a player is created in the league again (which
+// clears every team's mark). Marked here, as the acknowledgement arrives,
+// since the client may close the line before the row's task runs again.
+void markUpToDate(CommishConn& r) {
+  db::LeagueHeader* h = LHLoaded();
+  if (h == nullptr || r.fullsync == 0 || r.ownslot >= LHTeams(*h) || h->team[r.ownslot].spareFlag != 0) return;
+  h->team[r.ownslot].spareFlag = 1;
+  r.fullsync = kMarked;
+}
+
 void command(CommishConn& r, const uint8_t* buffer, int32_t size) {
   const NLPParsed p = NLPParseCommand(buffer, size);
   switch (p.command) {
@@ -521,6 +530,7 @@ int32_t CommishRecv(uint32_t usertype, uint8_t* buffer, int32_t size, int32_t ch
         }
       } else if ((r.substate >= 2 && r.substate <= 14 && (r.substate & 1) == 0) || r.substate == 19) {
         r.substate += 1;
+        if (r.substate == 20) markUpToDate(r);
       }
       break;
     case COMMISH_CHECKIN:

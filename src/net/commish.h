@@ -60,7 +60,8 @@ struct CommishConn {
   uint8_t checkedout = kNoSlotByte;  // slot of this row's accepted check-out
   // The slot this connection has shown to be its own (an accepted check-out
   // or a proved password) and whether its synchronisation took the full
-  // path: a full one marks that team's entry (byte 245) as up to date.
+  // path (1; 2 once that has marked the team's entry, byte 245, as up to
+  // date).
   uint8_t ownslot = kNoSlotByte;
   uint8_t fullsync = 0;
   CommishAuth auth{};

@@ -77,12 +77,15 @@
 //       after the settings ("uploaded flags F state G"; P typed when the
 //       commissioner asks for the password first).
 //   netpeer leaguematch --call PORT --listen P --data DIR --league N
-//                 --play SLOT [--frames F] [--every K]
-//       plays the checked-out SLOT's next game of league N in lock-step
-//       with the client of its opponent ("game I home H away A"): the home
-//       team's machine answers on P, the away team's calls PORT; as the
-//       lockstep role, then stores the result drawn from the frames' hash
-//       ("played game I score X:Y record H").
+//                 --play SLOT [--frames F] [--every K] [--seed S] [--rules R]
+//       meets the client of the checked-out SLOT's opponent for SLOT's next
+//       game of league N ("game I home H away A"): the home team's machine
+//       answers on P and offers the game built from its league (seed S,
+//       rules R: 0 plays 300-second periods), the away team's calls PORT;
+//       both read F lock-step frames as the lockstep role does. Each then
+//       plays the match of the agreed game headless (DIR/game/GAMEDATA
+//       holds the animation data; "match score X:Y end state E") and stores
+//       its game record ("played game I score X:Y shots A:B record H").
 //   netpeer tcp   (--answer | --call PORT) --listen P [--phase N]
 //                 [--ids A,B,C,D] [--limit T] [--waitfile F]
 //       sets up a TCP connection with the handshake; prints "handshake R
