@@ -13,7 +13,9 @@
 #include <vector>
 
 #include "league/leaguefixture.h"
+#include "league/leaguerecords.h"
 #include "league/leagueteams.h"
+#include "league/season.h"
 #include "net/channel.h"
 #include "net/channel_fixture.h"
 #include "net/leagueclient.h"
@@ -50,7 +52,7 @@ class Commish : public channeltest::ChannelFixture {
     for (auto& g : got) g.clear();
     for (auto& u : urgents) u.clear();
     CommishResetState();
-    ASSERT_TRUE(files.createSeason());
+    ASSERT_TRUE(makeLeague());
     header().team[0].flags = kLTHuman;
     std::strcpy(header().team[0].owner, "Ann");
     header().team[1].flags = kLTHuman;
@@ -72,6 +74,8 @@ class Commish : public channeltest::ChannelFixture {
   }
 
   static db::LeagueHeader& header() { return *LHLoaded(); }
+  // The league the commissioner holds: a season unless a test asks otherwise.
+  virtual bool makeLeague() { return files.createSeason(); }
 
   // The client of a row sends a transfer (the bytes stay alive until the end).
   void send(int32_t row, std::vector<uint8_t> bytes, uint32_t type = 0) {
@@ -100,13 +104,13 @@ class Commish : public channeltest::ChannelFixture {
 
   // The index of the slot's next unplayed game of the season schedule.
   static int nextGameIndex(int slot) {
-    const auto s = LHSeasonSchedule(header());
+    const auto s = LHCurrentSchedule(header());
     for (size_t i = 0; i < s.size(); ++i)
       if (SGReal(s[i]) && SGUnplayed(s[i]) && (s[i].home == slot || s[i].away == slot)) return static_cast<int>(i);
     return -1;
   }
   static std::vector<uint8_t> resultFor(int slot, int index) {
-    const db::SchedGame g = LHSeasonSchedule(header())[static_cast<size_t>(index)];
+    const db::SchedGame g = LHCurrentSchedule(header())[static_cast<size_t>(index)];
     NLPResult r{};
     r.index = index;
     r.slot = slot;
@@ -515,6 +519,8 @@ struct MarkCase {
   int marked;       // the slot marked afterwards, -1 none
 };
 
+void PrintTo(const MarkCase& c, std::ostream* os) { *os << c.name; }
+
 class CommishMarks : public Commish, public ::testing::WithParamInterface<MarkCase> {};
 
 TEST_P(CommishMarks, AFullSynchronisationMarksTheConnectionsOwnTeam) {
@@ -579,6 +585,52 @@ TEST_F(Commish, TheBitmapBlockHoldsTheBitmapsAndNothingElse) {
   ASSERT_EQ(own.size(), static_cast<size_t>(NLP_BITMAPSIZE));
   EXPECT_TRUE(std::equal(bitmaps, bitmaps + sizeof header().processed, own.begin()));
   EXPECT_EQ(std::vector<uint8_t>(own.end() - 4, own.end()), std::vector<uint8_t>(4, 0));
+}
+
+// A league in its playoffs: the commissioner checks a human team's playoff
+// game out, stores the uploaded result as a playoff record, counts it in the
+// playoff bitmap, plays the computer's games of the round, and the
+// synchronisation sends the playoff records after the season ones.
+class CommishPlayoffs : public Commish {
+ public:
+  bool makeLeague() override { return files.createPlayoffs(1); }
+};
+
+TEST_F(CommishPlayoffs, APlayoffGameIsCheckedOutUploadedStoredAndSynchronised) {
+  ASSERT_TRUE(LHPlayoffsStarted(header()));
+  const int index = nextGameIndex(0);
+  ASSERT_GE(index, 0);
+  const db::SchedGame game = LHPlayoffSchedule()[static_cast<size_t>(index)];
+  const int opponent = game.home == 0 ? game.away : game.home;
+  EXPECT_EQ(NLScheduleOpponent(0), opponent);
+  ASSERT_EQ(exchange(1, {'a'})[0].bytes, (std::vector<uint8_t>{'.', 0}));
+  EXPECT_EQ(header().team[0].flags, kLTHuman | kLTCheckedOut | kLTPaired);
+  send(1, {'^'});
+  run(20);
+  const auto answers = exchange(1, resultFor(0, index));
+  ASSERT_EQ(answers.size(), 1u);
+  EXPECT_EQ(answers[0].bytes, std::vector<uint8_t>{'~'});
+  EXPECT_EQ(header().team[0].flags & kLTCheckedOut, 0) << "checked in";
+  db::SGD stored{};
+  ASSERT_NE(DB_readRecord(db::kChunkPlayoffGames, static_cast<uint32_t>(index), &stored), nullptr);
+  EXPECT_EQ(stored.summary[0].goals, 4);
+  EXPECT_EQ(stored.summary[1].goals, 1);
+  EXPECT_TRUE(SNGameProcessed(index, 1, header().processed));
+  EXPECT_FALSE(SNGameProcessed(index, 0, header().processed)) << "not counted as a season game";
+  int playoffgames = 0;
+  for (int i = 0; i < db::kPlayoffSchedule; ++i) playoffgames += SNGameProcessed(i, 1, header().processed);
+  EXPECT_GT(playoffgames, 1) << "the computer's games of the round are played too";
+
+  std::vector<uint8_t> games;
+  const auto sizes = synchronise(*this, 0, std::vector<uint8_t>(NLP_BITMAPSIZE, 0), &games);
+  ASSERT_EQ(sizes.size(), 6u);
+  std::vector<uint8_t> unpacked;
+  ASSERT_EQ(NLPUnpack(games, NLP_MAXGAMESBLOCK, &unpacked), NLP_OK);
+  EXPECT_EQ(unpacked.size(), static_cast<size_t>(playoffgames) * sizeof(db::SGD)) << "every processed playoff game";
+  bool found = false;
+  for (size_t at = 0; at + sizeof stored <= unpacked.size(); at += sizeof stored)
+    found = found || std::memcmp(unpacked.data() + at, &stored, sizeof stored) == 0;
+  EXPECT_TRUE(found) << "the uploaded record is among them";
 }
 
 // ---- a commissioner and two clients ------------------------------------------------
