@@ -114,7 +114,8 @@ int NLReceivedSchedule(int playoff, const uint8_t* data, int32_t size) {
   uint32_t count = 0;
   db::SchedGame* s = DB_cachedSchedule(playoff, &count);
   const uint32_t records = static_cast<uint32_t>(size) / NLP_SCHEDRECORD;
-  if (s == nullptr || records > count) return NL_REFUSED;
+  // A league of playoffs only has no season schedule: its empty one is taken.
+  if (records > 0 && (s == nullptr || records > count)) return NL_REFUSED;
   if (size > 0) std::memcpy(s, data, static_cast<size_t>(size));
   if (!playoff) {
     db::LeagueHeader* h = LHLoaded();

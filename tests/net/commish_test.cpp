@@ -633,6 +633,22 @@ TEST_F(CommishPlayoffs, APlayoffGameIsCheckedOutUploadedStoredAndSynchronised) {
   EXPECT_TRUE(found) << "the uploaded record is among them";
 }
 
+// A client of a league of playoffs only takes its settings and its empty
+// season schedule (the league has none) and then the playoff schedule.
+TEST_F(CommishPlayoffs, AClientTakesTheEmptySeasonScheduleOfALeagueOfPlayoffsOnly) {
+  uint32_t count = 0;
+  ASSERT_EQ(DB_cachedSchedule(0, &count), nullptr) << "no season schedule";
+  const db::LeagueHeader copy = header();
+  ASSERT_EQ(NLReceivedSettings(reinterpret_cast<const uint8_t*>(&copy), sizeof copy), NL_OK);
+  EXPECT_EQ(NLReceivedSchedule(0, nullptr, 0), NL_OK);
+  const uint8_t one[NLP_SCHEDRECORD] = {};
+  EXPECT_EQ(NLReceivedSchedule(0, one, sizeof one), NL_REFUSED) << "a season game the league does not have";
+  const auto playoffs = LHPlayoffSchedule();
+  std::vector<uint8_t> bytes(static_cast<size_t>(NLP_PLAYOFFRECORDS) * NLP_SCHEDRECORD, 0);
+  std::memcpy(bytes.data(), playoffs.data(), std::min(bytes.size(), playoffs.size_bytes()));
+  EXPECT_EQ(NLReceivedSchedule(1, bytes.data(), static_cast<int32_t>(bytes.size())), NL_OK);
+}
+
 // ---- a commissioner and two clients ------------------------------------------------
 //
 // One process holds one loaded league at a time, so the test switches

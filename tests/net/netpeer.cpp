@@ -954,14 +954,15 @@ uint64_t fnv(const uint8_t* b, size_t size) {
 
 constexpr uint32_t kDumpProcessed = 0xFFFF0001u;
 
-// Writes the current league's season game records, season statistics,
+// Writes the current league's season and playoff game records, season statistics,
 // team records and processed-games bitmaps to 'path', each as its 4-byte type, 4-byte size (little
 // endian) and bytes, so a test can compare two sides byte for byte.
 bool writedump(const std::string& path) {
   FILE* f = std::fopen(path.c_str(), "wb");
   if (f == nullptr) return false;
   bool ok = true;
-  for (uint32_t type : {db::kChunkSeasonGames, db::kChunkSeasonStats, db::kChunkTeamRecords}) {
+  for (uint32_t type :
+       {db::kChunkSeasonGames, db::kChunkPlayoffGames, db::kChunkSeasonStats, db::kChunkTeamRecords}) {
     uint32_t size = 0, count = 0;
     void* data = DB_readChunk(type, &size, &count);
     if (data == nullptr) size = 0;
@@ -1114,9 +1115,10 @@ bool linkidle() {
   return s.wait == NLWait::None && s.queued == 0 && s.arrived == 0 && !s.broadcast;
 }
 
-// The first unplayed season game of a slot, -1 when it has none.
+// The first unplayed game of a slot in the current schedule (the season's,
+// or the playoffs' once they are under way), -1 when it has none.
 int32_t firstunplayed(int32_t slot) {
-  const auto schedule = LHSeasonSchedule(*LHLoaded());
+  const auto schedule = LHCurrentSchedule(*LHLoaded());
   for (size_t i = 0; i < schedule.size(); ++i)
     if (SGReal(schedule[i]) && SGUnplayed(schedule[i]) && (schedule[i].home == slot || schedule[i].away == slot))
       return static_cast<int32_t>(i);
@@ -1140,26 +1142,29 @@ bool checkout(const Args& a) {
   return LTCheckedOut(h.team[slot]);
 }
 
-// Stores a played season game's record as the game's end stores it on a
-// client: checked against the scheduled game, written, the results processed
-// and the slot's game marked played here. False when any step failed.
+// Stores a played game's record (of the season or of the playoffs, once
+// they are under way) as the game's end stores it on a client: checked
+// against the scheduled game, written, the results processed and the
+// slot's game marked played here. False when any step failed.
 bool storerecord(int32_t slot, int32_t index, const db::SGD& record) {
   db::LeagueHeader& h = *LHLoaded();
-  const db::SchedGame& g = LHSeasonSchedule(h)[static_cast<size_t>(index)];
+  const db::SchedGame& g = LHCurrentSchedule(h)[static_cast<size_t>(index)];
   if (DB_validateGameRecord(&record, &g, &h) != 0) return false;
   db::SGD game = record;
-  if (DB_writeGameRecord(0, &game, static_cast<uint32_t>(index)) != DB_OK || SNProcessResults() != DB_OK) return false;
+  const int playoffs = LHPlayoffsStarted(h) ? 1 : 0;
+  if (DB_writeGameRecord(playoffs, &game, static_cast<uint32_t>(index)) != DB_OK || SNProcessResults() != DB_OK)
+    return false;
   h.team[slot].gameState = 2;
   return DB_saveLeague() == DB_OK;
 }
 
-// Stores a made-up result of the slot's first unplayed season game. The
+// Stores a made-up result of the slot's first unplayed game. The
 // game's index, -1 when it failed; *record gets a hash of the stored record.
 int32_t storeplayed(int32_t slot, uint8_t homegoals, uint8_t awaygoals, uint64_t* record) {
   const db::LeagueHeader& h = *LHLoaded();
   const int32_t index = firstunplayed(slot);
   if (index < 0) return -1;
-  const db::SchedGame& g = LHSeasonSchedule(h)[static_cast<size_t>(index)];
+  const db::SchedGame& g = LHCurrentSchedule(h)[static_cast<size_t>(index)];
   db::SGD game{};
   game.present = 1;
   game.homeTeam = LHSlotTeam(h, g.home);
@@ -1332,7 +1337,7 @@ int run_leaguematch(const Args& a) {
     say("no game checked out");
     return 2;
   }
-  const db::SchedGame sg = LHSeasonSchedule(h)[static_cast<size_t>(index)];
+  const db::SchedGame sg = LHCurrentSchedule(h)[static_cast<size_t>(index)];
   static db::GameInfo built;
   built = db::GameInfo{};
   if (DB_constructGameFor(&built, sg) == nullptr) {

@@ -505,16 +505,17 @@ uint64_t fnv(const uint8_t* b, size_t size) {
   return hash;
 }
 
-// The season of the league tests: human teams 0 and 1 protected by
+// The season (or with 'playoffs' a league of playoffs only, of 16 clubs,
+// its first round under way) of the league tests: human teams 0 and 1 protected by
 // passwords, byte 245 of team 0 set to 'spare' (0: the client's
 // synchronisation takes the full path), in the commissioner's directory;
 // the client's directory holds the base databases only. The league's
 // number, 0 when the set-up failed.
 int makeleague(const std::filesystem::path& commish, const std::vector<std::filesystem::path>& clients, uint8_t spare,
-               void (*adjust)(db::LeagueHeader&) = nullptr) {
+               void (*adjust)(db::LeagueHeader&) = nullptr, bool playoffs = false) {
   namespace fs = std::filesystem;
   leaguetest::LeagueFiles files;
-  if (!files.createSeason()) return 0;
+  if (!(playoffs ? files.createPlayoffs(1) : files.createSeason())) return 0;
   db::LeagueHeader& h = *LHLoaded();
   h.team[0].flags = kLTHuman;
   std::strcpy(h.team[0].owner, "Ann");
@@ -548,7 +549,8 @@ constexpr uint32_t kDumpProcessed = 0xFFFF0001u;
 // record, and the same game records, statistics, team records and
 // processed bitmaps, byte for byte.
 void checkplayedandsynchronised(Peer& server, Peer& peer, const std::filesystem::path& commishdump,
-                                const std::filesystem::path& clientdump, int blocks) {
+                                const std::filesystem::path& clientdump, int blocks,
+                                uint32_t gamechunk = db::kChunkSeasonGames) {
   int slot = -1, flags = -1, opponent = -1, opponentflags = -1;
   const std::string out = peer.line("checked out ");
   ASSERT_EQ(std::sscanf(out.c_str(), "checked out %d flags %d opponent %d flags %d", &slot, &flags, &opponent,
@@ -585,14 +587,15 @@ void checkplayedandsynchronised(Peer& server, Peer& peer, const std::filesystem:
 
   const std::vector<uint8_t> theirs = filebytes(commishdump);
   const std::vector<uint8_t> ours = filebytes(clientdump);
-  const std::vector<uint8_t> games = dumpchunk(theirs, db::kChunkSeasonGames);
+  const std::vector<uint8_t> games = dumpchunk(theirs, gamechunk);
   ASSERT_GE(games.size(), static_cast<size_t>(index + 1) * sizeof(db::SGD));
   EXPECT_EQ(fnv(games.data() + static_cast<size_t>(index) * sizeof(db::SGD), sizeof(db::SGD)), record)
       << "the commissioner stored the played record";
   EXPECT_FALSE(dumpchunk(theirs, db::kChunkSeasonStats).empty());
   EXPECT_FALSE(dumpchunk(theirs, db::kChunkTeamRecords).empty());
   EXPECT_EQ(dumpchunk(theirs, kDumpProcessed).size(), sizeof(db::LeagueHeader::processed));
-  const uint32_t types[] = {db::kChunkSeasonGames, db::kChunkSeasonStats, db::kChunkTeamRecords, kDumpProcessed};
+  const uint32_t types[] = {db::kChunkSeasonGames, db::kChunkPlayoffGames, db::kChunkSeasonStats,
+                            db::kChunkTeamRecords, kDumpProcessed};
   for (uint32_t type : types) {
     const std::vector<uint8_t> a = dumpchunk(ours, type);
     const std::vector<uint8_t> b = dumpchunk(theirs, type);
@@ -606,12 +609,12 @@ void checkplayedandsynchronised(Peer& server, Peer& peer, const std::filesystem:
 // installations holding the league (makeleague's variant), its number, two
 // ports and the files each process dumps its league into.
 struct LeagueProcesses {
-  explicit LeagueProcesses(uint8_t variant)
+  explicit LeagueProcesses(uint8_t variant, bool playoffs = false)
       : commish(dirs.path() / "commish"),
         client(dirs.path() / "client"),
         commishdump(dirs.path() / "commish.dump"),
         clientdump(dirs.path() / "client.dump"),
-        league(makeleague(commish, {client}, variant)),
+        league(makeleague(commish, {client}, variant, nullptr, playoffs)),
         p1(std::to_string(next_port(1))),
         p2(std::to_string(next_port(2))) {}
   testutil::TempDir dirs;
@@ -673,6 +676,31 @@ TEST(NetpeerLeague, TheCommissionersBroadcastBringsAChangeAndTheShortSynchronisa
   EXPECT_EQ(server.line("changed "), "changed owner 5 Zed");
   EXPECT_EQ(peer.line("owner "), "owner 5 Zed") << "the settings came again after the broadcast";
   checkplayedandsynchronised(server, peer, commishdump, clientdump, 6);
+}
+
+// A playoff game through a commissioner process: the league is in its
+// playoffs; the client joins, checks out team 0 (its opponent a computer
+// team, checked out with it), plays the game here, uploads it and
+// synchronises on the full path. The commissioner stores it as a playoff
+// record and plays the computer's games of the round; afterwards both sides
+// hold the same playoff records, bitmaps, statistics and team records.
+TEST(NetpeerLeague, APlayoffGameAgainstTheComputerGoesThroughTheCommissionerProcess) {
+  const LeagueProcesses run(0, true);
+  ASSERT_GT(run.league, 0);
+  Peer server({"commish", "--answer", "--listen", run.p1, "--data", run.commish.string(), "--league",
+               std::to_string(run.league), "--dump", run.commishdump.string()});
+  const std::string held = server.line("league ");
+  ASSERT_FALSE(held.empty());
+  ASSERT_GT(server.port(), 0);
+  Peer peer({"leagueclient", "--call", run.p1, "--listen", run.p2, "--data", run.client.string(), "--play", "0",
+             "--password", "Ann2pass", "--dump", run.clientdump.string()});
+  EXPECT_NE(peer.line("joined ").find(" held here 0 "), std::string::npos);
+  EXPECT_EQ(peer.line("league "), held) << "the same seed and schedule";
+  checkplayedandsynchronised(server, peer, run.commishdump, run.clientdump, 9, db::kChunkPlayoffGames);
+  // The played game is a playoff game: the season has none.
+  const std::vector<uint8_t> theirs = filebytes(run.commishdump);
+  const std::vector<uint8_t> season = dumpchunk(theirs, db::kChunkSeasonGames);
+  EXPECT_EQ(std::count(season.begin(), season.end(), 0), static_cast<std::ptrdiff_t>(season.size()));
 }
 
 // ---- a league game between two clients, in lock-step ----
