@@ -554,6 +554,50 @@ TEST_F(LeagueLink, LostConnectionShowsTheMessageAndLeaves) {
   EXPECT_EQ(NLLinkState().active, 0);
 }
 
+// The commissioner closes the line as the acknowledgement of the last block
+// arrives; when the close is seen here before the send is reported done,
+// the client still leaves as after a synchronisation, without the failure
+// message. A close before the last block is stored stays a failure.
+TEST_F(LeagueLink, TheCommissionersCloseAfterTheLastBlockEndsTheSynchronisation) {
+  joinAndLink();
+  NLDisconnect();
+  bool closed = false;
+  for (int i = 0; i < 20000 && NLLinkState().active != 0; ++i) {
+    frame();
+    const NLLinkInfo s = NLLinkState();
+    if (s.active != 0 && s.wait == NLWait::None && s.synced > 0) {
+      EXPECT_EQ(s.synced, 9) << "every block stored";
+      EXPECT_EQ(NLConnectionLost(&conns[0]), 1);
+      NLLinkPoll();
+      closed = true;
+      break;
+    }
+  }
+  ASSERT_TRUE(closed);
+  EXPECT_EQ(seen.left, 0);
+  EXPECT_TRUE(seen.messages.empty());
+  EXPECT_EQ(NLLinkState().active, 0);
+  EXPECT_EQ(ZEBCommIsOpen(), 0);
+}
+
+TEST_F(LeagueLink, ACloseBeforeTheLastBlockIsAFailure) {
+  joinAndLink();
+  NLDisconnect();
+  bool closed = false;
+  for (int i = 0; i < 20000 && NLLinkState().active != 0; ++i) {
+    frame();
+    if (NLLinkState().synced >= 3) {
+      EXPECT_EQ(NLConnectionLost(&conns[0]), 1);
+      NLLinkPoll();
+      closed = true;
+      break;
+    }
+  }
+  ASSERT_TRUE(closed);
+  EXPECT_EQ(seen.left, 1);
+  EXPECT_EQ(seen.messages, std::vector<int32_t>{NL_TEXT_LOST});
+}
+
 // ---- the commissioner after a point-to-point client --------------------------------
 
 struct ReconnectCase {
