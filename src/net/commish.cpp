@@ -33,6 +33,9 @@ CommishTargets targets = defaulttargets();
 
 bool rowValid(int32_t row) { return row >= 1 && row < COMMISH_ROWS; }
 
+// A row's fullsync once its full synchronisation has marked its team.
+constexpr uint8_t kMarked = 2;
+
 void toWaiting(CommishConn& r) {
   r.state = COMMISH_WAITING;
   r.substate = 0;
@@ -77,6 +80,7 @@ void checkOut(int32_t row, int slot) {
       if (!LTHuman(h->team[opponent])) h->team[opponent].flags |= kLTCheckedOut;
     }
     r.checkedout = static_cast<uint8_t>(slot);
+    r.ownslot = static_cast<uint8_t>(slot);
   }
   r.substate = 1;
   sendAnswer(row, answer, static_cast<uint8_t>(slot));
@@ -105,6 +109,7 @@ void checkProof(int32_t row) {
                        : CommishCheckProof(r.auth, nullptr, 0, slot, 0, "");
   r.received.clear();
   if (ok) {
+    r.ownslot = static_cast<uint8_t>(slot);
     // A proved slot that is already checked out (its game played while the
     // client was away) may now be uploaded for.
     if (LTCheckedOut(h->team[slot])) r.checkedout = static_cast<uint8_t>(slot);
@@ -322,8 +327,9 @@ std::vector<uint8_t> syncBlock(int32_t substate) {
     case 9: return createdRecords(db::kChunkCareerStats, sizeof(db::CareerStats));
     case 11: return tradedCareers();
     case 13: {
+      // The header's bitmaps fill the block's first words; the rest is 0.
       std::vector<uint8_t> out(NLP_BITMAPSIZE, 0);
-      if (h != nullptr) std::memcpy(out.data(), h->processed, NLP_BITMAPSIZE);
+      if (h != nullptr) std::memcpy(out.data(), h->processed, sizeof h->processed);
       return out;
     }
     case 15: {
@@ -354,6 +360,10 @@ void disconnecting(int32_t row) {
     ZEBCommClose(row);
     toWaiting(r);
     r.checkedout = CommishConn::kNoSlotByte;
+    // The mark made at the client's last acknowledgement is kept in the file.
+    if (r.fullsync == kMarked) DB_saveLeague();
+    r.ownslot = CommishConn::kNoSlotByte;
+    r.fullsync = 0;
     // A point-to-point line carries one client: it is shut down and opened
     // again for the next caller; when that fails the screen is left.
     if (ZEBCommProtocol() != COMM_IPX) {
@@ -422,6 +432,8 @@ int32_t CommishOnDisconnect(NetConnection* connection) {
   toWaiting(rows[row]);
   rows[row].state = COMMISH_UNCONNECTED;
   rows[row].checkedout = CommishConn::kNoSlotByte;
+  rows[row].ownslot = CommishConn::kNoSlotByte;
+  rows[row].fullsync = 0;
   ZEBCommClose(row);
   return 1;
 }
@@ -437,6 +449,18 @@ void CommishFail(uint32_t, int32_t channel) {
 }
 
 namespace {
+
+// The client of a known team has acknowledged the last block of a full
+// synchronisation: it holds every created player, so its next one may take
+// the short path, until a player is created in the league again (which
+// clears every team's mark). Marked here, as the acknowledgement arrives,
+// since the client may close the line before the row's task runs again.
+void markUpToDate(CommishConn& r) {
+  db::LeagueHeader* h = LHLoaded();
+  if (h == nullptr || r.fullsync == 0 || r.ownslot >= LHTeams(*h) || h->team[r.ownslot].spareFlag != 0) return;
+  h->team[r.ownslot].spareFlag = 1;
+  r.fullsync = kMarked;
+}
 
 void command(CommishConn& r, const uint8_t* buffer, int32_t size) {
   const NLPParsed p = NLPParseCommand(buffer, size);
@@ -495,6 +519,7 @@ int32_t CommishRecv(uint32_t usertype, uint8_t* buffer, int32_t size, int32_t ch
     case COMMISH_DISCONNECTING:
       if (r.substate == 0) {
         r.substate = usertype == 1 ? 1 : 7;
+        r.fullsync = usertype == 1 ? 1 : 0;
       } else if (r.substate == 16 || r.substate == 17) {
         // The bitmap may overtake the send-done of the rosters.
         if (data && size == NLP_BITMAPSIZE) {
@@ -505,6 +530,7 @@ int32_t CommishRecv(uint32_t usertype, uint8_t* buffer, int32_t size, int32_t ch
         }
       } else if ((r.substate >= 2 && r.substate <= 14 && (r.substate & 1) == 0) || r.substate == 19) {
         r.substate += 1;
+        if (r.substate == 20) markUpToDate(r);
       }
       break;
     case COMMISH_CHECKIN:

@@ -58,6 +58,12 @@ struct CommishConn {
   uint8_t team = 0;               // slot named by the last 'a'..'z' / 'A'..'Z'
   std::vector<uint8_t> received;  // data kept from the client
   uint8_t checkedout = kNoSlotByte;  // slot of this row's accepted check-out
+  // The slot this connection has shown to be its own (an accepted check-out
+  // or a proved password) and whether its synchronisation took the full
+  // path (1; 2 once that has marked the team's entry, byte 245, as up to
+  // date).
+  uint8_t ownslot = kNoSlotByte;
+  uint8_t fullsync = 0;
   CommishAuth auth{};
   static constexpr uint8_t kNoSlotByte = 255;
 };

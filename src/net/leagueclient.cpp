@@ -114,7 +114,8 @@ int NLReceivedSchedule(int playoff, const uint8_t* data, int32_t size) {
   uint32_t count = 0;
   db::SchedGame* s = DB_cachedSchedule(playoff, &count);
   const uint32_t records = static_cast<uint32_t>(size) / NLP_SCHEDRECORD;
-  if (s == nullptr || records > count) return NL_REFUSED;
+  // A league of playoffs only has no season schedule: its empty one is taken.
+  if (records > 0 && (s == nullptr || records > count)) return NL_REFUSED;
   if (size > 0) std::memcpy(s, data, static_cast<size_t>(size));
   if (!playoff) {
     db::LeagueHeader* h = LHLoaded();
@@ -259,8 +260,8 @@ int NLReceivedSGDs(std::span<const uint8_t> packed) {
   db::LeagueHeader* h = LHLoaded();
   if (h == nullptr) return NL_REFUSED;
   // The games the records stand for, decided before anything is stored.
-  uint32_t local[NLP_BITMAPSIZE / 4];
-  std::memcpy(local, h->processed, sizeof local);
+  uint32_t local[NLP_BITMAPSIZE / 4] = {};
+  std::memcpy(local, h->processed, sizeof h->processed);
   std::vector<int> games;
   for (int i = 0; i < NLP_MAXGAMERECORDS; ++i) {
     const int game = SNFirstMissingGame(local, state.commishbitmap);
@@ -285,6 +286,7 @@ int NLReceivedSGDs(std::span<const uint8_t> packed) {
 
 std::vector<uint8_t> NLLocalBitmap() {
   std::vector<uint8_t> out(NLP_BITMAPSIZE, 0);
-  if (const db::LeagueHeader* h = LHLoaded()) std::memcpy(out.data(), h->processed, NLP_BITMAPSIZE);
+  // The header's bitmaps fill the block's first words; the rest is 0.
+  if (const db::LeagueHeader* h = LHLoaded()) std::memcpy(out.data(), h->processed, sizeof h->processed);
   return out;
 }

@@ -485,7 +485,10 @@ int32_t NLLinkPoll() {
     arrived = Arrived{};
   }
   if (got.failed) {
-    lost();
+    // Once the last block is stored the commissioner closes the line as its
+    // acknowledgement arrives, which may come before the send is reported
+    // done here: that is the end of the synchronisation, not a failure.
+    leave(conv.leaveaftersend ? 0 : 1);
     return 0;
   }
   for (const std::string& line : got.chat) hooks.chatline(line.c_str());

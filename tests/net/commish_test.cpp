@@ -6,13 +6,16 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <deque>
 #include <string>
 #include <vector>
 
 #include "league/leaguefixture.h"
+#include "league/leaguerecords.h"
 #include "league/leagueteams.h"
+#include "league/season.h"
 #include "net/channel.h"
 #include "net/channel_fixture.h"
 #include "net/leagueclient.h"
@@ -49,7 +52,7 @@ class Commish : public channeltest::ChannelFixture {
     for (auto& g : got) g.clear();
     for (auto& u : urgents) u.clear();
     CommishResetState();
-    ASSERT_TRUE(files.createSeason());
+    ASSERT_TRUE(makeLeague());
     header().team[0].flags = kLTHuman;
     std::strcpy(header().team[0].owner, "Ann");
     header().team[1].flags = kLTHuman;
@@ -71,6 +74,8 @@ class Commish : public channeltest::ChannelFixture {
   }
 
   static db::LeagueHeader& header() { return *LHLoaded(); }
+  // The league the commissioner holds: a season unless a test asks otherwise.
+  virtual bool makeLeague() { return files.createSeason(); }
 
   // The client of a row sends a transfer (the bytes stay alive until the end).
   void send(int32_t row, std::vector<uint8_t> bytes, uint32_t type = 0) {
@@ -99,13 +104,13 @@ class Commish : public channeltest::ChannelFixture {
 
   // The index of the slot's next unplayed game of the season schedule.
   static int nextGameIndex(int slot) {
-    const auto s = LHSeasonSchedule(header());
+    const auto s = LHCurrentSchedule(header());
     for (size_t i = 0; i < s.size(); ++i)
       if (SGReal(s[i]) && SGUnplayed(s[i]) && (s[i].home == slot || s[i].away == slot)) return static_cast<int>(i);
     return -1;
   }
   static std::vector<uint8_t> resultFor(int slot, int index) {
-    const db::SchedGame g = LHSeasonSchedule(header())[static_cast<size_t>(index)];
+    const db::SchedGame g = LHCurrentSchedule(header())[static_cast<size_t>(index)];
     NLPResult r{};
     r.index = index;
     r.slot = slot;
@@ -500,6 +505,148 @@ TEST_F(Commish, ShortSynchronisationStartsAtSeasonStatistics) {
       found = true;
   }
   EXPECT_TRUE(found);
+}
+
+// A team's mark of an up-to-date client (byte 245 of its entry) after one
+// synchronisation of row 1: set only for the slot the connection showed to
+// be its own (an accepted check-out, or a proved password), and only when
+// the synchronisation took the full path with the created players.
+struct MarkCase {
+  const char* name;
+  const char* own;  // commands of row 1 before it synchronises: 'a' check-out, 'p' proof of slot 1
+  bool refused;     // row 2 has checked slot 0 out first, so row 1's 'a' is refused
+  uint32_t path;    // 1 full, 0 short
+  int marked;       // the slot marked afterwards, -1 none
+};
+
+void PrintTo(const MarkCase& c, std::ostream* os) { *os << c.name; }
+
+class CommishMarks : public Commish, public ::testing::WithParamInterface<MarkCase> {};
+
+TEST_P(CommishMarks, AFullSynchronisationMarksTheConnectionsOwnTeam) {
+  const MarkCase& c = GetParam();
+  if (c.refused) {
+    ASSERT_EQ(exchange(2, {'a'})[0].bytes[0], '.');
+  }
+  for (const char* k = c.own; *k != '\0'; ++k) {
+    if (*k == 'a') {
+      ASSERT_EQ(exchange(1, {'a'})[0].bytes[0], c.refused ? '!' : '.');
+    } else {
+      const auto answers = exchange(1, {'b'});
+      ASSERT_EQ(answers.size(), 1u);
+      uint8_t challenge[NLP_CHALLENGESIZE];
+      std::memcpy(challenge, answers[0].bytes.data(), sizeof challenge);
+      char right[9] = "Bob2pass";
+      const auto proof = NLAnswerChallenge(challenge, header().seed, right);
+      ASSERT_EQ(exchange(1, std::vector<uint8_t>(proof.begin(), proof.end()))[0].bytes,
+                (std::vector<uint8_t>{'.', 1}));
+    }
+  }
+  std::vector<uint8_t> games;
+  const std::vector<size_t> sizes = synchronise(*this, c.path, std::vector<uint8_t>(NLP_BITMAPSIZE, 0), &games);
+  ASSERT_EQ(sizes.size(), c.path == 1 ? 9u : 6u);
+  for (int slot = 0; slot < LHTeams(header()); ++slot)
+    EXPECT_EQ(header().team[slot].spareFlag, slot == c.marked ? 1 : 0) << "slot " << slot;
+  // The mark is in the league file too, for the settings of the next visit.
+  ASSERT_EQ(DB_loadLeague(), DB_OK);
+  EXPECT_EQ(c.marked >= 0 ? header().team[c.marked].spareFlag : 0, c.marked >= 0 ? 1 : 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, CommishMarks,
+                         ::testing::Values(MarkCase{"FullAfterCheckOut", "a", false, 1, 0},
+                                           MarkCase{"FullAfterProof", "p", false, 1, 1},
+                                           MarkCase{"FullWithoutATeam", "", false, 1, -1},
+                                           MarkCase{"FullAfterARefusedCheckOut", "a", true, 1, -1},
+                                           MarkCase{"ShortAfterCheckOut", "a", false, 0, -1}),
+                         [](const ::testing::TestParamInfo<MarkCase>& info) { return std::string(info.param.name); });
+
+// The 160-byte bitmap block carries the header's bitmaps and zeros after
+// them, whatever the header holds beyond its bitmaps; the client's own
+// bitmap block alike.
+TEST_F(Commish, TheBitmapBlockHoldsTheBitmapsAndNothingElse) {
+  const int index = nextGameIndex(0);
+  ASSERT_EQ(exchange(1, {'a'})[0].bytes[0], '.');
+  send(1, {'^'});
+  run(20);
+  ASSERT_EQ(exchange(1, resultFor(0, index)).size(), 1u);
+  const uint8_t beyond[4] = {0xA1, 0xB2, 0xC3, 0xD4};
+  std::memcpy(header().unused268, beyond, sizeof beyond);
+  std::vector<uint8_t> games;
+  std::vector<std::vector<uint8_t>> blocks;
+  const auto sizes = synchronise(*this, 0, std::vector<uint8_t>(NLP_BITMAPSIZE, 0), &games, 1, &blocks);
+  ASSERT_EQ(sizes.size(), 6u);
+  const std::vector<uint8_t>& sent = blocks[3];
+  ASSERT_EQ(sent.size(), static_cast<size_t>(NLP_BITMAPSIZE));
+  const auto* bitmaps = reinterpret_cast<const uint8_t*>(header().processed);
+  EXPECT_TRUE(std::equal(bitmaps, bitmaps + sizeof header().processed, sent.begin()));
+  EXPECT_NE(std::count(sent.begin(), sent.end(), 0), static_cast<std::ptrdiff_t>(sent.size())) << "a game processed";
+  EXPECT_EQ(std::vector<uint8_t>(sent.end() - 4, sent.end()), std::vector<uint8_t>(4, 0));
+  const std::vector<uint8_t> own = NLLocalBitmap();
+  ASSERT_EQ(own.size(), static_cast<size_t>(NLP_BITMAPSIZE));
+  EXPECT_TRUE(std::equal(bitmaps, bitmaps + sizeof header().processed, own.begin()));
+  EXPECT_EQ(std::vector<uint8_t>(own.end() - 4, own.end()), std::vector<uint8_t>(4, 0));
+}
+
+// A league in its playoffs: the commissioner checks a human team's playoff
+// game out, stores the uploaded result as a playoff record, counts it in the
+// playoff bitmap, plays the computer's games of the round, and the
+// synchronisation sends the playoff records after the season ones.
+class CommishPlayoffs : public Commish {
+ public:
+  bool makeLeague() override { return files.createPlayoffs(1); }
+};
+
+TEST_F(CommishPlayoffs, APlayoffGameIsCheckedOutUploadedStoredAndSynchronised) {
+  ASSERT_TRUE(LHPlayoffsStarted(header()));
+  const int index = nextGameIndex(0);
+  ASSERT_GE(index, 0);
+  const db::SchedGame game = LHPlayoffSchedule()[static_cast<size_t>(index)];
+  const int opponent = game.home == 0 ? game.away : game.home;
+  EXPECT_EQ(NLScheduleOpponent(0), opponent);
+  ASSERT_EQ(exchange(1, {'a'})[0].bytes, (std::vector<uint8_t>{'.', 0}));
+  EXPECT_EQ(header().team[0].flags, kLTHuman | kLTCheckedOut | kLTPaired);
+  send(1, {'^'});
+  run(20);
+  const auto answers = exchange(1, resultFor(0, index));
+  ASSERT_EQ(answers.size(), 1u);
+  EXPECT_EQ(answers[0].bytes, std::vector<uint8_t>{'~'});
+  EXPECT_EQ(header().team[0].flags & kLTCheckedOut, 0) << "checked in";
+  db::SGD stored{};
+  ASSERT_NE(DB_readRecord(db::kChunkPlayoffGames, static_cast<uint32_t>(index), &stored), nullptr);
+  EXPECT_EQ(stored.summary[0].goals, 4);
+  EXPECT_EQ(stored.summary[1].goals, 1);
+  EXPECT_TRUE(SNGameProcessed(index, 1, header().processed));
+  EXPECT_FALSE(SNGameProcessed(index, 0, header().processed)) << "not counted as a season game";
+  int playoffgames = 0;
+  for (int i = 0; i < db::kPlayoffSchedule; ++i) playoffgames += SNGameProcessed(i, 1, header().processed);
+  EXPECT_GT(playoffgames, 1) << "the computer's games of the round are played too";
+
+  std::vector<uint8_t> games;
+  const auto sizes = synchronise(*this, 0, std::vector<uint8_t>(NLP_BITMAPSIZE, 0), &games);
+  ASSERT_EQ(sizes.size(), 6u);
+  std::vector<uint8_t> unpacked;
+  ASSERT_EQ(NLPUnpack(games, NLP_MAXGAMESBLOCK, &unpacked), NLP_OK);
+  EXPECT_EQ(unpacked.size(), static_cast<size_t>(playoffgames) * sizeof(db::SGD)) << "every processed playoff game";
+  bool found = false;
+  for (size_t at = 0; at + sizeof stored <= unpacked.size(); at += sizeof stored)
+    found = found || std::memcmp(unpacked.data() + at, &stored, sizeof stored) == 0;
+  EXPECT_TRUE(found) << "the uploaded record is among them";
+}
+
+// A client of a league of playoffs only takes its settings and its empty
+// season schedule (the league has none) and then the playoff schedule.
+TEST_F(CommishPlayoffs, AClientTakesTheEmptySeasonScheduleOfALeagueOfPlayoffsOnly) {
+  uint32_t count = 0;
+  ASSERT_EQ(DB_cachedSchedule(0, &count), nullptr) << "no season schedule";
+  const db::LeagueHeader copy = header();
+  ASSERT_EQ(NLReceivedSettings(reinterpret_cast<const uint8_t*>(&copy), sizeof copy), NL_OK);
+  EXPECT_EQ(NLReceivedSchedule(0, nullptr, 0), NL_OK);
+  const uint8_t one[NLP_SCHEDRECORD] = {};
+  EXPECT_EQ(NLReceivedSchedule(0, one, sizeof one), NL_REFUSED) << "a season game the league does not have";
+  const auto playoffs = LHPlayoffSchedule();
+  std::vector<uint8_t> bytes(static_cast<size_t>(NLP_PLAYOFFRECORDS) * NLP_SCHEDRECORD, 0);
+  std::memcpy(bytes.data(), playoffs.data(), std::min(bytes.size(), playoffs.size_bytes()));
+  EXPECT_EQ(NLReceivedSchedule(1, bytes.data(), static_cast<int32_t>(bytes.size())), NL_OK);
 }
 
 // ---- a commissioner and two clients ------------------------------------------------

@@ -554,6 +554,43 @@ TEST_F(LeagueLink, LostConnectionShowsTheMessageAndLeaves) {
   EXPECT_EQ(NLLinkState().active, 0);
 }
 
+// Joins, links and disconnects; once the synchronisation reaches the point
+// 'when' names, the line closes (the close callback runs before the next
+// poll, which then runs). False when that point never came.
+bool closeDuringSync(LeagueLink& t, bool (*when)(const NLLinkInfo&)) {
+  t.joinAndLink();
+  NLDisconnect();
+  for (int i = 0; i < 20000 && NLLinkState().active != 0; ++i) {
+    t.frame();
+    if (when(NLLinkState())) {
+      EXPECT_EQ(NLConnectionLost(&t.conns[0]), 1);
+      NLLinkPoll();
+      return true;
+    }
+  }
+  return false;
+}
+
+// The commissioner closes the line as the acknowledgement of the last block
+// arrives; when the close is seen here before the send is reported done,
+// the client still leaves as after a synchronisation, without the failure
+// message. A close before the last block is stored stays a failure.
+TEST_F(LeagueLink, TheCommissionersCloseAfterTheLastBlockEndsTheSynchronisation) {
+  ASSERT_TRUE(closeDuringSync(*this, [](const NLLinkInfo& s) {
+    return s.active != 0 && s.wait == NLWait::None && s.synced == 9;
+  }));
+  EXPECT_EQ(seen.left, 0);
+  EXPECT_TRUE(seen.messages.empty());
+  EXPECT_EQ(NLLinkState().active, 0);
+  EXPECT_EQ(ZEBCommIsOpen(), 0);
+}
+
+TEST_F(LeagueLink, ACloseBeforeTheLastBlockIsAFailure) {
+  ASSERT_TRUE(closeDuringSync(*this, [](const NLLinkInfo& s) { return s.synced >= 3; }));
+  EXPECT_EQ(seen.left, 1);
+  EXPECT_EQ(seen.messages, std::vector<int32_t>{NL_TEXT_LOST});
+}
+
 // ---- the commissioner after a point-to-point client --------------------------------
 
 struct ReconnectCase {

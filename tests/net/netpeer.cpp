@@ -77,12 +77,15 @@
 //       after the settings ("uploaded flags F state G"; P typed when the
 //       commissioner asks for the password first).
 //   netpeer leaguematch --call PORT --listen P --data DIR --league N
-//                 --play SLOT [--frames F] [--every K]
-//       plays the checked-out SLOT's next game of league N in lock-step
-//       with the client of its opponent ("game I home H away A"): the home
-//       team's machine answers on P, the away team's calls PORT; as the
-//       lockstep role, then stores the result drawn from the frames' hash
-//       ("played game I score X:Y record H").
+//                 --play SLOT [--frames F] [--every K] [--seed S] [--rules R]
+//       meets the client of the checked-out SLOT's opponent for SLOT's next
+//       game of league N ("game I home H away A"): the home team's machine
+//       answers on P and offers the game built from its league (seed S,
+//       rules R: 0 plays 300-second periods), the away team's calls PORT;
+//       both read F lock-step frames as the lockstep role does. Each then
+//       plays the match of the agreed game headless (DIR/game/GAMEDATA
+//       holds the animation data; "match score X:Y end state E") and stores
+//       its game record ("played game I score X:Y shots A:B record H").
 //   netpeer tcp   (--answer | --call PORT) --listen P [--phase N]
 //                 [--ids A,B,C,D] [--limit T] [--waitfile F]
 //       sets up a TCP connection with the handshake; prints "handshake R
@@ -132,6 +135,7 @@
 #include "shell/config.h"
 #include "league/leaguerecords.h"
 #include "league/leagueteams.h"
+#include "league/gamerecord.h"
 #include "league/season.h"
 #include "shell/dbfile.h"
 #include "shell/leaguecache.h"
@@ -140,6 +144,7 @@
 #include "cmn/timer.h"
 #include "cmn/bytes.h"
 #include "shell/gamemain.h"
+#include "match/objects.h"
 #include "match/playgame.h"
 #include "match/tickinput.h"
 #include "net/channel.h"
@@ -192,6 +197,7 @@ struct Args {
   int32_t awaitslot = -1;   // --await SLOT:NAME (client)
   std::string awaitowner;
   int32_t sessions = 1;     // --sessions K (commissioner)
+  uint32_t rules = 0;       // --rules R (league match): 0 plays 300-second periods
   std::string step;         // --step checkout (client)
 };
 
@@ -246,6 +252,7 @@ bool parse(int argc, char** argv, Args& a) {
     else if (k == "--sap") a.sap = std::atoi(value());
     else if (k == "--frames") a.frames = std::atoi(value());
     else if (k == "--every") a.every = std::atoi(value());
+    else if (k == "--rules") a.rules = static_cast<uint32_t>(std::strtoul(value(), nullptr, 0));
     else if (k == "--play") a.play = std::atoi(value());
     else if (k == "--dump") a.dump = value();
     else if (k == "--password") a.password = value();
@@ -947,14 +954,15 @@ uint64_t fnv(const uint8_t* b, size_t size) {
 
 constexpr uint32_t kDumpProcessed = 0xFFFF0001u;
 
-// Writes the current league's season game records, season statistics,
+// Writes the current league's season and playoff game records, season statistics,
 // team records and processed-games bitmaps to 'path', each as its 4-byte type, 4-byte size (little
 // endian) and bytes, so a test can compare two sides byte for byte.
 bool writedump(const std::string& path) {
   FILE* f = std::fopen(path.c_str(), "wb");
   if (f == nullptr) return false;
   bool ok = true;
-  for (uint32_t type : {db::kChunkSeasonGames, db::kChunkSeasonStats, db::kChunkTeamRecords}) {
+  for (uint32_t type :
+       {db::kChunkSeasonGames, db::kChunkPlayoffGames, db::kChunkSeasonStats, db::kChunkTeamRecords}) {
     uint32_t size = 0, count = 0;
     void* data = DB_readChunk(type, &size, &count);
     if (data == nullptr) size = 0;
@@ -1107,9 +1115,10 @@ bool linkidle() {
   return s.wait == NLWait::None && s.queued == 0 && s.arrived == 0 && !s.broadcast;
 }
 
-// The first unplayed season game of a slot, -1 when it has none.
+// The first unplayed game of a slot in the current schedule (the season's,
+// or the playoffs' once they are under way), -1 when it has none.
 int32_t firstunplayed(int32_t slot) {
-  const auto schedule = LHSeasonSchedule(*LHLoaded());
+  const auto schedule = LHCurrentSchedule(*LHLoaded());
   for (size_t i = 0; i < schedule.size(); ++i)
     if (SGReal(schedule[i]) && SGUnplayed(schedule[i]) && (schedule[i].home == slot || schedule[i].away == slot))
       return static_cast<int32_t>(i);
@@ -1133,14 +1142,29 @@ bool checkout(const Args& a) {
   return LTCheckedOut(h.team[slot]);
 }
 
-// Stores the result of the slot's first unplayed season game as the game's
-// end stores a played game, and marks the slot's game played. The game's
-// index, -1 when it failed; *record gets a hash of the stored record.
-int32_t storeplayed(int32_t slot, uint8_t homegoals, uint8_t awaygoals, uint64_t* record) {
+// Stores a played game's record (of the season or of the playoffs, once
+// they are under way) as the game's end stores it on a client: checked
+// against the scheduled game, written, the results processed and the
+// slot's game marked played here. False when any step failed.
+bool storerecord(int32_t slot, int32_t index, const db::SGD& record) {
   db::LeagueHeader& h = *LHLoaded();
+  const db::SchedGame& g = LHCurrentSchedule(h)[static_cast<size_t>(index)];
+  if (DB_validateGameRecord(&record, &g, &h) != 0) return false;
+  db::SGD game = record;
+  const int playoffs = LHPlayoffsStarted(h) ? 1 : 0;
+  if (DB_writeGameRecord(playoffs, &game, static_cast<uint32_t>(index)) != DB_OK || SNProcessResults() != DB_OK)
+    return false;
+  h.team[slot].gameState = 2;
+  return DB_saveLeague() == DB_OK;
+}
+
+// Stores a made-up result of the slot's first unplayed game. The
+// game's index, -1 when it failed; *record gets a hash of the stored record.
+int32_t storeplayed(int32_t slot, uint8_t homegoals, uint8_t awaygoals, uint64_t* record) {
+  const db::LeagueHeader& h = *LHLoaded();
   const int32_t index = firstunplayed(slot);
   if (index < 0) return -1;
-  const db::SchedGame& g = LHSeasonSchedule(h)[static_cast<size_t>(index)];
+  const db::SchedGame& g = LHCurrentSchedule(h)[static_cast<size_t>(index)];
   db::SGD game{};
   game.present = 1;
   game.homeTeam = LHSlotTeam(h, g.home);
@@ -1150,9 +1174,7 @@ int32_t storeplayed(int32_t slot, uint8_t homegoals, uint8_t awaygoals, uint64_t
   game.summary[1].goals = awaygoals;
   for (auto& side : game.playerNumber)
     for (int16_t& n : side) n = -1;
-  if (DB_writeGameRecord(0, &game, static_cast<uint32_t>(index)) != DB_OK || SNProcessResults() != DB_OK) return -1;
-  h.team[slot].gameState = 2;
-  if (DB_saveLeague() != DB_OK) return -1;
+  if (!storerecord(slot, index, game)) return -1;
   *record = fnv(reinterpret_cast<const uint8_t*>(&game), sizeof game);
   return index;
 }
@@ -1256,14 +1278,54 @@ int run_leagueclient(const Args& a) {
   closedatabase();
   return 0;
 }
+// The match of a league game, played headless on the stepped clock from
+// the game block this machine builds of its own league for the scheduled
+// game, with the seed and rules both machines agreed on in the lobby. The
+// match engine reads the installed animation data (DIR/game/GAMEDATA); the
+// league stays loaded through the match, so its end can build the record.
+void keepleague() {}
+
+bool playleaguematch(const std::string& dir, const db::SchedGame& sg, const db::ConstructedGame& agreed,
+                     db::GameInfo& block) {
+  block = db::GameInfo{};
+  if (DB_constructGameFor(&block, sg) == nullptr) return false;
+  block.game.seed = agreed.seed;
+  block.game.rules = agreed.rules;
+  // Both machines play the computer's game of the agreed block: no device
+  // of this machine takes a slot.
+  for (auto& side : block.game.users)
+    for (auto& user : side) user = 0;
+  block.game.netRole = 0;
+  std::snprintf(gSettings.game_directory, sizeof gSettings.game_directory, "%s/game/", dir.c_str());
+  gSettings.install_type = 0;
+  if (!RFSetupRoots()) return false;
+  // The match runs as fast as the machine allows, the same on both.
+  stoptimer();
+  plat::clock_init(plat::ClockMode::stepped);
+  inittimer(120);
+  PlayGameOps ops = playgamedefaultops;
+  ops.PGFreeLeague = keepleague;
+  ops.DB_shutdown = keepleague;
+  playgameops = ops;
+  pggame = &block;
+  pgheadless = true;
+  playsettings.currentmode = block.game.mode;
+  PGPrepareGame();
+  PGPlayGame();
+  pggame = nullptr;
+  playgameops = playgamedefaultops;
+  return true;
+}
+
 // The league game of a checked-out slot, played in lock-step between the
 // two clients whose teams meet in it: the machine of the home team answers
-// on its port, the other calls it (--call). The home machine offers the
-// game of the league's schedule; the away machine checks that the game it
-// is sent is the one its own schedule holds. Both read the same frames;
-// the result stored (and uploaded at the next visit to the commissioner)
-// is drawn from the hash of those frames, so both machines store the same
-// record.
+// on its port, the other calls it (--call). The home machine builds the
+// scheduled game of its league (with the short periods of --rules, the seed
+// of --seed) and offers it; the away machine checks that the game it is
+// sent is the one its own schedule holds. Both read the same frames, then
+// play the match of the agreed game and store its record, which is the
+// same on both machines (the match is the same for the same seed, rules
+// and teams), to be uploaded at the next visit to the commissioner.
 int run_leaguematch(const Args& a) {
   if (a.listen == 0 || a.data.empty() || a.league <= 0 || a.play < 0 || a.call == 0) return 1;
   if (!opendatabase(a.data)) return 2;
@@ -1275,32 +1337,46 @@ int run_leaguematch(const Args& a) {
     say("no game checked out");
     return 2;
   }
-  const db::SchedGame& sg = LHSeasonSchedule(h)[static_cast<size_t>(index)];
-  static db::ConstructedGame game;
-  game = db::ConstructedGame{};
-  game.homeTeam = LHSlotTeam(h, sg.home);
-  game.awayTeam = LHSlotTeam(h, sg.away);
-  game.side[0].team = game.homeTeam;
-  game.side[1].team = game.awayTeam;
-  game.day = sg.day;
-  game.gameKind = 1;
+  const db::SchedGame sg = LHCurrentSchedule(h)[static_cast<size_t>(index)];
+  static db::GameInfo built;
+  built = db::GameInfo{};
+  if (DB_constructGameFor(&built, sg) == nullptr) {
+    say("the game cannot be built");
+    return 2;
+  }
+  static db::ConstructedGame offered;
+  offered = built.game;
+  offered.rules = a.rules;
+  offered.netRole = 0;
   Args match = a;
   match.answer = sg.home == a.play;
-  lsleaguegame = match.answer ? &game : nullptr;
+  lsleaguegame = match.answer ? &offered : nullptr;
   say("game %d home %d away %d", index, sg.home, sg.away);
   const int result = run_lockstep(match);
   lsleaguegame = nullptr;
+  tcp_shutdown();
   if (result != 0) return result;
-  if (lsblock.game.homeTeam != game.homeTeam || lsblock.game.awayTeam != game.awayTeam) {
-    say("another game: teams %d and %d", lsblock.game.homeTeam, lsblock.game.awayTeam);
+  const db::ConstructedGame agreed = lsblock.game;
+  if (agreed.homeTeam != built.game.homeTeam || agreed.awayTeam != built.game.awayTeam) {
+    say("another game: teams %d and %d", agreed.homeTeam, agreed.awayTeam);
     return 2;
   }
-  uint64_t record = 0;
-  const auto homegoals = static_cast<uint8_t>(lshash % 7);
-  const auto awaygoals = static_cast<uint8_t>((lshash >> 8) % 7);
-  if (storeplayed(a.play, homegoals, awaygoals, &record) != index) return 2;
-  say("played game %d score %d:%d record %016llx", index, homegoals, awaygoals,
-      static_cast<unsigned long long>(record));
+  static db::GameInfo played;
+  if (!playleaguematch(a.data, sg, agreed, played)) {
+    say("the match could not be played");
+    return 2;
+  }
+  say("match score %d:%d end state %d", static_cast<int>(teamingame[0].score), static_cast<int>(teamingame[1].score),
+      static_cast<int>(matchstate.endstate));
+  static db::SGD record;
+  record = db::SGD{};
+  if (DB_postGameUpdate(&played, &record) != DB_OK || !storerecord(a.play, index, record)) {
+    say("the result was refused");
+    return 2;
+  }
+  say("played game %d score %d:%d shots %d:%d record %016llx", index, record.summary[0].goals,
+      record.summary[1].goals, record.summary[0].shots, record.summary[1].shots,
+      static_cast<unsigned long long>(fnv(reinterpret_cast<const uint8_t*>(&record), sizeof record)));
   closedatabase();
   return 0;
 }

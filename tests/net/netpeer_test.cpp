@@ -27,6 +27,7 @@
 #include "gui/gui_fixture.h"
 #include "league/leaguefixture.h"
 #include "league/leaguerecords.h"
+#include "match/play_fixture.h"
 #include "net/ipx.h"
 #include "platform/udp.h"
 
@@ -504,16 +505,17 @@ uint64_t fnv(const uint8_t* b, size_t size) {
   return hash;
 }
 
-// The season of the league tests: human teams 0 and 1 protected by
+// The season (or with 'playoffs' a league of playoffs only, of 16 clubs,
+// its first round under way) of the league tests: human teams 0 and 1 protected by
 // passwords, byte 245 of team 0 set to 'spare' (0: the client's
 // synchronisation takes the full path), in the commissioner's directory;
 // the client's directory holds the base databases only. The league's
 // number, 0 when the set-up failed.
 int makeleague(const std::filesystem::path& commish, const std::vector<std::filesystem::path>& clients, uint8_t spare,
-               void (*adjust)(db::LeagueHeader&) = nullptr) {
+               void (*adjust)(db::LeagueHeader&) = nullptr, bool playoffs = false) {
   namespace fs = std::filesystem;
   leaguetest::LeagueFiles files;
-  if (!files.createSeason()) return 0;
+  if (!(playoffs ? files.createPlayoffs(1) : files.createSeason())) return 0;
   db::LeagueHeader& h = *LHLoaded();
   h.team[0].flags = kLTHuman;
   std::strcpy(h.team[0].owner, "Ann");
@@ -547,7 +549,8 @@ constexpr uint32_t kDumpProcessed = 0xFFFF0001u;
 // record, and the same game records, statistics, team records and
 // processed bitmaps, byte for byte.
 void checkplayedandsynchronised(Peer& server, Peer& peer, const std::filesystem::path& commishdump,
-                                const std::filesystem::path& clientdump, int blocks) {
+                                const std::filesystem::path& clientdump, int blocks,
+                                uint32_t gamechunk = db::kChunkSeasonGames) {
   int slot = -1, flags = -1, opponent = -1, opponentflags = -1;
   const std::string out = peer.line("checked out ");
   ASSERT_EQ(std::sscanf(out.c_str(), "checked out %d flags %d opponent %d flags %d", &slot, &flags, &opponent,
@@ -584,14 +587,15 @@ void checkplayedandsynchronised(Peer& server, Peer& peer, const std::filesystem:
 
   const std::vector<uint8_t> theirs = filebytes(commishdump);
   const std::vector<uint8_t> ours = filebytes(clientdump);
-  const std::vector<uint8_t> games = dumpchunk(theirs, db::kChunkSeasonGames);
+  const std::vector<uint8_t> games = dumpchunk(theirs, gamechunk);
   ASSERT_GE(games.size(), static_cast<size_t>(index + 1) * sizeof(db::SGD));
   EXPECT_EQ(fnv(games.data() + static_cast<size_t>(index) * sizeof(db::SGD), sizeof(db::SGD)), record)
       << "the commissioner stored the played record";
   EXPECT_FALSE(dumpchunk(theirs, db::kChunkSeasonStats).empty());
   EXPECT_FALSE(dumpchunk(theirs, db::kChunkTeamRecords).empty());
   EXPECT_EQ(dumpchunk(theirs, kDumpProcessed).size(), sizeof(db::LeagueHeader::processed));
-  const uint32_t types[] = {db::kChunkSeasonGames, db::kChunkSeasonStats, db::kChunkTeamRecords, kDumpProcessed};
+  const uint32_t types[] = {db::kChunkSeasonGames, db::kChunkPlayoffGames, db::kChunkSeasonStats,
+                            db::kChunkTeamRecords, kDumpProcessed};
   for (uint32_t type : types) {
     const std::vector<uint8_t> a = dumpchunk(ours, type);
     const std::vector<uint8_t> b = dumpchunk(theirs, type);
@@ -605,12 +609,12 @@ void checkplayedandsynchronised(Peer& server, Peer& peer, const std::filesystem:
 // installations holding the league (makeleague's variant), its number, two
 // ports and the files each process dumps its league into.
 struct LeagueProcesses {
-  explicit LeagueProcesses(uint8_t variant)
+  explicit LeagueProcesses(uint8_t variant, bool playoffs = false)
       : commish(dirs.path() / "commish"),
         client(dirs.path() / "client"),
         commishdump(dirs.path() / "commish.dump"),
         clientdump(dirs.path() / "client.dump"),
-        league(makeleague(commish, {client}, variant)),
+        league(makeleague(commish, {client}, variant, nullptr, playoffs)),
         p1(std::to_string(next_port(1))),
         p2(std::to_string(next_port(2))) {}
   testutil::TempDir dirs;
@@ -674,6 +678,31 @@ TEST(NetpeerLeague, TheCommissionersBroadcastBringsAChangeAndTheShortSynchronisa
   checkplayedandsynchronised(server, peer, commishdump, clientdump, 6);
 }
 
+// A playoff game through a commissioner process: the league is in its
+// playoffs; the client joins, checks out team 0 (its opponent a computer
+// team, checked out with it), plays the game here, uploads it and
+// synchronises on the full path. The commissioner stores it as a playoff
+// record and plays the computer's games of the round; afterwards both sides
+// hold the same playoff records, bitmaps, statistics and team records.
+TEST(NetpeerLeague, APlayoffGameAgainstTheComputerGoesThroughTheCommissionerProcess) {
+  const LeagueProcesses run(0, true);
+  ASSERT_GT(run.league, 0);
+  Peer server({"commish", "--answer", "--listen", run.p1, "--data", run.commish.string(), "--league",
+               std::to_string(run.league), "--dump", run.commishdump.string()});
+  const std::string held = server.line("league ");
+  ASSERT_FALSE(held.empty());
+  ASSERT_GT(server.port(), 0);
+  Peer peer({"leagueclient", "--call", run.p1, "--listen", run.p2, "--data", run.client.string(), "--play", "0",
+             "--password", "Ann2pass", "--dump", run.clientdump.string()});
+  EXPECT_NE(peer.line("joined ").find(" held here 0 "), std::string::npos);
+  EXPECT_EQ(peer.line("league "), held) << "the same seed and schedule";
+  checkplayedandsynchronised(server, peer, run.commishdump, run.clientdump, 9, db::kChunkPlayoffGames);
+  // The played game is a playoff game: the season has none.
+  const std::vector<uint8_t> theirs = filebytes(run.commishdump);
+  const std::vector<uint8_t> season = dumpchunk(theirs, db::kChunkSeasonGames);
+  EXPECT_EQ(std::count(season.begin(), season.end(), 0), static_cast<std::ptrdiff_t>(season.size()));
+}
+
 // ---- a league game between two clients, in lock-step ----
 
 // The season's first game: its two teams become human teams of their own
@@ -725,6 +754,12 @@ TEST(NetpeerLeague, TwoClientsPlayTheirLeagueGameInLockStepAndEndEqualToTheCommi
   ASSERT_GT(league, 0);
   ASSERT_GE(pairhome, 0);
   ASSERT_NE(pairhome, pairaway);
+  // Both clients' installations hold the match's animation data.
+  for (const fs::path& dir : {home, away}) {
+    fs::create_directories(dir / "game" / "GAMEDATA");
+    for (const char* name : {"ANIMS.VIV", "PLYRCOMN.VIV"})
+      fs::copy_file(matchanimdir() / "GAMEDATA" / name, dir / "game" / "GAMEDATA" / name);
+  }
   // Every visit and the match listen on ports of their own: a port just
   // closed may still be held by the system for a while.
   const std::string p1 = std::to_string(next_port(1)), ph = std::to_string(next_port(2)),
@@ -749,6 +784,7 @@ TEST(NetpeerLeague, TwoClientsPlayTheirLeagueGameInLockStepAndEndEqualToTheCommi
     EXPECT_EQ(o, opponent) << out;
     EXPECT_EQ(oflags & (kLTCheckedOut | kLTPaired), kLTPaired) << out;
     EXPECT_EQ(peer.line("left "), "left 0");
+    EXPECT_EQ(peer.line("synchronised "), "synchronised 9") << "a new client takes every created player";
     EXPECT_EQ(peer.finish(), 0);
     EXPECT_EQ(server.line("client gone"), "client gone");
     return number;
@@ -760,7 +796,7 @@ TEST(NetpeerLeague, TwoClientsPlayTheirLeagueGameInLockStepAndEndEqualToTheCommi
 
   // The game, in lock-step between the two clients.
   int homeindex = -1, awayindex = -1;
-  std::string homedone, awaydone, homeplayed, awayplayed;
+  std::string homedone, awaydone, homematch, awaymatch, homeplayed, awayplayed;
   {
     const std::string mh = std::to_string(next_port(6)), ma = std::to_string(next_port(7));
     Peer hm({"leaguematch", "--call", ma, "--listen", mh, "--data", home.string(), "--league",
@@ -773,6 +809,8 @@ TEST(NetpeerLeague, TwoClientsPlayTheirLeagueGameInLockStepAndEndEqualToTheCommi
     EXPECT_EQ(hm.line("frame 120 "), am.line("frame 120 ")) << "the same frames on both machines";
     homedone = hm.line("done ");
     awaydone = am.line("done ");
+    homematch = hm.line("match score ");
+    awaymatch = am.line("match score ");
     homeplayed = hm.line("played game ");
     awayplayed = am.line("played game ");
     EXPECT_EQ(hm.finish(), 0);
@@ -785,9 +823,20 @@ TEST(NetpeerLeague, TwoClientsPlayTheirLeagueGameInLockStepAndEndEqualToTheCommi
   ASSERT_FALSE(homeplayed.empty());
   EXPECT_EQ(homeplayed, awayplayed) << "the same score and record on both machines";
   unsigned long long record = 0;
-  int index = -1, hg = -1, ag = -1;
-  ASSERT_EQ(std::sscanf(homeplayed.c_str(), "played game %d score %d:%d record %llx", &index, &hg, &ag, &record), 4)
+  int index = -1, hg = -1, ag = -1, homeshots = -1, awayshots = -1;
+  ASSERT_EQ(std::sscanf(homeplayed.c_str(), "played game %d score %d:%d shots %d:%d record %llx", &index, &hg, &ag,
+                        &homeshots, &awayshots, &record),
+            6)
       << homeplayed;
+  // The record is the match's own: its score is the one the match ended
+  // with, a regular-season game of 300-second periods that was played to
+  // its end (end state 2), with shots on both sides and every goal a shot.
+  EXPECT_EQ(homematch, awaymatch);
+  EXPECT_EQ(homematch, "match score " + std::to_string(hg) + ":" + std::to_string(ag) + " end state 2") << homeplayed;
+  EXPECT_GT(homeshots, 0) << homeplayed;
+  EXPECT_GT(awayshots, 0) << homeplayed;
+  EXPECT_GE(homeshots, hg) << homeplayed;
+  EXPECT_GE(awayshots, ag) << homeplayed;
 
   // Second visits: upload and synchronise.
   const auto upload = [&](const fs::path& dir, const std::string& listen, const std::string& slot, int number,
@@ -801,6 +850,9 @@ TEST(NetpeerLeague, TwoClientsPlayTheirLeagueGameInLockStepAndEndEqualToTheCommi
     EXPECT_EQ(flags, kLTHuman) << "checked in";
     EXPECT_EQ(state, 0);
     EXPECT_EQ(peer.line("left "), "left 0");
+    // The first visit's full synchronisation after the check-out marked the
+    // team on the commissioner: this one takes the short path.
+    EXPECT_EQ(peer.line("synchronised "), "synchronised 6");
     const std::string processed = peer.line("processed ");
     EXPECT_EQ(peer.finish(), 0);
     EXPECT_EQ(server.line("client gone"), "client gone");
