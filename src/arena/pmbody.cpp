@@ -33,6 +33,8 @@ struct BodyState {
   OriHeader* bodies[PM_OBJECTS] = {};                  // by kPMBodyNames
   int32_t parts[PM_OBJECTS][PM_PARTS] = {};            // part indices by kPMPartNames, -1 absent
   OriInstance* instances[kPlayerModels][PM_OBJECTS] = {};  // made when first chosen
+  OriHeader* visor = nullptr;                          // "vizor", shared by the skaters
+  OriInstance* visors[kPlayerModels] = {};             // made when first drawn
   PMBodyChoice chosen[kPlayerModels] = {};             // the last transform's choice
   bool kinded[kPlayerModels] = {};                     // PMSetBody has run
   uint32_t uniform[3][2] = {};                         // per side: body and trim colour
@@ -49,6 +51,18 @@ void freeinstances(int32_t n) {
     if (inst != nullptr) orifreeinstance(inst);
     inst = nullptr;
   }
+  if (bodystate.visors[n] != nullptr) orifreeinstance(bodystate.visors[n]);
+  bodystate.visors[n] = nullptr;
+}
+
+// Model n's visor instance, made on first use; null without the object.
+OriInstance* visorinstance(int32_t n) {
+  if (bodystate.visor == nullptr || bodystate.skeleton == nullptr) return nullptr;
+  OriInstance*& inst = bodystate.visors[n];
+  if (inst != nullptr) return inst;
+  inst = orinewinstance(bodystate.visor, MEM_VMM, ORI_OWNWORLD | (active3d != nullptr ? ORI_HARDLIST : ORI_SOFTLIST));
+  if (inst != nullptr) skelfrominstance(bodystate.visor, bodystate.skeleton, inst->worldpoints);
+  return inst;
 }
 
 // Model n's instance of body b, made on first use. Each instance keeps its
@@ -95,6 +109,8 @@ int32_t PMLoadCommon(Skeleton* skeleton) {
   bodystate.skeleton = skeleton;
   int32_t loaded = 0;
   for (int32_t k = 0; k < PM_OBJECTS; ++k) loaded += PMLoadBody(k, kPMBodyNames[k]);
+  // Without the visor object the skaters go without one.
+  bodystate.visor = oriload("vizor", MEM_VMM);
   FACELoad(skeleton);
   return loaded;
 }
@@ -563,9 +579,14 @@ void dressinstance(OriInstance* inst, const PlayerModel* model, int32_t side) {
   }
   const int32_t t = orilocatematerial(inst, "trim");
   if (t >= 0) orisetmaterialcolour(inst, t, trim);
+  // A goalie's face shows his side's mask; without one the helmet colour.
+  const int32_t mask = orilocatematerial(inst, "MASK");
+  if (mask >= 0) orisetmaterialcolour(inst, mask, body);
   if (active3d != nullptr) return;
   const int32_t back = orilocatematerial(inst, "TORB");
   if (back >= 0) orisetmaterialshape(inst, back, jerseypicture(model, side));
+  // Bound at every draw: a mask freed or replaced since is never shown.
+  if (mask >= 0) orisetmaterialshape(inst, mask, side < 2 ? const_cast<uint8_t*>(PMMaskShape(side)) : nullptr);
 }
 
 }  // namespace
@@ -575,6 +596,16 @@ void PMBodyDraw(PlayerModel* model) {
   OriInstance* inst = choseninstance(n, 0);
   if (inst == nullptr) return;
   const int32_t side = model->referee ? 2 : (model->side > 2 ? 0 : model->side);
+  // The visor is painted with the body's depth order in mind: seen from
+  // behind it lies beyond the head and goes first, seen from the front it
+  // goes over the face, last.
+  OriInstance* visor = bodystate.chosen[n].visor ? visorinstance(n) : nullptr;
+  const bool visorfirst = visor != nullptr && PMFacesAway(model);
+  if (visor != nullptr) {
+    if (PMPoseBound(model, visor) == 0) visor = nullptr;
+    else oriresetmaterialcolours(visor);
+  }
+  if (visor != nullptr && visorfirst) drawinstance(visor);
   dressinstance(inst, model, side);
   drawinstance(inst);
   if (OriInstance* overlay = choseninstance(n, 1)) {
@@ -588,6 +619,20 @@ void PMBodyDraw(PlayerModel* model) {
   }
   // The face on a skater's or the referee's head, near the camera only.
   if (!model->goalie && !model->sitter && !model->cup && inst->depth < PMLODDistance(3)) PMDrawFace(model);
+  if (visor != nullptr && !visorfirst) drawinstance(visor);
+}
+
+int32_t PMFacesAway(const PlayerModel* model) {
+  if (model == nullptr) return 0;
+  float combined[9];
+  float offset[3];
+  modelview(model, combined, offset);
+  // The body's forward direction (+z) seen from the camera: away when it
+  // points deeper into the view.
+  const float forward[3] = {0.0f, 0.0f, 1.0f};
+  float seen[3];
+  matrixapplyf(forward, combined, seen);
+  return seen[2] > 0.0f ? 1 : 0;
 }
 
 void PMFreeBodies() {
@@ -603,6 +648,8 @@ void PMFreeBodies() {
     oripurge(body);
     body = nullptr;
   }
+  oripurge(bodystate.visor);
+  bodystate.visor = nullptr;
   bodystate.skeleton = nullptr;
   for (UniformSide& u : uniforms) freeuniformside(u);
   for (TorsoState& t : torsos) t = TorsoState{};

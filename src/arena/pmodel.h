@@ -262,8 +262,11 @@ int32_t PMBodyDepth(const PlayerModel* model);
 int32_t PMBodyPointCount(const PlayerModel* model);
 const float* PMBodyViewPoint(const PlayerModel* model, int32_t i);
 // Draws the posed body, then its hand overlay, in the side's colours, then
-// the stick.
+// the stick, the face and, for a skater with the visor at mid and near
+// detail, the visor (before the body when he faces away, PMFacesAway).
 void PMBodyDraw(PlayerModel* model);
+// 1 when the model's front points away from the camera of the view.
+int32_t PMFacesAway(const PlayerModel* model);
 void PMFreeBodies();
 
 // The plain shadow on the ice of a model without a controller: quads of

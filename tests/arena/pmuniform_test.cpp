@@ -12,6 +12,7 @@
 
 #include "arena/arena.h"
 #include "arena/arena_testseam.h"
+#include "arena/faces.h"
 #include "arena/pmodel.h"
 #include "arena/sceneparts.h"
 #include "cmn/archive.h"
@@ -29,6 +30,7 @@
 #include "graphics/windows.h"
 #include "match/playgame.h"
 #include "mkdata/archive_writer.h"
+#include "mkdata/faces_writer.h"
 #include "mkdata/league_sources.h"
 #include "mkdata/player_writer.h"
 #include "mkdata/writers.h"
@@ -435,6 +437,129 @@ TEST_F(UniformDrawTest, TheLineUpAtThreeDistancesAndFourHeadings) {
     }
   }
   gfxtest::expectgolden("pm_lineup_rows.tga", "arena");
+}
+
+// Keeps the "Player Detail" option of the test's start.
+struct PlayerDetailGuard {
+  int32_t saved = GraphicDetails[GD_PLAYERDETAIL];
+  ~PlayerDetailGuard() { GraphicDetails[GD_PLAYERDETAIL] = saved; }
+};
+
+// The front of a goalie's helmet shows his side's mask picture, in its
+// own colours, once a mask is loaded; freeing it leaves the helmet plain.
+TEST_F(UniformDrawTest, TheGoaliesHelmetShowsHisSidesMask) {
+  std::string error;
+  ASSERT_TRUE(mkdata::write_archive((dir.path() / "GAMEDATA" / "MASKS.VIV").string(), mkdata::ArchiveForm::form2,
+                                    mkdata::mask_archive_entries(), &error))
+      << error;
+  const float campos[3] = {0.0f, 175.0f, -260.0f};
+  setcamerapos(campos);
+  const PlayerDetailGuard guard;
+  GraphicDetails[GD_PLAYERDETAIL] = 1;
+  PMSetLODDistances();
+  const uint8_t ground = static_cast<uint8_t>(closestcolour(0x7090B0));
+  // The goalie faces the camera; the frame is drawn into a cleared window.
+  auto draw = [&](std::vector<uint8_t>* out) {
+    for (int32_t y = 0; y < currentwindow.height; ++y)
+      std::memset(currentwindow.pixelbase + currentwindow.rowtable[y], ground, static_cast<size_t>(currentwindow.pitch));
+    PlayerModel* g = posed(5, 0, PMK_GOALIE, 0.0f, static_cast<int16_t>(0x8000));
+    ASSERT_EQ(PMBodyTransform(g), 1);
+    PMBodyDraw(g);
+    out->clear();
+    for (int32_t y = 0; y < currentwindow.height; ++y)
+      out->insert(out->end(), currentwindow.pixelbase + currentwindow.rowtable[y],
+                  currentwindow.pixelbase + currentwindow.rowtable[y] + currentwindow.width);
+  };
+  std::vector<uint8_t> plain, masked, freed;
+  draw(&plain);
+  PMLoadMask(0, 7);
+  ASSERT_NE(PMMaskShape(0), nullptr);
+  draw(&masked);
+  // The mask's own display colours, those the plain goalie does not show.
+  const uint8_t* mask = PMMaskShape(0);
+  bool inmask[256] = {}, inplain[256] = {};
+  for (int32_t y = 0; y < shapeheight(mask); ++y)
+    for (int32_t x = 0; x < shapewidth(mask); ++x) inmask[at(mask, x, y)] = true;
+  for (uint8_t v : plain) inplain[v] = true;
+  int32_t maskpixels = 0, changed = 0;
+  for (size_t i = 0; i < masked.size(); ++i) {
+    maskpixels += inmask[masked[i]] && !inplain[masked[i]] ? 1 : 0;
+    changed += masked[i] != plain[i] ? 1 : 0;
+  }
+  EXPECT_GT(maskpixels, 30);
+  // Only the helmet's front changed: a picture about the head's size.
+  EXPECT_LT(changed, 2000);
+  PMLoadMask(0, 99);  // no such mask: the side has none any more
+  EXPECT_EQ(PMMaskShape(0), nullptr);
+  draw(&freed);
+  EXPECT_EQ(freed, plain);
+}
+
+// A skater's visor: a plate in front of his face at the middle and near
+// levels only, hidden behind his head when he faces away; off when the
+// model's visor is off.
+TEST_F(UniformDrawTest, TheVisorShowsInFrontOfTheFaceAtMiddleAndNearDetail) {
+  const PlayerDetailGuard guard;
+  GraphicDetails[GD_PLAYERDETAIL] = 1;
+  const uint8_t ground = static_cast<uint8_t>(closestcolour(0x000000));
+  const uint8_t tint = static_cast<uint8_t>(closestcolour(0x8C9CAC));
+  ASSERT_NE(ground, tint);
+  struct Case {
+    const char* name;
+    float distance;
+    int32_t heading, visor;
+    bool shown;
+  };
+  const Case cases[] = {
+      {"near, facing the camera", 300.0f, 0x8000, 1, true},
+      {"middle, facing the camera", 900.0f, 0x8000, 1, true},
+      {"far, facing the camera", 2600.0f, 0x8000, 1, false},
+      {"near, visor off", 300.0f, 0x8000, 0, false},
+  };
+  int32_t front = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const float campos[3] = {0.0f, 175.0f, -c.distance};
+    setcamerapos(campos);
+    PMSetLODDistances();
+    for (int32_t y = 0; y < currentwindow.height; ++y)
+      std::memset(currentwindow.pixelbase + currentwindow.rowtable[y], ground, static_cast<size_t>(currentwindow.pitch));
+    PlayerModel* m = posed(0, 0, PMK_SKATER, 0.0f, static_cast<int16_t>(c.heading));
+    m->visor = static_cast<uint8_t>(c.visor);
+    ASSERT_EQ(PMBodyTransform(m), 1);
+    PMBodyDraw(m);
+    const int32_t n = count(tint, 0, 0, currentwindow.width, currentwindow.height);
+    if (c.shown) {
+      EXPECT_GT(n, 0);
+    } else {
+      EXPECT_EQ(n, 0);
+    }
+    if (c.distance == 300.0f && c.visor) front = n;
+  }
+  // Seen from behind the head covers the plate but for its rims.
+  const float campos[3] = {0.0f, 175.0f, -300.0f};
+  setcamerapos(campos);
+  PMSetLODDistances();
+  for (int32_t y = 0; y < currentwindow.height; ++y)
+    std::memset(currentwindow.pixelbase + currentwindow.rowtable[y], ground, static_cast<size_t>(currentwindow.pitch));
+  PlayerModel* m = posed(0, 0, PMK_SKATER, 0.0f, 0);
+  m->visor = 1;
+  ASSERT_EQ(PMBodyTransform(m), 1);
+  PMBodyDraw(m);
+  EXPECT_LT(count(tint, 0, 0, currentwindow.width, currentwindow.height), front / 3);
+}
+
+// Which way a model faces from a camera behind him (looking along +z).
+TEST_F(UniformDrawTest, FacingAwayFollowsTheHeading) {
+  const float campos[3] = {0.0f, 175.0f, -600.0f};
+  setcamerapos(campos);
+  struct Case {
+    int32_t heading, away;
+  };
+  for (const Case c : {Case{0, 1}, Case{0x3000, 1}, Case{0xD000, 1}, Case{0x5000, 0}, Case{0x8000, 0}, Case{0xB000, 0}}) {
+    PlayerModel* m = posed(0, 0, PMK_SKATER, 0.0f, static_cast<int16_t>(c.heading));
+    EXPECT_EQ(PMFacesAway(m), c.away) << std::hex << c.heading;
+  }
 }
 
 }  // namespace
