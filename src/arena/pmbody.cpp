@@ -3,13 +3,18 @@
 // first time its kind and distance choose that body; every frame the body
 // and its hand overlay are posed from the model's skeleton points and
 // drawn in its uniform's colours.
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <vector>
 
+#include "arena/arena_testseam.h"
 #include "arena/faces.h"
+#include "arena/icemachine.h"
 #include "arena/pmodel.h"
+#include "arena/rsprite.h"
+#include "arena/scene.h"
 #include "arena/sceneparts.h"
 #include "cmn/maths.h"
 #include "cmn/archive.h"
@@ -635,8 +640,13 @@ int32_t PMFacesAway(const PlayerModel* model) {
   return seen[2] > 0.0f ? 1 : 0;
 }
 
+namespace {
+void freebenchfigures();
+}
+
 void PMFreeBodies() {
   FACEFree();
+  freebenchfigures();
   for (int32_t n = 0; n < kPlayerModels; ++n) {
     freeinstances(n);
     bodystate.kinded[n] = false;
@@ -725,4 +735,116 @@ int32_t PMShadowQuads(const PlayerModel* model, float depth, float (*quads)[4][3
     segment("relbow", "rshldr", 20.0f, 15.0f);
   }
   return n;
+}
+
+// ---- seated figures on the benches ----------------------------------------------------
+
+namespace {
+
+// One seated figure per side, outside the scene's models: its pose, place
+// and the body instance it is drawn with.
+struct BenchFigure {
+  PlayerModel model{};
+  OriInstance* instance = nullptr;
+  int32_t body = -1;
+};
+BenchFigure benchfigures[2];
+
+void freebenchfigures() {
+  for (BenchFigure& f : benchfigures) {
+    if (f.instance != nullptr) orifreeinstance(f.instance);
+    f = BenchFigure{};
+  }
+}
+
+// The side's figure posed seated at the point, facing +x (the rink side of
+// the benches); its instance made on first use. Null without a body.
+BenchFigure* benchfigure(int32_t side, const float* point) {
+  BenchFigure& f = benchfigures[side];
+  const int32_t body = bodystate.bodies[PMB_PLAYER1] != nullptr ? PMB_PLAYER1 : PMB_PLAYER0;
+  if (bodystate.skeleton == nullptr || bodystate.bodies[body] == nullptr) return nullptr;
+  if (f.instance == nullptr || f.body != body) {
+    if (f.instance != nullptr) orifreeinstance(f.instance);
+    f.instance = orinewinstance(bodystate.bodies[body], MEM_VMM,
+                                ORI_OWNWORLD | (active3d != nullptr ? ORI_HARDLIST : ORI_SOFTLIST));
+    if (f.instance == nullptr) return nullptr;
+    skelfrominstance(bodystate.bodies[body], bodystate.skeleton, f.instance->worldpoints);
+    f.body = body;
+  }
+  PlayerModel& m = f.model;
+  m.side = static_cast<uint8_t>(side);
+  m.sitter = 1;
+  m.heading = 0x4000;
+  m.position[0] = point[0];
+  m.position[1] = point[1];
+  m.position[2] = point[2];
+  // The stored seated pose, else the skeleton's rest pose.
+  const std::vector<float>& seated = PMSitterPose();
+  const Skeleton* skel = bodystate.skeleton;
+  const int32_t want = std::min(skel->rootpoints * 3, kModelPoseValues);
+  if (static_cast<int32_t>(seated.size()) >= want)
+    std::copy(seated.begin(), seated.begin() + want, m.pose);
+  else
+    std::copy(skelrestpoint(skel, 0), skelrestpoint(skel, 0) + want, m.pose);
+  return &f;
+}
+
+void drawfigure(BenchFigure& f, int32_t side) {
+  PMPoseBound(&f.model, f.instance);
+  dressinstance(f.instance, &f.model, side);
+  drawinstance(f.instance);
+}
+
+}  // namespace
+
+int32_t PMBenchKey(int32_t side, int32_t seat, const float* point, const float* viewpoint) {
+  const float dx = point[0] - viewpoint[0], dy = point[1] - viewpoint[1], dz = point[2] - viewpoint[2];
+  const auto yaw = static_cast<uint32_t>(fixatan2(static_cast<int32_t>(std::lround(dx)), static_cast<int32_t>(std::lround(dz))));
+  const float across = std::sqrt(dx * dx + dz * dz);
+  const auto pitch = static_cast<uint32_t>(
+      fixatan2(static_cast<int32_t>(std::lround(dy)), static_cast<int32_t>(std::lround(across))));
+  // 64 steps of heading and of pitch (about 5.6 degrees each), rounded to
+  // the nearest so that looking straight on sits inside a step.
+  return static_cast<int32_t>(((static_cast<uint32_t>(seat & 0xFF) * 2 + static_cast<uint32_t>(side & 1)) << 12) |
+                              (((yaw + 512u) >> 10) & 63u) << 6 | (((pitch + 512u) >> 10) & 63u));
+}
+
+int32_t PMDrawBenchFigure(int32_t side, const float* point, const float* viewpoint, int32_t seat) {
+  if (point == nullptr || viewpoint == nullptr || side < 0 || side > 1 || icemachine.active) return 0;
+  float cam[3];
+  int32_t screen[2];
+  if (!RMPointInFront(point, cam, screen)) return 0;
+  const float depth = cam[2];
+  BenchFigure* f = nullptr;
+  if (active3d != nullptr) {
+    f = benchfigure(side, point);
+    if (f == nullptr) return 0;
+    drawfigure(*f, side);
+    return 2;
+  }
+  // In software a near figure is not drawn at all; a far one is drawn as a
+  // cached picture of the figure as seen from about this direction.
+  if (depth < PM_BENCHNEAR) return 0;
+  const int32_t key = PMBenchKey(side, seat, point, viewpoint);
+  const auto x = static_cast<int32_t>(std::lround(point[0])), z = static_cast<int32_t>(std::lround(point[2]));
+  int32_t slot = RSLookup(key, x, z, projectscale(depth));
+  if (slot >= 0 && RSDraw(slot, screen, depth)) return 1;
+  f = benchfigure(side, point);
+  if (f == nullptr) return 0;
+  PMPoseBound(&f->model, f->instance);
+  std::vector<float> points(2 * static_cast<size_t>(f->instance->pointcount));
+  for (int32_t i = 0; i < f->instance->pointcount; ++i) {
+    points[2 * static_cast<size_t>(i)] = static_cast<float>(f->instance->screenpoints[2 * i]);
+    points[2 * static_cast<size_t>(i) + 1] = static_cast<float>(f->instance->screenpoints[2 * i + 1]);
+  }
+  slot = RSAlloc(key, x, z);
+  const float anchor[2] = {static_cast<float>(screen[0]), static_cast<float>(screen[1])};
+  if (slot >= 0 && RSBeginRender(slot, anchor, depth, f->instance->pointcount, points.data())) {
+    drawfigure(*f, side);
+    RSEndRender();
+    if (RSDraw(slot, screen, depth)) return 1;
+  }
+  // No picture could be had: the figure itself.
+  drawfigure(*f, side);
+  return 2;
 }

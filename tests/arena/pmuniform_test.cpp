@@ -13,6 +13,8 @@
 #include "arena/arena.h"
 #include "arena/arena_testseam.h"
 #include "arena/faces.h"
+#include "arena/icemachine.h"
+#include "arena/rsprite.h"
 #include "arena/pmodel.h"
 #include "arena/sceneparts.h"
 #include "cmn/archive.h"
@@ -560,6 +562,82 @@ TEST_F(UniformDrawTest, FacingAwayFollowsTheHeading) {
     PlayerModel* m = posed(0, 0, PMK_SKATER, 0.0f, static_cast<int16_t>(c.heading));
     EXPECT_EQ(PMFacesAway(m), c.away) << std::hex << c.heading;
   }
+}
+
+// Seated figures on the benches: far ones from the render-to-sprite cache
+// (made once, then reused from about the same direction), near ones not at
+// all in software, none while the ice-resurfacing machine is out.
+TEST_F(UniformDrawTest, BenchFiguresAreDrawnFromTheCacheWhenFar) {
+  ASSERT_EQ(RSInit(), 1);
+  const uint8_t ground = static_cast<uint8_t>(closestcolour(0x7090B0));
+  const uint8_t jersey = static_cast<uint8_t>(closestcolour(PMUniformRGB(0, 0)));
+  ASSERT_NE(ground, jersey);
+  auto clear = [&] {
+    for (int32_t y = 0; y < currentwindow.height; ++y)
+      std::memset(currentwindow.pixelbase + currentwindow.rowtable[y], ground, static_cast<size_t>(currentwindow.pitch));
+  };
+  auto snapshot = [&] {
+    std::vector<uint8_t> out;
+    for (int32_t y = 0; y < currentwindow.height; ++y)
+      out.insert(out.end(), currentwindow.pixelbase + currentwindow.rowtable[y],
+                 currentwindow.pixelbase + currentwindow.rowtable[y] + currentwindow.width);
+    return out;
+  };
+  const float campos[3] = {0.0f, 150.0f, -1200.0f};
+  setcamerapos(campos);
+  const float seat[3] = {0.0f, 0.0f, 0.0f};
+  clear();
+  EXPECT_EQ(PMDrawBenchFigure(0, seat, campos, 3), 1);
+  const int32_t key = PMBenchKey(0, 3, seat, campos);
+  int32_t slot = -1;
+  for (int32_t i = 0; i < RS_SLOTS; ++i)
+    if (RSGetSlot(i)->key == key) slot = i;
+  ASSERT_GE(slot, 0);
+  int32_t s[2];
+  const float chest[3] = {0.0f, 130.0f, 0.0f};
+  ASSERT_TRUE(RMPointInFront(chest, nullptr, s));
+  EXPECT_GT(count(jersey, s[0] - 10, s[1] - 10, s[0] + 10, s[1] + 10), 20);
+  EXPECT_EQ(count(ground, 0, 0, 40, 40), 40 * 40);
+  const std::vector<uint8_t> first = snapshot();
+  // The same view again: the cached picture, no new one.
+  const int32_t used = RSGetSlot(slot)->lastuse;
+  clear();
+  EXPECT_EQ(PMDrawBenchFigure(0, seat, campos, 3), 1);
+  EXPECT_GT(RSGetSlot(slot)->lastuse, used);
+  int32_t keyed = 0;
+  for (int32_t i = 0; i < RS_SLOTS; ++i) keyed += RSGetSlot(i)->key == key ? 1 : 0;
+  EXPECT_EQ(keyed, 1);
+  EXPECT_EQ(snapshot(), first);
+  // Near: nothing in software.
+  const float nearcam[3] = {0.0f, 150.0f, -400.0f};
+  setcamerapos(nearcam);
+  clear();
+  EXPECT_EQ(PMDrawBenchFigure(0, seat, nearcam, 3), 0);
+  EXPECT_EQ(count(ground, 0, 0, currentwindow.width, currentwindow.height), currentwindow.width * currentwindow.height);
+  // The machine out on the ice: no figures.
+  setcamerapos(campos);
+  icemachine.active = 1;
+  clear();
+  EXPECT_EQ(PMDrawBenchFigure(0, seat, campos, 3), 0);
+  icemachine.active = 0;
+  EXPECT_EQ(count(ground, 0, 0, currentwindow.width, currentwindow.height), currentwindow.width * currentwindow.height);
+  RSResetState();
+}
+
+// The cache key: sides and seats apart, the view's direction in steps of
+// 1024 angle units of heading and of pitch.
+TEST(BenchFigureKey, SeparatesSidesSeatsAndDirections) {
+  const float seat[3] = {0.0f, 0.0f, 0.0f};
+  const float view[3] = {0.0f, 150.0f, -1200.0f};
+  const int32_t key = PMBenchKey(0, 3, seat, view);
+  EXPECT_NE(PMBenchKey(1, 3, seat, view), key);
+  EXPECT_NE(PMBenchKey(0, 4, seat, view), key);
+  const float nudged[3] = {2.0f, 151.0f, -1201.0f};  // well within one step
+  EXPECT_EQ(PMBenchKey(0, 3, seat, nudged), key);
+  const float aside[3] = {600.0f, 150.0f, -1200.0f};  // about 26 degrees round
+  EXPECT_NE(PMBenchKey(0, 3, seat, aside), key);
+  const float above[3] = {0.0f, 900.0f, -1200.0f};  // looking down
+  EXPECT_NE(PMBenchKey(0, 3, seat, above), key);
 }
 
 }  // namespace
