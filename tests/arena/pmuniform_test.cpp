@@ -20,6 +20,7 @@
 #include "cmn/archive.h"
 #include "fixtures/temp_dir.h"
 #include "graphics/golden_image.h"
+#include "graphics/recording_backend.h"
 #include "graphics/object_fixture.h"
 #include "graphics/skeleton.h"
 #include "graphics/swprims.h"
@@ -363,6 +364,43 @@ class UniformDrawTest : public UniformTest {
         n += currentwindow.pixelbase[currentwindow.rowtable[y] + x] == v ? 1 : 0;
     return n;
   }
+  // Home and away skaters, both goalies and the referee in three rows: far
+  // (depth 1900, the far bodies), middle (900) and near (400), each facing
+  // one of the four headings, drawn far row first. The camera stands 350
+  // above the ice, so that each nearer row stands lower in the picture.
+  void drawlineuprows() {
+    const float campos[3] = {0.0f, 350.0f, -900.0f};
+    setcamerapos(campos);
+    const int32_t detail = GraphicDetails[GD_PLAYERDETAIL];
+    GraphicDetails[GD_PLAYERDETAIL] = 1;
+    PMSetLODDistances();
+    GraphicDetails[GD_PLAYERDETAIL] = detail;
+    struct Row {
+      float z, spacing;
+      int32_t level;
+    };
+    const Row rows[] = {{1000.0f, 200.0f, 0}, {0.0f, 120.0f, 1}, {-500.0f, 90.0f, 2}};
+    struct Figure {
+      int32_t model, side, kind;
+    };
+    const Figure figures[] = {{0, 0, PMK_SKATER}, {6, 1, PMK_SKATER}, {5, 0, PMK_GOALIE}, {11, 1, PMK_GOALIE},
+                              {PM_REFEREE, 2, PMK_REFEREE}};
+    for (int32_t r = 0; r < 3; ++r) {
+      for (int32_t f = 0; f < 5; ++f) {
+        const Figure& g = figures[f];
+        const auto heading = static_cast<int16_t>(((f + r) & 3) * 0x4000);
+        PlayerModel* m = posed(g.model, g.side, g.kind, (static_cast<float>(f) - 2.0f) * rows[r].spacing, heading);
+        PMSetPosition(m, m->position[0], 0.0f, rows[r].z);
+        ASSERT_EQ(PMBodyTransform(m), 1);
+        const PMBodyChoice c = PMChosenBodies(m);
+        const int32_t want = g.kind == PMK_GOALIE   ? PMB_GOALIE0 + rows[r].level
+                             : g.kind == PMK_SKATER ? PMB_PLAYER0 + rows[r].level
+                                                    : PMB_REFEREE;
+        EXPECT_EQ(c.body, want);
+        PMBodyDraw(m);
+      }
+    }
+  }
   Skeleton* skel = nullptr;
   WIND* window = nullptr;
 };
@@ -402,43 +440,53 @@ TEST_F(UniformDrawTest, TheLineUpShowsNamesAndNumbersOnTheBacks) {
   gfxtest::expectgolden("pm_lineup_backs.tga", "arena");
 }
 
-// Home and away skaters, both goalies and the referee in three rows: far
-// (depth 1900, the far bodies), middle (900) and near (400), each facing one
-// of the four headings, drawn far row first. The camera stands 350 above
-// the ice, so that each nearer row stands lower in the picture.
+// The line-up of three rows in software.
 TEST_F(UniformDrawTest, TheLineUpAtThreeDistancesAndFourHeadings) {
-  const float campos[3] = {0.0f, 350.0f, -900.0f};
-  setcamerapos(campos);
-  const int32_t detail = GraphicDetails[GD_PLAYERDETAIL];
-  GraphicDetails[GD_PLAYERDETAIL] = 1;
-  PMSetLODDistances();
-  GraphicDetails[GD_PLAYERDETAIL] = detail;
-  struct Row {
-    float z, spacing;
-    int32_t level;
-  };
-  const Row rows[] = {{1000.0f, 200.0f, 0}, {0.0f, 120.0f, 1}, {-500.0f, 90.0f, 2}};
-  struct Figure {
-    int32_t model, side, kind;
-  };
-  const Figure figures[] = {{0, 0, PMK_SKATER}, {6, 1, PMK_SKATER}, {5, 0, PMK_GOALIE}, {11, 1, PMK_GOALIE},
-                            {PM_REFEREE, 2, PMK_REFEREE}};
-  for (int32_t r = 0; r < 3; ++r) {
-    for (int32_t f = 0; f < 5; ++f) {
-      const Figure& g = figures[f];
-      const auto heading = static_cast<int16_t>(((f + r) & 3) * 0x4000);
-      PlayerModel* m = posed(g.model, g.side, g.kind, (static_cast<float>(f) - 2.0f) * rows[r].spacing, heading);
-      PMSetPosition(m, m->position[0], 0.0f, rows[r].z);
-      ASSERT_EQ(PMBodyTransform(m), 1);
-      const PMBodyChoice c = PMChosenBodies(m);
-      const int32_t want = g.kind == PMK_GOALIE   ? PMB_GOALIE0 + rows[r].level
-                           : g.kind == PMK_SKATER ? PMB_PLAYER0 + rows[r].level
-                                                  : PMB_REFEREE;
-      EXPECT_EQ(c.body, want);
-      PMBodyDraw(m);
-    }
-  }
+  drawlineuprows();
+  if (HasFatalFailure()) return;
   gfxtest::expectgolden("pm_lineup_rows.tga", "arena");
+}
+
+// The same line-up through the recording back end (640 x 480): bodies as
+// hardware instances in their sides' colours.
+TEST_F(UniformDrawTest, TheLineUpThroughTheRecordingBackEnd) {
+  gfxtest::installrecorder();
+  // Twice the software window's size: the same distances choose the same
+  // bodies at half the multiplier.
+  setviewfov(0.6f, 640, 480);
+  const float multiplier = pmdetailmultiplier;
+  pmdetailmultiplier = 0.5f;
+  drawlineuprows();
+  pmdetailmultiplier = multiplier;
+  PMFreeBodies();
+  const std::vector<uint32_t> image = gfxtest::recorder().image;
+  gfxtest::removerecorder();
+  if (HasFatalFailure()) return;
+  // The uniforms' colours are there: the home and away jerseys.
+  int32_t home = 0, away = 0;
+  for (uint32_t p : image) {
+    home += (p & 0xFFFFFFu) == PMUniformRGB(0, 0) ? 1 : 0;
+    away += (p & 0xFFFFFFu) == PMUniformRGB(1, 0) ? 1 : 0;
+  }
+  EXPECT_GT(home, 500);
+  EXPECT_GT(away, 500);
+  // As a 32-bit image file: rows top down, blue, green, red, alpha.
+  std::vector<uint8_t> got(18, 0);
+  got[2] = 2;
+  got[12] = 640 & 0xFF;
+  got[13] = 640 >> 8;
+  got[14] = 480 & 0xFF;
+  got[15] = 480 >> 8;
+  got[16] = 32;
+  got[17] = 0x28;
+  for (uint32_t p : image)
+    for (int32_t shift : {0, 8, 16, 24}) got.push_back(static_cast<uint8_t>(p >> shift));
+  const fs::path images = fs::path(ZEBOR_BINARY_DIR) / "images";
+  fs::create_directories(images);
+  testutil::write_bytes(images / "pm_lineup_backend.tga", got);
+  const fs::path golden = fs::path(ZEBOR_SOURCE_DIR) / "tests/arena/golden/pm_lineup_backend.tga";
+  if (std::getenv("ZEBOR_UPDATE_GOLDEN") != nullptr) testutil::write_bytes(golden, got);
+  EXPECT_TRUE(got == testutil::read_bytes(golden)) << "differs from " << golden;
 }
 
 // Keeps the "Player Detail" option of the test's start.
