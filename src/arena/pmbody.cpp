@@ -39,6 +39,7 @@ struct BodyState {
   int32_t parts[PM_OBJECTS][PM_PARTS] = {};            // part indices by kPMPartNames, -1 absent
   OriInstance* instances[kPlayerModels][PM_OBJECTS] = {};  // made when first chosen
   OriHeader* visor = nullptr;                          // "vizor", shared by the skaters
+  MemBlock* marks = nullptr;                           // "marks": the four arrowheads
   OriInstance* visors[kPlayerModels] = {};             // made when first drawn
   PMBodyChoice chosen[kPlayerModels] = {};             // the last transform's choice
   bool kinded[kPlayerModels] = {};                     // PMSetBody has run
@@ -116,6 +117,12 @@ int32_t PMLoadCommon(Skeleton* skeleton) {
   for (int32_t k = 0; k < PM_OBJECTS; ++k) loaded += PMLoadBody(k, kPMBodyNames[k]);
   // Without the visor object the skaters go without one.
   bodystate.visor = oriload("vizor", MEM_VMM);
+  // The off-screen arrows; without them a plain arrowhead is drawn.
+  bodystate.marks = loadfilepackblock0("marks.fsh", MEM_VMM);
+  if (bodystate.marks != nullptr && shapefilevalid(bodystate.marks->data, bodystate.marks->reqsize) == 0) {
+    freeblock(bodystate.marks->data);
+    bodystate.marks = nullptr;
+  }
   FACELoad(skeleton);
   return loaded;
 }
@@ -135,6 +142,18 @@ int32_t PMLoadBody(int32_t index, const char* name) {
   bodystate.bodies[index] = body;
   for (int32_t k = 0; k < PM_PARTS; ++k) bodystate.parts[index][k] = orifindpart(body, kPMPartNames[k]);
   return 1;
+}
+
+const uint8_t* PMMarkShape(int32_t quadrant) {
+  if (bodystate.marks == nullptr || quadrant < 0 || quadrant > 3) return nullptr;
+  const char tag[5] = {'0', '0', '0', static_cast<char>('0' + quadrant), '\0'};
+  const uint8_t* shape = findshape(bodystate.marks->data, tag);
+  // Only an unpacked 8-bit picture whose rows the file holds whole.
+  if (shape == nullptr || shapetype(shape) != SHAPE_8 || shapewidth(shape) <= 0 || shapeheight(shape) <= 0 ||
+      static_cast<int64_t>(shaperowbytes(shape)) * shapeheight(shape) >
+          bodystate.marks->reqsize - (shape - bodystate.marks->data) - SHAPE_HEADER)
+    return nullptr;
+  return shape;
 }
 
 int32_t PMBodyPart(int32_t body, int32_t part) {
@@ -660,6 +679,8 @@ void PMFreeBodies() {
   }
   oripurge(bodystate.visor);
   bodystate.visor = nullptr;
+  if (bodystate.marks != nullptr) freeblock(bodystate.marks->data);
+  bodystate.marks = nullptr;
   bodystate.skeleton = nullptr;
   for (UniformSide& u : uniforms) freeuniformside(u);
   for (TorsoState& t : torsos) t = TorsoState{};

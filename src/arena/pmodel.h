@@ -265,6 +265,9 @@ const float* PMBodyViewPoint(const PlayerModel* model, int32_t i);
 // the stick, the face and, for a skater with the visor at mid and near
 // detail, the visor (before the body when he faces away, PMFacesAway).
 void PMBodyDraw(PlayerModel* model);
+// The off-screen arrowhead of a quadrant (0 down, 1 right, 2 up, 3 left;
+// its tip the shape's centre) from "marks", null when not loaded.
+const uint8_t* PMMarkShape(int32_t quadrant);
 // 1 when the model's front points away from the camera of the view.
 int32_t PMFacesAway(const PlayerModel* model);
 

@@ -28,6 +28,7 @@
 #include "mkdata/anim_rig.h"
 #include "arena/scene.h"
 #include "graphics/palette.h"
+#include "graphics/palmanager.h"
 #include "graphics/rowpool.h"
 #include "graphics/shapes.h"
 #include "graphics/windows.h"
@@ -686,6 +687,70 @@ TEST(BenchFigureKey, SeparatesSidesSeatsAndDirections) {
   EXPECT_NE(PMBenchKey(0, 3, seat, aside), key);
   const float above[3] = {0.0f, 900.0f, -1200.0f};  // looking down
   EXPECT_NE(PMBenchKey(0, 3, seat, above), key);
+}
+
+// With "marks" loaded, a controlled player out of view gets the arrowhead
+// of his direction's quadrant, its tip on the arrow's point, in his slot's
+// palette entry; the window 320 x 240, the camera at the origin looking
+// along +z.
+TEST_F(UniformDrawTest, OffscreenArrowsAreTheQuadrantsMarks) {
+  struct Case {
+    const char* name;
+    float x, y, z;
+    int32_t quadrant;
+  };
+  const Case cases[] = {{"behind", 0.0f, 0.0f, -400.0f, 0},
+                        {"far right", 4000.0f, 0.0f, 10.0f, 1},
+                        {"ahead, high above", 0.0f, 30000.0f, 4000.0f, 2},
+                        {"far left", -4000.0f, 0.0f, 10.0f, 3}};
+  const float campos[3] = {0.0f, 0.0f, 0.0f};
+  setcamerapos(campos);
+  const int32_t level = palettemanager.level;
+  palettemanager.level = 0x10000;
+  PlayerModel* m = PMModel(0);
+  const int32_t slot = m->indicatorslot;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (int32_t y = 0; y < currentwindow.height; ++y)
+      std::memset(currentwindow.pixelbase + currentwindow.rowtable[y], 0, static_cast<size_t>(currentwindow.pitch));
+    m->indicatorslot = 5;
+    PMSetPosition(m, c.x, c.y, c.z);
+    PMDrawOffscreenArrow(m);
+    // Where the arrow stands (its placement has tests of its own).
+    int32_t tipx = 0, tipy = 0;
+    ASSERT_EQ(PMArrowPlace(c.x, c.z, view.centrex, view.centrey, view.halfwidth, view.halfheight, &tipx, &tipy),
+              c.quadrant);
+    const uint8_t* mark = PMMarkShape(c.quadrant);
+    ASSERT_NE(mark, nullptr);
+    // The arrowhead points away from the centre: its tip is set and every
+    // pixel lies behind the tip along the quadrant's direction.
+    const int32_t dirs[4][2] = {{0, 1}, {1, 0}, {0, -1}, {-1, 0}};
+    const int32_t* d = dirs[c.quadrant];
+    const int32_t cx = shapecentrex(mark), cy = shapecentrey(mark);
+    EXPECT_NE(shapepixels(mark)[cy * shaperowbytes(mark) + cx], 0);
+    for (int32_t row = 0; row < shapeheight(mark); ++row)
+      for (int32_t col = 0; col < shapewidth(mark); ++col)
+        if (shapepixels(mark)[row * shaperowbytes(mark) + col] != 0) {
+          EXPECT_LE(d[0] * (col - cx) + d[1] * (row - cy), 0) << col << "," << row;
+        }
+    const auto entry = static_cast<uint8_t>(PM_MARKERPALETTE + 5);
+    // Every pixel of the window is the mark's where it covers, ground
+    // elsewhere.
+    const int32_t left = tipx - shapecentrex(mark), top = tipy - shapecentrey(mark);
+    int32_t drawn = 0;
+    for (int32_t y = 0; y < currentwindow.height; ++y)
+      for (int32_t x = 0; x < currentwindow.width; ++x) {
+        const int32_t col = x - left, row = y - top;
+        const bool in = col >= 0 && row >= 0 && col < shapewidth(mark) && row < shapeheight(mark) &&
+                        shapepixels(mark)[row * shaperowbytes(mark) + col] != 0;
+        const uint8_t got = currentwindow.pixelbase[currentwindow.rowtable[y] + x];
+        ASSERT_EQ(got, in ? entry : 0) << x << "," << y;
+        drawn += in ? 1 : 0;
+      }
+    EXPECT_GT(drawn, 30);
+  }
+  m->indicatorslot = slot;
+  palettemanager.level = level;
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <array>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <utility>
 
 #include "match/playgame.h"
@@ -483,6 +484,33 @@ bool write_uniform_archives(const std::filesystem::path& gamedata, const std::ve
   return true;
 }
 
+std::vector<uint8_t> player_marks_file() {
+  // An arrowhead 15 pixels wide and 8 long; its tip the shape's centre.
+  // Shape q points down (0), right (1), up (2) or left (3).
+  constexpr int32_t kLength = 8, kHalf = 7;
+  std::vector<MkShape> shapes;
+  for (int32_t q = 0; q < 4; ++q) {
+    MkShape s;
+    char tag[5];
+    std::snprintf(tag, sizeof tag, "%04d", static_cast<int>(q));
+    s.tag = tag;
+    s.type = 0x7B;
+    const bool across = q == 1 || q == 3;
+    s.width = across ? kLength : 2 * kHalf + 1;
+    s.height = across ? 2 * kHalf + 1 : kLength;
+    // Distance along the arrow from its tip, and sideways from its axis.
+    s.rows = mk_shape_rows(s.type, s.width, s.height, [q](int32_t x, int32_t y) -> uint32_t {
+      const int32_t along = q == 0 ? kLength - 1 - y : q == 1 ? kLength - 1 - x : q == 2 ? y : x;
+      const int32_t side = q == 0 || q == 2 ? x - kHalf : y - kHalf;
+      return std::abs(side) <= along ? 1u : 0u;
+    });
+    s.centrex = static_cast<int16_t>(q == 1 ? kLength - 1 : q == 3 ? 0 : kHalf);
+    s.centrey = static_cast<int16_t>(q == 0 ? kLength - 1 : q == 2 ? 0 : kHalf);
+    shapes.push_back(s);
+  }
+  return mk_shape_file(shapes);
+}
+
 bool player_archive_entries(const SkeletonDef& skeleton, const std::vector<TeamSource>& teams,
                             std::vector<ArchiveEntry>* out, std::string* error) {
   for (int32_t g = 0; g < kPlayerBodyCount; ++g) {
@@ -498,6 +526,7 @@ bool player_archive_entries(const SkeletonDef& skeleton, const std::vector<TeamS
   OriModel visor;
   if (!player_visor(skeleton, &visor, error)) return false;
   out->push_back({"vizor.ori", ori_image(visor)});
+  out->push_back({"marks.fsh", player_marks_file()});
   out->push_back({"unicolr.dat", player_uniform_table(teams)});
   return true;
 }

@@ -45,6 +45,10 @@ bool player_body(const SkeletonDef& skeleton, int32_t index, OriModel* out, std:
 // The visor "vizor" (part "vizor", material "vizor"), a plate on the head
 // bone in front of a skater's face.
 bool player_visor(const SkeletonDef& skeleton, OriModel* out, std::string* error);
+// The shape file "marks": the four arrowheads "0000" to "0003" of the
+// off-screen marker, pointing down, right, up and left, pixels 1 on 0, the
+// tip at each shape's centre.
+std::vector<uint8_t> player_marks_file();
 // Stick `index` the same way.
 bool player_stick(const SkeletonDef& skeleton, int32_t index, OriModel* out, std::string* error);
 // The uniforms' colours, "unicolr.dat": "UNIC", the count (107), then per
