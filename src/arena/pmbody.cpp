@@ -770,12 +770,15 @@ struct BenchFigure {
   int32_t body = -1;
 };
 BenchFigure benchfigures[2];
+// The seated pose the cached pictures show: a new pose makes them stale.
+std::vector<float> picturedpose;
 
 void freebenchfigures() {
   for (BenchFigure& f : benchfigures) {
     if (f.instance != nullptr) orifreeinstance(f.instance);
     f = BenchFigure{};
   }
+  picturedpose.clear();
 }
 
 // The side's figure posed seated at the point, facing +x (the rink side of
@@ -846,6 +849,10 @@ int32_t PMDrawBenchFigure(int32_t side, const float* point, const float* viewpoi
   // In software a near figure is not drawn at all; a far one is drawn as a
   // cached picture of the figure as seen from about this direction.
   if (depth < PM_BENCHNEAR) return 0;
+  if (PMSitterPose() != picturedpose) {
+    RSInvalidate();
+    picturedpose = PMSitterPose();
+  }
   const int32_t key = PMBenchKey(side, seat, point, viewpoint);
   const auto x = static_cast<int32_t>(std::lround(point[0])), z = static_cast<int32_t>(std::lround(point[2]));
   int32_t slot = RSLookup(key, x, z, projectscale(depth));

@@ -657,6 +657,14 @@ TEST_F(UniformDrawTest, BenchFiguresAreDrawnFromTheCacheWhenFar) {
   for (int32_t i = 0; i < RS_SLOTS; ++i) keyed += RSGetSlot(i)->key == key ? 1 : 0;
   EXPECT_EQ(keyed, 1);
   EXPECT_EQ(snapshot(), first);
+  // A new seated pose: the cached pictures are stale, a new one is made.
+  std::vector<float> seated(skel->currentpoints, skel->currentpoints + 3 * skel->rootpoints);
+  for (size_t i = 1; i < seated.size(); i += 3) seated[i] *= 0.5f;  // crouched to half height
+  PMSetSitterPose(seated.data(), static_cast<int32_t>(seated.size()));
+  clear();
+  EXPECT_EQ(PMDrawBenchFigure(0, seat, campos, 3), 1);
+  EXPECT_NE(snapshot(), first);
+  PMSetSitterPose(seated.data(), 0);
   // Near: nothing in software.
   const float nearcam[3] = {0.0f, 150.0f, -400.0f};
   setcamerapos(nearcam);
