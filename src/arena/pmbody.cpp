@@ -3,13 +3,18 @@
 // first time its kind and distance choose that body; every frame the body
 // and its hand overlay are posed from the model's skeleton points and
 // drawn in its uniform's colours.
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <vector>
 
+#include "arena/arena_testseam.h"
 #include "arena/faces.h"
+#include "arena/icemachine.h"
 #include "arena/pmodel.h"
+#include "arena/rsprite.h"
+#include "arena/scene.h"
 #include "arena/sceneparts.h"
 #include "cmn/maths.h"
 #include "cmn/archive.h"
@@ -33,6 +38,9 @@ struct BodyState {
   OriHeader* bodies[PM_OBJECTS] = {};                  // by kPMBodyNames
   int32_t parts[PM_OBJECTS][PM_PARTS] = {};            // part indices by kPMPartNames, -1 absent
   OriInstance* instances[kPlayerModels][PM_OBJECTS] = {};  // made when first chosen
+  OriHeader* visor = nullptr;                          // "vizor", shared by the skaters
+  MemBlock* marks = nullptr;                           // "marks": the four arrowheads
+  OriInstance* visors[kPlayerModels] = {};             // made when first drawn
   PMBodyChoice chosen[kPlayerModels] = {};             // the last transform's choice
   bool kinded[kPlayerModels] = {};                     // PMSetBody has run
   uint32_t uniform[3][2] = {};                         // per side: body and trim colour
@@ -49,6 +57,18 @@ void freeinstances(int32_t n) {
     if (inst != nullptr) orifreeinstance(inst);
     inst = nullptr;
   }
+  if (bodystate.visors[n] != nullptr) orifreeinstance(bodystate.visors[n]);
+  bodystate.visors[n] = nullptr;
+}
+
+// Model n's visor instance, made on first use; null without the object.
+OriInstance* visorinstance(int32_t n) {
+  if (bodystate.visor == nullptr || bodystate.skeleton == nullptr) return nullptr;
+  OriInstance*& inst = bodystate.visors[n];
+  if (inst != nullptr) return inst;
+  inst = orinewinstance(bodystate.visor, MEM_VMM, ORI_OWNWORLD | (active3d != nullptr ? ORI_HARDLIST : ORI_SOFTLIST));
+  if (inst != nullptr) skelfrominstance(bodystate.visor, bodystate.skeleton, inst->worldpoints);
+  return inst;
 }
 
 // Model n's instance of body b, made on first use. Each instance keeps its
@@ -95,6 +115,14 @@ int32_t PMLoadCommon(Skeleton* skeleton) {
   bodystate.skeleton = skeleton;
   int32_t loaded = 0;
   for (int32_t k = 0; k < PM_OBJECTS; ++k) loaded += PMLoadBody(k, kPMBodyNames[k]);
+  // Without the visor object the skaters go without one.
+  bodystate.visor = oriload("vizor", MEM_VMM);
+  // The off-screen arrows; without them a plain arrowhead is drawn.
+  bodystate.marks = loadfilepackblock0("marks.fsh", MEM_VMM);
+  if (bodystate.marks != nullptr && shapefilevalid(bodystate.marks->data, bodystate.marks->reqsize) == 0) {
+    freeblock(bodystate.marks->data);
+    bodystate.marks = nullptr;
+  }
   FACELoad(skeleton);
   return loaded;
 }
@@ -114,6 +142,18 @@ int32_t PMLoadBody(int32_t index, const char* name) {
   bodystate.bodies[index] = body;
   for (int32_t k = 0; k < PM_PARTS; ++k) bodystate.parts[index][k] = orifindpart(body, kPMPartNames[k]);
   return 1;
+}
+
+const uint8_t* PMMarkShape(int32_t quadrant) {
+  if (bodystate.marks == nullptr || quadrant < 0 || quadrant > 3) return nullptr;
+  const char tag[5] = {'0', '0', '0', static_cast<char>('0' + quadrant), '\0'};
+  const uint8_t* shape = findshape(bodystate.marks->data, tag);
+  // Only an unpacked 8-bit picture whose rows the file holds whole.
+  if (shape == nullptr || shapetype(shape) != SHAPE_8 || shapewidth(shape) <= 0 || shapeheight(shape) <= 0 ||
+      static_cast<int64_t>(shaperowbytes(shape)) * shapeheight(shape) >
+          bodystate.marks->reqsize - (shape - bodystate.marks->data) - SHAPE_HEADER)
+    return nullptr;
+  return shape;
 }
 
 int32_t PMBodyPart(int32_t body, int32_t part) {
@@ -563,9 +603,14 @@ void dressinstance(OriInstance* inst, const PlayerModel* model, int32_t side) {
   }
   const int32_t t = orilocatematerial(inst, "trim");
   if (t >= 0) orisetmaterialcolour(inst, t, trim);
+  // A goalie's face shows his side's mask; without one the helmet colour.
+  const int32_t mask = orilocatematerial(inst, "MASK");
+  if (mask >= 0) orisetmaterialcolour(inst, mask, body);
   if (active3d != nullptr) return;
   const int32_t back = orilocatematerial(inst, "TORB");
   if (back >= 0) orisetmaterialshape(inst, back, jerseypicture(model, side));
+  // Bound at every draw: a mask freed or replaced since is never shown.
+  if (mask >= 0) orisetmaterialshape(inst, mask, side < 2 ? const_cast<uint8_t*>(PMMaskShape(side)) : nullptr);
 }
 
 }  // namespace
@@ -575,6 +620,16 @@ void PMBodyDraw(PlayerModel* model) {
   OriInstance* inst = choseninstance(n, 0);
   if (inst == nullptr) return;
   const int32_t side = model->referee ? 2 : (model->side > 2 ? 0 : model->side);
+  // The visor is painted with the body's depth order in mind: seen from
+  // behind it lies beyond the head and goes first, seen from the front it
+  // goes over the face, last.
+  OriInstance* visor = bodystate.chosen[n].visor ? visorinstance(n) : nullptr;
+  const bool visorfirst = visor != nullptr && PMFacesAway(model);
+  if (visor != nullptr) {
+    if (PMPoseBound(model, visor) == 0) visor = nullptr;
+    else oriresetmaterialcolours(visor);
+  }
+  if (visor != nullptr && visorfirst) drawinstance(visor);
   dressinstance(inst, model, side);
   drawinstance(inst);
   if (OriInstance* overlay = choseninstance(n, 1)) {
@@ -588,10 +643,29 @@ void PMBodyDraw(PlayerModel* model) {
   }
   // The face on a skater's or the referee's head, near the camera only.
   if (!model->goalie && !model->sitter && !model->cup && inst->depth < PMLODDistance(3)) PMDrawFace(model);
+  if (visor != nullptr && !visorfirst) drawinstance(visor);
+}
+
+int32_t PMFacesAway(const PlayerModel* model) {
+  if (model == nullptr) return 0;
+  float combined[9];
+  float offset[3];
+  modelview(model, combined, offset);
+  // The body's forward direction (+z) seen from the camera: away when it
+  // points deeper into the view.
+  const float forward[3] = {0.0f, 0.0f, 1.0f};
+  float seen[3];
+  matrixapplyf(forward, combined, seen);
+  return seen[2] > 0.0f ? 1 : 0;
+}
+
+namespace {
+void freebenchfigures();
 }
 
 void PMFreeBodies() {
   FACEFree();
+  freebenchfigures();
   for (int32_t n = 0; n < kPlayerModels; ++n) {
     freeinstances(n);
     bodystate.kinded[n] = false;
@@ -603,6 +677,10 @@ void PMFreeBodies() {
     oripurge(body);
     body = nullptr;
   }
+  oripurge(bodystate.visor);
+  bodystate.visor = nullptr;
+  if (bodystate.marks != nullptr) freeblock(bodystate.marks->data);
+  bodystate.marks = nullptr;
   bodystate.skeleton = nullptr;
   for (UniformSide& u : uniforms) freeuniformside(u);
   for (TorsoState& t : torsos) t = TorsoState{};
@@ -678,4 +756,123 @@ int32_t PMShadowQuads(const PlayerModel* model, float depth, float (*quads)[4][3
     segment("relbow", "rshldr", 20.0f, 15.0f);
   }
   return n;
+}
+
+// ---- seated figures on the benches ----------------------------------------------------
+
+namespace {
+
+// One seated figure per side, outside the scene's models: its pose, place
+// and the body instance it is drawn with.
+struct BenchFigure {
+  PlayerModel model{};
+  OriInstance* instance = nullptr;
+  int32_t body = -1;
+};
+BenchFigure benchfigures[2];
+// The seated pose the cached pictures show: a new pose makes them stale.
+std::vector<float> picturedpose;
+
+void freebenchfigures() {
+  for (BenchFigure& f : benchfigures) {
+    if (f.instance != nullptr) orifreeinstance(f.instance);
+    f = BenchFigure{};
+  }
+  picturedpose.clear();
+}
+
+// The side's figure posed seated at the point, facing +x (the rink side of
+// the benches); its instance made on first use. Null without a body.
+BenchFigure* benchfigure(int32_t side, const float* point) {
+  BenchFigure& f = benchfigures[side];
+  const int32_t body = bodystate.bodies[PMB_PLAYER1] != nullptr ? PMB_PLAYER1 : PMB_PLAYER0;
+  if (bodystate.skeleton == nullptr || bodystate.bodies[body] == nullptr) return nullptr;
+  if (f.instance == nullptr || f.body != body) {
+    if (f.instance != nullptr) orifreeinstance(f.instance);
+    f.instance = orinewinstance(bodystate.bodies[body], MEM_VMM,
+                                ORI_OWNWORLD | (active3d != nullptr ? ORI_HARDLIST : ORI_SOFTLIST));
+    if (f.instance == nullptr) return nullptr;
+    skelfrominstance(bodystate.bodies[body], bodystate.skeleton, f.instance->worldpoints);
+    f.body = body;
+  }
+  PlayerModel& m = f.model;
+  m.side = static_cast<uint8_t>(side);
+  m.sitter = 1;
+  m.heading = 0x4000;
+  m.position[0] = point[0];
+  m.position[1] = point[1];
+  m.position[2] = point[2];
+  // The stored seated pose, else the skeleton's rest pose.
+  const std::vector<float>& seated = PMSitterPose();
+  const Skeleton* skel = bodystate.skeleton;
+  const int32_t want = std::min(skel->rootpoints * 3, kModelPoseValues);
+  if (static_cast<int32_t>(seated.size()) >= want)
+    std::copy(seated.begin(), seated.begin() + want, m.pose);
+  else
+    std::copy(skelrestpoint(skel, 0), skelrestpoint(skel, 0) + want, m.pose);
+  return &f;
+}
+
+void drawfigure(BenchFigure& f, int32_t side) {
+  PMPoseBound(&f.model, f.instance);
+  dressinstance(f.instance, &f.model, side);
+  drawinstance(f.instance);
+}
+
+}  // namespace
+
+int32_t PMBenchKey(int32_t side, int32_t seat, const float* point, const float* viewpoint) {
+  const float dx = point[0] - viewpoint[0], dy = point[1] - viewpoint[1], dz = point[2] - viewpoint[2];
+  const auto yaw = static_cast<uint32_t>(fixatan2(static_cast<int32_t>(std::lround(dx)), static_cast<int32_t>(std::lround(dz))));
+  const float across = std::sqrt(dx * dx + dz * dz);
+  const auto pitch = static_cast<uint32_t>(
+      fixatan2(static_cast<int32_t>(std::lround(dy)), static_cast<int32_t>(std::lround(across))));
+  // 64 steps of heading and of pitch (about 5.6 degrees each), rounded to
+  // the nearest so that looking straight on sits inside a step.
+  return static_cast<int32_t>(((static_cast<uint32_t>(seat & 0xFF) * 2 + static_cast<uint32_t>(side & 1)) << 12) |
+                              (((yaw + 512u) >> 10) & 63u) << 6 | (((pitch + 512u) >> 10) & 63u));
+}
+
+int32_t PMDrawBenchFigure(int32_t side, const float* point, const float* viewpoint, int32_t seat) {
+  if (point == nullptr || viewpoint == nullptr || side < 0 || side > 1 || icemachine.active) return 0;
+  float cam[3];
+  int32_t screen[2];
+  if (!RMPointInFront(point, cam, screen)) return 0;
+  const float depth = cam[2];
+  BenchFigure* f = nullptr;
+  if (active3d != nullptr) {
+    f = benchfigure(side, point);
+    if (f == nullptr) return 0;
+    drawfigure(*f, side);
+    return 2;
+  }
+  // In software a near figure is not drawn at all; a far one is drawn as a
+  // cached picture of the figure as seen from about this direction.
+  if (depth < PM_BENCHNEAR) return 0;
+  if (PMSitterPose() != picturedpose) {
+    RSInvalidate();
+    picturedpose = PMSitterPose();
+  }
+  const int32_t key = PMBenchKey(side, seat, point, viewpoint);
+  const auto x = static_cast<int32_t>(std::lround(point[0])), z = static_cast<int32_t>(std::lround(point[2]));
+  int32_t slot = RSLookup(key, x, z, projectscale(depth));
+  if (slot >= 0 && RSDraw(slot, screen, depth)) return 1;
+  f = benchfigure(side, point);
+  if (f == nullptr) return 0;
+  PMPoseBound(&f->model, f->instance);
+  std::vector<float> points(2 * static_cast<size_t>(f->instance->pointcount));
+  for (int32_t i = 0; i < f->instance->pointcount; ++i) {
+    points[2 * static_cast<size_t>(i)] = static_cast<float>(f->instance->screenpoints[2 * i]);
+    points[2 * static_cast<size_t>(i) + 1] = static_cast<float>(f->instance->screenpoints[2 * i + 1]);
+  }
+  slot = RSAlloc(key, x, z);
+  const float anchor[2] = {static_cast<float>(screen[0]), static_cast<float>(screen[1])};
+  if (slot >= 0 && RSBeginRender(slot, anchor, depth, f->instance->pointcount, points.data())) {
+    drawfigure(*f, side);
+    RSEndRender();
+    if (RSDraw(slot, screen, depth)) return 1;
+  }
+  // No picture could be had: the figure itself.
+  drawfigure(*f, side);
+  return 2;
 }

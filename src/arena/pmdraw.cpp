@@ -17,6 +17,7 @@
 #include "graphics/fonts.h"
 #include "graphics/palmanager.h"
 #include "graphics/primitives.h"
+#include "graphics/shapes.h"
 #include "graphics/view.h"
 #include "match/calltrace.h"
 
@@ -197,7 +198,20 @@ void PMDrawOffscreenArrow(PlayerModel* model) {
       s[1] < top + 2 * view.halfheight)
     return;
   int32_t x = 0, y = 0;
-  PMArrowPlace(cam[0], cam[2], view.centrex, view.centrey, view.halfwidth, view.halfheight, &x, &y);
+  const int32_t quadrant =
+      PMArrowPlace(cam[0], cam[2], view.centrex, view.centrey, view.halfwidth, view.halfheight, &x, &y);
+  // In software the quadrant's arrow of "marks", its tip on the point, in
+  // the slot's palette entry.
+  if (const uint8_t* mark = active3d == nullptr ? PMMarkShape(quadrant) : nullptr) {
+    const int32_t left = x - shapecentrex(mark), top = y - shapecentrey(mark);
+    const uint32_t pixel = static_cast<uint32_t>(PM_MARKERPALETTE + slot);
+    for (int32_t row = 0; row < shapeheight(mark); ++row) {
+      const uint8_t* src = shapepixels(mark) + row * shaperowbytes(mark);
+      for (int32_t col = 0; col < shapewidth(mark); ++col)
+        if (src[col] != 0) putpixel(left + col, top + row, pixel);
+    }
+    return;
+  }
   // An arrowhead 12 pixels long pointing along the direction from the
   // centre, its tip at the arrow's point.
   const float dx = static_cast<float>(x - view.centrex), dy = static_cast<float>(y - view.centrey);

@@ -262,8 +262,25 @@ int32_t PMBodyDepth(const PlayerModel* model);
 int32_t PMBodyPointCount(const PlayerModel* model);
 const float* PMBodyViewPoint(const PlayerModel* model, int32_t i);
 // Draws the posed body, then its hand overlay, in the side's colours, then
-// the stick.
+// the stick, the face and, for a skater with the visor at mid and near
+// detail, the visor (before the body when he faces away, PMFacesAway).
 void PMBodyDraw(PlayerModel* model);
+// The off-screen arrowhead of a quadrant (0 down, 1 right, 2 up, 3 left;
+// its tip the shape's centre) from "marks", null when not loaded.
+const uint8_t* PMMarkShape(int32_t quadrant);
+// 1 when the model's front points away from the camera of the view.
+int32_t PMFacesAway(const PlayerModel* model);
+
+// Seated figures on the benches: the side's figure (uniform colours, the
+// stored seated pose, facing +x) at a world point. Nothing while the
+// ice-resurfacing machine is out or behind the camera. In software a figure
+// nearer than depth PM_BENCHNEAR is not drawn, a farther one is drawn from
+// the render-to-sprite cache, keyed by side, seat and the direction from
+// the view point (PMBenchKey), rendered into a new picture when none fits.
+// 1 drawn as a picture, 2 drawn as the figure itself, 0 nothing drawn.
+inline constexpr float PM_BENCHNEAR = 500.0f;
+int32_t PMDrawBenchFigure(int32_t side, const float* point, const float* viewpoint, int32_t seat);
+int32_t PMBenchKey(int32_t side, int32_t seat, const float* point, const float* viewpoint);
 void PMFreeBodies();
 
 // The plain shadow on the ice of a model without a controller: quads of

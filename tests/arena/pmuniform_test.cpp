@@ -12,11 +12,15 @@
 
 #include "arena/arena.h"
 #include "arena/arena_testseam.h"
+#include "arena/faces.h"
+#include "arena/icemachine.h"
+#include "arena/rsprite.h"
 #include "arena/pmodel.h"
 #include "arena/sceneparts.h"
 #include "cmn/archive.h"
 #include "fixtures/temp_dir.h"
 #include "graphics/golden_image.h"
+#include "graphics/recording_backend.h"
 #include "graphics/object_fixture.h"
 #include "graphics/skeleton.h"
 #include "graphics/swprims.h"
@@ -24,11 +28,13 @@
 #include "mkdata/anim_rig.h"
 #include "arena/scene.h"
 #include "graphics/palette.h"
+#include "graphics/palmanager.h"
 #include "graphics/rowpool.h"
 #include "graphics/shapes.h"
 #include "graphics/windows.h"
 #include "match/playgame.h"
 #include "mkdata/archive_writer.h"
+#include "mkdata/faces_writer.h"
 #include "mkdata/league_sources.h"
 #include "mkdata/player_writer.h"
 #include "mkdata/writers.h"
@@ -359,6 +365,43 @@ class UniformDrawTest : public UniformTest {
         n += currentwindow.pixelbase[currentwindow.rowtable[y] + x] == v ? 1 : 0;
     return n;
   }
+  // Home and away skaters, both goalies and the referee in three rows: far
+  // (depth 1900, the far bodies), middle (900) and near (400), each facing
+  // one of the four headings, drawn far row first. The camera stands 350
+  // above the ice, so that each nearer row stands lower in the picture.
+  void drawlineuprows() {
+    const float campos[3] = {0.0f, 350.0f, -900.0f};
+    setcamerapos(campos);
+    const int32_t detail = GraphicDetails[GD_PLAYERDETAIL];
+    GraphicDetails[GD_PLAYERDETAIL] = 1;
+    PMSetLODDistances();
+    GraphicDetails[GD_PLAYERDETAIL] = detail;
+    struct Row {
+      float z, spacing;
+      int32_t level;
+    };
+    const Row rows[] = {{1000.0f, 200.0f, 0}, {0.0f, 120.0f, 1}, {-500.0f, 90.0f, 2}};
+    struct Figure {
+      int32_t model, side, kind;
+    };
+    const Figure figures[] = {{0, 0, PMK_SKATER}, {6, 1, PMK_SKATER}, {5, 0, PMK_GOALIE}, {11, 1, PMK_GOALIE},
+                              {PM_REFEREE, 2, PMK_REFEREE}};
+    for (int32_t r = 0; r < 3; ++r) {
+      for (int32_t f = 0; f < 5; ++f) {
+        const Figure& g = figures[f];
+        const auto heading = static_cast<int16_t>(((f + r) & 3) * 0x4000);
+        PlayerModel* m = posed(g.model, g.side, g.kind, (static_cast<float>(f) - 2.0f) * rows[r].spacing, heading);
+        PMSetPosition(m, m->position[0], 0.0f, rows[r].z);
+        ASSERT_EQ(PMBodyTransform(m), 1);
+        const PMBodyChoice c = PMChosenBodies(m);
+        const int32_t want = g.kind == PMK_GOALIE   ? PMB_GOALIE0 + rows[r].level
+                             : g.kind == PMK_SKATER ? PMB_PLAYER0 + rows[r].level
+                                                    : PMB_REFEREE;
+        EXPECT_EQ(c.body, want);
+        PMBodyDraw(m);
+      }
+    }
+  }
   Skeleton* skel = nullptr;
   WIND* window = nullptr;
 };
@@ -398,43 +441,324 @@ TEST_F(UniformDrawTest, TheLineUpShowsNamesAndNumbersOnTheBacks) {
   gfxtest::expectgolden("pm_lineup_backs.tga", "arena");
 }
 
-// Home and away skaters, both goalies and the referee in three rows: far
-// (depth 1900, the far bodies), middle (900) and near (400), each facing one
-// of the four headings, drawn far row first. The camera stands 350 above
-// the ice, so that each nearer row stands lower in the picture.
+// The line-up of three rows in software.
 TEST_F(UniformDrawTest, TheLineUpAtThreeDistancesAndFourHeadings) {
-  const float campos[3] = {0.0f, 350.0f, -900.0f};
+  drawlineuprows();
+  if (HasFatalFailure()) return;
+  gfxtest::expectgolden("pm_lineup_rows.tga", "arena");
+}
+
+// The same line-up through the recording back end (640 x 480): bodies as
+// hardware instances in their sides' colours.
+TEST_F(UniformDrawTest, TheLineUpThroughTheRecordingBackEnd) {
+  gfxtest::installrecorder();
+  // Twice the software window's size: the same distances choose the same
+  // bodies at half the multiplier.
+  setviewfov(0.6f, 640, 480);
+  const float multiplier = pmdetailmultiplier;
+  pmdetailmultiplier = 0.5f;
+  drawlineuprows();
+  pmdetailmultiplier = multiplier;
+  PMFreeBodies();
+  const std::vector<uint32_t> image = gfxtest::recorder().image;
+  gfxtest::removerecorder();
+  if (HasFatalFailure()) return;
+  // The uniforms' colours are there: the home and away jerseys.
+  int32_t home = 0, away = 0;
+  for (uint32_t p : image) {
+    home += (p & 0xFFFFFFu) == PMUniformRGB(0, 0) ? 1 : 0;
+    away += (p & 0xFFFFFFu) == PMUniformRGB(1, 0) ? 1 : 0;
+  }
+  EXPECT_GT(home, 500);
+  EXPECT_GT(away, 500);
+  // As a 32-bit image file: rows top down, blue, green, red, alpha.
+  std::vector<uint8_t> got(18, 0);
+  got[2] = 2;
+  got[12] = 640 & 0xFF;
+  got[13] = 640 >> 8;
+  got[14] = 480 & 0xFF;
+  got[15] = 480 >> 8;
+  got[16] = 32;
+  got[17] = 0x28;
+  for (uint32_t p : image)
+    for (int32_t shift : {0, 8, 16, 24}) got.push_back(static_cast<uint8_t>(p >> shift));
+  const fs::path images = fs::path(ZEBOR_BINARY_DIR) / "images";
+  fs::create_directories(images);
+  testutil::write_bytes(images / "pm_lineup_backend.tga", got);
+  const fs::path golden = fs::path(ZEBOR_SOURCE_DIR) / "tests/arena/golden/pm_lineup_backend.tga";
+  if (std::getenv("ZEBOR_UPDATE_GOLDEN") != nullptr) testutil::write_bytes(golden, got);
+  EXPECT_TRUE(got == testutil::read_bytes(golden)) << "differs from " << golden;
+}
+
+// Keeps the "Player Detail" option of the test's start.
+struct PlayerDetailGuard {
+  int32_t saved = GraphicDetails[GD_PLAYERDETAIL];
+  ~PlayerDetailGuard() { GraphicDetails[GD_PLAYERDETAIL] = saved; }
+};
+
+// The front of a goalie's helmet shows his side's mask picture, in its
+// own colours, once a mask is loaded; freeing it leaves the helmet plain.
+TEST_F(UniformDrawTest, TheGoaliesHelmetShowsHisSidesMask) {
+  std::string error;
+  ASSERT_TRUE(mkdata::write_archive((dir.path() / "GAMEDATA" / "MASKS.VIV").string(), mkdata::ArchiveForm::form2,
+                                    mkdata::mask_archive_entries(), &error))
+      << error;
+  const float campos[3] = {0.0f, 175.0f, -260.0f};
   setcamerapos(campos);
-  const int32_t detail = GraphicDetails[GD_PLAYERDETAIL];
+  const PlayerDetailGuard guard;
   GraphicDetails[GD_PLAYERDETAIL] = 1;
   PMSetLODDistances();
-  GraphicDetails[GD_PLAYERDETAIL] = detail;
-  struct Row {
-    float z, spacing;
-    int32_t level;
+  const uint8_t ground = static_cast<uint8_t>(closestcolour(0x7090B0));
+  // The goalie faces the camera; the frame is drawn into a cleared window.
+  auto draw = [&](std::vector<uint8_t>* out) {
+    for (int32_t y = 0; y < currentwindow.height; ++y)
+      std::memset(currentwindow.pixelbase + currentwindow.rowtable[y], ground, static_cast<size_t>(currentwindow.pitch));
+    PlayerModel* g = posed(5, 0, PMK_GOALIE, 0.0f, static_cast<int16_t>(0x8000));
+    ASSERT_EQ(PMBodyTransform(g), 1);
+    PMBodyDraw(g);
+    out->clear();
+    for (int32_t y = 0; y < currentwindow.height; ++y)
+      out->insert(out->end(), currentwindow.pixelbase + currentwindow.rowtable[y],
+                  currentwindow.pixelbase + currentwindow.rowtable[y] + currentwindow.width);
   };
-  const Row rows[] = {{1000.0f, 200.0f, 0}, {0.0f, 120.0f, 1}, {-500.0f, 90.0f, 2}};
-  struct Figure {
-    int32_t model, side, kind;
-  };
-  const Figure figures[] = {{0, 0, PMK_SKATER}, {6, 1, PMK_SKATER}, {5, 0, PMK_GOALIE}, {11, 1, PMK_GOALIE},
-                            {PM_REFEREE, 2, PMK_REFEREE}};
-  for (int32_t r = 0; r < 3; ++r) {
-    for (int32_t f = 0; f < 5; ++f) {
-      const Figure& g = figures[f];
-      const auto heading = static_cast<int16_t>(((f + r) & 3) * 0x4000);
-      PlayerModel* m = posed(g.model, g.side, g.kind, (static_cast<float>(f) - 2.0f) * rows[r].spacing, heading);
-      PMSetPosition(m, m->position[0], 0.0f, rows[r].z);
-      ASSERT_EQ(PMBodyTransform(m), 1);
-      const PMBodyChoice c = PMChosenBodies(m);
-      const int32_t want = g.kind == PMK_GOALIE   ? PMB_GOALIE0 + rows[r].level
-                           : g.kind == PMK_SKATER ? PMB_PLAYER0 + rows[r].level
-                                                  : PMB_REFEREE;
-      EXPECT_EQ(c.body, want);
-      PMBodyDraw(m);
-    }
+  std::vector<uint8_t> plain, masked, freed;
+  draw(&plain);
+  PMLoadMask(0, 7);
+  ASSERT_NE(PMMaskShape(0), nullptr);
+  draw(&masked);
+  // The mask's own display colours, those the plain goalie does not show.
+  const uint8_t* mask = PMMaskShape(0);
+  bool inmask[256] = {}, inplain[256] = {};
+  for (int32_t y = 0; y < shapeheight(mask); ++y)
+    for (int32_t x = 0; x < shapewidth(mask); ++x) inmask[at(mask, x, y)] = true;
+  for (uint8_t v : plain) inplain[v] = true;
+  int32_t maskpixels = 0, changed = 0;
+  for (size_t i = 0; i < masked.size(); ++i) {
+    maskpixels += inmask[masked[i]] && !inplain[masked[i]] ? 1 : 0;
+    changed += masked[i] != plain[i] ? 1 : 0;
   }
-  gfxtest::expectgolden("pm_lineup_rows.tga", "arena");
+  EXPECT_GT(maskpixels, 30);
+  // Only the helmet's front changed: a picture about the head's size.
+  EXPECT_LT(changed, 2000);
+  PMLoadMask(0, 99);  // no such mask: the side has none any more
+  EXPECT_EQ(PMMaskShape(0), nullptr);
+  draw(&freed);
+  EXPECT_EQ(freed, plain);
+}
+
+// A skater's visor: a plate in front of his face at the middle and near
+// levels only, hidden behind his head when he faces away; off when the
+// model's visor is off.
+TEST_F(UniformDrawTest, TheVisorShowsInFrontOfTheFaceAtMiddleAndNearDetail) {
+  const PlayerDetailGuard guard;
+  GraphicDetails[GD_PLAYERDETAIL] = 1;
+  const uint8_t ground = static_cast<uint8_t>(closestcolour(0x000000));
+  const uint8_t tint = static_cast<uint8_t>(closestcolour(0x8C9CAC));
+  ASSERT_NE(ground, tint);
+  struct Case {
+    const char* name;
+    float distance;
+    int32_t heading, visor;
+    bool shown;
+  };
+  const Case cases[] = {
+      {"near, facing the camera", 300.0f, 0x8000, 1, true},
+      {"middle, facing the camera", 900.0f, 0x8000, 1, true},
+      {"far, facing the camera", 2600.0f, 0x8000, 1, false},
+      {"near, visor off", 300.0f, 0x8000, 0, false},
+  };
+  int32_t front = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const float campos[3] = {0.0f, 175.0f, -c.distance};
+    setcamerapos(campos);
+    PMSetLODDistances();
+    for (int32_t y = 0; y < currentwindow.height; ++y)
+      std::memset(currentwindow.pixelbase + currentwindow.rowtable[y], ground, static_cast<size_t>(currentwindow.pitch));
+    PlayerModel* m = posed(0, 0, PMK_SKATER, 0.0f, static_cast<int16_t>(c.heading));
+    m->visor = static_cast<uint8_t>(c.visor);
+    ASSERT_EQ(PMBodyTransform(m), 1);
+    PMBodyDraw(m);
+    const int32_t n = count(tint, 0, 0, currentwindow.width, currentwindow.height);
+    if (c.shown) {
+      EXPECT_GT(n, 0);
+    } else {
+      EXPECT_EQ(n, 0);
+    }
+    if (c.distance == 300.0f && c.visor) front = n;
+  }
+  // Seen from behind the head covers the plate but for its rims.
+  const float campos[3] = {0.0f, 175.0f, -300.0f};
+  setcamerapos(campos);
+  PMSetLODDistances();
+  for (int32_t y = 0; y < currentwindow.height; ++y)
+    std::memset(currentwindow.pixelbase + currentwindow.rowtable[y], ground, static_cast<size_t>(currentwindow.pitch));
+  PlayerModel* m = posed(0, 0, PMK_SKATER, 0.0f, 0);
+  m->visor = 1;
+  ASSERT_EQ(PMBodyTransform(m), 1);
+  PMBodyDraw(m);
+  EXPECT_LT(count(tint, 0, 0, currentwindow.width, currentwindow.height), front / 3);
+}
+
+// Which way a model faces from a camera behind him (looking along +z).
+TEST_F(UniformDrawTest, FacingAwayFollowsTheHeading) {
+  const float campos[3] = {0.0f, 175.0f, -600.0f};
+  setcamerapos(campos);
+  struct Case {
+    int32_t heading, away;
+  };
+  for (const Case c : {Case{0, 1}, Case{0x3000, 1}, Case{0xD000, 1}, Case{0x5000, 0}, Case{0x8000, 0}, Case{0xB000, 0}}) {
+    PlayerModel* m = posed(0, 0, PMK_SKATER, 0.0f, static_cast<int16_t>(c.heading));
+    EXPECT_EQ(PMFacesAway(m), c.away) << std::hex << c.heading;
+  }
+}
+
+// Seated figures on the benches: far ones from the render-to-sprite cache
+// (made once, then reused from about the same direction), near ones not at
+// all in software, none while the ice-resurfacing machine is out.
+TEST_F(UniformDrawTest, BenchFiguresAreDrawnFromTheCacheWhenFar) {
+  ASSERT_EQ(RSInit(), 1);
+  const uint8_t ground = static_cast<uint8_t>(closestcolour(0x7090B0));
+  const uint8_t jersey = static_cast<uint8_t>(closestcolour(PMUniformRGB(0, 0)));
+  ASSERT_NE(ground, jersey);
+  auto clear = [&] {
+    for (int32_t y = 0; y < currentwindow.height; ++y)
+      std::memset(currentwindow.pixelbase + currentwindow.rowtable[y], ground, static_cast<size_t>(currentwindow.pitch));
+  };
+  auto snapshot = [&] {
+    std::vector<uint8_t> out;
+    for (int32_t y = 0; y < currentwindow.height; ++y)
+      out.insert(out.end(), currentwindow.pixelbase + currentwindow.rowtable[y],
+                 currentwindow.pixelbase + currentwindow.rowtable[y] + currentwindow.width);
+    return out;
+  };
+  const float campos[3] = {0.0f, 150.0f, -1200.0f};
+  setcamerapos(campos);
+  const float seat[3] = {0.0f, 0.0f, 0.0f};
+  clear();
+  EXPECT_EQ(PMDrawBenchFigure(0, seat, campos, 3), 1);
+  const int32_t key = PMBenchKey(0, 3, seat, campos);
+  int32_t slot = -1;
+  for (int32_t i = 0; i < RS_SLOTS; ++i)
+    if (RSGetSlot(i)->key == key) slot = i;
+  ASSERT_GE(slot, 0);
+  int32_t s[2];
+  const float chest[3] = {0.0f, 130.0f, 0.0f};
+  ASSERT_TRUE(RMPointInFront(chest, nullptr, s));
+  EXPECT_GT(count(jersey, s[0] - 10, s[1] - 10, s[0] + 10, s[1] + 10), 20);
+  EXPECT_EQ(count(ground, 0, 0, 40, 40), 40 * 40);
+  const std::vector<uint8_t> first = snapshot();
+  // The same view again: the cached picture, no new one.
+  const int32_t used = RSGetSlot(slot)->lastuse;
+  clear();
+  EXPECT_EQ(PMDrawBenchFigure(0, seat, campos, 3), 1);
+  EXPECT_GT(RSGetSlot(slot)->lastuse, used);
+  int32_t keyed = 0;
+  for (int32_t i = 0; i < RS_SLOTS; ++i) keyed += RSGetSlot(i)->key == key ? 1 : 0;
+  EXPECT_EQ(keyed, 1);
+  EXPECT_EQ(snapshot(), first);
+  // A new seated pose: the cached pictures are stale, a new one is made.
+  std::vector<float> seated(skel->currentpoints, skel->currentpoints + 3 * skel->rootpoints);
+  for (size_t i = 1; i < seated.size(); i += 3) seated[i] *= 0.5f;  // crouched to half height
+  PMSetSitterPose(seated.data(), static_cast<int32_t>(seated.size()));
+  clear();
+  EXPECT_EQ(PMDrawBenchFigure(0, seat, campos, 3), 1);
+  EXPECT_NE(snapshot(), first);
+  PMSetSitterPose(seated.data(), 0);
+  // Near: nothing in software.
+  const float nearcam[3] = {0.0f, 150.0f, -400.0f};
+  setcamerapos(nearcam);
+  clear();
+  EXPECT_EQ(PMDrawBenchFigure(0, seat, nearcam, 3), 0);
+  EXPECT_EQ(count(ground, 0, 0, currentwindow.width, currentwindow.height), currentwindow.width * currentwindow.height);
+  // The machine out on the ice: no figures.
+  setcamerapos(campos);
+  icemachine.active = 1;
+  clear();
+  EXPECT_EQ(PMDrawBenchFigure(0, seat, campos, 3), 0);
+  icemachine.active = 0;
+  EXPECT_EQ(count(ground, 0, 0, currentwindow.width, currentwindow.height), currentwindow.width * currentwindow.height);
+  RSResetState();
+}
+
+// The cache key: sides and seats apart, the view's direction in steps of
+// 1024 angle units of heading and of pitch.
+TEST(BenchFigureKey, SeparatesSidesSeatsAndDirections) {
+  const float seat[3] = {0.0f, 0.0f, 0.0f};
+  const float view[3] = {0.0f, 150.0f, -1200.0f};
+  const int32_t key = PMBenchKey(0, 3, seat, view);
+  EXPECT_NE(PMBenchKey(1, 3, seat, view), key);
+  EXPECT_NE(PMBenchKey(0, 4, seat, view), key);
+  const float nudged[3] = {2.0f, 151.0f, -1201.0f};  // well within one step
+  EXPECT_EQ(PMBenchKey(0, 3, seat, nudged), key);
+  const float aside[3] = {600.0f, 150.0f, -1200.0f};  // about 26 degrees round
+  EXPECT_NE(PMBenchKey(0, 3, seat, aside), key);
+  const float above[3] = {0.0f, 900.0f, -1200.0f};  // looking down
+  EXPECT_NE(PMBenchKey(0, 3, seat, above), key);
+}
+
+// With "marks" loaded, a controlled player out of view gets the arrowhead
+// of his direction's quadrant, its tip on the arrow's point, in his slot's
+// palette entry; the window 320 x 240, the camera at the origin looking
+// along +z.
+TEST_F(UniformDrawTest, OffscreenArrowsAreTheQuadrantsMarks) {
+  struct Case {
+    const char* name;
+    float x, y, z;
+    int32_t quadrant;
+  };
+  const Case cases[] = {{"behind", 0.0f, 0.0f, -400.0f, 0},
+                        {"far right", 4000.0f, 0.0f, 10.0f, 1},
+                        {"ahead, high above", 0.0f, 30000.0f, 4000.0f, 2},
+                        {"far left", -4000.0f, 0.0f, 10.0f, 3}};
+  const float campos[3] = {0.0f, 0.0f, 0.0f};
+  setcamerapos(campos);
+  const int32_t level = palettemanager.level;
+  palettemanager.level = 0x10000;
+  PlayerModel* m = PMModel(0);
+  const int32_t slot = m->indicatorslot;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (int32_t y = 0; y < currentwindow.height; ++y)
+      std::memset(currentwindow.pixelbase + currentwindow.rowtable[y], 0, static_cast<size_t>(currentwindow.pitch));
+    m->indicatorslot = 5;
+    PMSetPosition(m, c.x, c.y, c.z);
+    PMDrawOffscreenArrow(m);
+    // Where the arrow stands (its placement has tests of its own).
+    int32_t tipx = 0, tipy = 0;
+    ASSERT_EQ(PMArrowPlace(c.x, c.z, view.centrex, view.centrey, view.halfwidth, view.halfheight, &tipx, &tipy),
+              c.quadrant);
+    const uint8_t* mark = PMMarkShape(c.quadrant);
+    ASSERT_NE(mark, nullptr);
+    // The arrowhead points away from the centre: its tip is set and every
+    // pixel lies behind the tip along the quadrant's direction.
+    const int32_t dirs[4][2] = {{0, 1}, {1, 0}, {0, -1}, {-1, 0}};
+    const int32_t* d = dirs[c.quadrant];
+    const int32_t cx = shapecentrex(mark), cy = shapecentrey(mark);
+    EXPECT_NE(shapepixels(mark)[cy * shaperowbytes(mark) + cx], 0);
+    for (int32_t row = 0; row < shapeheight(mark); ++row)
+      for (int32_t col = 0; col < shapewidth(mark); ++col)
+        if (shapepixels(mark)[row * shaperowbytes(mark) + col] != 0) {
+          EXPECT_LE(d[0] * (col - cx) + d[1] * (row - cy), 0) << col << "," << row;
+        }
+    const auto entry = static_cast<uint8_t>(PM_MARKERPALETTE + 5);
+    // Every pixel of the window is the mark's where it covers, ground
+    // elsewhere.
+    const int32_t left = tipx - shapecentrex(mark), top = tipy - shapecentrey(mark);
+    int32_t drawn = 0;
+    for (int32_t y = 0; y < currentwindow.height; ++y)
+      for (int32_t x = 0; x < currentwindow.width; ++x) {
+        const int32_t col = x - left, row = y - top;
+        const bool in = col >= 0 && row >= 0 && col < shapewidth(mark) && row < shapeheight(mark) &&
+                        shapepixels(mark)[row * shaperowbytes(mark) + col] != 0;
+        const uint8_t got = currentwindow.pixelbase[currentwindow.rowtable[y] + x];
+        ASSERT_EQ(got, in ? entry : 0) << x << "," << y;
+        drawn += in ? 1 : 0;
+      }
+    EXPECT_GT(drawn, 30);
+  }
+  m->indicatorslot = slot;
+  palettemanager.level = level;
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <array>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <utility>
 
 #include "match/playgame.h"
@@ -17,7 +18,7 @@ namespace mkdata {
 namespace {
 
 enum Material : int32_t {
-  kJersey, kTrim, kPants, kSkin, kHelmet, kSkate, kPads, kBack, kGlove, kFront, kShaft, kTape, kMaterials
+  kJersey, kTrim, kPants, kSkin, kHelmet, kSkate, kPads, kBack, kGlove, kFront, kShaft, kTape, kMask, kVisorGlass, kMaterials
 };
 
 // One piece of a body: the part it forms, the bone it follows, the two
@@ -33,6 +34,7 @@ struct Piece {
   int32_t across, deep, extend;
   int32_t material;
   int32_t at = 0;
+  int32_t forward = 0;  // the piece moved this far along the frame's depth
 };
 
 // Skater pieces; the goalie swaps in broader pads and a bigger torso.
@@ -48,7 +50,7 @@ constexpr Piece kSkater[] = {
 };
 constexpr Piece kGoalie[] = {
     {"torso", "torso", "pelvis", "back", 36, 22, 12, kJersey}, {"neck", "neck", "back", "neck", 8, 8, 2, kSkin},
-    {"head", "head", "neck", "head", 12, 12, 12, kHelmet},     {"luarm", "luarm", "lshldr", "lelbow", 10, 10, 4, kJersey},
+    {"head", "head", "neck", "head", 12, 12, 12, kMask},       {"luarm", "luarm", "lshldr", "lelbow", 10, 10, 4, kJersey},
     {"llarm", "llarm", "lelbow", "lwrist", 9, 9, 2, kJersey},  {"lhand", "lhand", "lwrist", "lhand", 6, 6, 3, kSkin},
     {"ruarm", "ruarm", "rshldr", "relbow", 10, 10, 4, kJersey}, {"rlarm", "rlarm", "relbow", "rwrist", 9, 9, 2, kJersey},
     {"rhand", "rhand", "rwrist", "rhand", 6, 6, 3, kSkin},     {"luleg", "luleg", "lhip", "lknee", 13, 13, 6, kPants},
@@ -95,6 +97,10 @@ template <size_t N>
 constexpr BodyRecipe recipe(const char* name, const Piece (&pieces)[N], int32_t level) {
   return BodyRecipe{name, pieces, static_cast<int32_t>(N), level};
 }
+// The visor: a thin tinted plate across the front of a skater's head.
+constexpr Piece kVisor[] = {
+    {"vizor", "head", "neck", "head", 12, 2, 5, kVisorGlass, 60, 12},
+};
 constexpr BodyRecipe kRecipes[kPlayerBodyCount] = {
     recipe("TORSO0", kTorso, 0),          recipe("TORSO1", kTorso, 1),          recipe("TORSO2", kTorso, 2),
     recipe("REFEREE", kSkater, 1),        recipe("PLAYER0", kSkater, 0),        recipe("PLAYER1", kSkater, 1),
@@ -163,6 +169,7 @@ PieceFrame pieceframe(Vec3 a, Vec3 b, const Piece& p) {
     f.centre = (a + b) * 0.5;
     f.halflen = len * 0.5 + p.extend;
   }
+  f.centre = f.centre + f.deep * static_cast<double>(p.forward);
   return f;
 }
 
@@ -234,6 +241,16 @@ int32_t addpiece(OriModel& m, const PieceFrame& f, const Piece& p, int32_t level
     m.faces[static_cast<size_t>(firstface) + 1].material = kFront;
     return first;
   }
+  if (p.material == kMask) {
+    // A goalie's head is a helmet box whose front (the +deep side, where
+    // the body faces) shows the side's mask picture "MASK" whole.
+    const int32_t firstface = static_cast<int32_t>(m.faces.size());
+    const int32_t first = orientedbox(m, f, p);
+    for (int32_t k = firstface; k < static_cast<int32_t>(m.faces.size()); ++k)
+      m.faces[static_cast<size_t>(k)].material = kHelmet;
+    jerseyface(m.faces[static_cast<size_t>(firstface) + 1], first, kMask);
+    return first;
+  }
   if (level == 0) {
     const size_t firstface = m.faces.size();
     const int32_t first = orientedbox(m, f, p);
@@ -267,6 +284,8 @@ bool buildpieces(const SkeletonDef& skeleton, const BodyRecipe& recipe, OriModel
   m.materials[kGlove] = {"glove", "", 0xFF1B4F8C, false, {}};
   m.materials[kShaft] = {"shaft", "", 0xFFC89A5A, false, {}};
   m.materials[kTape] = {"tape", "", 0xFF181818, false, {}};
+  m.materials[kMask] = {"MASK", "", 0xFFF0F0F0, false, {}};
+  m.materials[kVisorGlass] = {"vizor", "", 0xFF8C9CAC, false, {}};
   for (int32_t k = 0; k < recipe.count; ++k) {
     const Piece& p = recipe.pieces[k];
     const int32_t a = skeleton.index(p.a), b = skeleton.index(p.b);
@@ -289,7 +308,7 @@ bool buildpieces(const SkeletonDef& skeleton, const BodyRecipe& recipe, OriModel
     m.parts.push_back(part);
   }
   for (OriModelFace& f : m.faces)
-    if (f.material != kBack) f.drawtype = 10;
+    if (f.material != kBack && f.material != kMask) f.drawtype = 10;
   *out = std::move(m);
   return true;
 }
@@ -302,6 +321,11 @@ bool player_body(const SkeletonDef& skeleton, int32_t index, OriModel* out, std:
     return false;
   }
   return buildpieces(skeleton, kRecipes[static_cast<size_t>(index)], out, error);
+}
+
+bool player_visor(const SkeletonDef& skeleton, OriModel* out, std::string* error) {
+  // Always the plain box: the plate is too thin for a rounded shape.
+  return buildpieces(skeleton, recipe("vizor", kVisor, 0), out, error);
 }
 
 bool player_stick(const SkeletonDef& skeleton, int32_t index, OriModel* out, std::string* error) {
@@ -460,6 +484,33 @@ bool write_uniform_archives(const std::filesystem::path& gamedata, const std::ve
   return true;
 }
 
+std::vector<uint8_t> player_marks_file() {
+  // An arrowhead 15 pixels wide and 8 long; its tip the shape's centre.
+  // Shape q points down (0), right (1), up (2) or left (3).
+  constexpr int32_t kLength = 8, kHalf = 7;
+  std::vector<MkShape> shapes;
+  for (int32_t q = 0; q < 4; ++q) {
+    MkShape s;
+    char tag[5];
+    std::snprintf(tag, sizeof tag, "%04d", static_cast<int>(q));
+    s.tag = tag;
+    s.type = 0x7B;
+    const bool across = q == 1 || q == 3;
+    s.width = across ? kLength : 2 * kHalf + 1;
+    s.height = across ? 2 * kHalf + 1 : kLength;
+    // Distance along the arrow from its tip, and sideways from its axis.
+    s.rows = mk_shape_rows(s.type, s.width, s.height, [q](int32_t x, int32_t y) -> uint32_t {
+      const int32_t along = q == 0 ? kLength - 1 - y : q == 1 ? kLength - 1 - x : q == 2 ? y : x;
+      const int32_t side = q == 0 || q == 2 ? x - kHalf : y - kHalf;
+      return std::abs(side) <= along ? 1u : 0u;
+    });
+    s.centrex = static_cast<int16_t>(q == 1 ? kLength - 1 : q == 3 ? 0 : kHalf);
+    s.centrey = static_cast<int16_t>(q == 0 ? kLength - 1 : q == 2 ? 0 : kHalf);
+    shapes.push_back(s);
+  }
+  return mk_shape_file(shapes);
+}
+
 bool player_archive_entries(const SkeletonDef& skeleton, const std::vector<TeamSource>& teams,
                             std::vector<ArchiveEntry>* out, std::string* error) {
   for (int32_t g = 0; g < kPlayerBodyCount; ++g) {
@@ -472,6 +523,10 @@ bool player_archive_entries(const SkeletonDef& skeleton, const std::vector<TeamS
     if (!player_stick(skeleton, k, &m, error)) return false;
     out->push_back({std::string(kPlayerStickNames[k]) + ".ori", ori_image(m)});
   }
+  OriModel visor;
+  if (!player_visor(skeleton, &visor, error)) return false;
+  out->push_back({"vizor.ori", ori_image(visor)});
+  out->push_back({"marks.fsh", player_marks_file()});
   out->push_back({"unicolr.dat", player_uniform_table(teams)});
   return true;
 }

@@ -8,7 +8,8 @@
 // "jersey", "helmet" and "glove" (the team's first colour), "TORB" the
 // jersey's back (the picture with name and number) and "TORF" its front,
 // "trim" the socks and fists' cuffs (second colour), "pants", "skin",
-// "skate" and "pads"; the sticks' "shaft" and "tape".
+// "skate" and "pads"; the sticks' "shaft" and "tape"; a goalie's helmet
+// front "MASK" (textured with his side's mask picture).
 #pragma once
 
 #include <cstdint>
@@ -41,6 +42,13 @@ inline constexpr const char* kPlayerStickNames[kPlayerStickCount] = {"stick0",  
 // Body `index` bound to the skeleton's bones by name; false with a reason
 // when a bone the body needs is missing from the skeleton.
 bool player_body(const SkeletonDef& skeleton, int32_t index, OriModel* out, std::string* error);
+// The visor "vizor" (part "vizor", material "vizor"), a plate on the head
+// bone in front of a skater's face.
+bool player_visor(const SkeletonDef& skeleton, OriModel* out, std::string* error);
+// The shape file "marks": the four arrowheads "0000" to "0003" of the
+// off-screen marker, pointing down, right, up and left, pixels 1 on 0, the
+// tip at each shape's centre.
+std::vector<uint8_t> player_marks_file();
 // Stick `index` the same way.
 bool player_stick(const SkeletonDef& skeleton, int32_t index, OriModel* out, std::string* error);
 // The uniforms' colours, "unicolr.dat": "UNIC", the count (107), then per
