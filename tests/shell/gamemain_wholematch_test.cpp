@@ -70,6 +70,15 @@ std::string line(const Played& r, const std::string& prefix) {
   return l.empty() ? std::string() : l.front();
 }
 
+// What the run reported of the texts its screens asked for and the string
+// files lacked: the front end's two visits and the match, in that order.
+std::vector<std::string> textsmissing(const Played& r) {
+  return r.lines("zebor: texts missing,");
+}
+const std::vector<std::string> kNoneMissing = {"zebor: texts missing, front end visit 1: 0",
+                                               "zebor: texts missing, match 1: 0",
+                                               "zebor: texts missing, front end visit 2: 0"};
+
 class ScriptedMatch : public ::testing::Test {
  protected:
   // An installation whose exhibition matches have the shortest periods.
@@ -131,6 +140,7 @@ TEST_F(ScriptedMatch, AMatchPlayedToItsEndReturnsToTheFrontEndAndTheExitDialogQu
   const std::string records = line(a, "zebor: match 1 records");
   EXPECT_FALSE(records.empty()) << "the match did not reach its end\n" << a.err;
   EXPECT_TRUE(a.lines("zebor: match 2").empty()) << "the match was played again\n" << a.err;
+  EXPECT_EQ(textsmissing(a), kNoneMissing);
   EXPECT_EQ(first.stored("Language"), 0u);
   EXPECT_EQ(first.stored("Version"), 3u);
   db::ExhibSettings after{};
@@ -153,5 +163,31 @@ TEST_F(ScriptedMatch, AMatchPlayedToItsEndReturnsToTheFrontEndAndTheExitDialogQu
   ASSERT_EQ(c.code, 0) << c.err;
   EXPECT_FALSE(a.shot("match") == c.shot("match")) << "the arrow keys did not move the home side's player";
 }
+
+// The same path in each of the other three languages ("Language" 1
+// Swedish, 2 German, 3 Finnish): every text a screen of the front end, the
+// match-up picture or the match's menus (pause, three stars, the
+// intermissions and the final whistle's) asked for is in that language's
+// string files.
+class ScriptedMatchLanguage : public ScriptedMatch, public ::testing::WithParamInterface<uint32_t> {};
+
+TEST_P(ScriptedMatchLanguage, EveryTextOfThePathIsInTheLanguagesFiles) {
+  Install one(tmp_.path() / "language");
+  ASSERT_TRUE(one.installed());
+  shortperiods(one);
+  if (HasFatalFailure()) return;
+  one.store("Language", GetParam());
+  const Played r = one.play(std::string(kToTheMatch) + kArrows + wholematch(kLastEnter, kWhistle) + backandquit());
+  ASSERT_EQ(r.code, 0) << r.err;
+  EXPECT_EQ(r.lines("zebor: front end visit").size(), 2u) << r.err;
+  EXPECT_EQ(textsmissing(r), kNoneMissing) << r.err;
+  EXPECT_EQ(one.stored("Language"), GetParam());
+}
+
+std::string languagename(const ::testing::TestParamInfo<uint32_t>& info) {
+  static const char* const kNames[] = {"English", "Swedish", "German", "Finnish"};
+  return kNames[info.param];
+}
+INSTANTIATE_TEST_SUITE_P(Languages, ScriptedMatchLanguage, ::testing::Values(1u, 2u, 3u), languagename);
 
 }  // namespace
