@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -79,6 +80,20 @@ const std::vector<std::string> kNoneMissing = {"zebor: texts missing, front end 
                                                "zebor: texts missing, match 1: 0",
                                                "zebor: texts missing, front end visit 2: 0"};
 
+// The named blocks a front-end visit's report line (which starts with
+// head) says were left behind. The name of a file read still in flight on
+// the I/O thread ("asyncfile") is given back when the read ends, in real
+// time: it is not counted, or the result would depend on how busy the
+// machine is.
+std::vector<std::string> blocksleft(const std::string& report, const std::string& head) {
+  if (report.rfind(head, 0) != 0) return {"(no report)"};
+  std::vector<std::string> names;
+  std::istringstream words(report.substr(head.size()));
+  for (std::string w; words >> w;)
+    if (w != "none" && w != "asyncfile") names.push_back(w);
+  return names;
+}
+
 class ScriptedMatch : public ::testing::Test {
  protected:
   // An installation whose exhibition matches have the shortest periods.
@@ -136,17 +151,15 @@ TEST_F(ScriptedMatch, AMatchPlayedToItsEndReturnsToTheFrontEndAndTheExitDialogQu
   const std::vector<std::string> visits = a.lines("zebor: front end visit");
   ASSERT_EQ(visits.size(), 2u) << a.err;
   EXPECT_EQ(visits[0].rfind("zebor: front end visit 1 answered 1,", 0), 0u) << visits[0];
-  EXPECT_EQ(visits[1], "zebor: front end visit 2 answered 0, blocks left: none");
+  EXPECT_EQ(blocksleft(visits[1], "zebor: front end visit 2 answered 0, blocks left:"), std::vector<std::string>{})
+      << visits[1];
   const std::string records = line(a, "zebor: match 1 records");
   EXPECT_FALSE(records.empty()) << "the match did not reach its end\n" << a.err;
   EXPECT_TRUE(a.lines("zebor: match 2").empty()) << "the match was played again\n" << a.err;
   EXPECT_EQ(textsmissing(a), kNoneMissing);
   EXPECT_EQ(first.stored("Language"), 0u);
   EXPECT_EQ(first.stored("Version"), 3u);
-  db::ExhibSettings after{};
-  ASSERT_TRUE(read_exhibition(first.game(), &after));
-  EXPECT_NE(after.users[0][0], 0) << "no user on the first home slot";
-  EXPECT_EQ(after.devices[0][0], 0) << "the first home slot's device is not the keyboard";
+  const db::ExhibSettings after = expect_keyboard_on_first_home_slot(first.game());
   EXPECT_EQ((after.rules >> 16) & 3u, 0u);
 
   const Played b = second.play(script);
