@@ -3,6 +3,7 @@
 #include <atomic>
 #include <ctime>
 
+#include "cmn/archive.h"
 #include "cmn/monomem.h"
 #include "cmn/random.h"
 #include "cmn/timer.h"
@@ -175,6 +176,9 @@ void FEShutdown() {
   GUIShutdown();
   for (int32_t slot = 0; slot < 3; ++slot) STRFreeTable(slot);
   FONTShutdown();
+  // The archive the front end's loads left current is let go: its
+  // directory buffer would outlive the front end.
+  setbigfile(nullptr);
   if (FEExitFlag == FE_QUIT) FEAudioShutdown(1);
   if (FEExitFlag == FE_PLAY) {
     MUBuildScreen();

@@ -40,6 +40,7 @@
 #include "shell/rfasync.h"
 #include "shell/gameinfo.h"
 #include "shell/leaguecache.h"
+#include "shell/strings.h"
 #include "match/control.h"
 #include "match/gameloop.h"
 #include "match/playgame.h"
@@ -303,6 +304,8 @@ void reportmatch() {
   static int32_t played = 0;
   ++played;
   if (!plat::script_scheduled()) return;
+  std::fprintf(stderr, "zebor: texts missing, match %d: %u\n", static_cast<int>(played),
+               static_cast<unsigned>(STRPlaceholderAnswers()));
   const db::GameInfo* game = g_services.gameblock();
   if (game == nullptr) return;
   const MatchRecordHashes h = MatchFinalHashes(game->stats);
@@ -332,8 +335,11 @@ int32_t visitfrontend(const MainServices& s) {
   ++visits;
   const bool report = plat::script_scheduled();
   const std::vector<std::string> before = report ? namedblocks() : std::vector<std::string>{};
+  STRResetPlaceholderAnswers();
   const int32_t answer = s.FEMain();
   if (!report) return answer;
+  std::fprintf(stderr, "zebor: texts missing, front end visit %d: %u\n", static_cast<int>(visits),
+               static_cast<unsigned>(STRPlaceholderAnswers()));
   const std::vector<std::string> after = namedblocks();
   std::vector<std::string> left;
   std::set_difference(after.begin(), after.end(), before.begin(), before.end(), std::back_inserter(left));
@@ -354,6 +360,7 @@ int32_t MAINPlayMatch() {
   // The game's own matches are drawn and presented in its window (tools
   // and tests draw a match only when they ask for frames).
   scndrawframes = 1;
+  STRResetPlaceholderAnswers();
   g_services.playgame(0);
   scndrawframes = 0;
   reportmatch();

@@ -77,11 +77,7 @@ TEST_F(ScriptedPath, SetUpControllersStartAndMatchRepeatExactly) {
   EXPECT_EQ(first.stored("Language"), 0u);
   EXPECT_EQ(first.stored("Version"), 3u);
 
-  db::ExhibSettings after{};
-  ASSERT_TRUE(read_exhibition(first.game(), &after));
-  EXPECT_NE(after.users[0][0], 0) << "no user on the first home slot";
-  EXPECT_EQ(after.devices[0][0], 0) << "the first home slot's device is not the keyboard";
-  for (int slot = 0; slot < 6; ++slot) EXPECT_EQ(after.users[1][slot], 0) << "road slot " << slot;
+  expect_keyboard_on_first_home_slot(first.game());
 
   const Played b = second.play(script);
   ASSERT_EQ(b.code, 0) << b.err;

@@ -137,6 +137,17 @@ inline bool write_exhibition(const fs::path& game, const db::ExhibSettings& in) 
   return ok;
 }
 
+// The exhibition settings an installation stored after the newcomer's
+// path: the keyboard user on the first home slot, nobody on the road side.
+inline db::ExhibSettings expect_keyboard_on_first_home_slot(const fs::path& game) {
+  db::ExhibSettings after{};
+  EXPECT_TRUE(read_exhibition(game, &after));
+  EXPECT_NE(after.users[0][0], 0) << "no user on the first home slot";
+  EXPECT_EQ(after.devices[0][0], 0) << "the first home slot's device is not the keyboard";
+  for (int slot = 0; slot < 6; ++slot) EXPECT_EQ(after.users[1][slot], 0) << "road slot " << slot;
+  return after;
+}
+
 // The capture compared byte for byte with tests/fixtures/golden/NAME.tga;
 // ZEBOR_UPDATE_GOLDEN=1 writes the golden image again (only on purpose,
 // after looking at it).
