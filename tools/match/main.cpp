@@ -33,6 +33,7 @@
 #include <vector>
 
 #include "ai/ai.h"
+#include "arena/arena_internal.h"
 #include "arena/arenaparts.h"
 #include "arena/camera_shots.h"
 #include "arena/framedraw.h"
@@ -40,6 +41,7 @@
 #include "arena/pmodel.h"
 #include "arena/scene.h"
 #include "arena/scenefiles.h"
+#include "arena/scoreboard.h"
 #include "cmn/asyncio.h"
 #include "cmn/bytes.h"
 #include "ai/anim.h"
@@ -287,8 +289,9 @@ constexpr const char* kUsage =
     "  --ticks T[,T...]        with --frames: instead of every N-th frame, the frame drawn\n"
     "                          when game tick T is reached, for each T (tickTTTTTT-SHOT.tga);\n"
     "                          the match stops after the last; beside each image a text\n"
-    "                          (.txt) gives the score, the sides' uniform colours and the\n"
-    "                          players' screen boxes\n"
+    "                          (.txt) gives the score, the sides' uniform colours, the\n"
+    "                          players' screen boxes and the goal lamps, and the scoreboard's\n"
+    "                          score window is written once per tick (tickTTTTTT-scorewindow.tga)\n"
     "  --stop-after T          end the match after game tick T and print its result as it\n"
     "                          stands then (exit code 0)\n"
     "  --window                play the match in a window on the real clock, drawn every\n"
@@ -931,6 +934,28 @@ void savefacts(const char* name) {
                   shown ? "loaded" : "none");
     text += line;
   }
+  // The goal lamps: each end's lamp lit or out and the screen point its
+  // picture hangs from ("hidden" behind the camera or without the point);
+  // the timer tick of the frame and, while a lamp is lit, the tick it was
+  // lit at.
+  std::snprintf(line, sizeof line, "timer %d\n", static_cast<int>(scene.lastframe));
+  text += line;
+  for (int32_t end = 0; end < 2; ++end) {
+    const bool lit = ARENAGoalLightLit(end == 1 ? 0 : 1) != 0;
+    float p[3];
+    int32_t screen[2] = {};
+    if (arenapoint(arena.rlite[end], p) && RMPointInFront(p, nullptr, screen) == 1)
+      std::snprintf(line, sizeof line, "goallamp %d %s at %d %d\n", static_cast<int>(end), lit ? "lit" : "out",
+                    static_cast<int>(screen[0]), static_cast<int>(screen[1]));
+    else
+      std::snprintf(line, sizeof line, "goallamp %d %s hidden\n", static_cast<int>(end), lit ? "lit" : "out");
+    text += line;
+  }
+  if (arenastate.lampon) {
+    std::snprintf(line, sizeof line, "lamplit side %d tick %d\n", static_cast<int>(arenastate.lampside),
+                  static_cast<int>(arenastate.lampstart));
+    text += line;
+  }
   for (int32_t side = 0; side < 3; ++side) {
     std::snprintf(line, sizeof line, "uniform %d %06x %06x\n", static_cast<int>(side),
                   static_cast<unsigned>(PMUniformRGB(side, 0)), static_cast<unsigned>(PMUniformRGB(side, 1)));
@@ -967,12 +992,36 @@ void savefacts(const char* name) {
   }
 }
 
+// The scoreboard's score window (the face the board's model shows, with
+// the numbers drawn into it) as LEAD-scorewindow.tga; nothing when the
+// arena has no board.
+void savescorewindow(const char* lead) {
+  if (scoreboard.facewindow == nullptr) return;
+  char name[96];
+  std::snprintf(name, sizeof name, "%s-scorewindow.tga", lead);
+  const std::string path = (std::filesystem::path(framesdir) / name).string();
+  int32_t written = -1;
+  WindowState state;
+  savewindowstate(&state);
+  if (setwindow(scoreboard.facewindow)) {
+    written = savescreen(path.c_str());
+    releasewindow();
+  }
+  restorewindowstate(&state);
+  closefilehandles();
+  if (written <= 0) {
+    std::fprintf(stderr, "zebor-match: cannot write %s\n", path.c_str());
+    framewritefailed = true;
+  }
+}
+
 // The frame just presented, written as LEAD.tga, or, with several shots,
 // once from every shot as LEAD-SHOT.tga: the scene is drawn again at the
 // same timer tick (no time passes for the cameras or the particles) from
 // each shot, the first last, so that the next frames go on from it.
 void writeshots(const char* lead) {
   char name[96];
+  if (!frameticks.empty()) savescorewindow(lead);
   if (frameshots.size() <= 1) {
     std::snprintf(name, sizeof name, "%s.tga", lead);
     savecomposed(name);
