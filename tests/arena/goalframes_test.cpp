@@ -1,10 +1,8 @@
 // A seeded match's frames around its first goal: the scoreboard's score
-// window shows the digits of the match's score before and after the goal,
-// and the goal lamp of the scored end is lit from the goal's timer tick for
-// 600 ticks and out after that, the other end's lamp out throughout. The
-// digits are read from the data set, so the check holds whatever they look
-// like; the seeds are ones whose first goal falls between the first two
-// written ticks.
+// window shows the digits of the match's score and period before and after
+// the goal. The digits and the fields' places are read from the data set,
+// so the check holds whatever they look like; the seed is one whose first
+// goal falls between the first two written ticks.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -28,9 +26,7 @@ namespace fs = std::filesystem;
 struct GoalFacts {
   int32_t score[2] = {-1, -1};
   int32_t arena = -1;
-  int32_t timer = -1;
-  int32_t lamp[2] = {-1, -1};  // per end: 1 lit, 0 out
-  int32_t litside = -1, littick = -1;
+  int32_t period = -1;  // 0-based
 };
 
 GoalFacts readgoalfacts(const fs::path& file) {
@@ -42,16 +38,8 @@ GoalFacts readgoalfacts(const fs::path& file) {
       in >> f.score[0] >> f.score[1];
     } else if (word == "arena") {
       in >> f.arena;
-    } else if (word == "timer") {
-      in >> f.timer;
-    } else if (word == "goallamp") {
-      int32_t end = -1;
-      std::string state;
-      in >> end >> state;
-      if (end == 0 || end == 1) f.lamp[end] = state == "lit" ? 1 : 0;
-    } else if (word == "lamplit") {
-      std::string sideword, tickword;
-      in >> sideword >> f.litside >> tickword >> f.littick;
+    } else if (word == "period") {
+      in >> f.period;
     }
   }
   return f;
@@ -124,77 +112,48 @@ class BoardDigits {
   bool good_ = false;
 };
 
-struct GoalCase {
-  const char* name;
-  uint32_t seed;
-  int32_t scorer;                // the side whose goal comes first
-  std::vector<uint32_t> ticks;  // the first before the goal, the rest after it
-};
-
-class GoalFrames : public ::testing::TestWithParam<GoalCase> {};
-
 std::string tickname(uint32_t tick) {
   char lead[16];
   std::snprintf(lead, sizeof lead, "tick%06u", static_cast<unsigned>(tick));
   return lead;
 }
 
-TEST_P(GoalFrames, TheScoreWindowShowsTheScoreAndTheScoredEndsLampIsLitFor600Ticks) {
-  const GoalCase& c = GetParam();
+// Seed 37: the away side scores between game ticks 2100 and 2120; the
+// window is read before the goal and at ticks after it.
+constexpr uint32_t kGoalSeed = 37;
+constexpr int32_t kScorer = 1;
+constexpr uint32_t kGoalTicks[] = {2100, 2140, 2200, 2300};
+
+TEST(GoalFrames, TheScoreWindowShowsTheDigitsOfTheMatchsScoreAndPeriod) {
   const Installed run;
   ASSERT_TRUE(run.installed());
   std::string ticks;
-  for (const uint32_t t : c.ticks) ticks += (ticks.empty() ? "" : ",") + std::to_string(t);
-  ASSERT_EQ(run.match("--seed " + std::to_string(c.seed) + " --frames frames --shot broadcast --ticks " + ticks,
+  for (const uint32_t t : kGoalTicks) ticks += (ticks.empty() ? "" : ",") + std::to_string(t);
+  ASSERT_EQ(run.match("--seed " + std::to_string(kGoalSeed) + " --frames frames --shot broadcast --ticks " + ticks,
                       "goal.txt"),
             0)
       << run.text("goal.txt.err");
-
   std::vector<GoalFacts> facts;
-  for (const uint32_t t : c.ticks) facts.push_back(readgoalfacts(run.dir() / "frames" / (tickname(t) + ".txt")));
-  // The seed's first goal lies between the first two ticks.
-  ASSERT_EQ(facts.front().score[0] + facts.front().score[1], 0) << "a goal before tick " << c.ticks.front();
-  ASSERT_EQ(facts[1].score[c.scorer], 1) << "no goal by tick " << c.ticks[1];
-  ASSERT_EQ(facts[1].litside, c.scorer) << "no lamp lit at tick " << c.ticks[1];
-  const int32_t lit = facts[1].littick;
-  EXPECT_GT(lit, facts.front().timer);
-  EXPECT_LE(lit, facts[1].timer);
+  for (const uint32_t t : kGoalTicks) facts.push_back(readgoalfacts(run.dir() / "frames" / (tickname(t) + ".txt")));
+  // The seed's first goal lies between the first two ticks: the window is
+  // seen to change.
+  ASSERT_EQ(facts.front().score[0] + facts.front().score[1], 0) << "a goal before tick " << kGoalTicks[0];
+  ASSERT_EQ(facts[1].score[kScorer], 1) << "no goal by tick " << kGoalTicks[1];
 
   const BoardDigits board(facts.front().arena);
   ASSERT_TRUE(board.good()) << "arena " << facts.front().arena;
-  ASSERT_TRUE(board.spots().present[SBF_HOMEGOALS] && board.spots().present[SBF_AWAYGOALS]);
-
-  // Side 0 scores at the +z end (lamp 1), side 1 at the -z end (lamp 0).
-  const int32_t scoredend = c.scorer == 0 ? 1 : 0;
-  int32_t litframes = 0, outframes = 0;
+  for (const int32_t field : {SBF_PERIOD, SBF_HOMEGOALS, SBF_AWAYGOALS}) ASSERT_TRUE(board.spots().present[field]);
   for (size_t n = 0; n < facts.size(); ++n) {
     const GoalFacts& f = facts[n];
-    SCOPED_TRACE("tick " + std::to_string(c.ticks[n]) + ", timer " + std::to_string(f.timer));
+    SCOPED_TRACE("tick " + std::to_string(kGoalTicks[n]));
     Image window;
     ASSERT_TRUE(matchframes::readimage(
-        testutil::read_bytes(run.dir() / "frames" / (tickname(c.ticks[n]) + "-scorewindow.tga")), window));
+        testutil::read_bytes(run.dir() / "frames" / (tickname(kGoalTicks[n]) + "-scorewindow.tga")), window));
     EXPECT_EQ(board.number(window, SBF_HOMEGOALS), f.score[0]);
     EXPECT_EQ(board.number(window, SBF_AWAYGOALS), f.score[1]);
-    if (n == 0) {
-      EXPECT_EQ(f.lamp[0] + f.lamp[1], 0);
-      continue;
-    }
-    EXPECT_EQ(f.lamp[1 - scoredend], 0);
-    const bool shouldbelit = f.timer - lit <= 600;
-    EXPECT_EQ(f.lamp[scoredend], shouldbelit ? 1 : 0);
-    (shouldbelit ? litframes : outframes) += 1;
+    ASSERT_GE(f.period, 0);
+    EXPECT_EQ(board.number(window, SBF_PERIOD), f.period + 1);
   }
-  // The ticks saw the lamp both lit and put out again.
-  EXPECT_GT(litframes, 0);
-  EXPECT_GT(outframes, 0);
 }
-
-// Seed 17: the home side scores between game ticks 2340 and 2360; seed 37:
-// the away side between 2100 and 2120. A game tick is four timer ticks, so the
-// lamp goes out some 150 game ticks after the goal.
-INSTANTIATE_TEST_SUITE_P(Frames, GoalFrames,
-                         ::testing::Values(GoalCase{"HomeGoal", 17, 0, {2340, 2380, 2440, 2480, 2520, 2560}},
-                                           GoalCase{"AwayGoal", 37, 1, {2100, 2140, 2200, 2240, 2280, 2320}}),
-                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -289,7 +289,7 @@ constexpr const char* kUsage =
     "  --ticks T[,T...]        with --frames: instead of every N-th frame, the frame drawn\n"
     "                          when game tick T is reached, for each T (tickTTTTTT-SHOT.tga);\n"
     "                          the match stops after the last; beside each image a text\n"
-    "                          (.txt) gives the score, the sides' uniform colours, the\n"
+    "                          (.txt) gives the score and period, the sides' uniform colours, the\n"
     "                          players' screen boxes and the goal lamps, and the scoreboard's\n"
     "                          score window is written once per tick (tickTTTTTT-scorewindow.tga)\n"
     "  --stop-after T          end the match after game tick T and print its result as it\n"
@@ -925,6 +925,8 @@ void savecomposed(const char* name) {
 void savefacts(const char* name) {
   std::string text = "score " + std::to_string(teamingame[0].score) + " " + std::to_string(teamingame[1].score) + "\n";
   char line[128];
+  std::snprintf(line, sizeof line, "period %d\n", static_cast<int>(matchstate.period));
+  text += line;
   std::snprintf(line, sizeof line, "arena %d\n", pggame != nullptr ? static_cast<int>(pggame->game.arena) : -1);
   text += line;
   for (int32_t side = 0; side < 2; ++side) {
