@@ -79,6 +79,7 @@
 #include "platform/audio.h"
 #include "platform/backend.h"
 #include "platform/clock.h"
+#include "platform/display.h"
 #include "platform/files.h"
 #include "platform/window.h"
 #include "mkdata/match_data_writer.h"
@@ -275,8 +276,10 @@ constexpr const char* kUsage =
     "                          match time on (the match then plays on to its end)\n"
     "  --resume FILE           resume the game saved in FILE (same teams, seed and rules); the file\n"
     "                          is copied into the game's user directory under its saved number\n"
-    "  --frames DIR            draw the match and write the presented frames to DIR as TGA\n"
-    "                          (frameNNNNNN.tga); drawing never changes the match\n"
+    "  --frames DIR            draw the match, present it to a headless 640 x 480 16-bit\n"
+    "                          display as the game does, and write the 8-bit frames with their\n"
+    "                          overlays to DIR as TGA (frameNNNNNN.tga); drawing never changes\n"
+    "                          the match\n"
     "  --every N               with --frames: every N-th frame only (default 1)\n"
     "  --shot NAME[,NAME...]   with --frames: the main view's camera shot (broadcast,\n"
     "                          behind-minus-net, behind-plus-net, bench-low, glass-plus-x,\n"
@@ -291,7 +294,9 @@ constexpr const char* kUsage =
     "                          the match stops after the last; beside each image a text\n"
     "                          (.txt) gives the score and period, the sides' uniform colours, the\n"
     "                          players' screen boxes and the goal lamps, and the scoreboard's\n"
-    "                          score window is written once per tick (tickTTTTTT-scorewindow.tga)\n"
+    "                          score window and what the 16-bit display shows are written once\n"
+    "                          per tick (tickTTTTTT-scorewindow.tga, tickTTTTTT-presented.tga,\n"
+    "                          24-bit)\n"
     "  --stop-after T          end the match after game tick T and print its result as it\n"
     "                          stands then (exit code 0)\n"
     "  --window                play the match in a window on the real clock, drawn every\n"
@@ -874,6 +879,10 @@ std::string threestars(const GameStatsPart& stats) {
   return out + "\n";
 }
 
+// Whether the sound capture or the frames opened the headless window.
+bool soundwindow = false;
+bool frameswindow = false;
+
 // --frames: the main view written after every N-th presented frame, or
 // after the frames at the asked game ticks (--ticks), from every shot asked.
 std::string framesdir;
@@ -1017,13 +1026,53 @@ void savescorewindow(const char* lead) {
   }
 }
 
+// The frame the display shows after the last presentation, as
+// LEAD-presented.tga: the 16-bit screen widened to 24 bits (each 5- or
+// 6-bit channel with its top bits repeated below it).
+void savepresented(const char* lead) {
+  const plat::PresentedFrame f = plat::display_presented();
+  const std::vector<uint32_t> rgb = plat::display_presented_rgb();
+  char name[96];
+  std::snprintf(name, sizeof name, "%s-presented.tga", lead);
+  const std::string path = (std::filesystem::path(framesdir) / name).string();
+  const size_t count = static_cast<size_t>(f.width) * static_cast<size_t>(f.height);
+  bool good = f.count > 0 && f.width > 0 && f.height > 0 && rgb.size() == count;
+  if (good) {
+    std::vector<uint8_t> out(18, 0);
+    out[2] = 2;  // true colour
+    out[12] = static_cast<uint8_t>(f.width & 0xFF);
+    out[13] = static_cast<uint8_t>(f.width >> 8);
+    out[14] = static_cast<uint8_t>(f.height & 0xFF);
+    out[15] = static_cast<uint8_t>(f.height >> 8);
+    out[16] = 24;
+    out[17] = 0x20;  // rows from the top
+    out.reserve(18 + 3 * count);
+    for (const uint32_t c : rgb) {
+      out.push_back(static_cast<uint8_t>(c & 0xFF));
+      out.push_back(static_cast<uint8_t>(c >> 8 & 0xFF));
+      out.push_back(static_cast<uint8_t>(c >> 16 & 0xFF));
+    }
+    std::ofstream file(path, std::ios::binary | std::ios::trunc);
+    file.write(reinterpret_cast<const char*>(out.data()), static_cast<std::streamsize>(out.size()));
+    file.close();
+    good = static_cast<bool>(file);
+  }
+  if (!good) {
+    std::fprintf(stderr, "zebor-match: cannot write %s\n", path.c_str());
+    framewritefailed = true;
+  }
+}
+
 // The frame just presented, written as LEAD.tga, or, with several shots,
 // once from every shot as LEAD-SHOT.tga: the scene is drawn again at the
 // same timer tick (no time passes for the cameras or the particles) from
 // each shot, the first last, so that the next frames go on from it.
 void writeshots(const char* lead) {
   char name[96];
-  if (!frameticks.empty()) savescorewindow(lead);
+  if (!frameticks.empty()) {
+    savescorewindow(lead);
+    savepresented(lead);
+  }
   if (frameshots.size() <= 1) {
     std::snprintf(name, sizeof name, "%s.tga", lead);
     savecomposed(name);
@@ -1074,6 +1123,19 @@ bool start_frames(const MatchOptions& opt) {
     return false;
   }
   plat::files_add_root(opt.frames_dir);
+  // The frames are presented as the game presents them: the 8-bit view and
+  // its overlays shown on a headless display in 640 x 480 16-bit mode (the
+  // sound capture may have opened the window already).
+  plat::backend_force(plat::Backend::headless);
+  if (!soundwindow && initwindow(640, 480, 0) == 0) {
+    std::fprintf(stderr, "zebor-match: no headless window for the frames\n");
+    return false;
+  }
+  frameswindow = !soundwindow;
+  if (setmode(640, 480, 16) == 0) {
+    std::fprintf(stderr, "zebor-match: the headless display could not be set to 640 x 480 16-bit\n");
+    return false;
+  }
   // The scene's windows take their rows from the row pool.
   if (initrow() != 1) {
     std::fprintf(stderr, "zebor-match: no row pool for the frames\n");
@@ -1384,6 +1446,7 @@ int main(int argc, char** argv) {
   matchparts.GFUpdate = flowwithinbudget;
   const bool sound = !opt.audio.empty() || opt.commentary;
   if (sound && !start_audio_capture()) return 1;
+  soundwindow = sound;
   // The commentary's generator starts from the match seed ("PBP Seed" is
   // advanced once when the commentary loads), so the same seed and settings
   // say the same phrases; the tick counter would seed it otherwise.
@@ -1401,6 +1464,7 @@ int main(int argc, char** argv) {
     closemainwindow();
   }
   if (sound && !finish_audio_capture(opt.audio)) return 1;
+  if (frameswindow) closemainwindow();
   if (!opt.commentary_log.empty() && !write_commentary_log(opt.commentary_log)) return 1;
   stoptimer();
   plat::clock_shutdown();
