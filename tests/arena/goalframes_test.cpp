@@ -20,6 +20,7 @@ namespace {
 
 using matchframes::Image;
 using matchframes::Installed;
+using matchframes::tickname;
 namespace fs = std::filesystem;
 
 // The ticks' facts as zebor-match writes them beside each frame.
@@ -111,12 +112,6 @@ class BoardDigits {
   ScoreboardSpots spots_;
   bool good_ = false;
 };
-
-std::string tickname(uint32_t tick) {
-  char lead[16];
-  std::snprintf(lead, sizeof lead, "tick%06u", static_cast<unsigned>(tick));
-  return lead;
-}
 
 // Seed 37: the away side scores between game ticks 2100 and 2120; the
 // window is read before the goal and at ticks after it.

@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -29,6 +30,13 @@ namespace fs = std::filesystem;
 inline constexpr uint32_t kSeed = 51;
 inline constexpr uint32_t kLineupTick = 150;
 inline constexpr uint32_t kPlayTick = 1500;
+
+// The lead of the files zebor-match writes for a game tick.
+inline std::string tickname(uint32_t tick) {
+  char lead[16];
+  std::snprintf(lead, sizeof lead, "tick%06u", static_cast<unsigned>(tick));
+  return lead;
+}
 
 // An 8-bit colour-mapped image (24-bit map entries) as zebor-match writes it,
 // rows from the top.

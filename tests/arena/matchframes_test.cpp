@@ -34,6 +34,7 @@ namespace {
 
 using matchframes::Image;
 using matchframes::Installed;
+using matchframes::tickname;
 using matchframes::kLineupTick;
 using matchframes::kPlayTick;
 using matchframes::kSeed;
@@ -41,12 +42,6 @@ namespace fs = std::filesystem;
 
 fs::path goldendir() { return fs::path(ZEBOR_FIXTURES_DIR) / "golden" / "matchframes"; }
 fs::path imagesdir() { return fs::path(ZEBOR_BINARY_DIR) / "images" / "matchframes"; }
-
-std::string tickname(uint32_t tick) {
-  char lead[16];
-  std::snprintf(lead, sizeof lead, "tick%06u", static_cast<unsigned>(tick));
-  return lead;
-}
 
 std::vector<std::string> allshots() {
   std::vector<std::string> out;

@@ -1,7 +1,7 @@
-// A seeded match's frames as the display shows them: zebor-match presents
-// the 8-bit view with its overlays to a headless 640 x 480 16-bit display,
-// and what that display shows is the 8-bit frame through its palette, each
-// channel cut to the display's five bits.
+// A seeded match's frames as the display shows them: zebor-match --present
+// gives the 8-bit view with its overlays to a headless 640 x 480 16-bit
+// display, and what that display shows is the 8-bit frame through its
+// palette, each channel cut to the display's five bits.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -15,6 +15,7 @@ namespace {
 
 using matchframes::Image;
 using matchframes::Installed;
+using matchframes::tickname;
 
 // A true-colour 24-bit image as zebor-match writes the presented frame,
 // 0xRRGGBB per pixel, rows from the top; empty for anything else.
@@ -47,17 +48,11 @@ uint32_t throughfivebits(uint32_t rgb) {
   return out;
 }
 
-std::string tickname(uint32_t tick) {
-  char lead[16];
-  std::snprintf(lead, sizeof lead, "tick%06u", static_cast<unsigned>(tick));
-  return lead;
-}
-
 TEST(PresentedFrames, TheDisplayShowsTheEightBitFrameThroughItsPaletteInSixteenBits) {
   const Installed run;
   ASSERT_TRUE(run.installed());
   // The first shot is the one drawn and presented every frame.
-  ASSERT_EQ(run.match("--seed 9 --frames frames --shot cam4,broadcast --ticks 120,900", "presented.txt"), 0)
+  ASSERT_EQ(run.match("--seed 9 --frames frames --present --shot cam4,broadcast --ticks 120,900", "presented.txt"), 0)
       << run.text("presented.txt.err");
   for (const uint32_t tick : {120u, 900u}) {
     SCOPED_TRACE("tick " + std::to_string(tick));
@@ -88,6 +83,16 @@ TEST(PresentedFrames, TheDisplayShowsTheEightBitFrameThroughItsPaletteInSixteenB
     // The palette's colours are not all of five bits: the cut is seen.
     EXPECT_GT(cut, 1000);
   }
+}
+
+// The presented frames are written per asked tick: without --ticks the
+// option is refused before any match.
+TEST(PresentedFrames, PresentingWithoutTicksIsRefused) {
+  const Installed run;
+  ASSERT_TRUE(run.installed());
+  EXPECT_EQ(run.match("--seed 9 --frames frames --present --every 10", "refused.txt"), 2);
+  EXPECT_NE(run.text("refused.txt.err").find("--present needs --frames and --ticks"), std::string::npos)
+      << run.text("refused.txt.err");
 }
 
 }  // namespace

@@ -276,10 +276,8 @@ constexpr const char* kUsage =
     "                          match time on (the match then plays on to its end)\n"
     "  --resume FILE           resume the game saved in FILE (same teams, seed and rules); the file\n"
     "                          is copied into the game's user directory under its saved number\n"
-    "  --frames DIR            draw the match, present it to a headless 640 x 480 16-bit\n"
-    "                          display as the game does, and write the 8-bit frames with their\n"
-    "                          overlays to DIR as TGA (frameNNNNNN.tga); drawing never changes\n"
-    "                          the match\n"
+    "  --frames DIR            draw the match and write the 8-bit frames with their overlays\n"
+    "                          to DIR as TGA (frameNNNNNN.tga); drawing never changes the match\n"
     "  --every N               with --frames: every N-th frame only (default 1)\n"
     "  --shot NAME[,NAME...]   with --frames: the main view's camera shot (broadcast,\n"
     "                          behind-minus-net, behind-plus-net, bench-low, glass-plus-x,\n"
@@ -294,8 +292,10 @@ constexpr const char* kUsage =
     "                          the match stops after the last; beside each image a text\n"
     "                          (.txt) gives the score and period, the sides' uniform colours, the\n"
     "                          players' screen boxes and the goal lamps, and the scoreboard's\n"
-    "                          score window and what the 16-bit display shows are written once\n"
-    "                          per tick (tickTTTTTT-scorewindow.tga, tickTTTTTT-presented.tga,\n"
+    "                          score window is written once per tick (tickTTTTTT-scorewindow.tga)\n"
+    "  --present               with --frames and --ticks: present every frame to a headless\n"
+    "                          640 x 480 16-bit display, as the game presents it, and write\n"
+    "                          what the display shows once per tick (tickTTTTTT-presented.tga,\n"
     "                          24-bit)\n"
     "  --stop-after T          end the match after game tick T and print its result as it\n"
     "                          stands then (exit code 0)\n"
@@ -336,6 +336,7 @@ struct MatchOptions {
   std::optional<uint32_t> kind;  // the game block's kind
   bool hash = false;             // print the final records' hashes
   bool window = false;           // played in a window on the real clock
+  bool present = false;          // frames presented to a headless 16-bit display
   std::optional<uint32_t> tick_budget;
 };
 
@@ -420,6 +421,10 @@ int parse_options(int argc, char** argv, MatchOptions& opt, bool& help) {
     }
     if (arg == "--window") {
       opt.window = true;
+      continue;
+    }
+    if (arg == "--present") {
+      opt.present = true;
       continue;
     }
     std::string_view name = arg;
@@ -528,6 +533,7 @@ int parse_options(int argc, char** argv, MatchOptions& opt, bool& help) {
     return bad("--commentary-log, --pbp-volume and --organ-volume need --commentary");
   if ((!opt.ticks.empty() || !opt.shots_list.empty()) && opt.frames_dir.empty())
     return bad("--shot and --ticks need --frames");
+  if (opt.present && opt.ticks.empty()) return bad("--present needs --frames and --ticks");
   if (opt.window && (!opt.frames_dir.empty() || !opt.audio.empty() || opt.commentary))
     return bad("--window is not taken with --frames, --audio or --commentary");
   return 0;
@@ -882,6 +888,7 @@ std::string threestars(const GameStatsPart& stats) {
 // Whether the sound capture or the frames opened the headless window.
 bool soundwindow = false;
 bool frameswindow = false;
+bool presenting = false;  // --present: the frames go to the headless display
 
 // --frames: the main view written after every N-th presented frame, or
 // after the frames at the asked game ticks (--ticks), from every shot asked.
@@ -1069,10 +1076,8 @@ void savepresented(const char* lead) {
 // each shot, the first last, so that the next frames go on from it.
 void writeshots(const char* lead) {
   char name[96];
-  if (!frameticks.empty()) {
-    savescorewindow(lead);
-    savepresented(lead);
-  }
+  if (!frameticks.empty()) savescorewindow(lead);
+  if (presenting) savepresented(lead);
   if (frameshots.size() <= 1) {
     std::snprintf(name, sizeof name, "%s.tga", lead);
     savecomposed(name);
@@ -1123,18 +1128,23 @@ bool start_frames(const MatchOptions& opt) {
     return false;
   }
   plat::files_add_root(opt.frames_dir);
-  // The frames are presented as the game presents them: the 8-bit view and
-  // its overlays shown on a headless display in 640 x 480 16-bit mode (the
-  // sound capture may have opened the window already).
-  plat::backend_force(plat::Backend::headless);
-  if (!soundwindow && initwindow(640, 480, 0) == 0) {
-    std::fprintf(stderr, "zebor-match: no headless window for the frames\n");
-    return false;
-  }
-  frameswindow = !soundwindow;
-  if (setmode(640, 480, 16) == 0) {
-    std::fprintf(stderr, "zebor-match: the headless display could not be set to 640 x 480 16-bit\n");
-    return false;
+  // --present: the frames are presented as the game presents them, the
+  // 8-bit view and its overlays shown on a headless display in 640 x 480
+  // 16-bit mode (the sound capture may have opened the window already).
+  // Presenting every frame costs about as much again as drawing it, so the
+  // frames are presented only when asked.
+  if (opt.present) {
+    plat::backend_force(plat::Backend::headless);
+    if (!soundwindow && initwindow(640, 480, 0) == 0) {
+      std::fprintf(stderr, "zebor-match: no headless window for the frames\n");
+      return false;
+    }
+    frameswindow = !soundwindow;
+    if (setmode(640, 480, 16) == 0) {
+      std::fprintf(stderr, "zebor-match: the headless display could not be set to 640 x 480 16-bit\n");
+      return false;
+    }
+    presenting = true;
   }
   // The scene's windows take their rows from the row pool.
   if (initrow() != 1) {
