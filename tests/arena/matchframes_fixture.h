@@ -8,11 +8,14 @@
 #include <sys/wait.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "cmn/archive.h"
+#include "cmn/packed.h"
 #include "fixtures/shared_data.h"
 #include "fixtures/temp_dir.h"
 #include "test_paths.h"
@@ -27,6 +30,13 @@ namespace fs = std::filesystem;
 inline constexpr uint32_t kSeed = 51;
 inline constexpr uint32_t kLineupTick = 150;
 inline constexpr uint32_t kPlayTick = 1500;
+
+// The lead of the files zebor-match writes for a game tick.
+inline std::string tickname(uint32_t tick) {
+  char lead[16];
+  std::snprintf(lead, sizeof lead, "tick%06u", static_cast<unsigned>(tick));
+  return lead;
+}
 
 // An 8-bit colour-mapped image (24-bit map entries) as zebor-match writes it,
 // rows from the top.
@@ -101,5 +111,27 @@ class Installed {
   std::string settings_;
   bool installed_ = false;
 };
+
+// The small data set's archive of that name (anywhere in the set), whole.
+inline std::vector<uint8_t> datasetarchive(const char* name) {
+  const fs::path& data = testutil::shared_data_set("mkdata-small", "--small");
+  for (const fs::directory_entry& e : fs::recursive_directory_iterator(data))
+    if (e.is_regular_file() && e.path().filename() == name) return testutil::read_bytes(e.path());
+  return {};
+}
+
+// An entry of an archive image, unpacked when it is packed; empty when the
+// archive lacks it or it does not unpack.
+inline std::vector<uint8_t> archiveentry(const std::vector<uint8_t>& archive, const char* name) {
+  uint32_t offset = 0, size = 0;
+  if (locatebigentrya(archive, name, -1, &offset, &size, 0) == nullptr || size == 0 ||
+      static_cast<uint64_t>(offset) + size > archive.size())
+    return {};
+  std::vector<uint8_t> bytes(archive.begin() + offset, archive.begin() + offset + size);
+  const int32_t unpacked = packedsize(bytes);
+  if (unpacked <= 0) return bytes;
+  std::vector<uint8_t> out(static_cast<size_t>(unpacked));
+  return unpack(bytes, out) == unpacked ? out : std::vector<uint8_t>{};
+}
 
 }  // namespace matchframes

@@ -34,6 +34,7 @@ namespace {
 
 using matchframes::Image;
 using matchframes::Installed;
+using matchframes::tickname;
 using matchframes::kLineupTick;
 using matchframes::kPlayTick;
 using matchframes::kSeed;
@@ -41,12 +42,6 @@ namespace fs = std::filesystem;
 
 fs::path goldendir() { return fs::path(ZEBOR_FIXTURES_DIR) / "golden" / "matchframes"; }
 fs::path imagesdir() { return fs::path(ZEBOR_BINARY_DIR) / "images" / "matchframes"; }
-
-std::string tickname(uint32_t tick) {
-  char lead[16];
-  std::snprintf(lead, sizeof lead, "tick%06u", static_cast<unsigned>(tick));
-  return lead;
-}
 
 std::vector<std::string> allshots() {
   std::vector<std::string> out;
@@ -530,27 +525,8 @@ TEST(ArenaCoverage, EveryArenaSetsUpAndDrawsAFrame) {
 
 namespace {
 
-// The small data set's archive of that name (anywhere in the set), whole.
-std::vector<uint8_t> datasetarchive(const char* name) {
-  const fs::path& data = testutil::shared_data_set("mkdata-small", "--small");
-  for (const fs::directory_entry& e : fs::recursive_directory_iterator(data))
-    if (e.is_regular_file() && e.path().filename() == name) return testutil::read_bytes(e.path());
-  return {};
-}
-
-// An entry of an archive image, unpacked when it is packed; empty when the
-// archive lacks it or it does not unpack.
-std::vector<uint8_t> archiveentry(const std::vector<uint8_t>& archive, const char* name) {
-  uint32_t offset = 0, size = 0;
-  if (locatebigentrya(archive, name, -1, &offset, &size, 0) == nullptr || size == 0 ||
-      static_cast<uint64_t>(offset) + size > archive.size())
-    return {};
-  std::vector<uint8_t> bytes(archive.begin() + offset, archive.begin() + offset + size);
-  const int32_t unpacked = packedsize(bytes);
-  if (unpacked <= 0) return bytes;
-  std::vector<uint8_t> out(static_cast<size_t>(unpacked));
-  return unpack(bytes, out) == unpacked ? out : std::vector<uint8_t>{};
-}
+using matchframes::archiveentry;
+using matchframes::datasetarchive;
 
 // Every uniform of the table (0-106) has its two colours in the data set's
 // uniform file, and every uniform the league gives a team (the two to four

@@ -33,6 +33,7 @@
 #include <vector>
 
 #include "ai/ai.h"
+#include "arena/arena_internal.h"
 #include "arena/arenaparts.h"
 #include "arena/camera_shots.h"
 #include "arena/framedraw.h"
@@ -40,6 +41,7 @@
 #include "arena/pmodel.h"
 #include "arena/scene.h"
 #include "arena/scenefiles.h"
+#include "arena/scoreboard.h"
 #include "cmn/asyncio.h"
 #include "cmn/bytes.h"
 #include "ai/anim.h"
@@ -77,6 +79,7 @@
 #include "platform/audio.h"
 #include "platform/backend.h"
 #include "platform/clock.h"
+#include "platform/display.h"
 #include "platform/files.h"
 #include "platform/window.h"
 #include "mkdata/match_data_writer.h"
@@ -273,8 +276,8 @@ constexpr const char* kUsage =
     "                          match time on (the match then plays on to its end)\n"
     "  --resume FILE           resume the game saved in FILE (same teams, seed and rules); the file\n"
     "                          is copied into the game's user directory under its saved number\n"
-    "  --frames DIR            draw the match and write the presented frames to DIR as TGA\n"
-    "                          (frameNNNNNN.tga); drawing never changes the match\n"
+    "  --frames DIR            draw the match and write the 8-bit frames with their overlays\n"
+    "                          to DIR as TGA (frameNNNNNN.tga); drawing never changes the match\n"
     "  --every N               with --frames: every N-th frame only (default 1)\n"
     "  --shot NAME[,NAME...]   with --frames: the main view's camera shot (broadcast,\n"
     "                          behind-minus-net, behind-plus-net, bench-low, glass-plus-x,\n"
@@ -287,8 +290,13 @@ constexpr const char* kUsage =
     "  --ticks T[,T...]        with --frames: instead of every N-th frame, the frame drawn\n"
     "                          when game tick T is reached, for each T (tickTTTTTT-SHOT.tga);\n"
     "                          the match stops after the last; beside each image a text\n"
-    "                          (.txt) gives the score, the sides' uniform colours and the\n"
-    "                          players' screen boxes\n"
+    "                          (.txt) gives the score and period, the sides' uniform colours, the\n"
+    "                          players' screen boxes and the goal lamps, and the scoreboard's\n"
+    "                          score window is written once per tick (tickTTTTTT-scorewindow.tga)\n"
+    "  --present               with --frames and --ticks: present every frame to a headless\n"
+    "                          640 x 480 16-bit display, as the game presents it, and write\n"
+    "                          what the display shows once per tick (tickTTTTTT-presented.tga,\n"
+    "                          24-bit)\n"
     "  --stop-after T          end the match after game tick T and print its result as it\n"
     "                          stands then (exit code 0)\n"
     "  --window                play the match in a window on the real clock, drawn every\n"
@@ -328,6 +336,7 @@ struct MatchOptions {
   std::optional<uint32_t> kind;  // the game block's kind
   bool hash = false;             // print the final records' hashes
   bool window = false;           // played in a window on the real clock
+  bool present = false;          // frames presented to a headless 16-bit display
   std::optional<uint32_t> tick_budget;
 };
 
@@ -412,6 +421,10 @@ int parse_options(int argc, char** argv, MatchOptions& opt, bool& help) {
     }
     if (arg == "--window") {
       opt.window = true;
+      continue;
+    }
+    if (arg == "--present") {
+      opt.present = true;
       continue;
     }
     std::string_view name = arg;
@@ -520,6 +533,7 @@ int parse_options(int argc, char** argv, MatchOptions& opt, bool& help) {
     return bad("--commentary-log, --pbp-volume and --organ-volume need --commentary");
   if ((!opt.ticks.empty() || !opt.shots_list.empty()) && opt.frames_dir.empty())
     return bad("--shot and --ticks need --frames");
+  if (opt.present && opt.ticks.empty()) return bad("--present needs --frames and --ticks");
   if (opt.window && (!opt.frames_dir.empty() || !opt.audio.empty() || opt.commentary))
     return bad("--window is not taken with --frames, --audio or --commentary");
   return 0;
@@ -871,6 +885,11 @@ std::string threestars(const GameStatsPart& stats) {
   return out + "\n";
 }
 
+// Whether the sound capture or the frames opened the headless window.
+bool soundwindow = false;
+bool frameswindow = false;
+bool presenting = false;  // --present: the frames go to the headless display
+
 // --frames: the main view written after every N-th presented frame, or
 // after the frames at the asked game ticks (--ticks), from every shot asked.
 std::string framesdir;
@@ -922,6 +941,8 @@ void savecomposed(const char* name) {
 void savefacts(const char* name) {
   std::string text = "score " + std::to_string(teamingame[0].score) + " " + std::to_string(teamingame[1].score) + "\n";
   char line[128];
+  std::snprintf(line, sizeof line, "period %d\n", static_cast<int>(matchstate.period));
+  text += line;
   std::snprintf(line, sizeof line, "arena %d\n", pggame != nullptr ? static_cast<int>(pggame->game.arena) : -1);
   text += line;
   for (int32_t side = 0; side < 2; ++side) {
@@ -929,6 +950,28 @@ void savefacts(const char* name) {
     const bool shown = ARENATeamFlag(side, &value) != nullptr;
     std::snprintf(line, sizeof line, "flag %d %d %s\n", static_cast<int>(side), static_cast<int>(ARENATeamValue(side)),
                   shown ? "loaded" : "none");
+    text += line;
+  }
+  // The goal lamps: each end's lamp lit or out and the screen point its
+  // picture hangs from ("hidden" behind the camera or without the point);
+  // the timer tick of the frame and, while a lamp is lit, the tick it was
+  // lit at.
+  std::snprintf(line, sizeof line, "timer %d\n", static_cast<int>(scene.lastframe));
+  text += line;
+  for (int32_t end = 0; end < 2; ++end) {
+    const bool lit = ARENAGoalLightLit(end == 1 ? 0 : 1) != 0;
+    float p[3];
+    int32_t screen[2] = {};
+    if (arenapoint(arena.rlite[end], p) && RMPointInFront(p, nullptr, screen) == 1)
+      std::snprintf(line, sizeof line, "goallamp %d %s at %d %d\n", static_cast<int>(end), lit ? "lit" : "out",
+                    static_cast<int>(screen[0]), static_cast<int>(screen[1]));
+    else
+      std::snprintf(line, sizeof line, "goallamp %d %s hidden\n", static_cast<int>(end), lit ? "lit" : "out");
+    text += line;
+  }
+  if (arenastate.lampon) {
+    std::snprintf(line, sizeof line, "lamplit side %d tick %d\n", static_cast<int>(arenastate.lampside),
+                  static_cast<int>(arenastate.lampstart));
     text += line;
   }
   for (int32_t side = 0; side < 3; ++side) {
@@ -967,12 +1010,74 @@ void savefacts(const char* name) {
   }
 }
 
+// The scoreboard's score window (the face the board's model shows, with
+// the numbers drawn into it) as LEAD-scorewindow.tga; nothing when the
+// arena has no board.
+void savescorewindow(const char* lead) {
+  if (scoreboard.facewindow == nullptr) return;
+  char name[96];
+  std::snprintf(name, sizeof name, "%s-scorewindow.tga", lead);
+  const std::string path = (std::filesystem::path(framesdir) / name).string();
+  int32_t written = -1;
+  WindowState state;
+  savewindowstate(&state);
+  if (setwindow(scoreboard.facewindow)) {
+    written = savescreen(path.c_str());
+    releasewindow();
+  }
+  restorewindowstate(&state);
+  closefilehandles();
+  if (written <= 0) {
+    std::fprintf(stderr, "zebor-match: cannot write %s\n", path.c_str());
+    framewritefailed = true;
+  }
+}
+
+// The frame the display shows after the last presentation, as
+// LEAD-presented.tga: the 16-bit screen widened to 24 bits (each 5- or
+// 6-bit channel with its top bits repeated below it).
+void savepresented(const char* lead) {
+  const plat::PresentedFrame f = plat::display_presented();
+  const std::vector<uint32_t> rgb = plat::display_presented_rgb();
+  char name[96];
+  std::snprintf(name, sizeof name, "%s-presented.tga", lead);
+  const std::string path = (std::filesystem::path(framesdir) / name).string();
+  const size_t count = static_cast<size_t>(f.width) * static_cast<size_t>(f.height);
+  bool good = f.count > 0 && f.width > 0 && f.height > 0 && rgb.size() == count;
+  if (good) {
+    std::vector<uint8_t> out(18, 0);
+    out[2] = 2;  // true colour
+    out[12] = static_cast<uint8_t>(f.width & 0xFF);
+    out[13] = static_cast<uint8_t>(f.width >> 8);
+    out[14] = static_cast<uint8_t>(f.height & 0xFF);
+    out[15] = static_cast<uint8_t>(f.height >> 8);
+    out[16] = 24;
+    out[17] = 0x20;  // rows from the top
+    out.reserve(18 + 3 * count);
+    for (const uint32_t c : rgb) {
+      out.push_back(static_cast<uint8_t>(c & 0xFF));
+      out.push_back(static_cast<uint8_t>(c >> 8 & 0xFF));
+      out.push_back(static_cast<uint8_t>(c >> 16 & 0xFF));
+    }
+    std::ofstream file(path, std::ios::binary | std::ios::trunc);
+    file.write(reinterpret_cast<const char*>(out.data()), static_cast<std::streamsize>(out.size()));
+    file.close();
+    good = static_cast<bool>(file);
+  }
+  if (!good) {
+    std::fprintf(stderr, "zebor-match: cannot write %s\n", path.c_str());
+    framewritefailed = true;
+  }
+}
+
 // The frame just presented, written as LEAD.tga, or, with several shots,
 // once from every shot as LEAD-SHOT.tga: the scene is drawn again at the
 // same timer tick (no time passes for the cameras or the particles) from
 // each shot, the first last, so that the next frames go on from it.
 void writeshots(const char* lead) {
   char name[96];
+  if (!frameticks.empty()) savescorewindow(lead);
+  if (presenting) savepresented(lead);
   if (frameshots.size() <= 1) {
     std::snprintf(name, sizeof name, "%s.tga", lead);
     savecomposed(name);
@@ -1023,6 +1128,24 @@ bool start_frames(const MatchOptions& opt) {
     return false;
   }
   plat::files_add_root(opt.frames_dir);
+  // --present: the frames are presented as the game presents them, the
+  // 8-bit view and its overlays shown on a headless display in 640 x 480
+  // 16-bit mode (the sound capture may have opened the window already).
+  // Presenting every frame costs about as much again as drawing it, so the
+  // frames are presented only when asked.
+  if (opt.present) {
+    plat::backend_force(plat::Backend::headless);
+    if (!soundwindow && initwindow(640, 480, 0) == 0) {
+      std::fprintf(stderr, "zebor-match: no headless window for the frames\n");
+      return false;
+    }
+    frameswindow = !soundwindow;
+    if (setmode(640, 480, 16) == 0) {
+      std::fprintf(stderr, "zebor-match: the headless display could not be set to 640 x 480 16-bit\n");
+      return false;
+    }
+    presenting = true;
+  }
   // The scene's windows take their rows from the row pool.
   if (initrow() != 1) {
     std::fprintf(stderr, "zebor-match: no row pool for the frames\n");
@@ -1333,6 +1456,7 @@ int main(int argc, char** argv) {
   matchparts.GFUpdate = flowwithinbudget;
   const bool sound = !opt.audio.empty() || opt.commentary;
   if (sound && !start_audio_capture()) return 1;
+  soundwindow = sound;
   // The commentary's generator starts from the match seed ("PBP Seed" is
   // advanced once when the commentary loads), so the same seed and settings
   // say the same phrases; the tick counter would seed it otherwise.
@@ -1350,6 +1474,7 @@ int main(int argc, char** argv) {
     closemainwindow();
   }
   if (sound && !finish_audio_capture(opt.audio)) return 1;
+  if (frameswindow) closemainwindow();
   if (!opt.commentary_log.empty() && !write_commentary_log(opt.commentary_log)) return 1;
   stoptimer();
   plat::clock_shutdown();
