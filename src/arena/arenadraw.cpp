@@ -16,6 +16,7 @@
 #include "arena/arena_internal.h"
 #include "arena/arenaparts.h"
 #include "arena/doors.h"
+#include "arena/pmodel.h"
 #include "arena/rink.h"
 #include "arena/scene.h"
 #include "arena/sceneparts.h"
@@ -243,10 +244,6 @@ bool glasstop(int32_t face, int32_t* segment) {
   return true;
 }
 
-// The top edges of a record as antialiased lines: the boards' 18 thick in
-// the board colour; with the "Glass" option the glass's 6 thick in the
-// edge table of the glass look (white turned to the camera, the "glassline"
-// colour turned away). The broken pane has no edge.
 // The boards' top edges of a record, 18 thick in the board colour.
 void drawboardtops(const ArenaSection& s) {
   OriInstance* i = arena.boards;
@@ -254,6 +251,10 @@ void drawboardtops(const ArenaSection& s) {
     RINKDrawLine2(i->viewpoints, i->screenpoints, s.topedges[k], arena.boardtable, 18.0f);
 }
 
+// The top edges of a record as antialiased lines: the boards' 18 thick in
+// the board colour; with the "Glass" option the glass's 6 thick in the
+// edge table of the glass look (white turned to the camera, the "glassline"
+// colour turned away). The broken pane has no edge.
 void drawtopedges(const ArenaSection& s, int32_t look) {
   OriInstance* i = arena.boards;
   drawboardtops(s);
@@ -418,15 +419,42 @@ float namedx(int32_t point, float fallback) {
   return arenapoint(point, p) ? p[0] : fallback;
 }
 
+// With the "Benches" option, the seated figures on bench n's named seats,
+// in seat order or reversed (the far end first). In software they are seen
+// through the bench's glass (glass look 1) and the remap table in force is
+// given back after; a back end gets the boards' page bound again, since the
+// figures bind their uniform's.
+void drawbenchfigures(int32_t n, bool reversed) {
+  if (!GraphicDetails[GD_BENCHES]) return;
+  const int32_t count = arena.benchseats[n];
+  if (count <= 0) return;
+  uint8_t kept[256];
+  if (active3d == nullptr) {
+    getremaptable(kept);
+    glasslook(1);
+  }
+  for (int32_t k = 0; k < count; ++k) {
+    const int32_t seat = reversed ? count - 1 - k : k;
+    float p[3];
+    if (!arenapoint(arena.benchseat[n][seat], p)) continue;
+    CallTrace("BenchFigure " + std::to_string(n) + " " + std::to_string(seat));
+    PMDrawBenchFigure(n, p, view.camerapos, seat);
+  }
+  if (active3d == nullptr) setremaptable(kept);
+  else if (arena.boardpage >= 0) TXPBindPage(arena.boardpage);
+}
+
 // The benches along -x: walls, exits and the two benches' occupants in an
-// order that depends on where the camera stands.
+// order that depends on where the camera stands. A bench's seated figures
+// come before the scene objects standing in its box.
 void drawbenchside() {
   CallTrace("ARENADrawBenchSide");
   const float cx = view.camerapos[0], cz = view.camerapos[2];
   const float bx = namedx(arena.benchx, arena.minx - 480.0f);
   const float zb0 = namedz(arena.benchz[0], -1440.0f), zb1 = namedz(arena.benchz[1], 1440.0f);
   const float minx = std::floor(arena.minx);
-  auto bench = [&](int32_t n) {
+  auto bench = [&](int32_t n, bool reversed = false) {
+    drawbenchfigures(n, reversed);
     if (n == 0) drawoccupants(minx - 500.0f, minx, zb0, 0.0f);
     else drawoccupants(minx - 500.0f, minx, 0.0f, zb1);
   };
@@ -445,14 +473,14 @@ void drawbenchside() {
   }
   if (cz <= 0.0f) {
     drawpart(arena.benchparts[1], "benchz1");
-    bench(1);
+    bench(1, true);
     drawpart(arena.benchparts[2], "benchdiv");
     if (cz < zb0) bench(0);
     drawpart(arena.benchparts[0], "benchz0");
     if (cz >= zb0) bench(0);
   } else {
     drawpart(arena.benchparts[0], "benchz0");
-    bench(0);
+    bench(0, true);
     drawpart(arena.benchparts[2], "benchdiv");
     if (cz > zb1) bench(1);
     drawpart(arena.benchparts[1], "benchz1");

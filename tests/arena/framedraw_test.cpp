@@ -221,6 +221,37 @@ TEST_F(FrameTest, TheRinkObjectsAreDrawnFarthestFirst) {
   EXPECT_GT(scene.keys[0], scene.keys[1]);
 }
 
+// The seated figures of both benches with the "Benches" option: the seven
+// named seats of each, the farther bench first and its seats from the far
+// end, the nearer bench's from its near end, each bench before the scene
+// objects in its box; none without the option.
+TEST_F(FrameTest, BenchFiguresSitOnEverySeatFarthestFirst) {
+  arenatest::installarena(dir_.path());
+  setup();
+  auto figures = [](const std::vector<std::string>& t) {
+    std::vector<std::string> out;
+    for (const std::string& e : t)
+      if (e.rfind("BenchFigure ", 0) == 0) out.push_back(e.substr(12));
+    return out;
+  };
+  auto seats = [](int32_t bench, bool reversed) {
+    std::vector<std::string> out;
+    for (int32_t k = 0; k < 7; ++k) out.push_back(std::to_string(bench) + " " + std::to_string(reversed ? 6 - k : k));
+    return out;
+  };
+  auto join = [](std::vector<std::string> a, const std::vector<std::string>& b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+  };
+  GraphicDetails[GD_BENCHES] = 1;
+  camera(0.0f, 600.0f, -3000.0f);
+  EXPECT_EQ(figures(frame()), join(seats(1, true), seats(0, false)));
+  camera(0.0f, 600.0f, 3000.0f);
+  EXPECT_EQ(figures(frame()), join(seats(0, true), seats(1, false)));
+  GraphicDetails[GD_BENCHES] = 0;
+  EXPECT_TRUE(figures(frame()).empty());
+}
+
 struct ElapsedCase {
   const char* name;
   int32_t now, last, want;
