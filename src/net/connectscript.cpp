@@ -31,6 +31,8 @@ bool othersthere() {
 
 bool matchrunning() { return NGCRunning(); }
 
+bool connectidle() { return connectshowing() && connectstate.searching == 0; }
+
 bool gamefound() {
   int32_t count = 0;
   return connectshowing() && ConnectFoundGames(&count) != nullptr && count > 0;
@@ -55,6 +57,7 @@ void ConnectScriptInstall() {
   framehash = kHashSeed;
   reported.store(kHashSeed);
   plat::script_set_condition("net-connect", connectshowing);
+  plat::script_set_condition("net-idle", connectidle);
   plat::script_set_condition("net-found", gamefound);
   plat::script_set_condition("net-controllers", controllersopen);
   plat::script_set_condition("net-others", othersthere);

@@ -5,6 +5,7 @@
 // match, reported on the error stream.
 //
 //   net-connect      the connection screen is showing
+//   net-idle         it shows and no search for games runs
 //   net-found        it lists a game found on the local network
 //   net-controllers  the controller select screen is open (on the way
 //                    through the network screens: the lobby's)
