@@ -104,14 +104,20 @@ void expectsameframes(const Played& h, const Played& j) {
   EXPECT_FALSE(j.shot("match").empty());
 }
 
+// Two installations of the data set, each with its own settings.
+class NetworkGameScripted : public ::testing::Test {
+ protected:
+  void SetUp() override { ASSERT_TRUE(host.installed() && joiner.installed()); }
+
+  testutil::TempDir dirs;
+  Install host{dirs.path() / "host"};
+  Install joiner{dirs.path() / "joiner"};
+};
+
 // Over TCP: the host sets the role spinner to host and presses Go; the
 // joiner types the address 127.0.0.1 and presses Go. Each keeps its ports
 // in its own settings (the joiner calls the host's port).
-TEST(NetworkGameScripted, TwoGamesReachTheMatchOverTcpAndReadTheSameFrames) {
-  testutil::TempDir dirs;
-  Install host(dirs.path() / "host");
-  Install joiner(dirs.path() / "joiner");
-  ASSERT_TRUE(host.installed() && joiner.installed());
+TEST_F(NetworkGameScripted, TwoGamesReachTheMatchOverTcpAndReadTheSameFrames) {
   const uint32_t hp = port(1), jp = port(2);
   setup(host, "Hoster", {{"TCP Port", hp}});
   setup(joiner, "Joiner", {{"TCP Port", jp}, {"TCP Call Port", hp}});
@@ -130,11 +136,7 @@ TEST(NetworkGameScripted, TwoGamesReachTheMatchOverTcpAndReadTheSameFrames) {
 // pool hosts it); the joiner waits until the game shows in its found-games
 // list (both use the test's own discovery port), picks the row and presses
 // Go.
-TEST(NetworkGameScripted, TwoGamesReachTheMatchOverUdpAndReadTheSameFrames) {
-  testutil::TempDir dirs;
-  Install host(dirs.path() / "host");
-  Install joiner(dirs.path() / "joiner");
-  ASSERT_TRUE(host.installed() && joiner.installed());
+TEST_F(NetworkGameScripted, TwoGamesReachTheMatchOverUdpAndReadTheSameFrames) {
   const uint32_t sap = port(3);
   setup(host, "Hoster", {{"IPX Port", sap}});
   setup(joiner, "Joiner", {{"IPX Port", sap}});
