@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "net/connectscript.h"
 #include "platform/inputscript.h"
 #include "platform/walltime.h"
 #include "shell/gamemain.h"
@@ -47,6 +48,9 @@ int startscript(int argc, char** argv) {
     return 2;
   }
   plat::wall_time_fix(kScriptedWallTime);
+  // What the script can wait on in network play, and its report of the
+  // network match's frames.
+  ConnectScriptInstall();
   plat::schedule_input_script(events, shots);
   return 0;
 }

@@ -540,7 +540,9 @@ int32_t ConnectListTask(int32_t arg) {
 }
 
 int32_t ConnectGoEvent(GUIObject*, int32_t event) {
-  if (event != GUI_EV_CHOSEN) return 0;
+  // The accept button is a shape button: a click (or its key) delivers a
+  // press; a chosen event (the screen's own callers) does the same.
+  if (event != GUI_EV_PRESS && event != GUI_EV_CHOSEN) return 0;
   if (connectstate.transport == COMM_IPX) connectstate.host = screen.createview;
   const ConnectNext next = ConnectGo();
   if (next == CONNECT_NEXT_NONE) return 0;

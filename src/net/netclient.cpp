@@ -29,6 +29,7 @@ void resume_at_once() { NGCRequestResume(); }
 // every machine passes them at the same frame.
 NGCPauseOps ngcpauseops = {PAUSENetOpenMenu, resume_at_once, resume_at_once, PAUSEClearFlag};
 void (*ngcsampler)(TickInput* record) = CTRLReadControllers;
+void (*ngcframehook)(uint32_t count, const uint16_t frame[14]) = nullptr;
 
 namespace {
 
@@ -258,6 +259,7 @@ int NGCReadFrame(TickInput* record) {
       client.read = next;
       client.lastread = client.numbers[static_cast<size_t>(next)];
       ++client.framesread;
+      if (ngcframehook != nullptr) ngcframehook(client.framesread, f.data());
       if (pggame != nullptr) {
         db::ConstructedGame& g = pggame->game;
         for (int32_t i = 0; i < 12; ++i) {

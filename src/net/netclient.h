@@ -82,6 +82,10 @@ extern NGCPauseOps ngcpauseops;
 // Takes the local sample the sender sends: the match's CTRLReadControllers,
 // unless a runner plays scripted inputs.
 extern void (*ngcsampler)(TickInput* record);
+// Called on the reading thread with every frame read (its count since the
+// start and its 14 words), under the client's lock: scripted runs report
+// what they read. Null: nobody listens.
+extern void (*ngcframehook)(uint32_t count, const uint16_t frame[14]);
 
 // ---- for the match, tests and the match runner ----------------------------------------
 bool NGCRunning();

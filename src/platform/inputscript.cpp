@@ -4,8 +4,12 @@
 #include <atomic>
 #include <cctype>
 #include <charconv>
+#include <chrono>
 #include <cstdio>
+#include <map>
 #include <memory>
+#include <mutex>
+#include <thread>
 
 #include "platform/backend.h"
 #include "platform/clock.h"
@@ -114,6 +118,19 @@ bool parse_line(const std::vector<std::string_view>& w, std::vector<ScriptEvent>
     out->push_back(e);
     return true;
   }
+  if (verb == "wait" && w.size() == 4 && valid_name(w[2]) && number(w[3], 1, 3600, &a)) {
+    e.kind = ScriptKind::wait;
+    e.name = std::string(w[2]);
+    e.x = static_cast<int32_t>(a);
+    out->push_back(e);
+    return true;
+  }
+  if (verb == "pace" && w.size() == 3 && (w[2] == "on" || w[2] == "off")) {
+    e.kind = ScriptKind::pace;
+    e.down = w[2] == "on";
+    out->push_back(e);
+    return true;
+  }
   if (verb == "end" && w.size() == 2) {
     e.kind = ScriptKind::end;
     out->push_back(e);
@@ -146,6 +163,7 @@ JoystickInfo script_joystick_info() {
 struct GameScript {
   std::vector<ScriptEvent> events;
   std::string directory;
+  size_t next = 0;  // the first event not scheduled yet (those after a wait)
 };
 
 // Events of the game's script not yet run: while any is left, somebody is
@@ -204,6 +222,9 @@ void run_event(void* user) {
       // Only where nobody could see the frames: a window shows every one.
       if (backend_current() == Backend::headless) display_set_scene_frames(e->down);
       break;
+    case ScriptKind::wait:
+    case ScriptKind::pace:
+      break;  // run by run_wait and run_pace
   }
 }
 
@@ -223,7 +244,146 @@ void run_shot(void* user) {
   write_file(game_script().directory + "/" + e->name + ".tga", tga);
 }
 
+// ---- waits and pacing ---------------------------------------------------------
+//
+// Both run as clock callbacks on the thread that moves the clock. Pacing
+// is a callback every tick that sleeps until real time has caught up with
+// the stepped time passed since pacing began: the stepped clock then runs
+// as a real one would, and a peer's messages arrive within the ticks they
+// would in real play.
+
+using RealTime = std::chrono::steady_clock;
+
+std::atomic<bool> g_pace_on{false};   // a pace on line is in force
+std::atomic<bool> g_waiting{false};   // a wait holds the script
+bool g_pacer_scheduled = false;       // the pacing callback is scheduled
+RealTime::time_point g_pace_real0;    // where pacing began, in real time
+uint32_t g_pace_stepped0 = 0;         // and on the clock
+RealTime::time_point g_wait_real0;    // when the current wait began
+const ScriptEvent* g_wait_event = nullptr;
+
+std::mutex g_conditions_mu;
+std::map<std::string, ScriptCondition, std::less<>>& conditions() {
+  static std::map<std::string, ScriptCondition, std::less<>> map;
+  return map;
+}
+
+ScriptCondition find_condition(std::string_view name) {
+  std::lock_guard lock(g_conditions_mu);
+  const auto it = conditions().find(name);
+  return it == conditions().end() ? nullptr : it->second;
+}
+
+bool pacing_wanted() { return g_pace_on.load() || g_waiting.load(); }
+
+// The longest single sleep: a clock that jumped far ahead (a long stall)
+// is caught up with over several ticks rather than at once.
+constexpr int64_t kPaceMaxSleepMs = 100;
+
+void pace_tick(void*) {
+  if (!pacing_wanted() || clock_mode() != ClockMode::stepped) {
+    g_pacer_scheduled = false;
+    return;
+  }
+  const int64_t stepped = clock_diff(clock_ms(), g_pace_stepped0);
+  const int64_t real =
+      std::chrono::duration_cast<std::chrono::milliseconds>(RealTime::now() - g_pace_real0).count();
+  if (stepped > real) std::this_thread::sleep_for(std::chrono::milliseconds(std::min(stepped - real, kPaceMaxSleepMs)));
+  clock_schedule(clock_ms() + script_tick_ms(1), pace_tick, nullptr);
+}
+
+void start_pacing() {
+  if (g_pacer_scheduled || clock_mode() != ClockMode::stepped) return;
+  g_pacer_scheduled = true;
+  g_pace_real0 = RealTime::now();
+  g_pace_stepped0 = clock_ms();
+  clock_schedule(clock_ms(), pace_tick, nullptr);
+}
+
+void run_pace(void* user) {
+  const auto* e = static_cast<const ScriptEvent*>(user);
+  ran_one();
+  g_pace_on.store(e->down);
+  if (e->down) start_pacing();
+}
+
+void schedule_from(size_t first, uint32_t base_ms, int32_t base_tick);
+void run_wait(void* user);
+
+// A failed wait ends the run: the events it held never run.
+void wait_failed(const char* why) {
+  std::fprintf(stderr, "script: wait %s failed (%s)\n", g_wait_event->name.c_str(), why);
+  g_waiting.store(false);
+  g_game_pending.store(0);
+  close_or_wait(nullptr);
+}
+
+void poll_wait(void*) {
+  const ScriptEvent* e = g_wait_event;
+  const ScriptCondition holds = find_condition(e->name);
+  if (holds == nullptr) {
+    wait_failed("no such condition");
+    return;
+  }
+  if (holds()) {
+    std::fprintf(stderr, "script: wait %s held\n", e->name.c_str());
+    g_waiting.store(false);
+    ran_one();
+    schedule_from(game_script().next, clock_ms(), e->tick);
+    return;
+  }
+  if (RealTime::now() - g_wait_real0 >= std::chrono::seconds(e->x)) {
+    wait_failed("out of time");
+    return;
+  }
+  clock_schedule(clock_ms() + script_tick_ms(1), poll_wait, nullptr);
+}
+
+void run_wait(void* user) {
+  g_wait_event = static_cast<const ScriptEvent*>(user);
+  std::fprintf(stderr, "script: wait %s\n", g_wait_event->name.c_str());
+  g_wait_real0 = RealTime::now();
+  g_waiting.store(true);
+  start_pacing();
+  poll_wait(nullptr);
+}
+
+ClockCallback callback_for(const ScriptEvent& e) {
+  switch (e.kind) {
+    case ScriptKind::shot:
+      return run_shot;
+    case ScriptKind::wait:
+      return run_wait;
+    case ScriptKind::pace:
+      return run_pace;
+    default:
+      return run_event;
+  }
+}
+
+// The events from first on, each due its ticks after base_tick counted
+// from base_ms, up to and including the next wait: those after a wait are
+// scheduled once it has held.
+void schedule_from(size_t first, uint32_t base_ms, int32_t base_tick) {
+  GameScript& script = game_script();
+  size_t i = first;
+  while (i < script.events.size()) {
+    ScriptEvent& e = script.events[i++];
+    clock_schedule(base_ms + script_tick_ms(e.tick - base_tick), callback_for(e), &e);
+    if (e.kind == ScriptKind::wait) break;
+  }
+  script.next = i;
+}
+
 }  // namespace
+
+void script_set_condition(std::string_view name, ScriptCondition holds) {
+  std::lock_guard lock(g_conditions_mu);
+  if (holds == nullptr) conditions().erase(std::string(name));
+  else conditions()[std::string(name)] = holds;
+}
+
+bool script_waiting() { return g_waiting.load(); }
 
 bool script_events_pending() { return g_game_pending.load() > 0; }
 
@@ -288,12 +448,12 @@ void schedule_input_script(const std::vector<ScriptEvent>& events, const std::st
   GameScript& script = game_script();
   script.events = events;
   script.directory = directory.empty() ? "." : directory;
-  const uint32_t start = clock_ms();
   g_game_pending.store(static_cast<int32_t>(script.events.size()));
   g_game_scheduled.store(true);
-  for (ScriptEvent& e : script.events) {
-    clock_schedule(start + script_tick_ms(e.tick), e.kind == ScriptKind::shot ? run_shot : run_event, &e);
-  }
+  g_waiting.store(false);
+  g_pace_on.store(false);
+  g_pacer_scheduled = false;
+  schedule_from(0, clock_ms(), 0);
 }
 
 }  // namespace plat

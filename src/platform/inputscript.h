@@ -22,6 +22,25 @@
 //                                are not drawn (off) or drawn again (on);
 //                                for stretches no capture reads, as drawing
 //                                never changes the match
+//   TICK wait COND SECONDS       the script holds: the events after this
+//                                line wait until the condition COND (a
+//                                name the game registers, see
+//                                script_set_condition) holds, and then fall
+//                                due as many ticks after that moment as
+//                                they were after TICK; SECONDS (1-3600) of
+//                                real time bound the wait: when they pass
+//                                the run says so and ends
+//   TICK pace on|off             stepped clock: from TICK on, time runs no
+//                                faster than real time (on) or as fast as
+//                                the machine allows (off, the start)
+//
+// Another process (a network peer) lives in real time while a stepped run
+// races ahead of it: a wait paces the stepped clock to real time until its
+// condition holds, and pace keeps it so for stretches in which the other
+// side's messages must arrive within the run's own timeouts (a network
+// match). Each run reports on its error stream "script: wait COND" when a
+// wait starts, "script: wait COND held" or "script: wait COND failed"
+// when it ends.
 //
 // Events of one tick keep the order of their lines. Parsing treats the text
 // as hostile: a malformed line, a value out of range or more than 100000
@@ -35,18 +54,18 @@
 
 namespace plat {
 
-enum class ScriptKind : uint8_t { key, mouse, joystick, shot, end, frames };
+enum class ScriptKind : uint8_t { key, mouse, joystick, shot, end, frames, wait, pace };
 
 struct ScriptEvent {
   int32_t tick = 0;
   ScriptKind kind = ScriptKind::key;
   uint8_t scan = 0;  // key
   bool extended = false;
-  bool down = false;     // key: pressed; frames: drawn
-  int32_t x = 0, y = 0;  // mouse position or joystick axes
+  bool down = false;     // key: pressed; frames: drawn; pace: on
+  int32_t x = 0, y = 0;  // mouse position or joystick axes; wait: x the seconds
   uint32_t buttons = 0;  // mouse or joystick
   int32_t joystick = 0;
-  std::string name;  // shot
+  std::string name;  // shot; wait: the condition
 };
 
 inline constexpr int32_t kScriptMaxTick = 1 << 30;
@@ -74,5 +93,13 @@ void schedule_input_script(const std::vector<ScriptEvent>& events, const std::st
 bool script_events_pending();
 // True once a game run's script has been scheduled.
 bool script_scheduled();
+
+// The conditions a script's wait can name: holds() is asked on the clock's
+// stepping thread, once a tick, until it answers true. A null holds()
+// removes the name. A wait naming no registered condition fails at once.
+using ScriptCondition = bool (*)();
+void script_set_condition(std::string_view name, ScriptCondition holds);
+// True while the scheduled script holds for a wait.
+bool script_waiting();
 
 }  // namespace plat

@@ -87,6 +87,11 @@ class ScriptDriver {
           case plat::ScriptKind::frames:
             plat::display_set_scene_frames(e.down);
             break;
+          case plat::ScriptKind::wait:
+          case plat::ScriptKind::pace:
+            // Waits meet another process; this driver's frames are its own.
+            ADD_FAILURE() << "wait and pace are for game runs, not the test driver";
+            break;
         }
       }
       if (any) {

@@ -53,6 +53,12 @@ std::string summarise(const std::vector<plat::ScriptEvent>& events) {
       case ScriptKind::frames:
         s += e.down ? "frames+" : "frames-";
         break;
+      case ScriptKind::wait:
+        s += "wait=" + e.name + "," + std::to_string(e.x);
+        break;
+      case ScriptKind::pace:
+        s += e.down ? "pace+" : "pace-";
+        break;
     }
     s += " ";
   }
@@ -80,6 +86,13 @@ INSTANTIATE_TEST_SUITE_P(
         ParseCase{"TapIsDownThenUp", "3 tap 57", true, "3:57v 4:57^ "},
         ParseCase{"FramesOffAndOn", "4 frames off\n9 frames on", true, "4:frames- 9:frames+ "},
         ParseCase{"FramesWithoutAState", "4 frames", false, "line 1: not understood"},
+        ParseCase{"WaitAndPace", "2 pace on\n5 wait net-lobby 90\n5 tap 2\n7 pace off", true,
+                  "2:pace+ 5:wait=net-lobby,90 5:2v 6:2^ 7:pace- "},
+        ParseCase{"WaitWithoutABound", "5 wait lobby", false, "line 1: not understood"},
+        ParseCase{"WaitBoundZero", "5 wait lobby 0", false, "line 1: not understood"},
+        ParseCase{"WaitBoundOverAnHour", "5 wait lobby 3601", false, "line 1: not understood"},
+        ParseCase{"WaitOnABadName", "5 wait lob/by 10", false, "line 1: not understood"},
+        ParseCase{"PaceInAnotherWord", "5 pace fast", false, "line 1: not understood"},
         ParseCase{"FramesInAnotherWord", "4 frames no", false, "line 1: not understood"},
         ParseCase{"SortedByTickKeepingLineOrder", "9 key 2 down\n1 key 3 down\n9 key 4 down", true,
                   "1:3v 9:2v 9:4v "},

@@ -123,6 +123,23 @@ TEST_F(ConnectScreen, GoWithARefusedAddressStaysOnTheScreen) {
   EXPECT_EQ(connectstate.transport, COMM_TCP) << "the transport stays chosen";
 }
 
+// Go as a person gives it: a click on the accept button (a shape button)
+// delivers a press, not a chosen event; the refused address shows that the
+// connect was tried. Its release does nothing more.
+TEST_F(ConnectScreen, ThePressOfTheAcceptButtonIsGo) {
+  ASSERT_EQ(ConnectEnter(CONNECT_HEADTOHEAD), 0);
+  ASSERT_EQ(connectstate.transport, COMM_TCP);
+  std::snprintf(connectstate.address, sizeof connectstate.address, "%s", "1.2.3");
+  connectstate.host = 0;
+  GUIObject* o = ConnectObjects(nullptr);
+  ASSERT_EQ(o[CONNECT_OBJ_ACCEPT].callback, ConnectGoEvent);
+  o[CONNECT_OBJ_ACCEPT].callback(&o[CONNECT_OBJ_ACCEPT], GUI_EV_PRESS);
+  o[CONNECT_OBJ_ACCEPT].callback(&o[CONNECT_OBJ_ACCEPT], GUI_EV_RELEASE);
+  frames(2);
+  EXPECT_EQ(messages, std::vector<int32_t>{922});
+  EXPECT_NE(ConnectObjects(nullptr), nullptr);
+}
+
 TEST_F(ConnectScreen, ALeagueGameIdentifiesItselfByLeagueSeedDayAndTeams) {
   static db::LeagueHeader header{};
   header.seed = 0x12345678;

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -202,6 +204,79 @@ TEST(ScriptedGameRun, AGameScriptIsPendingUntilItsLastEventRan) {
   // The waiting end keeps retrying without counting again.
   plat::clock_sleep(100);
   EXPECT_FALSE(plat::script_events_pending());
+  plat::clock_shutdown();
+}
+
+// A wait holds the events after it until its condition holds; they then
+// fall due as many ticks after that moment as they were after the wait.
+// Meanwhile the stepped clock runs no faster than real time.
+std::atomic<bool> gateopen{false};
+std::atomic<int64_t> gateheld{-1}, probeasked{-1};
+
+TEST(ScriptedGameRun, AWaitHoldsTheRestUntilItsConditionHolds) {
+  plat::backend_force(plat::Backend::headless);
+  plat::clock_init(plat::ClockMode::stepped);
+  gateopen = false;
+  gateheld = probeasked = -1;
+  plat::script_set_condition("gate", [] {
+    if (!gateopen.load()) return false;
+    if (gateheld.load() < 0) gateheld = plat::clock_ms();
+    return true;
+  });
+  plat::script_set_condition("probe", [] {
+    if (probeasked.load() < 0) probeasked = plat::clock_ms();
+    return true;
+  });
+  std::vector<plat::ScriptEvent> events;
+  std::string error;
+  ASSERT_TRUE(plat::parse_input_script("12 wait gate 600\n22 wait probe 600\n", &events, &error)) << error;
+  plat::schedule_input_script(events, ::testing::TempDir());
+  const auto real0 = std::chrono::steady_clock::now();
+  plat::clock_sleep(600);
+  EXPECT_GE(std::chrono::steady_clock::now() - real0, std::chrono::milliseconds(400))
+      << "the stepped clock ran ahead of real time during the wait";
+  EXPECT_TRUE(plat::script_waiting());
+  EXPECT_EQ(probeasked.load(), -1) << "an event after the wait ran before its condition held";
+  EXPECT_TRUE(plat::script_events_pending());
+  gateopen = true;
+  plat::clock_sleep(200);
+  ASSERT_GE(gateheld.load(), 600);
+  EXPECT_EQ(probeasked.load() - gateheld.load(), plat::script_tick_ms(10));
+  EXPECT_FALSE(plat::script_waiting());
+  EXPECT_FALSE(plat::script_events_pending());
+  plat::script_set_condition("gate", nullptr);
+  plat::script_set_condition("probe", nullptr);
+  plat::clock_shutdown();
+}
+
+// A wait whose condition never holds, or names no condition, ends the run
+// once its real-time bound has passed (at once for an unknown name): the
+// window is closed and the events it held never run.
+TEST(ScriptedGameRun, AWaitThatNeverHoldsEndsTheRun) {
+  plat::backend_force(plat::Backend::headless);
+  plat::clock_init(plat::ClockMode::stepped);
+  plat::script_set_condition("never", [] { return false; });
+  plat::WindowParams p;
+  const plat::WindowHandle hwnd = plat::window_create(p);
+  ASSERT_NE(hwnd, 0u);
+  for (const char* script : {"0 wait nosuch 3600\n5 tap 2\n", "0 wait never 1\n5 tap 2\n"}) {
+    SCOPED_TRACE(script);
+    std::vector<plat::ScriptEvent> events;
+    std::string error;
+    ASSERT_TRUE(plat::parse_input_script(script, &events, &error)) << error;
+    plat::schedule_input_script(events, ::testing::TempDir());
+    // Paced to real time, the one-second bound passes within some 30
+    // stepped seconds even on the busiest machine.
+    for (int i = 0; i < 300 && (plat::script_waiting() || plat::script_events_pending()); ++i) plat::clock_sleep(100);
+    EXPECT_FALSE(plat::script_waiting());
+    EXPECT_FALSE(plat::script_events_pending());
+    plat::WindowMsg m;
+    bool closed = false;
+    while (plat::window_get_message_timeout(hwnd, m, 0)) closed |= m.message == plat::wm::close;
+    EXPECT_TRUE(closed);
+  }
+  plat::window_release(hwnd);
+  plat::script_set_condition("never", nullptr);
   plat::clock_shutdown();
 }
 
