@@ -216,11 +216,12 @@ void ARENAFreeLightSet();
 void ARENABuildSections();
 // The world position of a named point of the board model.
 bool arenapoint(int32_t named, float* out);
-// The flash rate's keyframe hooks (the block carries the rate as keyframes
-// took it) and its reset (no flashes).
-void ARENAFlashRateCapture();
-void ARENAFlashRatePass(const uint8_t* block);
-void ARENAFlashRateResetState();
+// The keyframe hooks of the values the flow sets (the block carries the
+// flash rate and the goal lamp as keyframes took them) and their reset (no
+// flashes, the lamp out).
+void ARENAKeyframeCapture();
+void ARENAKeyframePass(const uint8_t* block);
+void ARENAKeyframeValuesResetState();
 // Re-applies the doors and the glass from the state block after a restore.
 int32_t ARENARestored();
 // Stops the glass shake and the shards and puts the columns at rest.

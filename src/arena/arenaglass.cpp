@@ -333,23 +333,38 @@ void arenaglassreset_state() {
   std::memset(columnnow, 0, sizeof columnnow);
 }
 
-void ARENAGoalLightOn(int32_t side, int32_t tick) {
-  arenastate.lampon = 1;
-  arenastate.lampside = side ? 1 : 0;
-  arenastate.lampstart = tick;
-}
-void ARENAGoalLightOff() { arenastate.lampon = 0; }
-int32_t ARENAGoalLightLit(int32_t side) { return arenastate.lampon && arenastate.lampside == side ? 1 : 0; }
-
-// The flash rate the game flow set. The flow does not run in playback, so
-// the state block carries the rate only as each keyframe took it (capture)
-// and playback takes it from every keyframe it passes: replayed ticks hold
-// the block live ticks held, and a replay flashes at the rate of its last
-// keyframe. The flow's calls during playback change nothing (the live rate
-// is there again when playback ends).
+// Values the game flow sets and keyframes carry: the crowd's flash rate and
+// the goal lamp. The flow does not run in playback, so the state block holds
+// them only as each keyframe took them (capture) and playback takes them
+// from every keyframe it passes: replayed ticks hold the block live ticks
+// held, and a replay shows the rate and lamp of its last keyframe. The
+// flow's calls during playback change nothing (the live values are there
+// again when playback ends). The lamp's start is a timer tick, which a
+// replay does not repeat: only the live lamp goes out by it.
 namespace {
 int32_t flashlive = 0;
+struct LiveLamp {
+  int32_t on = 0, side = 0, start = 0;
+};
+LiveLamp lamplive;
 }  // namespace
+
+void ARENAGoalLightOn(int32_t side, int32_t tick) {
+  if (RPInPlayback()) return;
+  lamplive = LiveLamp{1, side ? 1 : 0, tick};
+}
+void ARENAGoalLightOff() {
+  if (!RPInPlayback()) lamplive.on = 0;
+}
+int32_t ARENAGoalLightLit(int32_t side) {
+  if (RPInPlayback()) return arenastate.lampon == 1 && arenastate.lampside == side ? 1 : 0;
+  return lamplive.on && lamplive.side == side ? 1 : 0;
+}
+
+int32_t ARENAGoalLightStart() {
+  if (RPInPlayback()) return arenastate.lampon == 1 ? arenastate.lampstart : -1;
+  return lamplive.on ? lamplive.start : -1;
+}
 
 void ARENASetFlashRate(int32_t rate) {
   if (RPInPlayback()) return;
@@ -358,21 +373,33 @@ void ARENASetFlashRate(int32_t rate) {
 
 int32_t ARENAFlashRate() { return RPInPlayback() ? arenastate.flashrate : flashlive; }
 
-void ARENAFlashRateCapture() { arenastate.flashrate = flashlive; }
-
-void ARENAFlashRatePass(const uint8_t* block) {
-  int32_t rate = 0;
-  std::memcpy(&rate, block + offsetof(ArenaStateBlock, flashrate), sizeof rate);
-  arenastate.flashrate = rate < 0 || rate > 65535 ? 0 : rate;
+void ARENAKeyframeCapture() {
+  arenastate.flashrate = flashlive;
+  arenastate.lampon = lamplive.on;
+  arenastate.lampside = lamplive.side;
+  arenastate.lampstart = lamplive.start;
 }
 
-void ARENAFlashRateResetState() { flashlive = 0; }
+void ARENAKeyframePass(const uint8_t* block) {
+  ArenaStateBlock k;
+  std::memcpy(&k, block, sizeof k);
+  arenastate.flashrate = k.flashrate < 0 || k.flashrate > 65535 ? 0 : k.flashrate;
+  const bool lampok = k.lampon == 1 && (k.lampside == 0 || k.lampside == 1);
+  arenastate.lampon = lampok ? 1 : 0;
+  arenastate.lampside = lampok ? k.lampside : 0;
+  arenastate.lampstart = lampok ? k.lampstart : 0;
+}
+
+void ARENAKeyframeValuesResetState() {
+  flashlive = 0;
+  lamplive = LiveLamp{};
+}
 
 void ARENAFrameUpdate(int32_t now) {
   CallTrace("ARENAFrameUpdate");
   stepshake(now);
   stepshards(now);
-  if (arenastate.lampon && now - arenastate.lampstart > kLampTicks) arenastate.lampon = 0;
+  if (lamplive.on && !RPInPlayback() && now - lamplive.start > kLampTicks) lamplive.on = 0;
   ICEMUpdate(now);
   if (scoreboard.loaded) SBSetTime(now);
 }

@@ -47,6 +47,8 @@ void ARENAGoalLightOn(int32_t side, int32_t tick);
 void ARENAGoalLightOff();
 // 1 while the lamp of that end is lit.
 int32_t ARENAGoalLightLit(int32_t side);
+// The timer tick the lit lamp was lit at; -1 while no lamp is lit.
+int32_t ARENAGoalLightStart();
 // The chance per flashing crowd face and frame, in 1/65536 (held to
 // 0..65535).
 void ARENASetFlashRate(int32_t rate);

@@ -8,6 +8,7 @@
 #include "arena/arenaparts.h"
 #include "arena/present.h"
 #include "arena/replay.h"
+#include "cmn/timer.h"
 #include "match/gamestats.h"
 #include "match/matchparts.h"
 #include "match/objects.h"
@@ -219,7 +220,9 @@ void EVGoalScored() {
   goalcue.code = 0x5001;
   goalcue.flags = 0;
 
-  // 2. The lamp and the crowd's flashes.
+  // 2. The lamp of the scoring side's end, lit from the current timer tick
+  // (the arena puts it out 600 ticks later), and the crowd's flashes.
+  ARENAGoalLightOn(s, timerticks.load(std::memory_order_acquire));
   ARENASetFlashRate(5898);
 
   // 4-7. Goalies of record around the counters; the organ and the crowd.

@@ -1,8 +1,10 @@
 // A seeded match's frames around its first goal: the scoreboard's score
 // window shows the digits of the match's score and period before and after
-// the goal. The digits and the fields' places are read from the data set,
-// so the check holds whatever they look like; the seed is one whose first
-// goal falls between the first two written ticks.
+// the goal, and the goal lamp of the scored end is lit from the goal's timer
+// tick for 600 ticks and out after that, the other end's out throughout.
+// The digits and the fields' places are read from the data set, so the
+// check holds whatever they look like; the seed is one whose first goal
+// falls between the first two written ticks.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -28,6 +30,9 @@ struct GoalFacts {
   int32_t score[2] = {-1, -1};
   int32_t arena = -1;
   int32_t period = -1;  // 0-based
+  int32_t timer = -1;
+  int32_t lamp[2] = {-1, -1};  // per end: 1 lit, 0 out
+  int32_t litside = -1, littick = -1;
 };
 
 GoalFacts readgoalfacts(const fs::path& file) {
@@ -41,6 +46,16 @@ GoalFacts readgoalfacts(const fs::path& file) {
       in >> f.arena;
     } else if (word == "period") {
       in >> f.period;
+    } else if (word == "timer") {
+      in >> f.timer;
+    } else if (word == "goallamp") {
+      int32_t end = -1;
+      std::string state;
+      in >> end >> state;
+      if (end == 0 || end == 1) f.lamp[end] = state == "lit" ? 1 : 0;
+    } else if (word == "lamplit") {
+      std::string sideword, tickword;
+      in >> sideword >> f.litside >> tickword >> f.littick;
     }
   }
   return f;
@@ -114,41 +129,84 @@ class BoardDigits {
 };
 
 // Seed 37: the away side scores between game ticks 2100 and 2120; the
-// window is read before the goal and at ticks after it.
+// frames are read before the goal and at ticks after it. A game tick is
+// four timer ticks, so the lamp goes out some 150 game ticks after the goal.
 constexpr uint32_t kGoalSeed = 37;
 constexpr int32_t kScorer = 1;
-constexpr uint32_t kGoalTicks[] = {2100, 2140, 2200, 2300};
+constexpr uint32_t kGoalTicks[] = {2100, 2140, 2200, 2240, 2280, 2320};
 
-TEST(GoalFrames, TheScoreWindowShowsTheDigitsOfTheMatchsScoreAndPeriod) {
-  const Installed run;
-  ASSERT_TRUE(run.installed());
-  std::string ticks;
-  for (const uint32_t t : kGoalTicks) ticks += (ticks.empty() ? "" : ",") + std::to_string(t);
-  ASSERT_EQ(run.match("--seed " + std::to_string(kGoalSeed) + " --frames frames --shot broadcast --ticks " + ticks,
-                      "goal.txt"),
-            0)
-      << run.text("goal.txt.err");
-  std::vector<GoalFacts> facts;
-  for (const uint32_t t : kGoalTicks) facts.push_back(readgoalfacts(run.dir() / "frames" / (tickname(t) + ".txt")));
-  // The seed's first goal lies between the first two ticks: the window is
-  // seen to change.
-  ASSERT_EQ(facts.front().score[0] + facts.front().score[1], 0) << "a goal before tick " << kGoalTicks[0];
-  ASSERT_EQ(facts[1].score[kScorer], 1) << "no goal by tick " << kGoalTicks[1];
+class GoalFrames : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    run_ = new Installed;
+    ASSERT_TRUE(run_->installed());
+    std::string ticks;
+    for (const uint32_t t : kGoalTicks) ticks += (ticks.empty() ? "" : ",") + std::to_string(t);
+    ASSERT_EQ(run_->match("--seed " + std::to_string(kGoalSeed) + " --frames frames --shot broadcast --ticks " + ticks,
+                          "goal.txt"),
+              0)
+        << run_->text("goal.txt.err");
+    for (const uint32_t t : kGoalTicks)
+      facts_.push_back(readgoalfacts(run_->dir() / "frames" / (tickname(t) + ".txt")));
+  }
+  static void TearDownTestSuite() {
+    delete run_;
+    run_ = nullptr;
+    facts_.clear();
+  }
+  void SetUp() override {
+    ASSERT_NE(run_, nullptr);
+    ASSERT_EQ(facts_.size(), std::size(kGoalTicks));
+    // The seed's first goal lies between the first two ticks.
+    ASSERT_EQ(facts_.front().score[0] + facts_.front().score[1], 0) << "a goal before tick " << kGoalTicks[0];
+    ASSERT_EQ(facts_[1].score[kScorer], 1) << "no goal by tick " << kGoalTicks[1];
+  }
+  static Installed* run_;
+  static std::vector<GoalFacts> facts_;
+};
+Installed* GoalFrames::run_ = nullptr;
+std::vector<GoalFacts> GoalFrames::facts_;
 
-  const BoardDigits board(facts.front().arena);
-  ASSERT_TRUE(board.good()) << "arena " << facts.front().arena;
+TEST_F(GoalFrames, TheScoreWindowShowsTheDigitsOfTheMatchsScoreAndPeriod) {
+  const BoardDigits board(facts_.front().arena);
+  ASSERT_TRUE(board.good()) << "arena " << facts_.front().arena;
   for (const int32_t field : {SBF_PERIOD, SBF_HOMEGOALS, SBF_AWAYGOALS}) ASSERT_TRUE(board.spots().present[field]);
-  for (size_t n = 0; n < facts.size(); ++n) {
-    const GoalFacts& f = facts[n];
+  for (size_t n = 0; n < facts_.size(); ++n) {
+    const GoalFacts& f = facts_[n];
     SCOPED_TRACE("tick " + std::to_string(kGoalTicks[n]));
     Image window;
     ASSERT_TRUE(matchframes::readimage(
-        testutil::read_bytes(run.dir() / "frames" / (tickname(kGoalTicks[n]) + "-scorewindow.tga")), window));
+        testutil::read_bytes(run_->dir() / "frames" / (tickname(kGoalTicks[n]) + "-scorewindow.tga")), window));
     EXPECT_EQ(board.number(window, SBF_HOMEGOALS), f.score[0]);
     EXPECT_EQ(board.number(window, SBF_AWAYGOALS), f.score[1]);
     ASSERT_GE(f.period, 0);
     EXPECT_EQ(board.number(window, SBF_PERIOD), f.period + 1);
   }
+}
+
+TEST_F(GoalFrames, TheScoredEndsLampIsLitFor600TimerTicks) {
+  ASSERT_EQ(facts_[1].litside, kScorer) << "no lamp lit at tick " << kGoalTicks[1];
+  const int32_t lit = facts_[1].littick;
+  EXPECT_GT(lit, facts_.front().timer);
+  EXPECT_LE(lit, facts_[1].timer);
+  // The away side scores at the -z end (lamp 0), the home side at +z (lamp 1).
+  const int32_t scoredend = kScorer == 0 ? 1 : 0;
+  int32_t litframes = 0, outframes = 0;
+  for (size_t n = 0; n < facts_.size(); ++n) {
+    const GoalFacts& f = facts_[n];
+    SCOPED_TRACE("tick " + std::to_string(kGoalTicks[n]) + ", timer " + std::to_string(f.timer));
+    if (n == 0) {
+      EXPECT_EQ(f.lamp[0] + f.lamp[1], 0);
+      continue;
+    }
+    EXPECT_EQ(f.lamp[1 - scoredend], 0);
+    const bool shouldbelit = f.timer - lit <= 600;
+    EXPECT_EQ(f.lamp[scoredend], shouldbelit ? 1 : 0);
+    (shouldbelit ? litframes : outframes) += 1;
+  }
+  // The ticks saw the lamp both lit and put out again.
+  EXPECT_GT(litframes, 0);
+  EXPECT_GT(outframes, 0);
 }
 
 }  // namespace

@@ -5,6 +5,9 @@
 
 #include "ai/anim.h"
 #include "arena/arena_testseam.h"
+#include "arena/arenaparts.h"
+#include "arena/sceneparts.h"
+#include "cmn/timer.h"
 #include "match/random.h"
 #include "match_fixture.h"
 
@@ -187,6 +190,27 @@ TEST_F(GoalCredit, EmptyChainCreditsNoPlayerButCountsTheGoal) {
   EXPECT_EQ(v(goalcue.assist1), -1);
   for (const PlayerGameStats& e : stats.players[0]) EXPECT_EQ(v(e.skater.goals + e.skater.assists), 0);
   EXPECT_EQ(lastevent().who.player, 255);
+}
+
+// The goal lights the lamp of the scoring side's end from the current timer
+// tick: still lit 600 ticks later, out one tick after that.
+TEST_F(GoalCredit, TheGoalLightsTheScoringSidesLampFromTheTimerTick) {
+  for (const int side : {0, 1}) {
+    SCOPED_TRACE(side ? "away goal" : "home goal");
+    ARENAGoalLightOff();
+    scores(0, 0);
+    puckin(side);
+    chain(side, 4, -1, -1);
+    timerticks.store(5000 + side * 1000);
+    EVGoalScored();
+    EXPECT_EQ(ARENAGoalLightLit(side), 1);
+    EXPECT_EQ(ARENAGoalLightLit(1 - side), 0);
+    ARENAFrameUpdate(5600 + side * 1000);
+    EXPECT_EQ(ARENAGoalLightLit(side), 1);
+    ARENAFrameUpdate(5601 + side * 1000);
+    EXPECT_EQ(ARENAGoalLightLit(side), 0);
+  }
+  timerticks.store(0);
 }
 
 TEST_F(GoalCredit, ShotOnGoalCountsTheShooterTheSideAndTheGoalie) {

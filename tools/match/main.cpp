@@ -969,9 +969,9 @@ void savefacts(const char* name) {
       std::snprintf(line, sizeof line, "goallamp %d %s hidden\n", static_cast<int>(end), lit ? "lit" : "out");
     text += line;
   }
-  if (arenastate.lampon) {
-    std::snprintf(line, sizeof line, "lamplit side %d tick %d\n", static_cast<int>(arenastate.lampside),
-                  static_cast<int>(arenastate.lampstart));
+  if (ARENAGoalLightStart() >= 0) {
+    std::snprintf(line, sizeof line, "lamplit side %d tick %d\n", ARENAGoalLightLit(1) ? 1 : 0,
+                  static_cast<int>(ARENAGoalLightStart()));
     text += line;
   }
   for (int32_t side = 0; side < 3; ++side) {
