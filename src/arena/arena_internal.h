@@ -53,6 +53,8 @@ struct ArenaSection {
 
 // The arena state block, stored in replays, saved games and highlights.
 struct ArenaStateBlock {
+  // The goal lamp's words, kept zero in the block: the lamp is not
+  // replayed (arenaglass.cpp keeps it live).
   int32_t lampon;          // 0 or 1
   int32_t lampside;        // 0 lights the +z end, 1 the -z end
   int32_t lampstart;       // timer tick
@@ -216,12 +218,12 @@ void ARENAFreeLightSet();
 void ARENABuildSections();
 // The world position of a named point of the board model.
 bool arenapoint(int32_t named, float* out);
-// The keyframe hooks of the values the flow sets (the block carries the
-// flash rate and the goal lamp as keyframes took them) and their reset (no
-// flashes, the lamp out).
-void ARENAKeyframeCapture();
-void ARENAKeyframePass(const uint8_t* block);
-void ARENAKeyframeValuesResetState();
+// The flash rate's keyframe hooks (the block carries the rate as keyframes
+// took it) and the reset of the values the flow sets (no flashes, the goal
+// lamp out).
+void ARENAFlashRateCapture();
+void ARENAFlashRatePass(const uint8_t* block);
+void ARENAFlashRateResetState();
 // Re-applies the doors and the glass from the state block after a restore.
 int32_t ARENARestored();
 // Stops the glass shake and the shards and puts the columns at rest.

@@ -333,38 +333,32 @@ void arenaglassreset_state() {
   std::memset(columnnow, 0, sizeof columnnow);
 }
 
-// Values the game flow sets and keyframes carry: the crowd's flash rate and
-// the goal lamp. The flow does not run in playback, so the state block holds
-// them only as each keyframe took them (capture) and playback takes them
-// from every keyframe it passes: replayed ticks hold the block live ticks
-// held, and a replay shows the rate and lamp of its last keyframe. The
-// flow's calls during playback change nothing (the live values are there
-// again when playback ends). The lamp's start is a timer tick, which a
-// replay does not repeat: only the live lamp goes out by it.
+// The goal lamp is presentation only and stays out of the replayed state
+// block: its start is a timer tick, which a replay does not repeat, and it
+// goes out only as frames are drawn, so in the block it would make the
+// match's recorded state depend on drawing. A replay shows the lamp as it
+// stands live.
 namespace {
-int32_t flashlive = 0;
 struct LiveLamp {
   int32_t on = 0, side = 0, start = 0;
 };
 LiveLamp lamplive;
 }  // namespace
 
-void ARENAGoalLightOn(int32_t side, int32_t tick) {
-  if (RPInPlayback()) return;
-  lamplive = LiveLamp{1, side ? 1 : 0, tick};
-}
-void ARENAGoalLightOff() {
-  if (!RPInPlayback()) lamplive.on = 0;
-}
-int32_t ARENAGoalLightLit(int32_t side) {
-  if (RPInPlayback()) return arenastate.lampon == 1 && arenastate.lampside == side ? 1 : 0;
-  return lamplive.on && lamplive.side == side ? 1 : 0;
-}
+void ARENAGoalLightOn(int32_t side, int32_t tick) { lamplive = LiveLamp{1, side ? 1 : 0, tick}; }
+void ARENAGoalLightOff() { lamplive.on = 0; }
+int32_t ARENAGoalLightLit(int32_t side) { return lamplive.on && lamplive.side == side ? 1 : 0; }
+int32_t ARENAGoalLightStart() { return lamplive.on ? lamplive.start : -1; }
 
-int32_t ARENAGoalLightStart() {
-  if (RPInPlayback()) return arenastate.lampon == 1 ? arenastate.lampstart : -1;
-  return lamplive.on ? lamplive.start : -1;
-}
+// The flash rate the game flow set. The flow does not run in playback, so
+// the state block carries the rate only as each keyframe took it (capture)
+// and playback takes it from every keyframe it passes: replayed ticks hold
+// the block live ticks held, and a replay flashes at the rate of its last
+// keyframe. The flow's calls during playback change nothing (the live rate
+// is there again when playback ends).
+namespace {
+int32_t flashlive = 0;
+}  // namespace
 
 void ARENASetFlashRate(int32_t rate) {
   if (RPInPlayback()) return;
@@ -373,24 +367,15 @@ void ARENASetFlashRate(int32_t rate) {
 
 int32_t ARENAFlashRate() { return RPInPlayback() ? arenastate.flashrate : flashlive; }
 
-void ARENAKeyframeCapture() {
-  arenastate.flashrate = flashlive;
-  arenastate.lampon = lamplive.on;
-  arenastate.lampside = lamplive.side;
-  arenastate.lampstart = lamplive.start;
+void ARENAFlashRateCapture() { arenastate.flashrate = flashlive; }
+
+void ARENAFlashRatePass(const uint8_t* block) {
+  int32_t rate = 0;
+  std::memcpy(&rate, block + offsetof(ArenaStateBlock, flashrate), sizeof rate);
+  arenastate.flashrate = rate < 0 || rate > 65535 ? 0 : rate;
 }
 
-void ARENAKeyframePass(const uint8_t* block) {
-  ArenaStateBlock k;
-  std::memcpy(&k, block, sizeof k);
-  arenastate.flashrate = k.flashrate < 0 || k.flashrate > 65535 ? 0 : k.flashrate;
-  const bool lampok = k.lampon == 1 && (k.lampside == 0 || k.lampside == 1);
-  arenastate.lampon = lampok ? 1 : 0;
-  arenastate.lampside = lampok ? k.lampside : 0;
-  arenastate.lampstart = lampok ? k.lampstart : 0;
-}
-
-void ARENAKeyframeValuesResetState() {
+void ARENAFlashRateResetState() {
   flashlive = 0;
   lamplive = LiveLamp{};
 }
@@ -399,7 +384,7 @@ void ARENAFrameUpdate(int32_t now) {
   CallTrace("ARENAFrameUpdate");
   stepshake(now);
   stepshards(now);
-  if (lamplive.on && !RPInPlayback() && now - lamplive.start > kLampTicks) lamplive.on = 0;
+  if (lamplive.on && now - lamplive.start > kLampTicks) lamplive.on = 0;
   ICEMUpdate(now);
   if (scoreboard.loaded) SBSetTime(now);
 }

@@ -385,8 +385,8 @@ int32_t ARENALoad(int32_t type, int32_t value) {
   arenastate.shardrecord = arenastate.shardface = -1;
   RPRegisterState(&arenastate, sizeof arenastate, sizeof arenastate);
   RPRegisterRestoreHook(ARENARestored);
-  RPRegisterKeyframeHook(&arenastate, ARENAKeyframeCapture, ARENAKeyframePass);
-  ARENAKeyframeValuesResetState();
+  RPRegisterKeyframeHook(&arenastate, ARENAFlashRateCapture, ARENAFlashRatePass);
+  ARENAFlashRateResetState();
   // Every door closed.
   for (int32_t d = 0; d < kArenaDoors; ++d) ARENAApplyDoor(d);
   return 1;
@@ -494,7 +494,7 @@ void ARENASetIceShade(int32_t a, int32_t b) { RINKSetIceShade(a, b); }
 void ARENAModelsResetState() {
   freeall();
   teamvalues[0] = teamvalues[1] = 0;
-  ARENAKeyframeValuesResetState();
+  ARENAFlashRateResetState();
   arenastate = ArenaStateBlock{};
   arenastate.shardrecord = arenastate.shardface = -1;
 }
