@@ -390,15 +390,16 @@ void ARENAFrameUpdate(int32_t now) {
 }
 
 // After a keyframe restore or a resumed game. Every value read from the
-// block is checked: an out-of-range door, lamp, shake or shard value ends
-// that effect instead of indexing anything.
+// block is checked: an out-of-range door, shake or shard value ends that
+// effect instead of indexing anything.
 int32_t ARENARestored() {
   for (int32_t d = 0; d < kArenaDoors; ++d) {
     if (arenastate.doors[d] > 1) arenastate.doors[d] = 0;
     ARENAApplyDoor(d);
   }
-  if (arenastate.lampon != 0 && (arenastate.lampon != 1 || (arenastate.lampside != 0 && arenastate.lampside != 1)))
-    arenastate.lampon = 0;
+  // The block's lamp words are not used (the lamp is live state); a file
+  // may carry anything there, so they are set back to the zero they hold.
+  arenastate.lampon = arenastate.lampside = arenastate.lampstart = arenastate.lampzero = 0;
   if (arenastate.flashrate < 0 || arenastate.flashrate > 65535) arenastate.flashrate = 0;
   const int32_t side = arenastate.shakeside;
   const bool shakeok = side >= 0 && side < 4 && arenastate.shakefirst >= 0 &&

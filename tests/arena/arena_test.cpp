@@ -417,14 +417,21 @@ TEST_F(Arena, AHostileStateBlockEndsEffectsInsteadOfIndexing) {
   bad.doors[2] = 200;
   bad.lampon = 1;
   bad.lampside = 7;
+  bad.lampstart = 12345;
   bad.shakeside = 9;
   bad.shardrunning = 1;
   bad.shardpoint[0] = std::nanf("");
   bad.flashrate = -5;
   std::memcpy(image.data(), &bad, sizeof bad);
+  ARENAGoalLightOn(1, 90);  // the live lamp is not the block's
   ASSERT_EQ(RPRestoreState(image), 1);
   EXPECT_EQ(ARENADoorOpen(2), 0);
-  EXPECT_EQ(ARENAGoalLightLit(0) + ARENAGoalLightLit(1), 0);
+  EXPECT_EQ(ARENAGoalLightLit(0), 0);
+  EXPECT_EQ(ARENAGoalLightLit(1), 1);
+  EXPECT_EQ(ARENAGoalLightStart(), 90);
+  EXPECT_EQ(arenastate.lampon, 0);
+  EXPECT_EQ(arenastate.lampside, 0);
+  EXPECT_EQ(arenastate.lampstart, 0);
   EXPECT_EQ(ARENAShakeState().running, 0);
   EXPECT_EQ(ARENAShardsRunning(), 0);
   EXPECT_EQ(ARENAShardCount(), 0);
