@@ -9,16 +9,28 @@
 // onto the headless display's 16-bit screen) over and over; then the match
 // is stopped.
 //
+// Two overlays stand in for the heads-up display (a score bar with
+// transparent and shadow pixels, a translucent panel), composed into every
+// presented frame.
+//
 // Cases (the label names each): the broadcast shot with every detail
 // switch on, the same with every switch off, the shot from above the rafters
-// with every switch on. The time is that of one frame, drawn and presented.
+// with every switch on, all in software; then the broadcast shot with every
+// detail through each 3-D back end (the stand-in devices rasterise in
+// software, so their times say what the engine's side costs, not a board's).
+// The time is that of one frame, drawn and presented.
 // Counters: draw_ms and present_ms, the mean time of one draw and of one
 // present (the display manager's present and the one timer tick a headless
 // present lets pass); dm_present_ms, the display manager's present alone
-// (the same frame presented once more, outside the frame's time); objects,
-// the scene's entries; ice, the share of the view's pixels in the ice
-// palette range (a frame that shows the rink); spread, the skaters'
-// root-mean-square distance from their centre.
+// (the same frame presented once more, outside the frame's time); one
+// counter per pass of the frame, "<pass>_ms" (SCNPassTimes: setup, ice,
+// lines, crowd, boards, glass, players, puck, scoreboard, overlays,
+// present, update), each the mean time of one frame spent in that pass and
+// not in a pass inside it; objects, the scene's entries; overlays, the
+// display manager's overlays; device, the back end that drew (0 software);
+// ice, the share of the view's pixels in the ice palette range (a frame
+// that shows the rink); spread, the skaters' root-mean-square distance
+// from their centre.
 #include <benchmark/benchmark.h>
 
 #include <array>
@@ -26,7 +38,9 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "arena/arena.h"
@@ -38,8 +52,11 @@
 #include "cmn/threads.h"
 #include "cmn/timer.h"
 #include "cmn/window.h"
+#include "graphics/backend.h"
 #include "graphics/display.h"
 #include "graphics/dispmgr.h"
+#include "graphics/overlays.h"
+#include "graphics/shapes.h"
 #include "graphics/rowpool.h"
 #include "graphics/windows.h"
 #include "match/gameloop.h"
@@ -63,11 +80,14 @@ struct FrameCase {
   const char* label;
   const char* shot;
   bool details;
+  int32_t device;  // the 3-D back end's row; 0 software
 };
-constexpr std::array<FrameCase, 3> kCases = {{
-    {"broadcast, all details", "broadcast", true},
-    {"broadcast, no details", "broadcast", false},
-    {"rafters, all details", "rafters", true},
+constexpr std::array<FrameCase, 5> kCases = {{
+    {"broadcast, all details", "broadcast", true, BACKEND_SOFTWARE},
+    {"broadcast, no details", "broadcast", false, BACKEND_SOFTWARE},
+    {"rafters, all details", "rafters", true, BACKEND_SOFTWARE},
+    {"broadcast, all details, Glide back end", "broadcast", true, BACKEND_GLIDE},
+    {"broadcast, all details, PowerVR back end", "broadcast", true, BACKEND_POWERVR},
 }};
 
 // The match seed and the game ticks played before the frames are measured
@@ -108,6 +128,54 @@ struct Measure {
   double drawseconds = 0.0;
   double presentseconds = 0.0;
   double dmseconds = 0.0;
+  SCNPassTimes passes;
+};
+
+// An 8-bit overlay bitmap of w x h whose pixel (x, y) is pixel(x, y);
+// freed with freeblock.
+template <typename F>
+uint8_t* overlaybitmap(int32_t w, int32_t h, F pixel) {
+  auto* s = static_cast<uint8_t*>(allocblock("benchhud", SHAPE_HEADER + w * h, MEM_VMM));
+  if (s == nullptr) return nullptr;
+  std::memset(s, 0, SHAPE_HEADER);
+  s[0] = SHAPE_8;
+  s[4] = static_cast<uint8_t>(w);
+  s[5] = static_cast<uint8_t>(w >> 8);
+  s[6] = static_cast<uint8_t>(h);
+  s[7] = static_cast<uint8_t>(h >> 8);
+  uint8_t* p = shapepixels(s);
+  for (int32_t y = 0; y < h; ++y)
+    for (int32_t x = 0; x < w; ++x) p[y * w + x] = pixel(x, y);
+  return s;
+}
+
+// The two overlays standing in for the heads-up display, laid over the
+// view while the frames are measured.
+struct StandInHud {
+  uint8_t* bar = nullptr;
+  uint8_t* panel = nullptr;
+  StandInHud() {
+    bar = overlaybitmap(200, 24, [](int32_t x, int32_t y) -> uint8_t {
+      if (y >= 20) return 254;
+      return (x < 2 || x >= 198) && (y < 2 || y >= 18) ? 255 : 100;
+    });
+    panel = overlaybitmap(150, 90, [](int32_t x, int32_t y) -> uint8_t {
+      if (x == 0 || y == 0 || x == 149 || y == 89) return 5;
+      return y >= 30 && y < 40 ? 255 : 250;
+    });
+    const uint8_t blue[3] = {40, 60, 220};
+    DMSetOverlayColour(250, 0x6000, blue);
+    if (bar != nullptr) DMAddOverlay(20, 20, bar, OVF_TRANSPARENT | OVF_SHADOW);
+    if (panel != nullptr) DMAddOverlay(460, 360, panel, OVF_TRANSLUCENT | OVF_TRANSPARENT);
+  }
+  ~StandInHud() {
+    if (bar != nullptr) DMRemoveOverlay(bar);
+    if (panel != nullptr) DMRemoveOverlay(panel);
+    freeblock(bar);
+    freeblock(panel);
+  }
+  StandInHud(const StandInHud&) = delete;
+  StandInHud& operator=(const StandInHud&) = delete;
 };
 Measure measure;
 
@@ -156,6 +224,8 @@ void measureframes() {
   benchmark::State& state = *measure.state;
   measure.running = true;
   CAMSetShot(0, CAMFindShot(measure.which->shot));
+  StandInHud hud;
+  SCNSetPassTimes(&measure.passes);
   for (auto _ : state) {
     const Clock::time_point t0 = Clock::now();
     SCNDrawFrame(timerticks.load(std::memory_order_acquire));
@@ -171,7 +241,10 @@ void measureframes() {
     measure.dmseconds += std::chrono::duration<double>(t3 - t2).count();
     state.SetIterationTime(std::chrono::duration<double>(t2 - t0).count());
   }
+  SCNSetPassTimes(nullptr);
   state.counters["objects"] = scene.count;
+  state.counters["overlays"] = overlaystate.count;
+  state.counters["device"] = active3d != nullptr ? get3ddevice() : 0;
   state.counters["ice"] = iceshare();
   state.counters["spread"] = skaterspread();
   measure.running = false;
@@ -205,8 +278,10 @@ void BM_ArenaFrame640x480(benchmark::State& state) {
     return;
   }
   memdefaultflags = MEM_VMM;
+  // The back ends' rows, for the cases drawn through one.
+  if (which.device != BACKEND_SOFTWARE) installbackends();
   auto block = std::make_unique<db::GameInfo>();
-  benchdata::startplainmatch(data, *block, 2, 3, 0, kSeed);
+  benchdata::startplainmatch(data, *block, 2, 3, 0, kSeed, which.device);
   // The detail switches the arena copies at its set-up.
   setdetails(which.details);
   if (!openheadlessdisplay() || initrow() != 1) {
@@ -228,11 +303,14 @@ void BM_ArenaFrame640x480(benchmark::State& state) {
     state.counters["draw_ms"] = 1000.0 * measure.drawseconds / frames;
     state.counters["present_ms"] = 1000.0 * measure.presentseconds / frames;
     state.counters["dm_present_ms"] = 1000.0 * measure.dmseconds / frames;
+    for (int32_t p = 0; p < SCNP_COUNT; ++p)
+      state.counters[std::string(SCNPassName(p)) + "_ms"] = 1e-6 * static_cast<double>(measure.passes.ns[p]) / frames;
   }
   SCNSetFrameObserver(nullptr);
   closemainwindow();
   resetdisplay();
   benchdata::endplainmatch();
+  resetbackends();
 }
 BENCHMARK(BM_ArenaFrame640x480)
     ->DenseRange(0, static_cast<int64_t>(kCases.size()) - 1)
