@@ -291,7 +291,9 @@ void BM_ArenaFrame640x480(benchmark::State& state) {
   }
   liveflow = matchparts.GFUpdate;
   matchparts.GFUpdate = flowthenstartframes;
-  measure = Measure{&state, &which};
+  measure = Measure{};
+  measure.state = &state;
+  measure.which = &which;
   // Presentation randomness from the match seed, as the match runner's
   // frames take it: the same case draws the same frames.
   seedrandom(kSeed);
