@@ -105,8 +105,9 @@ void setdetails(bool on) {
 }
 
 // The headless display opened as the game opens its window: 640 x 480,
-// 16-bit, the one mode it offers.
-bool openheadlessdisplay() {
+// 16-bit, the one mode it offers. A 3-D back end needs the main window
+// (the PowerVR device is opened on its thread) and a 5:6:5 mode.
+bool openheadlessdisplay(int32_t device) {
   plat::backend_force(plat::Backend::headless);
   resetdisplay();
   displayconfig = DCFG_DEFAULT;
@@ -114,8 +115,10 @@ bool openheadlessdisplay() {
   mode.width = 640;
   mode.height = 480;
   mode.bpp = 16;
+  if (device != BACKEND_SOFTWARE) mode.depth = 16;
   const std::vector<plat::DisplayModeDesc> modes{mode};
   plat::headless_display_modes(modes);
+  if (device != BACKEND_SOFTWARE && initwindow(640, 480, 0) == 0) return false;
   return setmode(640, 480, 16) == 1;
 }
 
@@ -245,6 +248,10 @@ void measureframes() {
   state.counters["objects"] = scene.count;
   state.counters["overlays"] = overlaystate.count;
   state.counters["device"] = active3d != nullptr ? get3ddevice() : 0;
+  // A back end that did not start leaves the frames to the software path:
+  // said in the label, so that its figures are not taken for the back end's.
+  if (measure.which->device != BACKEND_SOFTWARE && active3d == nullptr)
+    state.SetLabel(std::string(measure.which->label) + " (did not start: software)");
   state.counters["ice"] = iceshare();
   state.counters["spread"] = skaterspread();
   measure.running = false;
@@ -284,7 +291,7 @@ void BM_ArenaFrame640x480(benchmark::State& state) {
   benchdata::startplainmatch(data, *block, 2, 3, 0, kSeed, which.device);
   // The detail switches the arena copies at its set-up.
   setdetails(which.details);
-  if (!openheadlessdisplay() || initrow() != 1) {
+  if (!openheadlessdisplay(which.device) || initrow() != 1) {
     state.SkipWithError("no headless display");
     benchdata::endplainmatch();
     return;
