@@ -65,6 +65,7 @@
 #include "match/objects.h"
 #include "match/playgame.h"
 #include "match_data.h"
+#include "standin_hud.h"
 #include "platform/backend.h"
 #include "platform/display.h"
 #include "shell/config.h"
@@ -134,42 +135,15 @@ struct Measure {
   SCNPassTimes passes;
 };
 
-// An 8-bit overlay bitmap of w x h whose pixel (x, y) is pixel(x, y);
-// freed with freeblock.
-template <typename F>
-uint8_t* overlaybitmap(int32_t w, int32_t h, F pixel) {
-  auto* s = static_cast<uint8_t*>(allocblock("benchhud", SHAPE_HEADER + w * h, MEM_VMM));
-  if (s == nullptr) return nullptr;
-  std::memset(s, 0, SHAPE_HEADER);
-  s[0] = SHAPE_8;
-  s[4] = static_cast<uint8_t>(w);
-  s[5] = static_cast<uint8_t>(w >> 8);
-  s[6] = static_cast<uint8_t>(h);
-  s[7] = static_cast<uint8_t>(h >> 8);
-  uint8_t* p = shapepixels(s);
-  for (int32_t y = 0; y < h; ++y)
-    for (int32_t x = 0; x < w; ++x) p[y * w + x] = pixel(x, y);
-  return s;
-}
-
 // The two overlays standing in for the heads-up display, laid over the
 // view while the frames are measured.
 struct StandInHud {
   uint8_t* bar = nullptr;
   uint8_t* panel = nullptr;
   StandInHud() {
-    bar = overlaybitmap(200, 24, [](int32_t x, int32_t y) -> uint8_t {
-      if (y >= 20) return 254;
-      return (x < 2 || x >= 198) && (y < 2 || y >= 18) ? 255 : 100;
-    });
-    panel = overlaybitmap(150, 90, [](int32_t x, int32_t y) -> uint8_t {
-      if (x == 0 || y == 0 || x == 149 || y == 89) return 5;
-      return y >= 30 && y < 40 ? 255 : 250;
-    });
-    const uint8_t blue[3] = {40, 60, 220};
-    DMSetOverlayColour(250, 0x6000, blue);
-    if (bar != nullptr) DMAddOverlay(20, 20, bar, OVF_TRANSPARENT | OVF_SHADOW);
-    if (panel != nullptr) DMAddOverlay(460, 360, panel, OVF_TRANSLUCENT | OVF_TRANSPARENT);
+    bar = benchhud::scorebar();
+    panel = benchhud::panel();
+    benchhud::addoverlays(bar, panel);
   }
   ~StandInHud() {
     if (bar != nullptr) DMRemoveOverlay(bar);
