@@ -46,10 +46,12 @@ int64_t passmark = 0;
 // leaves the new one alone.
 uint32_t passepoch = 0;
 
-int64_t nowns() {
+int64_t steadyns() {
   return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
       .count();
 }
+SCNPassClock passclock = steadyns;
+int64_t nowns() { return passclock(); }
 
 // The running pass is charged up to NOW.
 void chargepass(int64_t now) {
@@ -308,6 +310,8 @@ void SCNSetPassTimes(SCNPassTimes* times) {
   ++passepoch;
 }
 
+void SCNSetPassClock(SCNPassClock clock) { passclock = clock != nullptr ? clock : steadyns; }
+
 void SCNPassScope::enter(int32_t pass) {
   if (pass < 0 || pass >= SCNP_COUNT) return;
   chargepass(nowns());
@@ -327,6 +331,7 @@ void SCNPassScope::leave() {
 void SCNResetState() {
   frameobserver = nullptr;
   SCNSetPassTimes(nullptr);
+  SCNSetPassClock(nullptr);
   scenecamera = SceneCamera{};
   mainheading = 0.0f;
   framespresented = 0;

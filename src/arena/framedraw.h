@@ -96,6 +96,12 @@ struct SCNPassTimes {
 void SCNSetPassTimes(SCNPassTimes* times);
 extern SCNPassTimes* scnpasstimes;
 
+// The clock the passes are read from, in nanoseconds: the steady clock, or
+// the one handed in (tests pin the times with their own); null gives the
+// steady clock back.
+using SCNPassClock = int64_t (*)();
+void SCNSetPassClock(SCNPassClock clock);
+
 // Times the rest of its scope as PASS; the pass running before is paused
 // meanwhile and resumed at the end of the scope.
 class SCNPassScope {

@@ -36,10 +36,59 @@ int64_t steadyns() {
       .count();
 }
 
+// A clock the test moves by hand.
+int64_t fakenow = 0;
+int64_t fakeclock() { return fakenow; }
+// A clock that leaps a day at every reading.
+int64_t leapingclock() { return fakenow += 86400LL * 1000000000LL; }
+
 class PassTimes : public ::testing::Test {
  protected:
-  void TearDown() override { SCNSetPassTimes(nullptr); }
+  void TearDown() override {
+    SCNSetPassTimes(nullptr);
+    SCNSetPassClock(nullptr);
+  }
 };
+
+// Each stretch goes to the pass innermost at the time: an inner pass pauses
+// the outer one, and its end resumes it; time outside every pass goes to
+// none.
+TEST_F(PassTimes, EachStretchIsChargedToTheInnermostPass) {
+  SCNPassTimes t;
+  SCNSetPassClock(fakeclock);
+  SCNSetPassTimes(&t);
+  fakenow = 1000;
+  {
+    SCNPassScope boards(SCNP_BOARDS);
+    fakenow = 1030;
+    {
+      SCNPassScope glass(SCNP_GLASS);
+      fakenow = 1080;
+      {
+        SCNPassScope lines(SCNP_LINES);
+        fakenow = 1085;
+      }
+      fakenow = 1100;
+    }
+    fakenow = 1120;
+    {
+      SCNPassScope glass(SCNP_GLASS);
+      fakenow = 1127;
+    }
+    fakenow = 1200;
+  }
+  fakenow = 5000;  // outside every pass
+  {
+    SCNPassScope ice(SCNP_ICE);
+    fakenow = 5300;
+  }
+  EXPECT_EQ(t.ns[SCNP_BOARDS], 30 + 20 + 73);
+  EXPECT_EQ(t.ns[SCNP_GLASS], 50 + 15 + 7);
+  EXPECT_EQ(t.ns[SCNP_LINES], 5);
+  EXPECT_EQ(t.ns[SCNP_ICE], 300);
+  EXPECT_EQ(t.entered[SCNP_GLASS], 2);
+  EXPECT_EQ(sum(t), 200 + 300);
+}
 
 TEST_F(PassTimes, EveryPassHasItsNameAndOthersNone) {
   const char* names[SCNP_COUNT] = {"setup",   "ice",  "lines",      "crowd",    "boards",  "glass",
@@ -104,9 +153,13 @@ TEST_F(PassTimes, WithoutARecordNothingIsTimed) {
 TEST_F(PassTimes, AScopeOpenedUnderAnotherRecordLeavesTheNewOneAlone) {
   SCNPassTimes first, second;
   SCNSetPassTimes(&first);
+  SCNSetPassClock(fakeclock);
+  fakenow = 0;
   {
     SCNPassScope ice(SCNP_ICE);
+    fakenow = 40;
     SCNSetPassTimes(&second);
+    fakenow = 90;
   }
   // The scope's end charges nothing: not the record it was not opened
   // under, and not the one handed back.
@@ -116,6 +169,7 @@ TEST_F(PassTimes, AScopeOpenedUnderAnotherRecordLeavesTheNewOneAlone) {
   EXPECT_EQ(first.ns[SCNP_ICE], 0);
   {
     SCNPassScope crowd(SCNP_CROWD);
+    fakenow = 120;
     SCNSetPassTimes(nullptr);
   }
   EXPECT_EQ(second.entered[SCNP_CROWD], 1);
@@ -144,6 +198,7 @@ class FramePasses : public SceneTest {
   }
   void TearDown() override {
     SCNSetPassTimes(nullptr);
+    SCNSetPassClock(nullptr);
     SceneTest::TearDown();
   }
   std::vector<uint8_t> viewpixels() const {
@@ -193,8 +248,20 @@ TEST_F(FramePasses, TimingAFrameChangesNoneOfItsPixels) {
 TEST_F(FramePasses, TheArenasResetDropsTheRecord) {
   SCNPassTimes t;
   SCNSetPassTimes(&t);
+  SCNSetPassClock(leapingclock);
   SCNResetState();
   EXPECT_EQ(scnpasstimes, nullptr);
+  // The steady clock is back: it moves on its own.
+  SCNPassTimes later;
+  SCNSetPassTimes(&later);
+  const int64_t before = steadyns();
+  {
+    SCNPassScope ice(SCNP_ICE);
+  }
+  EXPECT_GE(later.ns[SCNP_ICE], 0);
+  EXPECT_LE(later.ns[SCNP_ICE], steadyns() - before);
+  SCNSetPassTimes(nullptr);
+  EXPECT_EQ(later.entered[SCNP_ICE], 1);
   scndrawframes = 1;
   SCNDrawFrame(100);
   EXPECT_EQ(sum(t), 0);
