@@ -9,16 +9,28 @@
 // onto the headless display's 16-bit screen) over and over; then the match
 // is stopped.
 //
+// Two overlays stand in for the heads-up display (a score bar with
+// transparent and shadow pixels, a translucent panel), composed into every
+// presented frame.
+//
 // Cases (the label names each): the broadcast shot with every detail
 // switch on, the same with every switch off, the shot from above the rafters
-// with every switch on. The time is that of one frame, drawn and presented.
+// with every switch on, all in software; then the broadcast shot with every
+// detail through each 3-D back end (the stand-in devices rasterise in
+// software, so their times say what the engine's side costs, not a board's).
+// The time is that of one frame, drawn and presented.
 // Counters: draw_ms and present_ms, the mean time of one draw and of one
 // present (the display manager's present and the one timer tick a headless
 // present lets pass); dm_present_ms, the display manager's present alone
-// (the same frame presented once more, outside the frame's time); objects,
-// the scene's entries; ice, the share of the view's pixels in the ice
-// palette range (a frame that shows the rink); spread, the skaters'
-// root-mean-square distance from their centre.
+// (the same frame presented once more, outside the frame's time); one
+// counter per pass of the frame, "<pass>_ms" (SCNPassTimes: setup, ice,
+// lines, crowd, boards, glass, players, puck, scoreboard, overlays,
+// present, update), each the mean time of one frame spent in that pass and
+// not in a pass inside it; objects, the scene's entries; overlays, the
+// display manager's overlays; device, the back end that drew (0 software);
+// ice, the share of the view's pixels in the ice palette range (a frame
+// that shows the rink); spread, the skaters' root-mean-square distance
+// from their centre.
 #include <benchmark/benchmark.h>
 
 #include <array>
@@ -26,7 +38,9 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "arena/arena.h"
@@ -38,8 +52,11 @@
 #include "cmn/threads.h"
 #include "cmn/timer.h"
 #include "cmn/window.h"
+#include "graphics/backend.h"
 #include "graphics/display.h"
 #include "graphics/dispmgr.h"
+#include "graphics/overlays.h"
+#include "graphics/shapes.h"
 #include "graphics/rowpool.h"
 #include "graphics/windows.h"
 #include "match/gameloop.h"
@@ -48,6 +65,7 @@
 #include "match/objects.h"
 #include "match/playgame.h"
 #include "match_data.h"
+#include "standin_hud.h"
 #include "platform/backend.h"
 #include "platform/display.h"
 #include "shell/config.h"
@@ -63,11 +81,14 @@ struct FrameCase {
   const char* label;
   const char* shot;
   bool details;
+  int32_t device;  // the 3-D back end's row; 0 software
 };
-constexpr std::array<FrameCase, 3> kCases = {{
-    {"broadcast, all details", "broadcast", true},
-    {"broadcast, no details", "broadcast", false},
-    {"rafters, all details", "rafters", true},
+constexpr std::array<FrameCase, 5> kCases = {{
+    {"broadcast, all details", "broadcast", true, BACKEND_SOFTWARE},
+    {"broadcast, no details", "broadcast", false, BACKEND_SOFTWARE},
+    {"rafters, all details", "rafters", true, BACKEND_SOFTWARE},
+    {"broadcast, all details, Glide back end", "broadcast", true, BACKEND_GLIDE},
+    {"broadcast, all details, PowerVR back end", "broadcast", true, BACKEND_POWERVR},
 }};
 
 // The match seed and the game ticks played before the frames are measured
@@ -85,8 +106,9 @@ void setdetails(bool on) {
 }
 
 // The headless display opened as the game opens its window: 640 x 480,
-// 16-bit, the one mode it offers.
-bool openheadlessdisplay() {
+// 16-bit, the one mode it offers. A 3-D back end needs the main window
+// (the PowerVR device is opened on its thread) and a 5:6:5 mode.
+bool openheadlessdisplay(int32_t device) {
   plat::backend_force(plat::Backend::headless);
   resetdisplay();
   displayconfig = DCFG_DEFAULT;
@@ -94,8 +116,10 @@ bool openheadlessdisplay() {
   mode.width = 640;
   mode.height = 480;
   mode.bpp = 16;
+  if (device != BACKEND_SOFTWARE) mode.depth = 16;
   const std::vector<plat::DisplayModeDesc> modes{mode};
   plat::headless_display_modes(modes);
+  if (device != BACKEND_SOFTWARE && initwindow(640, 480, 0) == 0) return false;
   return setmode(640, 480, 16) == 1;
 }
 
@@ -108,6 +132,27 @@ struct Measure {
   double drawseconds = 0.0;
   double presentseconds = 0.0;
   double dmseconds = 0.0;
+  SCNPassTimes passes;
+};
+
+// The two overlays standing in for the heads-up display, laid over the
+// view while the frames are measured.
+struct StandInHud {
+  uint8_t* bar = nullptr;
+  uint8_t* panel = nullptr;
+  StandInHud() {
+    bar = benchhud::scorebar();
+    panel = benchhud::panel();
+    benchhud::addoverlays(bar, panel);
+  }
+  ~StandInHud() {
+    if (bar != nullptr) DMRemoveOverlay(bar);
+    if (panel != nullptr) DMRemoveOverlay(panel);
+    freeblock(bar);
+    freeblock(panel);
+  }
+  StandInHud(const StandInHud&) = delete;
+  StandInHud& operator=(const StandInHud&) = delete;
 };
 Measure measure;
 
@@ -156,6 +201,8 @@ void measureframes() {
   benchmark::State& state = *measure.state;
   measure.running = true;
   CAMSetShot(0, CAMFindShot(measure.which->shot));
+  StandInHud hud;
+  SCNSetPassTimes(&measure.passes);
   for (auto _ : state) {
     const Clock::time_point t0 = Clock::now();
     SCNDrawFrame(timerticks.load(std::memory_order_acquire));
@@ -171,7 +218,14 @@ void measureframes() {
     measure.dmseconds += std::chrono::duration<double>(t3 - t2).count();
     state.SetIterationTime(std::chrono::duration<double>(t2 - t0).count());
   }
+  SCNSetPassTimes(nullptr);
   state.counters["objects"] = scene.count;
+  state.counters["overlays"] = overlaystate.count;
+  state.counters["device"] = active3d != nullptr ? get3ddevice() : 0;
+  // A back end that did not start leaves the frames to the software path:
+  // said in the label, so that its figures are not taken for the back end's.
+  if (measure.which->device != BACKEND_SOFTWARE && active3d == nullptr)
+    state.SetLabel(std::string(measure.which->label) + " (did not start: software)");
   state.counters["ice"] = iceshare();
   state.counters["spread"] = skaterspread();
   measure.running = false;
@@ -205,18 +259,22 @@ void BM_ArenaFrame640x480(benchmark::State& state) {
     return;
   }
   memdefaultflags = MEM_VMM;
+  // The back ends' rows, for the cases drawn through one.
+  if (which.device != BACKEND_SOFTWARE) installbackends();
   auto block = std::make_unique<db::GameInfo>();
-  benchdata::startplainmatch(data, *block, 2, 3, 0, kSeed);
+  benchdata::startplainmatch(data, *block, 2, 3, 0, kSeed, which.device);
   // The detail switches the arena copies at its set-up.
   setdetails(which.details);
-  if (!openheadlessdisplay() || initrow() != 1) {
+  if (!openheadlessdisplay(which.device) || initrow() != 1) {
     state.SkipWithError("no headless display");
     benchdata::endplainmatch();
     return;
   }
   liveflow = matchparts.GFUpdate;
   matchparts.GFUpdate = flowthenstartframes;
-  measure = Measure{&state, &which};
+  measure = Measure{};
+  measure.state = &state;
+  measure.which = &which;
   // Presentation randomness from the match seed, as the match runner's
   // frames take it: the same case draws the same frames.
   seedrandom(kSeed);
@@ -228,11 +286,14 @@ void BM_ArenaFrame640x480(benchmark::State& state) {
     state.counters["draw_ms"] = 1000.0 * measure.drawseconds / frames;
     state.counters["present_ms"] = 1000.0 * measure.presentseconds / frames;
     state.counters["dm_present_ms"] = 1000.0 * measure.dmseconds / frames;
+    for (int32_t p = 0; p < SCNP_COUNT; ++p)
+      state.counters[std::string(SCNPassName(p)) + "_ms"] = 1e-6 * static_cast<double>(measure.passes.ns[p]) / frames;
   }
   SCNSetFrameObserver(nullptr);
   closemainwindow();
   resetdisplay();
   benchdata::endplainmatch();
+  resetbackends();
 }
 BENCHMARK(BM_ArenaFrame640x480)
     ->DenseRange(0, static_cast<int64_t>(kCases.size()) - 1)

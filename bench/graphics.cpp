@@ -22,6 +22,7 @@
 #include "graphics/shapes.h"
 #include "graphics/windows.h"
 #include "graphics_engine.h"
+#include "standin_hud.h"
 
 namespace {
 
@@ -272,18 +273,9 @@ struct Presented {
     *getfrontpage() = *screen;
     DMInit(1, 0, 1, MEM_VMM);
     DMCreateWindow(640, 480, MEM_VMM);
-    bar = overlay(200, 24, [](int32_t x, int32_t y) -> uint8_t {
-      if (y >= 20) return 254;
-      return (x < 2 || x >= 198) && (y < 2 || y >= 18) ? 255 : 100;
-    });
-    panel = overlay(150, 90, [](int32_t x, int32_t y) -> uint8_t {
-      if (x == 0 || y == 0 || x == 149 || y == 89) return 5;
-      return y >= 30 && y < 40 ? 255 : 250;
-    });
-    const uint8_t blue[3] = {40, 60, 220};
-    DMSetOverlayColour(250, 0x6000, blue);
-    DMAddOverlay(20, 20, bar, OVF_TRANSPARENT | OVF_SHADOW);
-    DMAddOverlay(460, 360, panel, OVF_TRANSLUCENT | OVF_TRANSPARENT);
+    bar = benchhud::scorebar();
+    panel = benchhud::panel();
+    benchhud::addoverlays(bar, panel);
     DMSelectWindow(0);
   }
   ~Presented() {
@@ -295,19 +287,6 @@ struct Presented {
   }
   Presented(const Presented&) = delete;
   Presented& operator=(const Presented&) = delete;
-  template <typename F>
-  static uint8_t* overlay(int32_t w, int32_t h, F pixel) {
-    auto* s = static_cast<uint8_t*>(allocblock("benchhud", SHAPE_HEADER + w * h, MEM_VMM));
-    std::memset(s, 0, SHAPE_HEADER);
-    s[0] = SHAPE_8;
-    s[4] = static_cast<uint8_t>(w);
-    s[5] = static_cast<uint8_t>(w >> 8);
-    s[6] = static_cast<uint8_t>(h);
-    s[7] = static_cast<uint8_t>(h >> 8);
-    for (int32_t y = 0; y < h; ++y)
-      for (int32_t x = 0; x < w; ++x) s[SHAPE_HEADER + y * w + x] = pixel(x, y);
-    return s;
-  }
 };
 
 void setarenacamera() {

@@ -60,10 +60,12 @@ class MatchData {
 // A headless match of two plain rosters made ready over the generated data:
 // the match state reset, the files found in the data's game directory, the
 // stepped clock and the timer started at 0, the game block built from the
-// rosters, rules and seed and prepared. PGPlayGame plays it.
+// rosters, rules and seed and prepared, drawn through the 3-D back end of
+// that row (0 software). PGPlayGame plays it.
 inline void startplainmatch(const MatchData& data, db::GameInfo& block, int home, int away, uint32_t rules,
-                            uint32_t seed) {
+                            uint32_t seed, int32_t device = 0) {
   MatchResetAll();
+  playsettings.accelerator = device;
   std::snprintf(gSettings.game_directory, sizeof gSettings.game_directory, "%s/", data.dir().c_str());
   gSettings.install_type = 0;
   plat::files_reset();

@@ -16,6 +16,7 @@
 #include "arena/arena_internal.h"
 #include "arena/arenaparts.h"
 #include "arena/doors.h"
+#include "arena/framedraw.h"
 #include "arena/pmodel.h"
 #include "arena/rink.h"
 #include "arena/scene.h"
@@ -212,6 +213,7 @@ void drawboardfaces(const ArenaSection& s) {
 // The painted lines of a record as antialiased polygons in the red-line or
 // blue-line edge table.
 void drawlinefaces(const ArenaSection& s) {
+  SCNPassScope timed(SCNP_LINES);
   OriInstance* i = arena.boards;
   for (int32_t k = 0; k < s.linecount; ++k) {
     const int32_t f = listface(s.linestart, k);
@@ -278,6 +280,7 @@ void glasslook(int32_t look) { setremaptable(arenaremaps[look ? ARENA_DESATURATE
 // the current remap table; the broken pane is left open (its shards are
 // drawn by the glass effect).
 void remapfaces(int32_t start, int32_t count, int32_t skip, bool shade) {
+  SCNPassScope timed(SCNP_GLASS);
   OriInstance* i = arena.boards;
   setclipobject(i->viewpoints, i->screenpoints, nullptr, i->pointcount);
   for (int32_t k = 0; k < count; ++k) {
@@ -785,6 +788,7 @@ int32_t halfdepth(void* user, bool back) {
 // draws the mesh and top, the front half the posts and the crossbar, the
 // puck in this net between them.
 void drawhalf(void* user, bool back) {
+  SCNPassScope timed(SCNP_BOARDS);
   const int32_t goal = goalof(user);
   ArenaNet& net = netof(goal);
   OriInstance* i = net.instance[goal];

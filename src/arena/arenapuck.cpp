@@ -10,6 +10,7 @@
 #include "arena/arena_internal.h"
 #include "arena/arena_testseam.h"
 #include "arena/arenaparts.h"
+#include "arena/framedraw.h"
 #include "arena/scene.h"
 #include "arena/sceneparts.h"
 #include "cmn/maths.h"
@@ -96,6 +97,7 @@ void ARENAPuckDraw(void*) {
 }
 
 void ARENAPuckDrawInNet() {
+  SCNPassScope timed(SCNP_PUCK);
   drawn = ArenaPuckDrawn{};
   if (!puck.on || !puck.infront) return;
   if (!puck.newposition || scene.extraviews > 0) puck.forced = true;

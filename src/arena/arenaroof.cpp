@@ -8,6 +8,7 @@
 
 #include "arena/arena.h"
 #include "arena/arena_internal.h"
+#include "arena/framedraw.h"
 #include "cmn/memory.h"
 #include "graphics/backend.h"
 #include "graphics/object.h"
@@ -77,6 +78,7 @@ void ARENAFreeRoof() {
 }
 
 void ARENADrawRoof() {
+  SCNPassScope timed(SCNP_CROWD);
   if (!roofshown()) return;
   CallTrace("ARENADrawRoof");
   instancetransform(arena.roof);

@@ -2,6 +2,7 @@
 // hand-over of the finished frame to the display manager.
 #include "arena/framedraw.h"
 
+#include <chrono>
 #include <cstring>
 
 #include "arena/arena.h"
@@ -27,6 +28,7 @@
 
 SceneCamera scenecamera;
 int32_t scndrawframes = 0;
+SCNPassTimes* scnpasstimes = nullptr;
 
 int32_t SCNOverBoards = 0;
 int32_t scoreboardshown = 0;
@@ -36,6 +38,29 @@ int32_t arenashadefactor = 38010;
 int32_t GraphicDetails[GD_COUNT] = {};
 
 namespace {
+
+// The pass being timed (-1 none) and the time its running stretch began.
+int32_t currentpass = -1;
+int64_t passmark = 0;
+// Counts the records handed in: a scope opened under an earlier record
+// leaves the new one alone.
+uint32_t passepoch = 0;
+
+int64_t steadyns() {
+  return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
+SCNPassClock passclock = steadyns;
+int64_t nowns() { return passclock(); }
+
+// The running pass is charged up to NOW.
+void chargepass(int64_t now) {
+  if (currentpass >= 0) scnpasstimes->ns[currentpass] += now - passmark;
+  passmark = now;
+}
+
+constexpr const char* kPassNames[SCNP_COUNT] = {"setup",   "ice",  "lines",      "crowd",    "boards",  "glass",
+                                                "players", "puck", "scoreboard", "overlays", "present", "update"};
 
 float mainheading = 0.0f;  // view 0's heading, for the control code
 int32_t framespresented = 0;
@@ -112,6 +137,7 @@ void sortobjects() {
 
 void drawview(int32_t slot, int32_t elapsed) {
   const SceneView& v = scene.views[slot];
+  SCNPassScope setup(SCNP_SETUP);
   // 1-2. The camera.
   CAMTick(slot, elapsed);
   CAMGetView(slot);
@@ -136,33 +162,59 @@ void drawview(int32_t slot, int32_t elapsed) {
   PMSetLODDistances();
   sortobjects();
   // 8-10. Background and ice; shadows without depth.
-  ARENADrawBackground();
+  {
+    SCNPassScope ice(SCNP_ICE);
+    ARENADrawBackground();
+  }
   if (active3d != nullptr) hwops.hwsetstate(HWSTATE_DEPTH, 0);
   if (active3d == nullptr) ARENASetRemap();
-  ARENADrawPuckShadow();
-  for (int32_t n = 0; n < kPlayerModels; ++n) {
-    PlayerModel* m = PMModel(n);
-    if (onrink(m)) PMDrawShadow(m);
+  {
+    SCNPassScope puck(SCNP_PUCK);
+    ARENADrawPuckShadow();
+  }
+  {
+    SCNPassScope players(SCNP_PLAYERS);
+    for (int32_t n = 0; n < kPlayerModels; ++n) {
+      PlayerModel* m = PMModel(n);
+      if (onrink(m)) PMDrawShadow(m);
+    }
   }
   if (active3d != nullptr) hwops.hwsetstate(HWSTATE_DEPTH, 1);
   // 11-12. Crowd; the off-rink boxes beyond the rink from the camera.
-  ARENADrawCrowd();
+  {
+    SCNPassScope crowd(SCNP_CROWD);
+    ARENADrawCrowd();
+  }
   if (SCNOverBoards) {
+    SCNPassScope players(SCNP_PLAYERS);
     if (cz > -kRinkHalfLength) drawobjectbox(kMinusZEnd);
     if (cz < kRinkHalfLength) drawobjectbox(kPlusZEnd);
     if (cx > -kRinkHalfWidth) drawsides(kMinusXSide);
     if (cx < kRinkHalfWidth) drawsides(kPlusXSide);
   }
   // 13-15. The far side; a low camera sees the scoreboard behind the rink.
-  ARENADrawFarSide();
-  if (scoreboardshown && cy < kScoreboardHeight) SBDraw();
+  {
+    SCNPassScope boards(SCNP_BOARDS);
+    ARENADrawFarSide();
+  }
+  if (scoreboardshown && cy < kScoreboardHeight) {
+    SCNPassScope scoreboard(SCNP_SCOREBOARD);
+    SBDraw();
+  }
   DBFrameHook();
   CAMIndicatorDraw();
   // 16-17. The rink's objects, the near side.
-  RMDrawObjectsInBox(1, -kRinkHalfWidth, kRinkHalfWidth, -kRinkHalfLength, kRinkHalfLength);
-  ARENADrawNearSide();
+  {
+    SCNPassScope players(SCNP_PLAYERS);
+    RMDrawObjectsInBox(1, -kRinkHalfWidth, kRinkHalfWidth, -kRinkHalfLength, kRinkHalfLength);
+  }
+  {
+    SCNPassScope boards(SCNP_BOARDS);
+    ARENADrawNearSide();
+  }
   // 18. The off-rink boxes on the camera's side.
   if (SCNOverBoards) {
+    SCNPassScope players(SCNP_PLAYERS);
     if (cz < -kRinkHalfLength) drawobjectbox(kMinusZEnd);
     else if (cz > kRinkHalfLength) drawobjectbox(kPlusZEnd);
     if (cx < -kRinkHalfWidth) drawsides(kMinusXSide);
@@ -170,17 +222,23 @@ void drawview(int32_t slot, int32_t elapsed) {
   }
   // 19-21. Name plate, arrows or the extra view's overlay.
   if (active3d != nullptr) hwops.hwsetstate(HWSTATE_CULL, 1);
-  PMDrawNamePlate();
-  if (slot == 0) {
-    for (int32_t n = 0; n < kPlayerModels; ++n) {
-      PlayerModel* m = PMModel(n);
-      if (onrink(m)) PMDrawOffscreenArrow(m);
+  {
+    SCNPassScope overlays(SCNP_OVERLAYS);
+    PMDrawNamePlate();
+    if (slot == 0) {
+      for (int32_t n = 0; n < kPlayerModels; ++n) {
+        PlayerModel* m = PMModel(n);
+        if (onrink(m)) PMDrawOffscreenArrow(m);
+      }
+    } else if (dm.window != nullptr) {
+      DMUpdateOverlay(dm.window->pixelbase);
     }
-  } else if (dm.window != nullptr) {
-    DMUpdateOverlay(dm.window->pixelbase);
   }
   // 22. A high camera sees the scoreboard over the rink.
-  if (scoreboardshown && cy >= kScoreboardHeight) SBDraw();
+  if (scoreboardshown && cy >= kScoreboardHeight) {
+    SCNPassScope scoreboard(SCNP_SCOREBOARD);
+    SBDraw();
+  }
   resetcliprect();
   releasewindow();
 }
@@ -200,8 +258,11 @@ void SCNDrawFrame(int32_t now) {
   if (!scndrawframes || !scene.up || !plat::display_scene_frames()) return;
   const int32_t elapsed = SCNElapsed(now, scene.lastframe);
   scene.lastframe = now;
-  ARENAFrameUpdate(now);
-  PARTUpdate(now);
+  {
+    SCNPassScope update(SCNP_UPDATE);
+    ARENAFrameUpdate(now);
+    PARTUpdate(now);
+  }
   if (active3d != nullptr) {
     hwops.hwselectbuffer(2);
     hwops.hwclearbuffer();
@@ -223,7 +284,10 @@ void SCNPresentFrame() {
   const bool drawn = scndrawframes && scene.up && scene.views[0].flags != 0 && plat::display_scene_frames();
   // Without a display the frame stays in the view window, where the runner
   // and the tests read it.
-  if (drawn && displayrecord.directdraw != nullptr) DMPresent();
+  if (drawn && displayrecord.directdraw != nullptr) {
+    SCNPassScope present(SCNP_PRESENT);
+    DMPresent();
+  }
   if (drawn && frameobserver != nullptr) frameobserver(framespresented);
   // A headless display has no refresh to wait for: let the time of one
   // timer tick pass instead, so that a frame loop on the stepped clock moves
@@ -238,8 +302,36 @@ void CAMSetHeading(float radians) { mainheading = radians; }
 
 void SCNSetFrameObserver(SCNFrameObserver observer) { frameobserver = observer; }
 
+const char* SCNPassName(int32_t pass) { return pass >= 0 && pass < SCNP_COUNT ? kPassNames[pass] : "?"; }
+
+void SCNSetPassTimes(SCNPassTimes* times) {
+  scnpasstimes = times;
+  currentpass = -1;
+  ++passepoch;
+}
+
+void SCNSetPassClock(SCNPassClock clock) { passclock = clock != nullptr ? clock : steadyns; }
+
+void SCNPassScope::enter(int32_t pass) {
+  if (pass < 0 || pass >= SCNP_COUNT) return;
+  chargepass(nowns());
+  previous_ = currentpass;
+  currentpass = pass;
+  ++scnpasstimes->entered[pass];
+  epoch_ = passepoch;
+  active_ = true;
+}
+
+void SCNPassScope::leave() {
+  if (scnpasstimes == nullptr || epoch_ != passepoch) return;
+  chargepass(nowns());
+  currentpass = previous_;
+}
+
 void SCNResetState() {
   frameobserver = nullptr;
+  SCNSetPassTimes(nullptr);
+  SCNSetPassClock(nullptr);
   scenecamera = SceneCamera{};
   mainheading = 0.0f;
   framespresented = 0;

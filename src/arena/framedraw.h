@@ -49,3 +49,76 @@ int32_t SCNFramesPresented();
 
 // Back to the state before any match (the arena's reset calls it).
 void SCNResetState();
+
+// ---- time per pass -----------------------------------------------------------------
+
+// The passes a drawn and presented frame's time is split into: the camera,
+// projection and sort of the scene (setup); the ice through the floor
+// mapper, with the clearing of the view (ice); the painted lines and edges
+// of the rink and boards (lines); the crowd and the roof (crowd); the boards,
+// benches, lamps and nets (boards); the faces drawn by remapping what lies
+// behind them, the glass above all (glass); the scene's objects and the
+// players' shadows (players); the puck and its shadow (puck); the
+// scoreboard (scoreboard); the name plate, arrows and the extra views'
+// overlay (overlays); the display manager's present, overlays composed and
+// the 8-bit view converted to the screen (present); the arena's and the
+// particles' frame update (update).
+enum SCNPass : int32_t {
+  SCNP_SETUP,
+  SCNP_ICE,
+  SCNP_LINES,
+  SCNP_CROWD,
+  SCNP_BOARDS,
+  SCNP_GLASS,
+  SCNP_PLAYERS,
+  SCNP_PUCK,
+  SCNP_SCOREBOARD,
+  SCNP_OVERLAYS,
+  SCNP_PRESENT,
+  SCNP_UPDATE,
+  SCNP_COUNT
+};
+
+// The name of a pass ("ice", ...); "?" out of range.
+const char* SCNPassName(int32_t pass);
+
+// Nanoseconds spent in each pass, not counting the passes it entered (the
+// sum over the passes is the time inside them), and how often each was
+// entered. Filled by the frames drawn while it is handed in.
+struct SCNPassTimes {
+  int64_t ns[SCNP_COUNT] = {};
+  int64_t entered[SCNP_COUNT] = {};
+};
+
+// The record the passes add to (the frame benchmark hands one in); null, the
+// default and after a reset, times nothing: a pass then costs one pointer
+// test, and nothing is ever allocated.
+void SCNSetPassTimes(SCNPassTimes* times);
+extern SCNPassTimes* scnpasstimes;
+
+// The clock the passes are read from, in nanoseconds: the steady clock, or
+// the one handed in (tests pin the times with their own); null gives the
+// steady clock back.
+using SCNPassClock = int64_t (*)();
+void SCNSetPassClock(SCNPassClock clock);
+
+// Times the rest of its scope as PASS; the pass running before is paused
+// meanwhile and resumed at the end of the scope.
+class SCNPassScope {
+ public:
+  explicit SCNPassScope(int32_t pass) {
+    if (scnpasstimes != nullptr) enter(pass);
+  }
+  ~SCNPassScope() {
+    if (active_) leave();
+  }
+  SCNPassScope(const SCNPassScope&) = delete;
+  SCNPassScope& operator=(const SCNPassScope&) = delete;
+
+ private:
+  void enter(int32_t pass);
+  void leave();
+  bool active_ = false;
+  int32_t previous_ = -1;
+  uint32_t epoch_ = 0;
+};

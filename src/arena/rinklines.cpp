@@ -14,6 +14,7 @@
 #include <numbers>
 
 #include "arena/arena.h"
+#include "arena/framedraw.h"
 #include "arena/rink.h"
 #include "cmn/maths.h"
 #include "graphics/aalines.h"
@@ -396,6 +397,7 @@ int32_t drawlinewidth(float z, float thickness, const int32_t* fa, const int32_t
 
 void drawmodelline(const float* viewpoints, const int32_t* segment, const uint8_t* table, float thickness,
                    bool eachend) {
+  SCNPassScope timed(SCNP_LINES);
   if (table == nullptr) return;
   float a[3], b[3];
   std::memcpy(a, viewpoints + 3 * segment[0], sizeof a);
@@ -478,6 +480,7 @@ void RINKProjectLines() {
 }
 
 void RINKDrawLines() {
+  SCNPassScope timed(SCNP_LINES);
   rinkcounts = RinkDrawCounts{};
   if (rinklines.lines == nullptr) return;
   // 1. The templates by this camera.

@@ -10,7 +10,6 @@
 #include <array>
 #include <cstdio>
 #include <cstdlib>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -20,46 +19,10 @@
 
 namespace {
 
+using matchframes::Facts;
 using matchframes::Image;
-using matchframes::Installed;
 using matchframes::tickname;
 namespace fs = std::filesystem;
-
-// The ticks' facts as zebor-match writes them beside each frame.
-struct GoalFacts {
-  int32_t score[2] = {-1, -1};
-  int32_t arena = -1;
-  int32_t period = -1;  // 0-based
-  int32_t timer = -1;
-  int32_t lamp[2] = {-1, -1};  // per end: 1 lit, 0 out
-  int32_t litside = -1, littick = -1;
-};
-
-GoalFacts readgoalfacts(const fs::path& file) {
-  GoalFacts f;
-  std::istringstream in(testutil::read_text(file));
-  std::string word;
-  while (in >> word) {
-    if (word == "score") {
-      in >> f.score[0] >> f.score[1];
-    } else if (word == "arena") {
-      in >> f.arena;
-    } else if (word == "period") {
-      in >> f.period;
-    } else if (word == "timer") {
-      in >> f.timer;
-    } else if (word == "goallamp") {
-      int32_t end = -1;
-      std::string state;
-      in >> end >> state;
-      if (end == 0 || end == 1) f.lamp[end] = state == "lit" ? 1 : 0;
-    } else if (word == "lamplit") {
-      std::string sideword, tickword;
-      in >> sideword >> f.litside >> tickword >> f.littick;
-    }
-  }
-  return f;
-}
 
 // The board's digits and its face's fields, from the data set's score
 // shape file of an arena; every colour by its RGB through the file's own
@@ -135,44 +98,37 @@ constexpr uint32_t kGoalSeed = 37;
 constexpr int32_t kScorer = 1;
 constexpr uint32_t kGoalTicks[] = {2100, 2140, 2200, 2240, 2280, 2320};
 
-class GoalFrames : public ::testing::Test {
+class GoalFrames : public matchframes::MatchRunTest<GoalFrames> {
  protected:
   static void SetUpTestSuite() {
-    run_ = new Installed;
-    ASSERT_TRUE(run_->installed());
     std::string ticks;
     for (const uint32_t t : kGoalTicks) ticks += (ticks.empty() ? "" : ",") + std::to_string(t);
-    ASSERT_EQ(run_->match("--seed " + std::to_string(kGoalSeed) + " --frames frames --shot broadcast --ticks " + ticks,
-                          "goal.txt"),
-              0)
-        << run_->text("goal.txt.err");
+    startrun("--seed " + std::to_string(kGoalSeed) + " --frames frames --shot broadcast --ticks " + ticks, "goal.txt");
+    if (code_ != 0) return;
     for (const uint32_t t : kGoalTicks)
-      facts_.push_back(readgoalfacts(run_->dir() / "frames" / (tickname(t) + ".txt")));
+      facts_.push_back(matchframes::readfacts(run_->dir() / "frames" / (tickname(t) + ".txt")));
   }
   static void TearDownTestSuite() {
-    delete run_;
-    run_ = nullptr;
+    MatchRunTest::TearDownTestSuite();
     facts_.clear();
   }
   void SetUp() override {
-    ASSERT_NE(run_, nullptr);
+    MatchRunTest::SetUp();
+    if (HasFatalFailure()) return;
     ASSERT_EQ(facts_.size(), std::size(kGoalTicks));
     // The seed's first goal lies between the first two ticks.
     ASSERT_EQ(facts_.front().score[0] + facts_.front().score[1], 0) << "a goal before tick " << kGoalTicks[0];
     ASSERT_EQ(facts_[1].score[kScorer], 1) << "no goal by tick " << kGoalTicks[1];
   }
-  static Installed* run_;
-  static std::vector<GoalFacts> facts_;
+  static inline std::vector<Facts> facts_;
 };
-Installed* GoalFrames::run_ = nullptr;
-std::vector<GoalFacts> GoalFrames::facts_;
 
 TEST_F(GoalFrames, TheScoreWindowShowsTheDigitsOfTheMatchsScoreAndPeriod) {
   const BoardDigits board(facts_.front().arena);
   ASSERT_TRUE(board.good()) << "arena " << facts_.front().arena;
   for (const int32_t field : {SBF_PERIOD, SBF_HOMEGOALS, SBF_AWAYGOALS}) ASSERT_TRUE(board.spots().present[field]);
   for (size_t n = 0; n < facts_.size(); ++n) {
-    const GoalFacts& f = facts_[n];
+    const Facts& f = facts_[n];
     SCOPED_TRACE("tick " + std::to_string(kGoalTicks[n]));
     Image window;
     ASSERT_TRUE(matchframes::readimage(
@@ -193,7 +149,7 @@ TEST_F(GoalFrames, TheScoredEndsLampIsLitFor600TimerTicks) {
   const int32_t scoredend = kScorer == 0 ? 1 : 0;
   int32_t litframes = 0, outframes = 0;
   for (size_t n = 0; n < facts_.size(); ++n) {
-    const GoalFacts& f = facts_[n];
+    const Facts& f = facts_[n];
     SCOPED_TRACE("tick " + std::to_string(kGoalTicks[n]) + ", timer " + std::to_string(f.timer));
     if (n == 0) {
       EXPECT_EQ(f.lamp[0] + f.lamp[1], 0);

@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -37,6 +38,79 @@ inline std::string tickname(uint32_t tick) {
   std::snprintf(lead, sizeof lead, "tick%06u", static_cast<unsigned>(tick));
   return lead;
 }
+
+// A frame's file lead, "tickTTTTTT-SHOT".
+inline std::string framelead(uint32_t tick, const std::string& shot) { return tickname(tick) + "-" + shot; }
+
+// What zebor-match says a frame shows (the LEAD.txt beside it): the score,
+// period and arena, the sides' flags and jersey colours, the goal lamps and
+// the timer tick, and the players' screen boxes. Fields the file lacks keep
+// their defaults.
+struct Facts {
+  struct Box {
+    int32_t model = -1, side = -1, x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+  };
+  int32_t score[2] = {-1, -1};
+  int32_t arena = -1;
+  int32_t period = -1;                  // 0-based
+  int32_t flag[2] = {-1, -1};           // the sides' team values for the roof's flags
+  bool flagloaded[2] = {false, false};  // the flag picture of that value loaded
+  uint32_t jersey[2] = {};
+  int32_t timer = -1;
+  int32_t lamp[2] = {-1, -1};  // per end: 1 lit, 0 out
+  int32_t litside = -1, littick = -1;
+  std::vector<Box> boxes;
+};
+
+// The facts of a frame's text, line by line by the line's first word.
+inline Facts parsefacts(const std::string& text) {
+  Facts f;
+  std::istringstream lines(text);
+  std::string line;
+  while (std::getline(lines, line)) {
+    std::istringstream in(line);
+    std::string word;
+    in >> word;
+    if (word == "score") {
+      in >> f.score[0] >> f.score[1];
+    } else if (word == "arena") {
+      in >> f.arena;
+    } else if (word == "period") {
+      in >> f.period;
+    } else if (word == "timer") {
+      in >> f.timer;
+    } else if (word == "flag") {
+      int32_t side = -1, value = -1;
+      std::string state;
+      in >> side >> value >> state;
+      if (side >= 0 && side < 2) {
+        f.flag[side] = value;
+        f.flagloaded[side] = state == "loaded";
+      }
+    } else if (word == "uniform") {
+      int32_t side = -1;
+      std::string jersey, trim;
+      in >> side >> jersey >> trim;
+      if (side >= 0 && side < 2 && !jersey.empty())
+        f.jersey[side] = static_cast<uint32_t>(std::stoul(jersey, nullptr, 16));
+    } else if (word == "goallamp") {
+      int32_t end = -1;
+      std::string state;
+      in >> end >> state;
+      if (end == 0 || end == 1) f.lamp[end] = state == "lit" ? 1 : 0;
+    } else if (word == "lamplit") {
+      std::string sideword, tickword;
+      in >> sideword >> f.litside >> tickword >> f.littick;
+    } else if (word == "model") {
+      Facts::Box b;
+      std::string sideword, boxword;
+      if (in >> b.model >> sideword >> b.side >> boxword >> b.x0 >> b.y0 >> b.x1 >> b.y1) f.boxes.push_back(b);
+    }
+  }
+  return f;
+}
+
+inline Facts readfacts(const std::filesystem::path& file) { return parsefacts(testutil::read_text(file)); }
 
 // An 8-bit colour-mapped image (24-bit map entries) as zebor-match writes it,
 // rows from the top.
@@ -133,5 +207,32 @@ inline std::vector<uint8_t> archiveentry(const std::vector<uint8_t>& archive, co
   std::vector<uint8_t> out(static_cast<size_t>(unpacked));
   return unpack(bytes, out) == unpacked ? out : std::vector<uint8_t>{};
 }
+
+// A suite of tests over one zebor-match run in a scratch home, made by the
+// suite's SetUpTestSuite (startrun) and shared by its tests; a test fails at
+// its set-up when the run did not succeed. Each suite has its own run.
+template <typename Suite>
+class MatchRunTest : public ::testing::Test {
+ protected:
+  // zebor-match ARGS, its output in OUT (and OUT.err).
+  static void startrun(const std::string& args, const std::string& out) {
+    run_ = new Installed;
+    out_ = out;
+    ASSERT_TRUE(run_->installed());
+    code_ = run_->match(args, out);
+  }
+  static void TearDownTestSuite() {
+    delete run_;
+    run_ = nullptr;
+    code_ = -1;
+  }
+  void SetUp() override {
+    ASSERT_NE(run_, nullptr);
+    ASSERT_EQ(code_, 0) << run_->text(out_ + ".err");
+  }
+  static inline Installed* run_ = nullptr;
+  static inline int code_ = -1;
+  static inline std::string out_;
+};
 
 }  // namespace matchframes

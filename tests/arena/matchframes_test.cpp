@@ -15,7 +15,6 @@
 #include <cstdlib>
 #include <fstream>
 #include <map>
-#include <sstream>
 #include <span>
 #include <string>
 #include <vector>
@@ -32,7 +31,9 @@
 
 namespace {
 
+using matchframes::Facts;
 using matchframes::Image;
+using matchframes::readfacts;
 using matchframes::Installed;
 using matchframes::tickname;
 using matchframes::kLineupTick;
@@ -105,33 +106,21 @@ std::string firstdifference(const Image& got, const Image& want) {
 
 // The run of the golden frames: every shot, both ticks. Made once per test
 // program process.
-class MatchFrames : public ::testing::Test {
+class MatchFrames : public matchframes::MatchRunTest<MatchFrames> {
  protected:
   static void SetUpTestSuite() {
-    run_ = new Installed;
-    ASSERT_TRUE(run_->installed());
-    code_ = run_->match("--seed " + std::to_string(kSeed) + " --frames frames --shot all --ticks " +
-                            std::to_string(kLineupTick) + "," + std::to_string(kPlayTick),
-                        "golden.txt");
-  }
-  static void TearDownTestSuite() {
-    delete run_;
-    run_ = nullptr;
-  }
-  void SetUp() override {
-    ASSERT_NE(run_, nullptr);
-    ASSERT_EQ(code_, 0) << run_->text("golden.txt.err");
+    startrun("--seed " + std::to_string(kSeed) + " --frames frames --shot all --ticks " + std::to_string(kLineupTick) +
+                 "," + std::to_string(kPlayTick),
+             "golden.txt");
   }
   static fs::path frame(uint32_t tick, const std::string& shot) {
-    return run_->dir() / "frames" / (tickname(tick) + "-" + shot + ".tga");
+    return run_->dir() / "frames" / (matchframes::framelead(tick, shot) + ".tga");
   }
   static Image image(uint32_t tick, const std::string& shot) {
     Image im;
     EXPECT_TRUE(matchframes::readimage(testutil::read_bytes(frame(tick, shot)), im)) << frame(tick, shot);
     return im;
   }
-  static inline Installed* run_ = nullptr;
-  static inline int code_ = -1;
 };
 
 TEST_F(MatchFrames, EveryShotAtBothTicksIsTheGoldenFrame) {
@@ -141,7 +130,7 @@ TEST_F(MatchFrames, EveryShotAtBothTicksIsTheGoldenFrame) {
   if (update) fs::create_directories(goldendir(), ec);
   for (const uint32_t tick : {kLineupTick, kPlayTick}) {
     for (const std::string& shot : allshots()) {
-      const std::string name = tickname(tick) + "-" + shot;
+      const std::string name = matchframes::framelead(tick, shot);
       SCOPED_TRACE("shot " + shot + ", tick " + std::to_string(tick));
       const std::vector<uint8_t> bytes = testutil::read_bytes(frame(tick, shot));
       Image got;
@@ -211,52 +200,6 @@ int64_t nearcolour(const Image& im, int32_t x0, int32_t y0, int32_t x1, int32_t 
   return n;
 }
 
-// What zebor-match says the frame shows: the sides' jersey colours and the
-// players' screen boxes.
-struct Facts {
-  uint32_t jersey[2] = {};
-  struct Box {
-    int32_t model, side, x0, y0, x1, y1;
-  };
-  std::vector<Box> boxes;
-  int32_t score[2] = {-1, -1};
-  int32_t arena = -1;
-  int32_t flag[2] = {-1, -1};         // the sides' team values for the roof's flags
-  bool flagloaded[2] = {false, false};  // the flag picture of that value loaded
-};
-
-Facts readfacts(const fs::path& file) {
-  Facts f;
-  std::istringstream in(testutil::read_text(file));
-  std::string word;
-  while (in >> word) {
-    if (word == "score") {
-      in >> f.score[0] >> f.score[1];
-    } else if (word == "arena") {
-      in >> f.arena;
-    } else if (word == "flag") {
-      int32_t side = -1, value = -1;
-      std::string state;
-      in >> side >> value >> state;
-      if (side >= 0 && side < 2) {
-        f.flag[side] = value;
-        f.flagloaded[side] = state == "loaded";
-      }
-    } else if (word == "uniform") {
-      int32_t side = 0;
-      std::string jersey, trim;
-      in >> side >> jersey >> trim;
-      if (side >= 0 && side < 2) f.jersey[side] = static_cast<uint32_t>(std::stoul(jersey, nullptr, 16));
-    } else if (word == "model") {
-      Facts::Box b{};
-      std::string sideword, boxword;
-      in >> b.model >> sideword >> b.side >> boxword >> b.x0 >> b.y0 >> b.x1 >> b.y1;
-      f.boxes.push_back(b);
-    }
-  }
-  return f;
-}
-
 // Every skater or goalie whose box lies wholly in the view, is tall enough
 // to show his jersey and overlaps no other player's box holds pixels of his
 // side's jersey colour, more than of the other side's. The number of players
@@ -290,7 +233,7 @@ TEST_F(MatchFrames, EveryPlayerInViewWearsHisSidesJersey) {
   for (const uint32_t tick : {kLineupTick, kPlayTick})
     for (const std::string& shot : allshots()) {
       if (throughtheboards(shot)) continue;
-      const fs::path text = run_->dir() / "frames" / (tickname(tick) + "-" + shot + ".txt");
+      const fs::path text = run_->dir() / "frames" / (matchframes::framelead(tick, shot) + ".txt");
       const Facts f = readfacts(text);
       ASSERT_NE(f.jersey[0], f.jersey[1]) << text;
       EXPECT_EQ(f.score[0], 0);
@@ -319,7 +262,7 @@ TEST_P(MatchFramesSeeds, PlayersWearTheirJerseysOnTheIce) {
   int32_t checked = 0;
   for (const uint32_t tick : c.ticks)
     for (const char* shot : {"broadcast", "cam2", "cam4"}) {
-      const std::string lead = tickname(tick) + "-" + shot;
+      const std::string lead = matchframes::framelead(tick, shot);
       Image im;
       ASSERT_TRUE(matchframes::readimage(testutil::read_bytes(run_->dir() / dir / (lead + ".tga")), im)) << lead;
       const Facts f = readfacts(run_->dir() / dir / (lead + ".txt"));
@@ -408,7 +351,7 @@ TEST_F(MatchFrames, TheSameSeedDrawsTheSameFrames) {
       << run_->text("again.txt.err");
   for (const uint32_t tick : {kLineupTick, kPlayTick})
     for (const char* shot : {"broadcast", "cam4", "inset"}) {
-      const std::string name = tickname(tick) + "-" + shot + ".tga";
+      const std::string name = matchframes::framelead(tick, shot) + ".tga";
       const std::vector<uint8_t> first = testutil::read_bytes(run_->dir() / "frames" / name);
       ASSERT_FALSE(first.empty()) << name;
       // The run with every shot drew the others in between; the shots
@@ -426,7 +369,7 @@ TEST_F(MatchFrames, TheSameSeedDrawsTheSameFrames) {
             0);
   for (const uint32_t tick : {kLineupTick, kPlayTick})
     for (const char* shot : {"broadcast", "cam4", "inset"}) {
-      const std::string name = tickname(tick) + "-" + shot + ".tga";
+      const std::string name = matchframes::framelead(tick, shot) + ".tga";
       EXPECT_TRUE(testutil::read_bytes(run_->dir() / "again" / name) == testutil::read_bytes(run_->dir() / "third" / name))
           << name;
     }

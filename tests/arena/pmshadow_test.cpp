@@ -4,37 +4,14 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <cstdio>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
-#include "fixtures/temp_dir.h"
 #include "matchframes_fixture.h"
 
 namespace {
 
 using matchframes::Image;
-using matchframes::Installed;
-
-struct Box {
-  int32_t model = -1, x0 = 0, y0 = 0, x1 = 0, y1 = 0;
-};
-
-// The "model N side S box X0 Y0 X1 Y1" lines of a frame's facts.
-std::vector<Box> readboxes(const std::string& text) {
-  std::vector<Box> out;
-  std::istringstream in(text);
-  std::string line;
-  while (std::getline(in, line)) {
-    Box b;
-    int32_t side = 0;
-    if (std::sscanf(line.c_str(), "model %d side %d box %d %d %d %d", &b.model, &side, &b.x0, &b.y0, &b.x1, &b.y1) == 6)
-      out.push_back(b);
-  }
-  return out;
-}
 
 // The frame's ice: the commonest entry of its lower half.
 uint8_t iceentry(const Image& im) {
@@ -63,44 +40,26 @@ std::vector<bool> shadowentries(const Image& im, uint8_t ice) {
   return out;
 }
 
-class PlayerShadowFrames : public ::testing::Test {
+class PlayerShadowFrames : public matchframes::MatchRunTest<PlayerShadowFrames> {
  protected:
   static void SetUpTestSuite() {
-    run_ = new Installed;
-    ASSERT_TRUE(run_->installed());
-    code_ = run_->match("--seed " + std::to_string(matchframes::kSeed) +
-                            " --frames frames --shot broadcast,rafters --ticks " +
-                            std::to_string(matchframes::kLineupTick) + "," + std::to_string(matchframes::kPlayTick),
-                        "shadows.txt");
+    startrun("--seed " + std::to_string(matchframes::kSeed) + " --frames frames --shot broadcast,rafters --ticks " +
+                 std::to_string(matchframes::kLineupTick) + "," + std::to_string(matchframes::kPlayTick),
+             "shadows.txt");
   }
-  static void TearDownTestSuite() {
-    delete run_;
-    run_ = nullptr;
-  }
-  void SetUp() override {
-    ASSERT_NE(run_, nullptr);
-    ASSERT_EQ(code_, 0) << run_->text("shadows.txt.err");
-  }
-  static std::string name(uint32_t tick, const std::string& shot) {
-    char text[32];
-    std::snprintf(text, sizeof text, "tick%06u-%s", static_cast<unsigned>(tick), shot.c_str());
-    return text;
-  }
-  static inline Installed* run_ = nullptr;
-  static inline int code_ = -1;
 };
 
 TEST_F(PlayerShadowFrames, EverySkaterInViewDarkensTheIceAtHisFeet) {
   int32_t skaters = 0, shadowed = 0;
   for (const uint32_t tick : {matchframes::kLineupTick, matchframes::kPlayTick})
     for (const std::string shot : {"broadcast", "rafters"}) {
-      const std::string base = name(tick, shot);
+      const std::string base = matchframes::framelead(tick, shot);
       Image im;
       ASSERT_TRUE(matchframes::readimage(testutil::read_bytes(run_->dir() / "frames" / (base + ".tga")), im)) << base;
       const uint8_t ice = iceentry(im);
       const std::vector<bool> shadow = shadowentries(im, ice);
       ASSERT_FALSE(shadow[ice]) << base;
-      for (const Box& b : readboxes(run_->text("frames/" + base + ".txt"))) {
+      for (const matchframes::Facts::Box& b : matchframes::parsefacts(run_->text("frames/" + base + ".txt")).boxes) {
         // Skaters wholly in the picture, not the goalies or the referee.
         if (b.model % 6 == 0 || b.model > 11) continue;
         if (b.x0 < 8 || b.y0 < 0 || b.x1 >= im.width - 8 || b.y1 >= im.height - 4) continue;
