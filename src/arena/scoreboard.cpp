@@ -44,6 +44,7 @@ void registerbank(uint8_t* bank) {
 }
 
 void freebank(int32_t b) {
+  PAForgetBank(scoreboard.banks[b]);
   if (scoreboard.banks[b] != nullptr) freeblock(scoreboard.banks[b]);
   scoreboard.banks[b] = nullptr;
 }
@@ -70,6 +71,9 @@ void unload() {
   if (scoreboard.clockwindow != nullptr) freewindow(scoreboard.clockwindow);
   if (scoreboard.instance != nullptr) orifreeinstance(scoreboard.instance);
   oripurge(scoreboard.model);
+  // The board's shape file goes with its page; a load that failed after
+  // reading it has handed it to the palettes.
+  PAForgetBank(scoreboard.shapes);
   if (scoreboard.page >= 0) TXPFreePage(scoreboard.page);
   // The arena's hand-over outlives a board.
   uint8_t* arenashapes = scoreboard.arenashapes;

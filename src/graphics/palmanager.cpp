@@ -282,6 +282,21 @@ void PAAddBank(uint8_t* bank) {
   }
 }
 
+void PAForgetBank(const uint8_t* bank) {
+  if (bank == nullptr) return;
+  for (PaletteRange& r : paletteranges) {
+    PaHist** at = &r.histograms;
+    while (PaHist* h = *at) {
+      if (h->bank != bank) {
+        at = &h->next;
+        continue;
+      }
+      *at = h->next;
+      freeblock(h);
+    }
+  }
+}
+
 void PARegisterBank(const char* name, int32_t range, uint8_t* bank, uint32_t flags) {
   uint8_t palette[768];
   if (flags & PAF_SOURCEPAL) {

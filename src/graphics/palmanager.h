@@ -77,6 +77,9 @@ void PAUseShapePal(const uint8_t* paletteshape);
 // range is built.
 void PAAddBank(uint8_t* bank);
 void PARegisterBank(const char* name, int32_t range, uint8_t* bank, uint32_t flags);
+// Drops what the ranges not yet built hold of the bank: its owner is
+// freeing it, and building a range reads and remaps every bank it holds.
+void PAForgetBank(const uint8_t* bank);
 // Histogram of the bank's 8-bit pixels over palette entries first..first +
 // number - 1 (RGB triples), attached to the range.
 void PAAddBankHist(const char* name, int32_t range, uint8_t* bank, const uint8_t* palette, int32_t first,

@@ -140,14 +140,27 @@ TEST_F(ScoreboardTest, LoadsTheGeneratedBoard) {
   EXPECT_EQ(scoreboard.facewindow, nullptr);
 }
 
-TEST_F(ScoreboardTest, NothingLoadsWithoutTheModel) {
+// Without the model or its shapes nothing loads; the palettes hold no
+// file of the failed load (building them reads every bank they hold, so a
+// file freed with the board would be read).
+class ScoreboardMissingFile : public ScoreboardTest, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(ScoreboardMissingFile, NothingLoadsAndNoBankIsLeftWithThePalettes) {
   writeboard();
-  std::filesystem::remove(dir.path() / "score_00.ori");
+  std::filesystem::remove(dir.path() / GetParam());
+  SBSetArena(nullptr, -1, scene.renderrange);
   EXPECT_EQ(SBLoad(0), 0);
   EXPECT_EQ(scoreboard.loaded, 0);
+  for (uint8_t* bank : scoreboard.banks) EXPECT_EQ(bank, nullptr);
+  EXPECT_EQ(paletteranges[scene.renderrange].histograms, nullptr);  // nothing freed is held
+  PABuildRanges();
   SBDraw();  // draws nothing, touches nothing
   SBUpdate(info(1, 1));
 }
+INSTANTIATE_TEST_SUITE_P(Table, ScoreboardMissingFile, ::testing::Values("score_00.ori", "score_00.fsh"),
+                         [](const ::testing::TestParamInfo<const char*>& i) {
+                           return std::string(i.param[9] == 'o' ? "Model" : "Shapes");
+                         });
 
 TEST_F(ScoreboardTest, NineGoalsThenTenCoverTheSingleDigit) {
   load();

@@ -153,6 +153,28 @@ TEST_F(PaletteManager, BankAddedAfterTheBuildIsRemappedAtOnce) {
   EXPECT_EQ(std::string(paletteranges[r].name, 3), "two");
 }
 
+// A bank its owner frees before the build leaves the range: the build
+// neither reads it nor counts its colours; the other banks stay.
+TEST_F(PaletteManager, AForgottenBankIsNeitherCountedNorRemapped) {
+  const Rgb red{250, 0, 0}, blue{0, 0, 250}, green{0, 250, 0};
+  const int32_t r = PADefineRange("one", 30, 30);
+  PASelectRange(r);
+  uint8_t* kept = bank({red}, {0, 0});
+  uint8_t* gone = bank({blue, green}, {0, 1, 1, 1, 0});
+  PAAddBank(gone);
+  PAAddBank(kept);
+  PAAddBank(gone);  // held twice: both go
+  PAForgetBank(gone);
+  PAForgetBank(nullptr);
+  ASSERT_NE(paletteranges[r].histograms, nullptr);
+  EXPECT_EQ(paletteranges[r].histograms->bank, kept);
+  EXPECT_EQ(paletteranges[r].histograms->next, nullptr);
+  PABuildRange(r);
+  EXPECT_EQ(paletteranges[r].colours[30], word(red));
+  EXPECT_EQ(pixels(kept), (std::vector<uint8_t>{30, 30}));
+  EXPECT_EQ(pixels(gone), (std::vector<uint8_t>{0, 1, 1, 1, 0}));
+}
+
 TEST_F(PaletteManager, KeptEntriesAreNotRemapped) {
   // An inverse map that sends everything to entry 5.
   for (int32_t i = 0; i < 256; ++i) paletteinuse[i] = i == 5 ? 1 : 0;
