@@ -566,9 +566,14 @@ PauseLayout PAUSEPlanItems(const PauseSituation& s) {
   p.quittext = league && !s.periodend && !s.network && s.started && !s.over ? pausetext::kQuitLeague
                                                                               : pausetext::kQuit;
   p.rulesreachable = s.femode != 2;
+  // The focus: resume when the game can go on, else quit (the last item),
+  // whose question starts on "no". Never restart: it starts the game over
+  // at once, clearing the statistics of the game played so far, and a
+  // player pressing Enter after the final whistle or at an intermission
+  // to go on must not throw the game away.
   p.focus = static_cast<int32_t>(p.items.size()) - 1;
   for (size_t i = 0; i < p.items.size(); ++i)
-    if (p.items[i] == kPauseResume || p.items[i] == kPauseRestart) p.focus = static_cast<int32_t>(i);
+    if (p.items[i] == kPauseResume) p.focus = static_cast<int32_t>(i);
   return p;
 }
 

@@ -222,7 +222,11 @@ int32_t AUDInit(int32_t request) {
   const int32_t caps = sndcaps(-1);
   const bool low = gSettings.audio_quality == 0 && request == -1 && (caps & 1) != 0;
   L.borrowed = sndisopen();
-  if (sndinit(low ? 0x202 : request, -1) != 0) return -1;
+  // The request only chooses between the low-quality format and the
+  // device's best one: the callers' words (6 from the front end and the
+  // intro, 0 after it) name no sample layout and rate, and handed on as a
+  // format they would open no device at all.
+  if (sndinit(low ? 0x202 : -1, -1) != 0) return -1;
   L.open = true;
   // The stored volume is applied as stored (a percent read back through
   // x 127 / 100 again would creep up on every open).

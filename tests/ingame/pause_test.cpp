@@ -57,8 +57,8 @@ const std::vector<int32_t> kEndNoRestart = {kPauseStats, kPauseRules, kPauseDeta
 const SituationCase kSituations[] = {
     {"ExhibitionMidGame", sit(0, true, false), kAllPlay, kPauseResume, 375},
     {"ExhibitionBeforeStart", sit(0, false, false), kNoSavePlay, kPauseResume, 375},
-    {"ExhibitionPeriodEnd", sit(0, true, false, true), kEndRestart, kPauseRestart, 375},
-    {"ExhibitionGameOver", sit(0, true, true), kEndRestart, kPauseRestart, 375},
+    {"ExhibitionPeriodEnd", sit(0, true, false, true), kEndRestart, kPauseQuit, 375},
+    {"ExhibitionGameOver", sit(0, true, true), kEndRestart, kPauseQuit, 375},
     {"LeagueMidGame", sit(3, true, false), kNoSavePlay, kPauseResume, 551},
     {"LeagueBeforeStart", sit(5, false, false), kNoSavePlay, kPauseResume, 375},
     {"LeagueGameOver", sit(7, true, true), kEndNoRestart, kPauseQuit, 375},

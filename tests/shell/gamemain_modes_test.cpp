@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "fixtures/speech_data.h"
 #include "scripted_run.h"
 
 namespace {
@@ -83,16 +84,12 @@ std::string box(const std::string& tga, int x0, int y0, int x1, int y1) {
   return out;
 }
 
-// A game saved from the pause menu and resumed from the set-up screen's
-// load pop-up, by the keyboard alone. The first run starts an exhibition
-// match (thirteen Tabs to the start corner button), pauses it after the
-// face-off with Escape, goes up to "Save game", types a name and Enter:
-// the saved game is written. The second run opens the mode ladder's
-// "Load" row, picks the game's row, Tabs to accept: the match comes back
-// paused at the clock it was saved at.
-TEST_F(ScriptedModes, AGameSavedInTheMatchResumesFromTheLoadPopUp) {
-  Install one(tmp_.path() / "saved");
-  ASSERT_TRUE(one.installed());
+// The first run's path to a saved game: an exhibition match started
+// (thirteen Tabs to the start corner button), paused after the face-off
+// with Escape, ten Ups to "Save game", the select key, the name "TEST"
+// typed and Enter. The next free tick in *end; the focus is back on the
+// save item then.
+std::string savegame(int* end) {
   int t = 0;
   std::string save = kIntro + tabs(3100, 13, &t);
   save += press(3400, kEnter);
@@ -107,11 +104,15 @@ TEST_F(ScriptedModes, AGameSavedInTheMatchResumesFromTheLoadPopUp) {
     t += 20;
   }
   save += press(t + 10, kEnter);
-  save += std::to_string(t + 300) + " shot match-saved\n" + std::to_string(t + 301) + " end\n";
-  const Played first = one.play(save);
-  ASSERT_EQ(first.code, 0) << first.err;
-  ASSERT_TRUE(std::filesystem::exists(one.game() / "USER" / "ZEBOR100.GAM")) << "no game was saved";
+  *end = t + 300;
+  return save;
+}
 
+// The second run's path to the saved game: the mode ladder's "Load" row,
+// the game's row picked, Tabs past delete to accept, Enter; the match is
+// back, paused, by tick 4800.
+std::string loadgame() {
+  int t = 0;
   std::string load = kIntro;
   load += press(3100, kTab);
   load += press(3150, kEnter);
@@ -121,14 +122,72 @@ TEST_F(ScriptedModes, AGameSavedInTheMatchResumesFromTheLoadPopUp) {
   load += press(3750, kEnter);  // picked
   load += tabs(3800, 2, &t);    // past delete to accept
   load += press(3900, kEnter);
-  load += "4800 shot match-resumed\n4801 end\n";
-  const Played second = one.play(load);
+  return load;
+}
+
+// A game saved from the pause menu and resumed from the set-up screen's
+// load pop-up, by the keyboard alone. The first run saves the game (see
+// savegame): the saved game is written. The second run loads it (see
+// loadgame): the match comes back paused at the clock it was saved at.
+TEST_F(ScriptedModes, AGameSavedInTheMatchResumesFromTheLoadPopUp) {
+  Install one(tmp_.path() / "saved");
+  ASSERT_TRUE(one.installed());
+  int t = 0;
+  std::string save = savegame(&t);
+  save += std::to_string(t) + " shot match-saved\n" + std::to_string(t + 1) + " end\n";
+  const Played first = one.play(save);
+  ASSERT_EQ(first.code, 0) << first.err;
+  ASSERT_TRUE(std::filesystem::exists(one.game() / "USER" / "ZEBOR100.GAM")) << "no game was saved";
+
+  const Played second = one.play(loadgame() + "4800 shot match-resumed\n4801 end\n");
   ASSERT_EQ(second.code, 0) << second.err;
   // The pause panel's clock line (period and time left) as it was saved.
   const std::string saved = box(first.shot("match-saved"), 185, 130, 455, 153);
   ASSERT_FALSE(saved.empty());
   EXPECT_TRUE(saved == box(second.shot("match-resumed"), 185, 130, 455, 153)) << "the clock is not the saved one";
   expect_golden("e2e-match-resumed", second.shot("match-resumed"));
+}
+
+// Down from the pause menu's resume to quit, Enter asks, Down to yes,
+// Enter: the match ends.
+std::string quitmatch(int from) {
+  const std::string down = " ekey 0x50 ";
+  return std::to_string(from) + down + "down\n" + std::to_string(from + 8) + down + "up\n" + press(from + 100, kEnter) +
+         std::to_string(from + 200) + down + "down\n" + std::to_string(from + 208) + down + "up\n" +
+         press(from + 300, kEnter);
+}
+
+// A game saved as above (a silent run), then played with a sound device
+// (the capture device; a headless run is otherwise silent and starts no
+// announcer at all) on the data set that has the announcer's speech: the
+// saved game resumed from the load pop-up starts without the announcer; a
+// fresh game's start has the announcer's introduction. Each sounding run
+// leaves its match by the pause menu's quit and the program by the exit
+// dialog (a run that ends inside a match does not tear the match's sound
+// down).
+TEST_F(ScriptedModes, AResumedGameStartsWithoutTheAnnouncer) {
+  Install one(tmp_.path() / "announced", testutil::speech_small_data());
+  ASSERT_TRUE(one.installed());
+  int t = 0;
+  std::string save = savegame(&t);
+  save += std::to_string(t) + " end\n";
+  const Played saved = one.play(save);
+  ASSERT_EQ(saved.code, 0) << saved.err;
+  ASSERT_TRUE(std::filesystem::exists(one.game() / "USER" / "ZEBOR100.GAM")) << "no game was saved";
+
+  const Played resumed = one.play(loadgame() + "4800 frames off\n" + quitmatch(4900) + exitdialogquit(8000), 500, "--sound");
+  ASSERT_EQ(resumed.code, 0) << resumed.err;
+  EXPECT_EQ(resumed.lines("zebor: front end visit").size(), 2u) << resumed.err;
+  EXPECT_EQ(resumed.lines("zebor: announcer"), std::vector<std::string>{}) << "the resumed game was announced";
+
+  // Escape after the face-off opens the pause menu on resume.
+  const std::string fresh = kIntro + tabs(3100, 13, &t) + press(3400, kEnter) + "6001 frames off\n" +
+                            press(6200, kEscape) + quitmatch(6600) + exitdialogquit(12000);
+  const Played announced = one.play(fresh, 500, "--sound");
+  ASSERT_EQ(announced.code, 0) << announced.err;
+  EXPECT_EQ(announced.lines("zebor: front end visit").size(), 2u) << announced.err;
+  EXPECT_EQ(announced.lines("zebor: announcer kind 0:").size(), 1u) << "the fresh game was not introduced\n"
+                                                                     << announced.err;
 }
 
 // The rules pop-up opened from the set-up screen with the keyboard (six

@@ -51,13 +51,12 @@ constexpr const char* kArrows = R"(5000 ekey 0x48 down
 // it): Enter every few seconds up to the tick `last` answers the
 // intermission menus (their focus is on resume; in play Enter does
 // nothing), then the final whistle's screens: Enter leaves the three stars
-// for the menu, Down moves its focus from restart to quit, Enter asks, Down
-// moves to yes, Enter quits the match.
+// for the menu, whose focus is on quit (a restart would start the match
+// over), Enter asks, Down moves to yes, Enter quits the match.
 std::string wholematch(int last, int whistle) {
   std::string s = "6000 shot match\n6001 frames off\n";
   for (int t = 7000; t <= last; t += 600) s += press(t, kEnter);
   s += press(whistle, kEnter);
-  s += press(whistle + 200, kDown, true);
   s += press(whistle + 300, kEnter);
   s += press(whistle + 400, kDown, true);
   s += press(whistle + 500, kEnter);
@@ -113,20 +112,8 @@ class ScriptedMatch : public ::testing::Test {
 // or an intermission is never answered and the run is stopped).
 constexpr int kLastEnter = 120000, kWhistle = 140000;
 
-// After the match: the set-up screen again, eleven Tabs to the exit corner
-// button, Enter opens the exit dialog (its focus on the close button), Tab
-// to its quit and Enter.
-std::string backandquit(int from) {
-  int t = from;
-  std::string s = std::to_string(t) + " shot setup-again\n";
-  t += 100;
-  for (int i = 0; i < 11; ++i, t += 20) s += press(t, kTab);
-  s += press(t + 100, kEnter);
-  s += std::to_string(t + 300) + " shot exit-dialog\n";
-  s += press(t + 400, kTab);
-  s += press(t + 600, kEnter);
-  return s;
-}
+// After the match: the set-up screen again, left by the exit dialog's quit.
+std::string backandquit(int from) { return exitdialogquit(from); }
 
 // The newcomer's whole path, played twice with the same input and once
 // without the arrow keys: the program ends with code 0 after two visits of

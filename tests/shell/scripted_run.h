@@ -62,10 +62,11 @@ inline std::string bin(const char* name) { return std::string(ZEBOR_BINARY_DIR) 
 // One installation of the data set with its own settings file.
 class Install {
  public:
-  explicit Install(const fs::path& root) : root_(root) {
+  // The full data set unless another is named.
+  explicit Install(const fs::path& root, const fs::path& data = testutil::full_data_set()) : root_(root) {
     fs::create_directories(root_ / "run");
     fs::create_directories(root_ / "shots");
-    installed_ = shell("\"" + bin("zebor-mkdata") + "\" --install \"" + testutil::full_data_set().string() + "\" \"" +
+    installed_ = shell("\"" + bin("zebor-mkdata") + "\" --install \"" + data.string() + "\" \"" +
                        (root_ / "home").string() + "\"") == 0;
   }
   bool installed() const { return installed_; }
@@ -74,13 +75,13 @@ class Install {
   fs::path cd() const { return root_ / "home" / "cd"; }
 
   // The program with the script, stopped after limit seconds at most; the
-  // captures it wrote.
-  Played play(const std::string& script, int limit = 500) {
+  // captures it wrote. options: more of the program's options (--sound).
+  Played play(const std::string& script, int limit = 500, const std::string& options = "") {
     const fs::path file = root_ / "path.txt";
     std::ofstream(file) << script;
     Played r;
     r.code = shell("timeout -s TERM " + std::to_string(limit) + " \"" + bin("zebor") + "\" --script \"" +
-                   file.string() + "\" --shots \"" + (root_ / "shots").string() + "\"");
+                   file.string() + "\" --shots \"" + (root_ / "shots").string() + "\" " + options);
     r.err = shelltest::read_text(root_ / "stderr.txt");
     std::error_code ec;
     for (const auto& e : fs::directory_iterator(root_ / "shots", ec)) {
@@ -121,6 +122,28 @@ class Install {
   fs::path root_;
   bool installed_ = false;
 };
+
+// From the tick from on, with the set-up screen up: a capture of it
+// ("setup-again"), eleven Tabs to the exit corner button, Enter opens the
+// exit dialog (its focus on the close button; captured as "exit-dialog"),
+// Tab to its quit and Enter. Keys are held for 8 ticks (the front end
+// polls the keyboard once a frame).
+inline std::string exitdialogquit(int from) {
+  constexpr int kTab = 0x0f, kEnter = 0x1c;
+  const auto press = [](int tick, int scan) {
+    return std::to_string(tick) + " key " + std::to_string(scan) + " down\n" + std::to_string(tick + 8) + " key " +
+           std::to_string(scan) + " up\n";
+  };
+  int t = from;
+  std::string s = std::to_string(t) + " shot setup-again\n";
+  t += 100;
+  for (int i = 0; i < 11; ++i, t += 20) s += press(t, kTab);
+  s += press(t + 100, kEnter);
+  s += std::to_string(t + 300) + " shot exit-dialog\n";
+  s += press(t + 400, kTab);
+  s += press(t + 600, kEnter);
+  return s;
+}
 
 // The exhibition settings stored in an installation's database.
 inline bool read_exhibition(const fs::path& game, db::ExhibSettings* out) {

@@ -10,6 +10,7 @@
 #include "cmn/archive.h"
 #include "fixtures/case_name.h"
 #include "mkdata/archive_writer.h"
+#include "platform/audio.h"
 #include "sound/audiosubsys.h"
 #include "sound/commentary_testseam.h"
 #include "sound/banks.h"
@@ -55,6 +56,23 @@ TEST_F(AudioLayer, OpenSetsQualityBiasAndMasterVolumeAndIsIdempotent) {
   ASSERT_EQ(AUDInit(-1), 0);
   EXPECT_EQ(sndmastervolume(), 63);
   EXPECT_EQ(sndqualitybias(), 100);
+}
+
+// The request words of the callers (6 from the front end and the intro, 0
+// after the intro) open the device at its best format; only -1 with
+// "Audio Quality" 0 asks for the low-quality one.
+TEST_F(AudioLayer, EveryRequestOpensTheDevice) {
+  struct Case {
+    int32_t request, quality, rate;
+  };
+  for (const Case& c : {Case{6, 0, 22050}, Case{0, 0, 22050}, Case{6, 1, 22050}, Case{-1, 1, 22050}, Case{-1, 0, 11025}}) {
+    SCOPED_TRACE(testing::Message() << "request " << c.request << ", quality " << c.quality);
+    gSettings.audio_quality = c.quality;
+    ASSERT_EQ(AUDInit(c.request), 0);
+    EXPECT_TRUE(AUDIsReady(0));
+    EXPECT_EQ(plat::audio_open_rate(), c.rate);
+    AUDShutdown();
+  }
 }
 
 TEST_F(AudioLayer, AnOpenBorrowedFromItsOwnerIsLeftOpenAtShutdown) {
