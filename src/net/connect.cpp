@@ -548,6 +548,9 @@ ConnectNext ConnectGo() {
   const int32_t flags = connectstate.flags;
   const int32_t transport = connectstate.transport;
   if (transport == 0) return CONNECT_NEXT_NONE;
+  // The name the chat box and the lobby show for this machine, whichever
+  // way it connects (a hosted game over the pool too).
+  NetSetLocalPlayerName(playername());
   const bool pointtopoint = transport != COMM_IPX;
   // A hosted game's connections reach the channel layer through the pool's
   // hooks (nothing else installs them).

@@ -6,7 +6,10 @@
 
 #include <vector>
 
+#include "net/connect.h"
+#include "net/playername.h"
 #include "net/tcp.h"
+#include "shell/config.h"
 #include "service_fixture.h"
 
 namespace {
@@ -149,6 +152,41 @@ TEST_F(Pool, RetryCountGrantsEightExtraSecondsOverALinksLife) {
   EXPECT_EQ(granted, 8 * 120);
   EXPECT_EQ(calls, 8);
   linkclose(&l);
+}
+
+// Hosting over the network's pool (no point-to-point connect runs) names
+// this machine too: the chat box's prompt and the chat lines show it.
+class PoolHost : public ServiceFixture {
+ public:
+  void SetUp() override {
+    ServiceFixture::SetUp();
+    ipxprobereset();
+    tcpprobereset();
+    comm_reset();
+    ConnectResetState();
+    ASSERT_NE(comm_probenet() & COMM_IPX, 0);
+    std::snprintf(saved, sizeof saved, "%s", gSettings.chat_name);
+    std::snprintf(gSettings.chat_name, sizeof gSettings.chat_name, "%s", "Hoster");
+  }
+  void TearDown() override {
+    NQShutdown();
+    ConnectResetState();
+    comm_reset();
+    NetSetLocalPlayerName(nullptr);
+    std::snprintf(gSettings.chat_name, sizeof gSettings.chat_name, "%s", saved);
+    ServiceFixture::TearDown();
+  }
+  char saved[sizeof gSettings.chat_name] = {};
+};
+
+TEST_F(PoolHost, GoNamesThisMachineForTheChat) {
+  NetSetLocalPlayerName("");
+  connectstate.flags = CONNECT_HEADTOHEAD;
+  connectstate.transport = COMM_IPX;
+  connectstate.host = 1;
+  std::snprintf(connectstate.gamename, sizeof connectstate.gamename, "%s", "Harbour");
+  ASSERT_EQ(ConnectGo(), CONNECT_NEXT_LOBBYHOST);
+  EXPECT_STREQ(NetLocalPlayerName(), "Hoster");
 }
 
 }  // namespace
