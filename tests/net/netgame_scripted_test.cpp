@@ -206,15 +206,14 @@ TEST_F(NetworkGameScripted, TwoGamesReachTheMatchOverUdpAndReadTheSameFrames) {
   const uint32_t sap = port(3);
   setup(host, "Hoster", {{"IPX Port", sap}});
   setup(joiner, "Joiner", {{"IPX Port", sap}});
-  // The ladder's list, then IPX; the join view's search blocks the screen
-  // for a moment: clicks wait until no search runs.
+  // The ladder's list, then IPX; the captures wait for the join view's
+  // first search to end. Later clicks may come while a search runs: they
+  // act when it is over.
   const std::string ipx = click(3030, 94, 105) + click(3050, 213, 145) + "3070 wait net-idle 60\n";
   const std::string hs = toconnect() + ipx + click(3080, 550, 167) + click(3110, 240, 175) + type(3130, "12") +
                          "3150 shot create\n" + click(3160, 571, 411) + tomatch(72);
   const std::string js = toconnect() + ipx + "3080 wait net-found 120\n3090 shot found\n" +
-                         "3100 mouse 300 162 0\n3105 wait net-idle 60\n3106 mouse 300 162 1\n3110 mouse 300 162 0\n" +
-                         "3120 mouse 571 411 0\n3125 wait net-idle 60\n3126 mouse 571 411 1\n3130 mouse 571 411 0\n" +
-                         tomatch(548);
+                         click(3100, 300, 162) + click(3130, 571, 411) + tomatch(548);
   Played h, j;
   playboth(host, hs, joiner, js, "script: wait net-controllers", &h, &j);
   expectsamematch(h, j);
