@@ -9,6 +9,7 @@
 
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "cmn/bytes.h"
@@ -536,6 +537,25 @@ TEST_F(Lobby, GamePacketsReachTheControllerScreen) {
   EXPECT_EQ(FEMultiState().lobbystate, FEMULTI_NONE);
   EXPECT_EQ(FEMultiInLobby(), 0);
 }
+
+// Packet 8 names this machine's new number: only 1..13 is taken; any other
+// leaves the number and asks nothing.
+class LobbyNumber : public Lobby, public ::testing::WithParamInterface<std::pair<const char*, uint32_t>> {};
+
+TEST_P(LobbyNumber, APacketEightNumberOutsideOneToThirteenIsIgnored) {
+  joined(5);
+  urgents.clear();
+  gamepacket(8, {2, GetParam().second});
+  frames(3);
+  EXPECT_EQ(FEMultiState().ownnumber, 5);
+  EXPECT_TRUE(urgents.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, LobbyNumber,
+                         ::testing::Values(std::pair<const char*, uint32_t>{"zero", 0},
+                                           std::pair<const char*, uint32_t>{"fourteen", 14},
+                                           std::pair<const char*, uint32_t>{"huge", 0xFFFFFFFFu}),
+                         [](const auto& info) { return std::string(info.param.first); });
 
 TEST_F(Lobby, ChatLinesReachTheChatBoxFromTheMainThread) {
   joined();

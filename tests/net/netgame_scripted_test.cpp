@@ -155,7 +155,7 @@ void expectsamematch(const Played& h, const Played& j) {
 // build tree's images/ for inspection. Only the connection screen's are
 // compared whole: the controller screen's lights blink on the ticks since
 // it opened and show the other machine's choices as they arrived in real
-// time, and its corner pieces animate, so those captures differ from run
+// time, and its corner pictures animate, so those captures differ from run
 // to run (its picture is pinned in-process, see ctrlnet_test.cpp).
 void expectgoldens(const Played& p, const std::string& prefix, std::initializer_list<const char*> names) {
   const std::filesystem::path dir = std::filesystem::path(ZEBOR_BINARY_DIR) / "images";

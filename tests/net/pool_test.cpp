@@ -27,14 +27,20 @@ int32_t on_close(NetConnection* c) {
   return 1;
 }
 
+// The network probed afresh; IPX (over UDP) must be found.
+void probeafresh() {
+  ipxprobereset();
+  tcpprobereset();
+  comm_reset();
+  ASSERT_NE(comm_probenet() & COMM_IPX, 0);
+}
+
 class Pool : public ServiceFixture {
  public:
   void SetUp() override {
     ServiceFixture::SetUp();
-    ipxprobereset();
-    tcpprobereset();
-    comm_reset();
-    ASSERT_NE(comm_probenet() & COMM_IPX, 0);
+    probeafresh();
+    if (HasFatalFailure()) return;
     ASSERT_EQ(NQInit("host", "pool game", 8, 0, 0), 0);
     NQSetOpenCallback(on_open);
     NQSetCloseCallback(on_close);
@@ -159,13 +165,11 @@ TEST_F(Pool, RetryCountGrantsEightExtraSecondsOverALinksLife) {
 class PoolHost : public ServiceFixture {
  public:
   void SetUp() override {
-    ServiceFixture::SetUp();
-    ipxprobereset();
-    tcpprobereset();
-    comm_reset();
-    ConnectResetState();
-    ASSERT_NE(comm_probenet() & COMM_IPX, 0);
     std::snprintf(saved, sizeof saved, "%s", gSettings.chat_name);
+    ServiceFixture::SetUp();
+    ConnectResetState();
+    probeafresh();
+    if (HasFatalFailure()) return;
     std::snprintf(gSettings.chat_name, sizeof gSettings.chat_name, "%s", "Hoster");
   }
   void TearDown() override {
