@@ -228,7 +228,9 @@ TEST_F(Lobby, TheHostCreatesItsGameWithTheServerAndOpensTheControllerScreen) {
   g.users[1][3] = 4;
   g.slotState[1][5] = 3;  // left over: cleared
   ASSERT_EQ(ZEBCommOpen(1, nullptr), 0);
+  const int32_t before = getticks();
   FEMultiHost(0);
+  EXPECT_EQ(getticks() - before, FEMULTI_HOSTWAIT) << "the host waits 60 ticks of the stepped clock";
   EXPECT_EQ(popups, std::vector<int32_t>{FEMULTI_TEXT_WAIT});
   for (int32_t i = 0; i < 400 && !called("csopen 8"); ++i) frames(1);
   EXPECT_TRUE(called("csopen 8"));
@@ -273,7 +275,11 @@ class LobbyQuery : public Lobby, public ::testing::WithParamInterface<QueryCase>
 
 TEST_P(LobbyQuery, AnOpenGameIsRequestedAnythingElseIsLeft) {
   const QueryCase& c = GetParam();
-  join();
+  openstandin();
+  const int32_t before = getticks();
+  FEMultiJoin(0);
+  EXPECT_EQ(getticks() - before, FEMULTI_JOINWAIT) << "a joiner waits 200 ticks of the stepped clock";
+  frames(2);
   EXPECT_EQ(urgents, std::vector<uint32_t>{NGSU_QUERY});
   EXPECT_EQ(popups, std::vector<int32_t>{FEMULTI_TEXT_JOINING});
   gamepacket(3, {c.state, c.number});
