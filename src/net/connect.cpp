@@ -44,8 +44,6 @@ constexpr int32_t kTextHosting = 900;
 constexpr int32_t kTextCalling = 899;
 
 ConnectMessageFunc messagehook = nullptr;
-// Retries left per connection attempt (reset by each connect).
-std::atomic<int32_t> retriesleft{kRetries};
 // The phase of a late handshake packet still to answer (-1 none).
 std::atomic<int32_t> answerphase{-1};
 bool answertaskon = false;
@@ -120,7 +118,6 @@ ConnectSearchFunc searchhook = nullptr;
 void ConnectResetState() {
   connectstate = ConnectState{};
   messagehook = nullptr;
-  retriesleft.store(kRetries);
   answerphase.store(-1);
   if (answertaskon) delsystemtask(ConnectAnswerTask);
   answertaskon = false;
@@ -246,9 +243,17 @@ void ConnectLinkClosed(NetLink* link) {
   if (c != nullptr && &c->link == link) NQCallClose(c);
 }
 
-int32_t ConnectRetryCount(NetLink*) {
-  const int32_t left = retriesleft.fetch_sub(1);
-  return left > 1 ? rate() : 0;
+int32_t ConnectRetryCount(NetLink* link) {
+  // Each connection counts its own retries (in its record): a link that is
+  // not the connection being made or played (one of an earlier attempt,
+  // still closing) gets no more time and takes none from it.
+  NetConnection* c = comm_currentconn();
+  if (c == nullptr || link == nullptr || &c->link != link) return 0;
+  if (c->due == 0) c->due = kRetries;
+  const int32_t left = c->due--;
+  if (left > 1) return rate();
+  c->due = -1;  // spent for good
+  return 0;
 }
 
 int32_t ConnectReceive(NetLink* link, const uint8_t* packet, int32_t length) {
@@ -280,7 +285,6 @@ int32_t ConnectAccept(NetService*, const NetAddress* address, uint32_t, const vo
 }
 
 void ConnectInstallCallbacks(int32_t withaccept) {
-  retriesleft.store(kRetries);
   ipx_register_callbacks(ConnectAbortTest, ConnectLinkClosed, ConnectRetryCount, ConnectReceive, nullptr,
                          withaccept != 0 ? ConnectAccept : nullptr);
 }
@@ -548,6 +552,9 @@ ConnectNext ConnectGo() {
   const int32_t flags = connectstate.flags;
   const int32_t transport = connectstate.transport;
   if (transport == 0) return CONNECT_NEXT_NONE;
+  // The name the chat box and the lobby show for this machine, whichever
+  // way it connects (a hosted game over the pool too).
+  NetSetLocalPlayerName(playername());
   const bool pointtopoint = transport != COMM_IPX;
   // A hosted game's connections reach the channel layer through the pool's
   // hooks (nothing else installs them).

@@ -113,7 +113,8 @@ int32_t ConnectAbortTest(NetLink* link);
 // Before the handshake completes: a refusal is fed to the handshake; then
 // the host connection pool's close callback.
 void ConnectLinkClosed(NetLink* link);
-// 18 retries of one second each, then give up (0).
+// 18 retries of one second each over the life of the current connection
+// (counted in its record), then give up (0); any other link gets 0.
 int32_t ConnectRetryCount(NetLink* link);
 int32_t ConnectReceive(NetLink* link, const uint8_t* packet, int32_t length);
 // The TCP accept test: only the connection being waited for.

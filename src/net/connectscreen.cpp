@@ -526,6 +526,15 @@ int32_t ConnectRefreshTask(int32_t, int32_t) {
   return 0;
 }
 
+namespace {
+
+int32_t searchinput(int32_t, int32_t) {
+  GUIPollInput();
+  return 0;
+}
+
+}  // namespace
+
 int32_t ConnectListTask(int32_t arg) {
   if (screen.objects == nullptr || connectstate.transport != COMM_IPX || screen.createview != 0) {
     RemoveProcessCallback(ConnectListTask, arg);
@@ -534,7 +543,12 @@ int32_t ConnectListTask(int32_t arg) {
   static int32_t seen = -1;
   if (seen == screen.refreshcount && screen.listedcount >= 0) return 0;
   seen = screen.refreshcount;
+  // The search waits for answers for a while with the screen's frames
+  // stopped; meanwhile the pointer is still read into the GUI's queue, so a
+  // click given during the search is not lost but acts once it is over.
+  addsystemtask(searchinput, 1, 0);
   ClientListCreate(screen.listedcount < 0 ? 1 : 0);
+  delsystemtask(searchinput);
   showrows();
   return 0;
 }

@@ -2,8 +2,11 @@
 
 #include <atomic>
 #include <cstdio>
+#include <vector>
 
 #include "frontend/ctrlselect.h"
+#include "match/matchhash.h"
+#include "match/objects.h"
 #include "net/connect.h"
 #include "net/connectscreen.h"
 #include "net/netclient.h"
@@ -46,9 +49,13 @@ void onframe(uint32_t count, const uint16_t frame[14]) {
     framehash = (framehash ^ (frame[i] >> 8)) * 1099511628211ull;
   }
   reported.store(framehash);
-  if (count % kConnectScriptEvery == 0)
-    std::fprintf(stderr, "zebor: net frame %u inputs %016llx\n", static_cast<unsigned>(count),
-                 static_cast<unsigned long long>(framehash));
+  if (count % kConnectScriptEvery != 0) return;
+  // The match as it stands before this frame is played: every machine has
+  // played the same frames before it, so the stored blocks must agree.
+  std::vector<uint8_t> stored(kMatchStoredBytes);
+  const uint64_t state = MatchWriteBlocks(stored) ? MatchHashBytes(stored) : 0;
+  std::fprintf(stderr, "zebor: net frame %u inputs %016llx state %016llx\n", static_cast<unsigned>(count),
+               static_cast<unsigned long long>(framehash), static_cast<unsigned long long>(state));
 }
 
 }  // namespace

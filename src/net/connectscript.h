@@ -13,7 +13,9 @@
 //   net-match        the network match is running (lock-step frames flow)
 //
 // Every kConnectScriptEvery-th frame read prints "zebor: net frame F
-// inputs H": H hashes every frame's words read so far, the same on every
+// inputs H state S": H hashes every frame's words read so far, S the
+// match's stored blocks as they stand before frame F is played (64-bit
+// FNV-1a, 0 when they cannot be written); both are the same on every
 // machine of one match.
 #pragma once
 

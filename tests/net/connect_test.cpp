@@ -251,11 +251,22 @@ TEST_F(ConnectGoTest, ModemRefusals) {
 }
 
 TEST_F(ConnectGoTest, RetriesGiveUpAfterTheEighteenth) {
+  NetConnection first;
+  NetConnection second;
+  commstate.current = &first;
   ConnectInstallCallbacks(0);
-  for (int32_t i = 1; i < 18; ++i) EXPECT_EQ(ConnectRetryCount(nullptr), 120) << "retry " << i;
+  for (int32_t i = 1; i < 18; ++i) EXPECT_EQ(ConnectRetryCount(&first.link), 120) << "retry " << i;
+  EXPECT_EQ(ConnectRetryCount(&first.link), 0);
+  EXPECT_EQ(ConnectRetryCount(&first.link), 0) << "a spent connection stays spent";
+  // The next connection counts afresh; the old link, still closing, gets
+  // nothing and takes nothing from it.
+  commstate.current = &second;
+  ConnectInstallCallbacks(0);
+  EXPECT_EQ(ConnectRetryCount(&first.link), 0);
   EXPECT_EQ(ConnectRetryCount(nullptr), 0);
-  ConnectInstallCallbacks(0);
-  EXPECT_EQ(ConnectRetryCount(nullptr), 120) << "each connection counts afresh";
+  for (int32_t i = 1; i < 18; ++i) EXPECT_EQ(ConnectRetryCount(&second.link), 120) << "retry " << i;
+  EXPECT_EQ(ConnectRetryCount(&second.link), 0);
+  commstate.current = nullptr;
 }
 
 // ---- a point-to-point connection against a scripted peer ----------------------------------------------

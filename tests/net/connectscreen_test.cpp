@@ -11,6 +11,9 @@
 #include "frontend/frontend.h"
 #include "gui/guimgr.h"
 #include "gui/ladder.h"
+#include "gui/menu.h"
+#include "gui/pointer.h"
+#include "cmn/timer.h"
 #include "net/comm.h"
 #include "net/connect_fixture.h"
 #include "net/ipx.h"
@@ -19,6 +22,7 @@
 #include "platform/settings.h"
 #include "platform/tcp.h"
 #include "platform/udp.h"
+#include "platform/window.h"
 #include "shell/dbfile.h"
 
 namespace {
@@ -108,6 +112,53 @@ TEST_F(ConnectScreen, LeagueClientHasNoRoleChoiceAndTheCommissionerNoAddress) {
   EXPECT_FALSE(visible(CONNECT_OBJ_TCPADDRESS));
   EXPECT_FALSE(visible(CONNECT_OBJ_TCPROLE));
   EXPECT_EQ(connectstate.host, 1);
+}
+
+// A search for games waits for their answers with the screen's frames
+// stopped. A click given meanwhile (pressed and released while the search
+// waits, as a person clicks) is not lost: it acts once the search is over.
+// Here the click falls on the join view's create button, where the
+// pointer rests.
+bool clickarmed = false;
+const NetGameInfo* clickwhilesearching(int32_t* count, int32_t) {
+  // The search waits tick by tick with the system tasks running; the
+  // click comes after its first tick. Each change reaches the mouse once
+  // the window has handled it.
+  const auto waittick = [] {
+    servicesystemtasks(0);
+    timeridle();
+  };
+  waittick();
+  for (const uint32_t buttons : {1u, 0u}) {
+    if (!clickarmed) break;
+    EXPECT_TRUE(plat::headless_mouse(550, 167, buttons));
+    EXPECT_TRUE(plat::window_wait_idle(plat::headless_target()));
+    waittick();
+  }
+  clickarmed = false;
+  *count = 0;
+  return nullptr;
+}
+
+TEST_F(ConnectScreen, AClickWhileTheSearchWaitsActsAfterIt) {
+  GUIAddInputFilter(MENUInputFilter);  // the pointer's events reach the objects
+  ASSERT_EQ(ConnectEnter(CONNECT_HEADTOHEAD), 0);
+  clickarmed = false;
+  ConnectSetSearch(clickwhilesearching);
+  ConnectChooseTransport(COMM_IPX);
+  frames(2);
+  // The pointer moves onto the create button.
+  ASSERT_TRUE(plat::headless_mouse(550, 167, 0));
+  ASSERT_TRUE(plat::window_wait_idle(plat::headless_target()));
+  PTRReadPosition();  // as drawing the pointer does each frame
+  frames(2);
+  // The list's next refresh searches again; the click comes during it.
+  clickarmed = true;
+  ConnectRefreshTask(0, 0);
+  frames(1);
+  ASSERT_FALSE(clickarmed) << "the search ran";
+  for (int32_t i = 0; i < 3 && ConnectCreateView() == 0; ++i) frames(1);
+  EXPECT_EQ(ConnectCreateView(), 1) << "the click on the create button was lost";
 }
 
 TEST_F(ConnectScreen, GoWithARefusedAddressStaysOnTheScreen) {

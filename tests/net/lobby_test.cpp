@@ -9,6 +9,7 @@
 
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "cmn/bytes.h"
@@ -227,7 +228,9 @@ TEST_F(Lobby, TheHostCreatesItsGameWithTheServerAndOpensTheControllerScreen) {
   g.users[1][3] = 4;
   g.slotState[1][5] = 3;  // left over: cleared
   ASSERT_EQ(ZEBCommOpen(1, nullptr), 0);
+  const int32_t before = getticks();
   FEMultiHost(0);
+  EXPECT_EQ(getticks() - before, FEMULTI_HOSTWAIT) << "the host waits 60 ticks of the stepped clock";
   EXPECT_EQ(popups, std::vector<int32_t>{FEMULTI_TEXT_WAIT});
   for (int32_t i = 0; i < 400 && !called("csopen 8"); ++i) frames(1);
   EXPECT_TRUE(called("csopen 8"));
@@ -272,7 +275,11 @@ class LobbyQuery : public Lobby, public ::testing::WithParamInterface<QueryCase>
 
 TEST_P(LobbyQuery, AnOpenGameIsRequestedAnythingElseIsLeft) {
   const QueryCase& c = GetParam();
-  join();
+  openstandin();
+  const int32_t before = getticks();
+  FEMultiJoin(0);
+  EXPECT_EQ(getticks() - before, FEMULTI_JOINWAIT) << "a joiner waits 200 ticks of the stepped clock";
+  frames(2);
   EXPECT_EQ(urgents, std::vector<uint32_t>{NGSU_QUERY});
   EXPECT_EQ(popups, std::vector<int32_t>{FEMULTI_TEXT_JOINING});
   gamepacket(3, {c.state, c.number});
@@ -536,6 +543,25 @@ TEST_F(Lobby, GamePacketsReachTheControllerScreen) {
   EXPECT_EQ(FEMultiState().lobbystate, FEMULTI_NONE);
   EXPECT_EQ(FEMultiInLobby(), 0);
 }
+
+// Packet 8 names this machine's new number: only 1..13 is taken; any other
+// leaves the number and asks nothing.
+class LobbyNumber : public Lobby, public ::testing::WithParamInterface<std::pair<const char*, uint32_t>> {};
+
+TEST_P(LobbyNumber, APacketEightNumberOutsideOneToThirteenIsIgnored) {
+  joined(5);
+  urgents.clear();
+  gamepacket(8, {2, GetParam().second});
+  frames(3);
+  EXPECT_EQ(FEMultiState().ownnumber, 5);
+  EXPECT_TRUE(urgents.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, LobbyNumber,
+                         ::testing::Values(std::pair<const char*, uint32_t>{"zero", 0},
+                                           std::pair<const char*, uint32_t>{"fourteen", 14},
+                                           std::pair<const char*, uint32_t>{"huge", 0xFFFFFFFFu}),
+                         [](const auto& info) { return std::string(info.param.first); });
 
 TEST_F(Lobby, ChatLinesReachTheChatBoxFromTheMainThread) {
   joined();

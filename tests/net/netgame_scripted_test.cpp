@@ -10,8 +10,12 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "platform/settings.h"
 #include "shell/scripted_run.h"
@@ -33,6 +37,13 @@ void setup(const Install& in, const char* name, std::initializer_list<std::pair<
   for (const char* com : {"COM1", "COM2", "COM3", "COM4"}) ASSERT_TRUE(plat::settings_set_string(s, kKey, com, "/nonexistent/tty"));
   ASSERT_TRUE(plat::settings_set_string(s, kKey, "Chat Name", name));
   for (const auto& [key, value] : dwords) ASSERT_TRUE(plat::settings_set_dword(s, kKey, key, value));
+  ASSERT_TRUE(plat::settings_save(s));
+}
+
+void bindloopback(const Install& in) {
+  plat::SettingsStore s;
+  ASSERT_EQ(plat::settings_load(s, in.settings().string()), plat::SettingsLoad::loaded);
+  ASSERT_TRUE(plat::settings_set_string(s, kKey, "TCP Bind", "127.0.0.1"));
   ASSERT_TRUE(plat::settings_save(s));
 }
 
@@ -87,21 +98,73 @@ void playboth(Install& host, const std::string& hs, Install& joiner, const std::
   EXPECT_TRUE(ready) << "the host never waited for its caller:\n" << h->err;
 }
 
-void expectsameframes(const Played& h, const Played& j) {
+// One "zebor: net frame F inputs H state S" report.
+struct NetFrame {
+  unsigned frame = 0;
+  std::string inputs, state;
+};
+
+std::vector<NetFrame> netframes(const Played& p) {
+  std::vector<NetFrame> out;
+  for (const std::string& line : p.lines("zebor: net frame ")) {
+    unsigned frame = 0;
+    char inputs[17] = {}, state[17] = {};
+    int used = 0;
+    if (std::sscanf(line.c_str(), "zebor: net frame %u inputs %16[0-9a-f] state %16[0-9a-f]%n", &frame, inputs,
+                    state, &used) != 3 ||
+        static_cast<size_t>(used) != line.size()) {
+      ADD_FAILURE() << "malformed frame report: " << line;
+      continue;
+    }
+    out.push_back({frame, inputs, state});
+  }
+  return out;
+}
+
+// Both reached the match and played it in lock-step: every report both
+// made names the same frames read and the same match state, up to the
+// last frame both reached (the runs end on their own clocks, one may have
+// read a hundred more).
+void expectsamematch(const Played& h, const Played& j) {
   EXPECT_EQ(h.code, 0) << h.err;
   EXPECT_EQ(j.code, 0) << j.err;
   for (const Played* p : {&h, &j}) {
     EXPECT_EQ(p->lines("script: wait net-match held").size(), 1u) << p->err;
     EXPECT_TRUE(p->lines("script: wait net-match failed").empty()) << p->err;
   }
-  const std::vector<std::string> frames = h.lines("zebor: net frame ");
-  ASSERT_GE(frames.size(), 2u) << "fewer than 200 frames were read:\n" << h.err;
-  EXPECT_EQ(frames[0].rfind("zebor: net frame 100 inputs ", 0), 0u) << frames[0];
-  const std::vector<std::string> theirs = j.lines("zebor: net frame ");
+  const std::vector<NetFrame> ours = netframes(h), theirs = netframes(j);
+  ASSERT_GE(ours.size(), 2u) << "fewer than 200 frames were read:\n" << h.err;
   ASSERT_GE(theirs.size(), 2u) << j.err;
-  for (size_t i = 0; i < std::min(frames.size(), theirs.size()); ++i) EXPECT_EQ(theirs[i], frames[i]);
+  const size_t common = std::min(ours.size(), theirs.size());
+  for (size_t i = 0; i < common; ++i) {
+    SCOPED_TRACE("report " + std::to_string(i));
+    EXPECT_EQ(ours[i].frame, (i + 1) * 100);
+    EXPECT_EQ(theirs[i].frame, ours[i].frame);
+    EXPECT_EQ(theirs[i].inputs, ours[i].inputs);
+    EXPECT_EQ(theirs[i].state, ours[i].state) << "the matches differ at frame " << ours[i].frame;
+  }
+  // The match moved on between the first report and the last both made.
+  EXPECT_NE(ours[common - 1].state, ours[0].state);
+  EXPECT_NE(ours[0].state, std::string(16, '0')) << "the match's state could not be read";
   EXPECT_FALSE(h.shot("match").empty());
   EXPECT_FALSE(j.shot("match").empty());
+}
+
+// The captures compared with golden images "net-PREFIX-NAME"
+// (ZEBOR_UPDATE_GOLDEN=1 writes them again); each is also left in the
+// build tree's images/ for inspection. Only the connection screen's are
+// compared whole: the controller screen's lights blink on the ticks since
+// it opened and show the other machine's choices as they arrived in real
+// time, and its corner pictures animate, so those captures differ from run
+// to run (its picture is pinned in-process, see ctrlnet_test.cpp).
+void expectgoldens(const Played& p, const std::string& prefix, std::initializer_list<const char*> names) {
+  const std::filesystem::path dir = std::filesystem::path(ZEBOR_BINARY_DIR) / "images";
+  std::filesystem::create_directories(dir);
+  for (const char* name : names) {
+    const std::string golden = "net-" + prefix + "-" + name;
+    std::ofstream(dir / (golden + ".tga"), std::ios::binary) << p.shot(name);
+    scriptedrun::expect_golden(golden, p.shot(name));
+  }
 }
 
 // Two installations of the data set, each with its own settings.
@@ -121,14 +184,17 @@ TEST_F(NetworkGameScripted, TwoGamesReachTheMatchOverTcpAndReadTheSameFrames) {
   const uint32_t hp = port(1), jp = port(2);
   setup(host, "Hoster", {{"TCP Port", hp}});
   setup(joiner, "Joiner", {{"TCP Port", jp}, {"TCP Call Port", hp}});
+  // Both on the loopback interface: the panel shows the machine's own
+  // address, the same on every machine.
+  for (const Install* in : {&host, &joiner}) bindloopback(*in);
   const std::string hs = toconnect() + "3030 shot connect\n" + click(3040, 375, 297) + click(3070, 571, 411) + tomatch(72);
   const std::string js = toconnect() + click(3030, 380, 175) + type(3050, "127.0.0.1") + "3080 shot address\n" +
                          click(3090, 571, 411) + tomatch(548);
   Played h, j;
   playboth(host, hs, joiner, js, "script: wait net-controllers", &h, &j);
-  expectsameframes(h, j);
-  EXPECT_FALSE(h.shot("connect").empty());
-  EXPECT_FALSE(j.shot("others").empty());
+  expectsamematch(h, j);
+  expectgoldens(h, "tcp-host", {"connect"});
+  expectgoldens(j, "tcp-join", {"address"});
 }
 
 // Over the UDP transport: both choose IPX on the transport ladder. The host
@@ -140,20 +206,19 @@ TEST_F(NetworkGameScripted, TwoGamesReachTheMatchOverUdpAndReadTheSameFrames) {
   const uint32_t sap = port(3);
   setup(host, "Hoster", {{"IPX Port", sap}});
   setup(joiner, "Joiner", {{"IPX Port", sap}});
-  // The ladder's list, then IPX; the join view's search blocks the screen
-  // for a moment: clicks wait until no search runs.
+  // The ladder's list, then IPX; the captures wait for the join view's
+  // first search to end. Later clicks may come while a search runs: they
+  // act when it is over.
   const std::string ipx = click(3030, 94, 105) + click(3050, 213, 145) + "3070 wait net-idle 60\n";
   const std::string hs = toconnect() + ipx + click(3080, 550, 167) + click(3110, 240, 175) + type(3130, "12") +
                          "3150 shot create\n" + click(3160, 571, 411) + tomatch(72);
   const std::string js = toconnect() + ipx + "3080 wait net-found 120\n3090 shot found\n" +
-                         "3100 mouse 300 162 0\n3105 wait net-idle 60\n3106 mouse 300 162 1\n3110 mouse 300 162 0\n" +
-                         "3120 mouse 571 411 0\n3125 wait net-idle 60\n3126 mouse 571 411 1\n3130 mouse 571 411 0\n" +
-                         tomatch(548);
+                         click(3100, 300, 162) + click(3130, 571, 411) + tomatch(548);
   Played h, j;
   playboth(host, hs, joiner, js, "script: wait net-controllers", &h, &j);
-  expectsameframes(h, j);
-  EXPECT_FALSE(h.shot("create").empty());
-  EXPECT_FALSE(j.shot("found").empty());
+  expectsamematch(h, j);
+  expectgoldens(h, "udp-host", {"create"});
+  expectgoldens(j, "udp-join", {"found"});
 }
 
 }  // namespace

@@ -6,7 +6,10 @@
 
 #include <vector>
 
+#include "net/connect.h"
+#include "net/playername.h"
 #include "net/tcp.h"
+#include "shell/config.h"
 #include "service_fixture.h"
 
 namespace {
@@ -24,14 +27,20 @@ int32_t on_close(NetConnection* c) {
   return 1;
 }
 
+// The network probed afresh; IPX (over UDP) must be found.
+void probeafresh() {
+  ipxprobereset();
+  tcpprobereset();
+  comm_reset();
+  ASSERT_NE(comm_probenet() & COMM_IPX, 0);
+}
+
 class Pool : public ServiceFixture {
  public:
   void SetUp() override {
     ServiceFixture::SetUp();
-    ipxprobereset();
-    tcpprobereset();
-    comm_reset();
-    ASSERT_NE(comm_probenet() & COMM_IPX, 0);
+    probeafresh();
+    if (HasFatalFailure()) return;
     ASSERT_EQ(NQInit("host", "pool game", 8, 0, 0), 0);
     NQSetOpenCallback(on_open);
     NQSetCloseCallback(on_close);
@@ -149,6 +158,39 @@ TEST_F(Pool, RetryCountGrantsEightExtraSecondsOverALinksLife) {
   EXPECT_EQ(granted, 8 * 120);
   EXPECT_EQ(calls, 8);
   linkclose(&l);
+}
+
+// Hosting over the network's pool (no point-to-point connect runs) names
+// this machine too: the chat box's prompt and the chat lines show it.
+class PoolHost : public ServiceFixture {
+ public:
+  void SetUp() override {
+    std::snprintf(saved, sizeof saved, "%s", gSettings.chat_name);
+    ServiceFixture::SetUp();
+    ConnectResetState();
+    probeafresh();
+    if (HasFatalFailure()) return;
+    std::snprintf(gSettings.chat_name, sizeof gSettings.chat_name, "%s", "Hoster");
+  }
+  void TearDown() override {
+    NQShutdown();
+    ConnectResetState();
+    comm_reset();
+    NetSetLocalPlayerName(nullptr);
+    std::snprintf(gSettings.chat_name, sizeof gSettings.chat_name, "%s", saved);
+    ServiceFixture::TearDown();
+  }
+  char saved[sizeof gSettings.chat_name] = {};
+};
+
+TEST_F(PoolHost, GoNamesThisMachineForTheChat) {
+  NetSetLocalPlayerName("");
+  connectstate.flags = CONNECT_HEADTOHEAD;
+  connectstate.transport = COMM_IPX;
+  connectstate.host = 1;
+  std::snprintf(connectstate.gamename, sizeof connectstate.gamename, "%s", "Harbour");
+  ASSERT_EQ(ConnectGo(), CONNECT_NEXT_LOBBYHOST);
+  EXPECT_STREQ(NetLocalPlayerName(), "Hoster");
 }
 
 }  // namespace
