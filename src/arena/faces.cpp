@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "arena/pmodel.h"
+#include "arena/pmpages.h"
 #include "arena/sceneparts.h"
 #include "cmn/archive.h"
 #include "cmn/memory.h"
@@ -365,8 +366,11 @@ struct MaskSide {
   MemBlock* bank = nullptr;
   std::vector<uint8_t> shown;  // "MASK" in the display's palette
   int32_t number = -1;
+  uint8_t palette[768] = {};   // the bank's colours
+  uint32_t stamp = 0;          // names the picture for the back end's pages
 };
 MaskSide masks[2];
+uint32_t maskstamps = 0;
 
 void freemask(MaskSide& m) {
   if (m.bank != nullptr) freeblock(m.bank->data);
@@ -402,9 +406,9 @@ void PMLoadMask(int32_t side, int32_t mask) {
   m.number = mask;
   m.shown.assign(shape, shape + SHAPE_HEADER + shaperowbytes(shape) * shapeheight(shape));
   std::memset(m.shown.data() + 1, 0, 3);
-  uint8_t palette[768];
-  PAGetShapefilePal(bank->data, palette);
-  remaptodisplay(m.shown.data(), palette);
+  PAGetShapefilePal(bank->data, m.palette);
+  remaptodisplay(m.shown.data(), m.palette);
+  m.stamp = ++maskstamps;
 }
 
 int32_t PMMaskNumber(int32_t side) { return side >= 0 && side <= 1 ? masks[side].number : -1; }
@@ -412,6 +416,12 @@ int32_t PMMaskNumber(int32_t side) { return side >= 0 && side <= 1 ? masks[side]
 const uint8_t* PMMaskShape(int32_t side) {
   if (side < 0 || side > 1 || masks[side].shown.empty()) return nullptr;
   return masks[side].shown.data();
+}
+
+uint8_t* PMMaskPagePicture(int32_t side, int32_t page) {
+  if (side < 0 || side > 1 || masks[side].bank == nullptr) return nullptr;
+  const MaskSide& m = masks[side];
+  return PMPagePicture(page, PMPG_MASK + side, findshape(m.bank->data, "MASK"), m.palette, 0, m.stamp);
 }
 
 void PMFreeMasks() {

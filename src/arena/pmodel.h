@@ -149,6 +149,18 @@ void PMResetState();
 void PMSetRefTexture(int32_t page, uint8_t* shapefile);
 void PMAddRefTexture();
 
+// The trophy ("cup" and its picture bank "cup.fsh" of "PLYRCOMN.VIV"):
+// PMLoadCup (arena.h) reads it once and puts it into the model's hands in
+// place of his stick (stick in hands and the cup flag set); without a
+// readable trophy the model keeps his stick. PMDrawCup poses the trophy
+// with the model's skeleton (it hangs on the stick bone) and draws it,
+// textured from the referee's page with a 3-D back end; 1 when drawn.
+struct OriInstance;
+int32_t PMCupLoaded();
+OriInstance* PMCupInstance();
+int32_t PMDrawCup(PlayerModel* model);
+void PMFreeCup();
+
 // ---- bodies (pmbody.cpp) ---------------------------------------------------------
 
 struct Skeleton;
