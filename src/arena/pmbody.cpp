@@ -157,6 +157,8 @@ const uint8_t* PMMarkShape(int32_t quadrant) {
   return shape;
 }
 
+const Skeleton* PMBodySkeleton() { return bodystate.skeleton; }
+
 int32_t PMBodyPart(int32_t body, int32_t part) {
   if (body < 0 || body >= PM_OBJECTS || part < 0 || part >= PM_PARTS || bodystate.bodies[body] == nullptr) return -1;
   return bodystate.parts[body][part];

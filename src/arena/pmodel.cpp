@@ -375,14 +375,15 @@ void freecupinstance() {
 }
 
 // The instance for the renderer of the moment, bound to the skeleton.
-OriInstance* cupinstance(const PlayerModel* model) {
-  if (cupstate.object == nullptr || model->skeleton == nullptr) return nullptr;
+OriInstance* cupinstance() {
+  const Skeleton* skeleton = PMBodySkeleton();
+  if (cupstate.object == nullptr || skeleton == nullptr) return nullptr;
   const bool hardware = active3d != nullptr;
   if (cupstate.instance != nullptr && cupstate.hardware == hardware) return cupstate.instance;
   freecupinstance();
   cupstate.instance = orinewinstance(cupstate.object, MEM_VMM, ORI_OWNWORLD | (hardware ? ORI_HARDLIST : ORI_SOFTLIST));
   if (cupstate.instance == nullptr) return nullptr;
-  skelfrominstance(cupstate.object, model->skeleton, cupstate.instance->worldpoints);
+  skelfrominstance(cupstate.object, skeleton, cupstate.instance->worldpoints);
   cupstate.hardware = hardware;
   return cupstate.instance;
 }
@@ -429,7 +430,7 @@ OriInstance* PMCupInstance() { return cupstate.instance; }
 
 int32_t PMDrawCup(PlayerModel* model) {
   if (model == nullptr || !model->cup || !model->stickinhands) return 0;
-  OriInstance* inst = cupinstance(model);
+  OriInstance* inst = cupinstance();
   if (inst == nullptr || PMPoseBound(model, inst) == 0) return 0;
   bindcup(inst);
   drawinstance(inst);

@@ -193,6 +193,8 @@ int32_t PMLoadCommon(Skeleton* skeleton);
 // Loads body or stick `index` from the object file `name` and looks up its
 // parts; 1 when loaded.
 int32_t PMLoadBody(int32_t index, const char* name);
+// The skeleton the bodies are bound to, null before PMLoadCommon.
+const Skeleton* PMBodySkeleton();
 // The loaded body's index of a part (PMPartName), -1 when it has none.
 int32_t PMBodyPart(int32_t body, int32_t part);
 // The loaded body, null when missing.

@@ -329,8 +329,8 @@ bool player_visor(const SkeletonDef& skeleton, OriModel* out, std::string* error
 }
 
 bool player_cup(const SkeletonDef& skeleton, OriModel* out, std::string* error) {
-  // Along the stick bone from butt to heel, centred a fifth of the way
-  // down: the bowl (wide rim, narrowing to the stem) toward the butt, the
+  // Along the stick bone from butt to heel, centred just below the butt,
+  // between the hands: the bowl (wide rim, narrowing to the stem) toward the butt, the
   // stem, then the base toward the heel, each piece a lathe of its own
   // material.
   const int32_t butt = skeleton.index("stikbutt"), heel = skeleton.index("stikheel");
@@ -343,7 +343,7 @@ bool player_cup(const SkeletonDef& skeleton, OriModel* out, std::string* error) 
   // Material 0 the silver, 1 the base.
   OriModel m;
   m.materials = {{"CUPS", "CUPS", 0xFFC8CCD0, true, {}}, {"CUPB", "CUPB", 0xFF3A2414, true, {}}};
-  const Piece cup{"cup", "stick", "stikbutt", "stikheel", 16, 16, 24, 0, 20};
+  const Piece cup{"cup", "stick", "stikbutt", "stikheel", 16, 16, 24, 0, 4};
   const PieceFrame f = pieceframe(skeleton.points[static_cast<size_t>(butt)].rest,
                                   skeleton.points[static_cast<size_t>(heel)].rest, cup);
   const int32_t first = static_cast<int32_t>(m.points.size());
