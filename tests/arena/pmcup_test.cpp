@@ -18,6 +18,7 @@
 #include "arena/faces.h"
 #include "arena/pmodel.h"
 #include "arena/pmpages.h"
+#include "arena/sceneparts.h"
 #include "cmn/archive.h"
 #include "fixtures/temp_dir.h"
 #include "graphics/golden_image.h"
@@ -66,6 +67,7 @@ class CupTest : public gfxtest::ObjectFilesTest {
     def = arenatest::contentskeleton();
     testutil::write_bytes(dir.path() / "player.4db", mkdata::skeleton_image(def));
     ASSERT_TRUE(mkdata::player_archive_entries(def, league.teams, &entries, &error)) << error;
+    designs = mkdata::player_uniform_designs(league.teams);
     // The bodies as loose files; the trophy is read from the archive.
     for (const auto& e : entries)
       if (e.name != "cup.ori" && e.name != "cup.fsh") testutil::write_bytes(dir.path() / e.name, e.data);
@@ -152,6 +154,7 @@ class CupTest : public gfxtest::ObjectFilesTest {
 
   mkdata::SkeletonDef def;
   std::vector<mkdata::ArchiveEntry> entries;
+  std::vector<mkdata::UniformDesign> designs;
   Skeleton* skel = nullptr;
   WIND* window = nullptr;
 };
@@ -295,6 +298,115 @@ TEST_F(CupTest, TheBackEndDrawsTheTrophyFromTheRefereesPage) {
   EXPECT_GT(inplace, 20);
   PMFreeBodies();
   EXPECT_EQ(PMPageSlot(PMPG_REF), -1);
+  TXPReset(nullptr);
+  gfxtest::removerecorder();
+}
+
+// Texture-page texels and the share of the recorded vertices that point
+// into a rectangle of the bound page.
+uint16_t texelat(const WIND* page, int32_t x, int32_t y) {
+  uint16_t v = 0;
+  std::memcpy(&v, page->pixelbase + page->rowtable[y] + page->columntable[x], 2);
+  return v;
+}
+uint16_t to565(uint32_t rgb) {
+  return static_cast<uint16_t>(((rgb >> 19) & 31) << 11 | ((rgb >> 10) & 63) << 5 | ((rgb >> 3) & 31));
+}
+int32_t verticesin(const int32_t* rect) {
+  int32_t n = 0;
+  for (const auto& call : gfxtest::recorder().calls)
+    for (const HWVertex& v : call.vertices) {
+      const float x = v.u * 256.0f, y = v.v * 256.0f;
+      n += x >= static_cast<float>(rect[0]) && x <= static_cast<float>(rect[0] + rect[2]) &&
+                   y >= static_cast<float>(rect[1]) && y <= static_cast<float>(rect[1] + rect[3])
+               ? 1
+               : 0;
+    }
+  return n;
+}
+
+// With a back end an away skater's own jersey back (name and number) and
+// his goalie's mask are drawn into the away models' page and the bodies'
+// vertices point there; a new name redraws the place.
+TEST_F(CupTest, TheBackEndTakesJerseyBacksAndMasksFromTheModelsPage) {
+  std::string error;
+  for (int32_t u : {0, 1, 2}) {
+    std::vector<mkdata::ArchiveEntry> uni;
+    ASSERT_TRUE(mkdata::player_uniform_archive(designs[static_cast<size_t>(u)], &uni, &error)) << error;
+    char name[16];
+    std::snprintf(name, sizeof name, "UNI%04d.VIV", static_cast<int>(u));
+    ASSERT_TRUE(mkdata::write_archive((dir.path() / "GAMEDATA" / name).string(), mkdata::ArchiveForm::form2, uni,
+                                      &error))
+        << error;
+  }
+  ASSERT_TRUE(mkdata::write_archive((dir.path() / "GAMEDATA" / "MASKS.VIV").string(), mkdata::ArchiveForm::form2,
+                                    mkdata::mask_archive_entries(), &error))
+      << error;
+  PMLoadUniform(0, 1);
+  PMLoadUniform(1, 2);
+  PMLoadUniform(2, 0);
+  gfxtest::installrecorder();
+  TXPReset(active3d);
+  setviewfov(0.6f, 640, 480);
+  PMLoadMask(1, 5);
+  // Model 7 (place 1 of page 1) faces away, model 11 (the away goalie)
+  // faces the camera beside him.
+  PlayerModel* skater7 = skater(7);
+  PMSetHeading(skater7, 0);
+  PMSetNameNumber(skater7, "Brandt", 23);
+  PlayerModel* goalie = PMModel(11);
+  std::copy(skel->currentpoints, skel->currentpoints + 3 * skel->points, goalie->pose);
+  PMSetBody(goalie, 1, PMK_GOALIE);
+  PMSetPosition(goalie, 120.0f, 0.0f, 0.0f);
+  PMSetHeading(goalie, static_cast<int16_t>(0x8000));
+  gfxtest::recorder().calls.clear();
+  for (PlayerModel* m : {skater7, goalie}) {
+    ASSERT_EQ(PMBodyTransform(m), 1);
+    PMBodyDraw(m);
+  }
+  const int32_t slot = PMPageSlot(1);
+  ASSERT_GE(slot, 0);
+  EXPECT_EQ(PMPageSlot(0), -1);  // nobody of models 0-5 was drawn
+  const WIND* page = texturepages[slot].window;
+  ASSERT_NE(page, nullptr);
+  int32_t jersey[4], mask[4];
+  PMPagePlaceRect(PMPG_JERSEY0 + 1, jersey);
+  PMPagePlaceRect(PMPG_MASK + 1, mask);
+  EXPECT_EQ(jersey[0], 104);
+  EXPECT_EQ(jersey[1], 0);
+  // The collar row in the trim colour; the name's rows and the number's
+  // rows hold the number colour.
+  const mkdata::UniformDesign& d = designs[2];
+  int32_t collar = 0, name = 0, number = 0;
+  for (int32_t x = 0; x < mkdata::kUniTorsoW; ++x) collar += texelat(page, jersey[0] + x, 0) == to565(d.trim) ? 1 : 0;
+  for (int32_t y = 0; y < mkdata::kUniTorsoH; ++y)
+    for (int32_t x = 0; x < mkdata::kUniTorsoW; ++x) {
+      if (texelat(page, jersey[0] + x, jersey[1] + y) != to565(d.number)) continue;
+      if (y >= mkdata::kUniTorsoH / 4 - 2 && y < 22) ++name;
+      if (y >= 26 && y < 26 + mkdata::kUniDigitH) ++number;
+    }
+  EXPECT_EQ(collar, mkdata::kUniTorsoW);
+  EXPECT_GT(name, 20);
+  EXPECT_GT(number, 40);
+  // The mask fills 32 x 32 of its place.
+  int32_t masktexels = 0;
+  for (int32_t y = 0; y < mask[3]; ++y)
+    for (int32_t x = 0; x < mask[2]; ++x) masktexels += texelat(page, mask[0] + x, mask[1] + y) != TXP_EMPTY ? 1 : 0;
+  EXPECT_EQ(masktexels, 32 * 32);
+  EXPECT_GT(verticesin(jersey), 3);
+  EXPECT_GT(verticesin(mask), 3);
+  // A new name and number: the place is drawn again.
+  std::vector<uint16_t> before;
+  for (int32_t y = 0; y < jersey[3]; ++y)
+    for (int32_t x = 0; x < jersey[2]; ++x) before.push_back(texelat(page, jersey[0] + x, jersey[1] + y));
+  PMSetNameNumber(skater7, "Lindqvist", 8);
+  ASSERT_EQ(PMBodyTransform(skater7), 1);
+  PMBodyDraw(skater7);
+  std::vector<uint16_t> after;
+  for (int32_t y = 0; y < jersey[3]; ++y)
+    for (int32_t x = 0; x < jersey[2]; ++x) after.push_back(texelat(page, jersey[0] + x, jersey[1] + y));
+  EXPECT_NE(after, before);
+  PMFreeBodies();
   TXPReset(nullptr);
   gfxtest::removerecorder();
 }
