@@ -80,8 +80,13 @@ class CupTest : public gfxtest::ObjectFilesTest {
     ASSERT_NE(window, nullptr);
     ASSERT_EQ(setwindow(window), 1);
     setviewfov(0.6f, 320, 240);
+    // The bodies' distances of this view at full player detail.
+    detail = GraphicDetails[GD_PLAYERDETAIL];
+    GraphicDetails[GD_PLAYERDETAIL] = 1;
+    PMSetLODDistances();
   }
   void TearDown() override {
+    GraphicDetails[GD_PLAYERDETAIL] = detail;
     PMFreeBodies();
     freeskeleton(skel);
     resetswprims();
@@ -120,6 +125,13 @@ class CupTest : public gfxtest::ObjectFilesTest {
     setcamerapos(campos);
     return m;
   }
+  // The model transformed and drawn into the cleared window: the frame.
+  std::vector<uint8_t> drawn(PlayerModel* m) {
+    EXPECT_EQ(PMBodyTransform(m), 1);
+    clear();
+    PMBodyDraw(m);
+    return frame();
+  }
   std::vector<uint8_t> frame() const {
     std::vector<uint8_t> out;
     for (int32_t y = 0; y < currentwindow.height; ++y)
@@ -157,6 +169,7 @@ class CupTest : public gfxtest::ObjectFilesTest {
   std::vector<mkdata::UniformDesign> designs;
   Skeleton* skel = nullptr;
   WIND* window = nullptr;
+  int32_t detail = 0;
 };
 
 TEST_F(CupTest, TheTrophyTakesTheSticksPlaceAndLoadsOnce) {
@@ -192,17 +205,12 @@ class CupBroken : public CupTest, public ::testing::WithParamInterface<BrokenCas
 TEST_P(CupBroken, LeavesTheStickInHisHands) {
   writeplyrcomn(GetParam().kind);
   PlayerModel* m = skater(2);
-  ASSERT_EQ(PMBodyTransform(m), 1);
-  clear();
-  PMBodyDraw(m);
-  const std::vector<uint8_t> withstick = frame();
+  const std::vector<uint8_t> withstick = drawn(m);
   PMLoadCup(m);
   EXPECT_EQ(PMCupLoaded(), 0);
   EXPECT_EQ(m->cup, 0);
   EXPECT_EQ(m->stickinhands, 1);
-  clear();
-  PMBodyDraw(m);
-  EXPECT_EQ(frame(), withstick);
+  EXPECT_EQ(drawn(m), withstick);
 }
 
 INSTANTIATE_TEST_SUITE_P(Archives, CupBroken,
@@ -216,19 +224,13 @@ INSTANTIATE_TEST_SUITE_P(Archives, CupBroken,
 TEST_F(CupTest, TheTrophyIsDrawnInHisHands) {
   writeplyrcomn(Plyrcomn::kWhole);
   PlayerModel* m = skater(3);
-  ASSERT_EQ(PMBodyTransform(m), 1);
-  clear();
-  PMBodyDraw(m);
-  const std::vector<uint8_t> withstick = frame();
+  const std::vector<uint8_t> withstick = drawn(m);
   PMLoadCup(m);
-  ASSERT_EQ(PMBodyTransform(m), 1);
-  clear();
-  PMBodyDraw(m);
-  const std::vector<uint8_t> withcup = frame();
+  const std::vector<uint8_t> withcup = drawn(m);
   OriInstance* cup = PMCupInstance();
   ASSERT_NE(cup, nullptr);
   EXPECT_EQ(cup->softlist != nullptr, true);
-  // The trophy's projected points centre near his hands.
+  // The trophy's projected points centre between his hands.
   float hx = 0, hy = 0, lx = 0, ly = 0;
   ASSERT_TRUE(partcentre(m, PMN_RHAND, &hx, &hy));
   ASSERT_TRUE(partcentre(m, PMN_LHAND, &lx, &ly));
@@ -239,8 +241,11 @@ TEST_F(CupTest, TheTrophyIsDrawnInHisHands) {
   }
   cx /= static_cast<float>(cup->pointcount);
   cy /= static_cast<float>(cup->pointcount);
-  const float hands = std::min(std::hypot(cx - hx, cy - hy), std::hypot(cx - lx, cy - ly));
-  EXPECT_LT(hands, 40.0f) << "trophy at " << cx << "," << cy << ", hands at " << hx << "," << hy << " and " << lx
+  // Held between the hands: near the segment from one hand to the other.
+  const float dx = lx - hx, dy = ly - hy;
+  const float along = std::clamp(((cx - hx) * dx + (cy - hy) * dy) / (dx * dx + dy * dy), 0.0f, 1.0f);
+  const float hands = std::hypot(cx - (hx + along * dx), cy - (hy + along * dy));
+  EXPECT_LT(hands, 25.0f) << "trophy at " << cx << "," << cy << ", hands at " << hx << "," << hy << " and " << lx
                           << "," << ly;
   // Its silver: the display colours of the bank's brightest greys, not in
   // the picture with the stick.
@@ -264,6 +269,7 @@ TEST_F(CupTest, TheBackEndDrawsTheTrophyFromTheRefereesPage) {
   gfxtest::installrecorder();
   TXPReset(active3d);
   setviewfov(0.6f, 640, 480);
+  PMSetLODDistances();
   PlayerModel* m = skater(4);
   PMLoadCup(m);
   ASSERT_EQ(PMBodyTransform(m), 1);
@@ -348,6 +354,7 @@ TEST_F(CupTest, TheBackEndTakesJerseyBacksAndMasksFromTheModelsPage) {
   gfxtest::installrecorder();
   TXPReset(active3d);
   setviewfov(0.6f, 640, 480);
+  PMSetLODDistances();
   PMLoadMask(1, 5);
   // Model 7 (place 1 of page 1) faces away, model 11 (the away goalie)
   // faces the camera beside him.

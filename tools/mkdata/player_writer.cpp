@@ -331,7 +331,7 @@ bool player_visor(const SkeletonDef& skeleton, OriModel* out, std::string* error
 bool player_cup(const SkeletonDef& skeleton, OriModel* out, std::string* error) {
   // Along the stick bone from butt to heel, centred just below the butt,
   // between the hands: the bowl (wide rim, narrowing to the stem) toward the butt, the
-  // stem, then the base toward the heel, each piece a lathe of its own
+  // stem, then the base toward the heel, each part a lathe of its own
   // material.
   const int32_t butt = skeleton.index("stikbutt"), heel = skeleton.index("stikheel");
   bool bone = false;
