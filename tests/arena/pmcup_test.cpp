@@ -74,6 +74,10 @@ class CupTest : public gfxtest::ObjectFilesTest {
     skel = loadskeleton("player", MEM_VMM);
     ASSERT_NE(skel, nullptr);
     ASSERT_EQ(PMLoadCommon(skel), PM_OBJECTS);
+    // No uniform archives: the sides' colours of the table.
+    PMLoadUniform(0, 1);
+    PMLoadUniform(1, 2);
+    PMLoadUniform(2, 0);
     resetview();
     resetswprims();
     window = createwindowsimple(320, 240, 8, MEM_VMM);
