@@ -1,10 +1,13 @@
 // The player models' texture pages (pmpages.h).
 #include "arena/pmpages.h"
 
+#include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <vector>
 
 #include "graphics/backend.h"
+#include "graphics/fonts.h"
 #include "graphics/hwprims.h"
 #include "graphics/shapes.h"
 #include "graphics/texpage.h"
@@ -12,7 +15,7 @@
 
 namespace {
 
-constexpr const char* kPageNames[PMPG_PAGES] = {"UNI0", "UNI1", "REF"};
+constexpr const char* kPageNames[PMPG_PAGES] = {"UNI0", "UNI1", "REF", "TAGS"};
 
 struct Place {
   std::vector<uint8_t> shape;  // the page's copy: header with the place as position, pixels
@@ -22,6 +25,8 @@ struct Place {
 struct ModelPage {
   int32_t slot = -1;
   Place places[PMPG_PLACES];
+  char tags[13][20] = {};  // the names the "TAGS" rows show
+  int32_t tagwidths[13] = {};
 };
 ModelPage pages[PMPG_PAGES];
 
@@ -125,6 +130,48 @@ uint8_t* PMPagePicture(int32_t page, int32_t place, const uint8_t* picture, cons
   at.stamp = stamp;
   at.drawn = true;
   return at.shape.data();
+}
+
+int32_t PMPageNameTag(int32_t n, const char* name, int32_t* width) {
+  if (n < 0 || n >= 13 || name == nullptr || name[0] == '\0') return -1;
+  const int32_t slot = ensurepage(PMPG_TAGS);
+  if (slot < 0) return -1;
+  ModelPage& p = pages[PMPG_TAGS];
+  const int32_t row = PMPG_TAGROW * n;
+  char shown[20] = {};
+  std::snprintf(shown, sizeof shown, "%s", name);
+  if (std::strcmp(p.tags[n], shown) != 0 || p.tagwidths[n] == 0) {
+    WIND* window = texturepages[slot].window;
+    const uint16_t white = 0xFFFF, black = 0x0000;
+    for (int32_t y = row; y < row + PMPG_TAGROW; ++y)
+      for (int32_t x = 0; x < PMPG_TAGWIDTH; ++x)
+        std::memcpy(window->pixelbase + window->rowtable[y] + window->columntable[x], &white, 2);
+    WindowState savedwindow;
+    savewindowstate(&savedwindow);
+    TextState savedtext;
+    savetextstate(&savedtext);
+    int32_t textwidth = 0;
+    if (setwindow(window) != 0 && setfont(builtinfont()) != 0) {
+      // The glyphs stay inside the row: the window's clip is the row.
+      setcliprect(0, row, PMPG_TAGWIDTH - 1, row + PMPG_TAGROW - 1);
+      textwidth = textwidth256(shown);
+      settextcolour(white, 0);
+      printat(shown, 0, row + 2);
+      settextcolour(black, 0);
+      printat(shown, 1, row + 1);
+      resetcliprect();
+    }
+    restoretextstate(&savedtext);
+    restorewindowstate(&savedwindow);
+    std::memcpy(p.tags[n], shown, sizeof shown);
+    p.tagwidths[n] = std::min(textwidth + 2, PMPG_TAGWIDTH);
+    const int32_t selected = texturepagestate.current;
+    TXPSelectPage(slot);
+    TXPMarkDirty();
+    restoreselection(selected);
+  }
+  if (width != nullptr) *width = p.tagwidths[n];
+  return row;
 }
 
 int32_t PMBindPage(int32_t page) {

@@ -1,6 +1,7 @@
-// PMPG*: the player models' texture pages with a 3-D back end: three
+// PMPG*: the player models' texture pages with a 3-D back end: four
 // 256 x 256 pages whose windows are kept, "UNI0" for models 0-5, "UNI1" for
-// models 6-11 and "REF" for the referee and the trophy. The pictures the
+// models 6-11, "REF" for the referee and the trophy and "TAGS" for the
+// name plates. The pictures the
 // bodies show are drawn into them at fixed places: the own jersey backs of
 // the page's six players (places 0-5, 104 x 64 each, two to a row), the
 // shared jersey backs (place 6 the home side's, or on "REF" the referee's;
@@ -16,8 +17,10 @@
 
 #include <cstdint>
 
-inline constexpr int32_t PMPG_PAGES = 3;
+inline constexpr int32_t PMPG_PAGES = 4;
 inline constexpr int32_t PMPG_REF = 2;
+inline constexpr int32_t PMPG_TAGS = 3;  // the name plates: row 10 x n for model n
+inline constexpr int32_t PMPG_TAGROW = 10, PMPG_TAGWIDTH = 128;
 inline constexpr int32_t PMPG_PAGESIZE = 256;
 enum PMPagePlace : int32_t {
   PMPG_JERSEY0 = 0,  // model n's own jersey at place n mod 6
@@ -42,6 +45,12 @@ void PMPagePlaceRect(int32_t place, int32_t* rect);
 // or when the picture does not fit its place.
 uint8_t* PMPagePicture(int32_t page, int32_t place, const uint8_t* picture, const uint8_t* palette, int32_t mirror,
                        uint32_t stamp);
+// Model n's (0-12) name plate in the "TAGS" page: its row (10 x n) white,
+// the name printed black in the built-in font at (1, row + 1) over a white
+// copy at (0, row + 2), drawn again only when the name changed. Writes the
+// plate's width in texels (the name's width + 2, at most 128) and returns
+// the row; -1 without a back end, a page or a name.
+int32_t PMPageNameTag(int32_t n, const char* name, int32_t* width);
 // The page made (when missing), current and bound for drawing; 0 without
 // one.
 int32_t PMBindPage(int32_t page);

@@ -25,6 +25,7 @@
 #include "graphics/object.h"
 #include "graphics/object_fixture.h"
 #include "graphics/palette.h"
+#include "graphics/palmanager.h"
 #include "graphics/recording_backend.h"
 #include "graphics/rowpool.h"
 #include "graphics/shapes.h"
@@ -417,6 +418,53 @@ TEST_F(CupTest, TheBackEndTakesJerseyBacksAndMasksFromTheModelsPage) {
   for (int32_t y = 0; y < jersey[3]; ++y)
     for (int32_t x = 0; x < jersey[2]; ++x) after.push_back(texelat(page, jersey[0] + x, jersey[1] + y));
   EXPECT_NE(after, before);
+  PMFreeBodies();
+  TXPReset(nullptr);
+  gfxtest::removerecorder();
+}
+
+// With a back end the name plate of a player just given a controller is
+// a quad cut from his row of the "TAGS" page: the row white with the name
+// in black, the quad's texture rows those of the row.
+TEST_F(CupTest, TheBackEndShowsTheNamePlateFromTheTagsPage) {
+  gfxtest::installrecorder();
+  TXPReset(active3d);
+  setviewfov(0.6f, 640, 480);
+  const int32_t names = GraphicDetails[GD_NAMES];
+  const int32_t level = palettemanager.level;
+  GraphicDetails[GD_NAMES] = 1;
+  palettemanager.level = 0x10000;
+  PlayerModel* m = skater(3);
+  PMSetNameNumber(m, "Lindqvist", 17);
+  PMResetMarkers();
+  PMSetMarkerColour(m, 2, 1);
+  gfxtest::recorder().calls.clear();
+  PMDrawNamePlate();
+  const std::vector<const gfxtest::RecordedCall*> quads = gfxtest::callsof("hwdrawquad");
+  ASSERT_EQ(quads.size(), 1u);
+  const int32_t row = 10 * 3;
+  for (const HWVertex& v : quads[0]->vertices) {
+    EXPECT_GE(v.v * 256.0f, static_cast<float>(row) - 0.01f);
+    EXPECT_LE(v.v * 256.0f, static_cast<float>(row + 10) + 0.01f);
+  }
+  const int32_t slot = PMPageSlot(PMPG_TAGS);
+  ASSERT_GE(slot, 0);
+  const WIND* page = texturepages[slot].window;
+  int32_t black = 0, white = 0, outside = 0;
+  for (int32_t y = 0; y < 60; ++y)
+    for (int32_t x = 0; x < PMPG_TAGWIDTH; ++x) {
+      const uint16_t t = texelat(page, x, y);
+      const bool inrow = y >= row && y < row + 10;
+      if (!inrow) outside += t != TXP_EMPTY ? 1 : 0;
+      if (inrow) black += t == 0 ? 1 : 0;
+      if (inrow) white += t == 0xFFFF ? 1 : 0;
+    }
+  EXPECT_GT(black, 40);
+  EXPECT_GT(white, 600);
+  EXPECT_EQ(outside, 0);  // only his row is drawn
+  GraphicDetails[GD_NAMES] = names;
+  palettemanager.level = level;
+  PMResetMarkers();
   PMFreeBodies();
   TXPReset(nullptr);
   gfxtest::removerecorder();
