@@ -15,7 +15,8 @@
 
 namespace {
 
-constexpr const char* kPageNames[PMPG_PAGES] = {"UNI0", "UNI1", "REF", "TAGS"};
+constexpr const char* kPageNames[PMPG_PAGES] = {"UNI0", "UNI1", "REF", "TAGS", "FACE"};
+constexpr int32_t kPlaces = 13;  // the most places of a page: the faces of 13 models
 
 struct Place {
   std::vector<uint8_t> shape;  // the page's copy: header with the place as position, pixels
@@ -24,7 +25,7 @@ struct Place {
 };
 struct ModelPage {
   int32_t slot = -1;
-  Place places[PMPG_PLACES];
+  Place places[kPlaces];
   char tags[13][20] = {};  // the names the "TAGS" rows show
   int32_t tagwidths[13] = {};
 };
@@ -75,6 +76,17 @@ uint16_t rgb565(const uint8_t* c) {
 
 }  // namespace
 
+void PMPagePlaceRectOf(int32_t page, int32_t place, int32_t* rect) {
+  if (page == PMPG_FACES) {
+    const bool ok = place >= 0 && place < kPlaces;
+    rect[0] = ok ? 32 * (place % 8) : 0;
+    rect[1] = ok ? 32 * (place / 8) : 0;
+    rect[2] = rect[3] = ok ? 32 : 0;
+    return;
+  }
+  PMPagePlaceRect(place, rect);
+}
+
 int32_t PMModelPage(int32_t n) { return n >= 0 && n < 12 ? n / 6 : (n == 12 ? PMPG_REF : -1); }
 
 void PMPagePlaceRect(int32_t place, int32_t* rect) {
@@ -97,11 +109,10 @@ void PMPagePlaceRect(int32_t place, int32_t* rect) {
 
 uint8_t* PMPagePicture(int32_t page, int32_t place, const uint8_t* picture, const uint8_t* palette, int32_t mirror,
                        uint32_t stamp) {
-  if (page < 0 || page >= PMPG_PAGES || place < 0 || place >= PMPG_PLACES || picture == nullptr ||
-      palette == nullptr)
+  if (page < 0 || page >= PMPG_PAGES || place < 0 || place >= kPlaces || picture == nullptr || palette == nullptr)
     return nullptr;
   int32_t rect[4];
-  PMPagePlaceRect(place, rect);
+  PMPagePlaceRectOf(page, place, rect);
   const int32_t w = shapewidth(picture), h = shapeheight(picture);
   if (shapetype(picture) != SHAPE_8 || w <= 0 || h <= 0 || w > rect[2] || h > rect[3]) return nullptr;
   const int32_t slot = ensurepage(page);

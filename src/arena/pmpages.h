@@ -1,7 +1,7 @@
 // PMPG*: the player models' texture pages with a 3-D back end: four
 // 256 x 256 pages whose windows are kept, "UNI0" for models 0-5, "UNI1" for
-// models 6-11, "REF" for the referee and the trophy and "TAGS" for the
-// name plates. The pictures the
+// models 6-11, "REF" for the referee and the trophy, "TAGS" for the name
+// plates and "FACE" for the 13 face pictures. The pictures the
 // bodies show are drawn into them at fixed places: the own jersey backs of
 // the page's six players (places 0-5, 104 x 64 each, two to a row), the
 // shared jersey backs (place 6 the home side's, or on "REF" the referee's;
@@ -17,9 +17,10 @@
 
 #include <cstdint>
 
-inline constexpr int32_t PMPG_PAGES = 4;
+inline constexpr int32_t PMPG_PAGES = 5;
 inline constexpr int32_t PMPG_REF = 2;
-inline constexpr int32_t PMPG_TAGS = 3;  // the name plates: row 10 x n for model n
+inline constexpr int32_t PMPG_TAGS = 3;   // the name plates: row 10 x n for model n
+inline constexpr int32_t PMPG_FACES = 4;  // model n's face picture at place n: 32 x 32, eight to a row
 inline constexpr int32_t PMPG_TAGROW = 10, PMPG_TAGWIDTH = 128;
 inline constexpr int32_t PMPG_PAGESIZE = 256;
 enum PMPagePlace : int32_t {
@@ -32,8 +33,9 @@ enum PMPagePlace : int32_t {
 };
 // The page of model n (0-12): n / 6, the referee's "REF"; -1 for others.
 int32_t PMModelPage(int32_t n);
-// The place's rectangle in the page: x, y, width and height.
+// The place's rectangle in a page: x, y, width and height.
 void PMPagePlaceRect(int32_t place, int32_t* rect);
+void PMPagePlaceRectOf(int32_t page, int32_t place, int32_t* rect);
 
 // The picture of place `place` in the page, drawn there from an
 // unpacked 8-bit picture whose indices are colours of `palette` (768 bytes
