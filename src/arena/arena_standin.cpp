@@ -92,10 +92,6 @@ void PMSetGloveState(PlayerModel* model, int hand, int state) {
 
 void PMClearModelWords() { arenalog.push_back("PMClearModelWords"); }
 
-void PMLoadCup(PlayerModel* model) {
-  arenalog.push_back("PMLoadCup " + std::to_string(reinterpret_cast<uintptr_t>(model)));
-}
-
 // ---- player models of the scene --------------------------------------------------
 
 void InitPlayers(int32_t count, int32_t uniform0, int32_t uniform1) {

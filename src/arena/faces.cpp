@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "arena/pmodel.h"
+#include "arena/pmpages.h"
 #include "arena/sceneparts.h"
 #include "cmn/archive.h"
 #include "cmn/memory.h"
@@ -69,7 +70,11 @@ struct FaceModel {
   float subshapes[FACE_SUBSHAPES * 8] = {};
   int32_t number = -1;             // the number asked for, -1 none
   int32_t picture = -1;            // the number shown, -1 none
+  uint32_t stamp = 0;              // names the loaded picture for the back end's page
+  const uint8_t* paged = nullptr;  // the page picture bound to the instance, and its stamp
+  uint32_t pagedstamp = 0;
 };
+uint32_t facestamps = 0;
 
 struct FaceState {
   OriHeader* mesh = nullptr;
@@ -187,6 +192,21 @@ void makeshown(FaceModel& f) {
   remaptodisplay(f.shown.data(), palette);
 }
 
+// Every mesh face's texture coordinates from the picture's attachment 2
+// (checked to fit the mesh when the picture was read).
+void applyfaceuvs(const FaceModel& f, OriInstance* inst) {
+  const OriHeader* mesh = faces.mesh;
+  const float* uvs = attachment(f.bank, f.shape, FACE_ATTACH_FACES, mesh->facecount, 8);
+  if (uvs == nullptr) return;
+  for (int32_t i = 0; i < mesh->facecount; ++i) {
+    OriFace* face = origetface(const_cast<OriHeader*>(mesh), i);
+    const int32_t* vertices = orifacevertices(mesh, face);
+    const int32_t count = std::min(facevertexcount(face->flags), 4);
+    for (int32_t k = 0; k < count; ++k)
+      orisetfaceuv(inst, faces.material, vertices[k], uvs[8 * i + 2 * k], uvs[8 * i + 2 * k + 1]);
+  }
+}
+
 }  // namespace
 
 int32_t facesoff = 0;
@@ -257,15 +277,10 @@ OriInstance* FACESetFace(PlayerModel* model, int32_t n, uint8_t** shape) {
   const OriHeader* mesh = faces.mesh;
   OriInstance* inst = f->instance;
   if (active3d == nullptr) makeshown(*f);
+  f->stamp = ++facestamps;
+  f->paged = nullptr;
   // Every mesh face's texture coordinates, then the sub-shape sets.
-  const float* uvs = attachment(bank, f->shape, FACE_ATTACH_FACES, mesh->facecount, 8);
-  for (int32_t i = 0; i < mesh->facecount; ++i) {
-    OriFace* face = origetface(const_cast<OriHeader*>(mesh), i);
-    const int32_t* vertices = orifacevertices(mesh, face);
-    const int32_t count = std::min(facevertexcount(face->flags), 4);
-    for (int32_t k = 0; k < count; ++k)
-      orisetfaceuv(inst, faces.material, vertices[k], uvs[8 * i + 2 * k], uvs[8 * i + 2 * k + 1]);
-  }
+  applyfaceuvs(*f, inst);
   FACESetSubShape(inst, faces.material, model);
   std::memcpy(f->subshapes, attachment(bank, f->shape, FACE_ATTACH_SUBSHAPES, FACE_SUBSHAPES, 8), sizeof f->subshapes);
   f->subshapes[1] = f->subshapes[3] = 0.0f;
@@ -282,9 +297,23 @@ OriInstance* FACESetFace(PlayerModel* model, int32_t n, uint8_t** shape) {
 }
 
 void FACEBindPage(PlayerModel* model) {
-  // The software path binds the picture to the material; no page is kept
-  // for a 3-D back end yet, which draws the face in the material's colour.
-  (void)model;
+  // The software path binds the picture to the material. With a 3-D back
+  // end the picture goes to the model's place of the "FACE" page in its own
+  // colours, which is bound; the instance takes the page's picture and its
+  // texture coordinates again whenever the picture or the page changed.
+  if (active3d == nullptr) return;
+  FaceModel* f = faceof(model);
+  if (f == nullptr || f->instance == nullptr || f->bank == nullptr || f->shape == nullptr || faces.mesh == nullptr ||
+      PMBindPage(PMPG_FACES) == 0)
+    return;
+  uint8_t palette[768];
+  picturepalette(f->bank->data, palette);
+  uint8_t* picture = PMPagePicture(PMPG_FACES, PMModelIndex(model), f->shape, palette, 0, f->stamp);
+  if (picture == nullptr || (picture == f->paged && f->pagedstamp == f->stamp)) return;
+  orisetmaterialshape(f->instance, faces.material, picture);
+  applyfaceuvs(*f, f->instance);
+  f->paged = picture;
+  f->pagedstamp = f->stamp;
 }
 
 void FACESetSubShape(OriInstance* instance, int32_t material, PlayerModel* model) {
@@ -365,8 +394,11 @@ struct MaskSide {
   MemBlock* bank = nullptr;
   std::vector<uint8_t> shown;  // "MASK" in the display's palette
   int32_t number = -1;
+  uint8_t palette[768] = {};   // the bank's colours
+  uint32_t stamp = 0;          // names the picture for the back end's pages
 };
 MaskSide masks[2];
+uint32_t maskstamps = 0;
 
 void freemask(MaskSide& m) {
   if (m.bank != nullptr) freeblock(m.bank->data);
@@ -402,9 +434,9 @@ void PMLoadMask(int32_t side, int32_t mask) {
   m.number = mask;
   m.shown.assign(shape, shape + SHAPE_HEADER + shaperowbytes(shape) * shapeheight(shape));
   std::memset(m.shown.data() + 1, 0, 3);
-  uint8_t palette[768];
-  PAGetShapefilePal(bank->data, palette);
-  remaptodisplay(m.shown.data(), palette);
+  PAGetShapefilePal(bank->data, m.palette);
+  remaptodisplay(m.shown.data(), m.palette);
+  m.stamp = ++maskstamps;
 }
 
 int32_t PMMaskNumber(int32_t side) { return side >= 0 && side <= 1 ? masks[side].number : -1; }
@@ -412,6 +444,12 @@ int32_t PMMaskNumber(int32_t side) { return side >= 0 && side <= 1 ? masks[side]
 const uint8_t* PMMaskShape(int32_t side) {
   if (side < 0 || side > 1 || masks[side].shown.empty()) return nullptr;
   return masks[side].shown.data();
+}
+
+uint8_t* PMMaskPagePicture(int32_t side, int32_t page) {
+  if (side < 0 || side > 1 || masks[side].bank == nullptr) return nullptr;
+  const MaskSide& m = masks[side];
+  return PMPagePicture(page, PMPG_MASK + side, findshape(m.bank->data, "MASK"), m.palette, 0, m.stamp);
 }
 
 void PMFreeMasks() {

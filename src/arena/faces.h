@@ -93,5 +93,9 @@ int32_t FACEAttachmentsFit(int32_t meshpoints, int32_t meshfaces, int32_t pairs,
 // The mask number a side shows (-1 none) and its picture (null none).
 int32_t PMMaskNumber(int32_t side);
 const uint8_t* PMMaskShape(int32_t side);
+// With a 3-D back end: the side's mask drawn into texture page `page`
+// (pmpages.h) in the bank's colours, to bind while that page is selected;
+// null without a mask or a page.
+uint8_t* PMMaskPagePicture(int32_t side, int32_t page);
 // Frees both sides' masks (FACEFree does too).
 void PMFreeMasks();

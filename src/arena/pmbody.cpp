@@ -13,6 +13,7 @@
 #include "arena/faces.h"
 #include "arena/icemachine.h"
 #include "arena/pmodel.h"
+#include "arena/pmpages.h"
 #include "arena/rsprite.h"
 #include "arena/scene.h"
 #include "arena/sceneparts.h"
@@ -156,6 +157,8 @@ const uint8_t* PMMarkShape(int32_t quadrant) {
   return shape;
 }
 
+const Skeleton* PMBodySkeleton() { return bodystate.skeleton; }
+
 int32_t PMBodyPart(int32_t body, int32_t part) {
   if (body < 0 || body >= PM_OBJECTS || part < 0 || part >= PM_PARTS || bodystate.bodies[body] == nullptr) return -1;
   return bodystate.parts[body][part];
@@ -178,6 +181,7 @@ struct UniformSide {
   uint8_t palette[768] = {};
   int32_t number = -1;
   std::vector<uint8_t> shown;  // "TORB" in the display's palette
+  uint32_t stamp = 0;          // names the pictures for the back end's pages
 };
 UniformSide uniforms[3];
 // A side's plain jersey when no picture could be read: 2 x 2 of the body
@@ -192,8 +196,12 @@ struct TorsoState {
   bool own = false;
   std::vector<uint8_t> shape;
   std::vector<uint8_t> shown;
+  uint32_t stamp = 0;  // names the picture for the back end's pages
 };
 TorsoState torsos[kPlayerModels];
+// Each picture made gets a new stamp: a page redraws a place only when the
+// stamp it holds is not the picture's.
+uint32_t picturestamps = 0;
 
 void freeuniformside(UniformSide& u) {
   if (u.bank != nullptr) freeblock(u.bank->data);
@@ -256,6 +264,7 @@ bool readuniform(int32_t number, UniformSide& u) {
     return false;
   }
   got.number = number;
+  got.stamp = ++picturestamps;
   u = got;
   return true;
 }
@@ -392,6 +401,7 @@ void painttorso(int32_t n, const PlayerModel* model) {
     }
   }
   remaptorso(t, u);
+  t.stamp = ++picturestamps;
 }
 
 }  // namespace
@@ -587,6 +597,45 @@ uint8_t* jerseypicture(const PlayerModel* model, int32_t side) {
 
 namespace {
 
+// With a 3-D back end: the jersey back and the mask come from the model's
+// texture page (pmpages.h), which is left bound for drawing the instance.
+// The same pictures as in software: the model's own jersey (mirrored like
+// the software copy) or the side's, and the side's mask. A material whose
+// picture cannot be had keeps its colour.
+void pagepictures(OriInstance* inst, const PlayerModel* model, int32_t side, int32_t back, int32_t mask) {
+  const int32_t n = PMModelIndex(model);
+  const int32_t page = PMModelPage(n);
+  if (page < 0 || (back < 0 && mask < 0) || PMBindPage(page) == 0) return;
+  if (back >= 0) {
+    const TorsoState* t = torsos[n].side >= 0 ? &torsos[n] : nullptr;
+    const int32_t jerseyside = t != nullptr ? t->side : side;
+    const UniformSide& u = uniforms[jerseyside];
+    uint8_t* picture = nullptr;
+    if (t != nullptr && t->own && !t->shape.empty()) {
+      picture = PMPagePicture(page, PMPG_JERSEY0 + n % 6, t->shape.data(), u.palette, 1, t->stamp);
+    } else if (u.torb != nullptr) {
+      const int32_t place = PMPG_SHARED + (jerseyside == 1 ? 1 : 0);
+      picture = PMPagePicture(page, place, u.torb, u.palette, 1, u.stamp);
+    }
+    if (picture != nullptr) orisetmaterialshape(inst, back, picture);
+  }
+  if (mask >= 0 && side < 2) {
+    uint8_t* picture = PMMaskPagePicture(side, page);
+    if (picture == nullptr) {
+      // Without a mask the helmet's colour, as a picture: a face once
+      // bound to a page keeps drawing from it.
+      uint8_t plain[SHAPE_HEADER + 4] = {SHAPE_8, 0, 0, 0, 2, 0, 2, 0};
+      uint8_t colours[768] = {};
+      const uint32_t body = bodystate.uniform[side][0];
+      colours[0] = static_cast<uint8_t>(body >> 16);
+      colours[1] = static_cast<uint8_t>(body >> 8);
+      colours[2] = static_cast<uint8_t>(body);
+      picture = PMPagePicture(page, PMPG_MASK + side, plain, colours, 0, 0xFF000000u | body);
+    }
+    if (picture != nullptr) orisetmaterialshape(inst, mask, picture);
+  }
+}
+
 // Colours an instance in its side's uniform: jersey, helmet and gloves in
 // the body colour, the trim in the second; in software the jersey's back
 // shows the model's own picture with name and number.
@@ -606,7 +655,10 @@ void dressinstance(OriInstance* inst, const PlayerModel* model, int32_t side) {
   // A goalie's face shows his side's mask; without one the helmet colour.
   const int32_t mask = orilocatematerial(inst, "MASK");
   if (mask >= 0) orisetmaterialcolour(inst, mask, body);
-  if (active3d != nullptr) return;
+  if (active3d != nullptr) {
+    pagepictures(inst, model, side, orilocatematerial(inst, "TORB"), mask);
+    return;
+  }
   const int32_t back = orilocatematerial(inst, "TORB");
   if (back >= 0) orisetmaterialshape(inst, back, jerseypicture(model, side));
   // Bound at every draw: a mask freed or replaced since is never shown.
@@ -636,8 +688,9 @@ void PMBodyDraw(PlayerModel* model) {
     dressinstance(overlay, model, side);
     drawinstance(overlay);
   }
-  // The stick in its own colours.
-  if (OriInstance* stick = choseninstance(n, 2)) {
+  // The trophy in his hands, else the stick in its own colours.
+  const bool cup = model->cup && PMDrawCup(model) != 0;
+  if (OriInstance* stick = cup ? nullptr : choseninstance(n, 2)) {
     oriresetmaterialcolours(stick);
     drawinstance(stick);
   }
@@ -665,6 +718,8 @@ void freebenchfigures();
 
 void PMFreeBodies() {
   FACEFree();
+  PMFreeCup();
+  PMFreePages();
   freebenchfigures();
   for (int32_t n = 0; n < kPlayerModels; ++n) {
     freeinstances(n);

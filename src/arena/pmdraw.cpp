@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "arena/pmodel.h"
+#include "arena/pmpages.h"
 #include "arena/scene.h"
 #include "arena/sceneparts.h"
 #include "cmn/maths.h"
@@ -15,6 +16,7 @@
 #include "graphics/backend.h"
 #include "graphics/dispmgr.h"
 #include "graphics/fonts.h"
+#include "graphics/hwprims.h"
 #include "graphics/palmanager.h"
 #include "graphics/primitives.h"
 #include "graphics/shapes.h"
@@ -254,15 +256,40 @@ void PMDrawOffscreenArrow(PlayerModel* model) {
 
 // Software: the name in the built-in font, centred 10 pixels below the
 // model's projected position, black over a grey copy one pixel right and
-// up. The plate's model is dropped once its time is over.
+// up; with a 3-D back end the model's plate of the "TAGS" page there. The
+// plate's model is dropped once its time is over.
 void PMDrawNamePlate() {
   CallTrace("PMDrawNamePlate");
   if (!GraphicDetails[GD_NAMES] || palettemanager.level <= 0x7FFF) return;
   const PlayerModel* m = PMNamePlateUpdate(getticks());
-  if (m == nullptr || m->name[0] == '\0' || active3d != nullptr) return;
+  if (m == nullptr || m->name[0] == '\0') return;
   float cam[3];
   int32_t s[2];
   if (!RMPointInFront(m->position, cam, s) || cam[2] < 50.0f) return;
+  if (active3d != nullptr) {
+    // A quad cut from the model's row of the "TAGS" page, centred the same
+    // way, nearest to the viewer.
+    int32_t width = 0;
+    const int32_t row = PMPageNameTag(PMModelIndex(m), m->name, &width);
+    if (row < 0 || PMBindPage(PMPG_TAGS) == 0) return;
+    const float x0 = static_cast<float>(s[0] - (width - 2) / 2), y0 = static_cast<float>(s[1] + 10);
+    const float w = static_cast<float>(width), h = static_cast<float>(PMPG_TAGROW);
+    const float corners[4][2] = {{0, 0}, {w, 0}, {w, h}, {0, h}};
+    const float texel = 1.0f / static_cast<float>(PMPG_PAGESIZE);
+    HWVertex v[4];
+    for (int32_t i = 0; i < 4; ++i) {
+      v[i].x = x0 + corners[i][0];
+      v[i].y = y0 + corners[i][1];
+      v[i].depth = 0.0f;
+      v[i].oow = 1.0f;
+      v[i].colour = 0xFFFFFFFFu;
+      v[i].u = corners[i][0] * texel;
+      v[i].v = (static_cast<float>(row) + corners[i][1]) * texel;
+    }
+    hwops.hwdrawquad(&v[0], &v[1], &v[2], &v[3]);
+    hwforgettexturelevel();
+    return;
+  }
   setfont(builtinfont());
   const int32_t x = s[0] - textwidth256(m->name) / 2, y = s[1] + 10;
   settextcolour(dmpaletteindex(0x808080u), 0);

@@ -4,14 +4,27 @@
 #include "arena/pmodel.h"
 
 #include <cmath>
+#include <cstdio>
 #include <cstring>
+#include <vector>
 
+#include "arena/pmpages.h"
 #include "arena/scene.h"
 #include "arena/sceneparts.h"
+#include "cmn/archive.h"
+#include "cmn/memory.h"
 #include "cmn/timer.h"
+#include "cmn/wholefile.h"
+#include "graphics/backend.h"
+#include "graphics/object.h"
 #include "graphics/palette.h"
+#include "graphics/palmanager.h"
+#include "graphics/shapes.h"
+#include "graphics/skeleton.h"
 #include "graphics/texpage.h"
+#include "graphics/view.h"
 #include "match/calltrace.h"
+#include "shell/resfile.h"
 
 namespace {
 
@@ -292,4 +305,141 @@ void PMAddRefTexture() {
 void PMResetState() {
   markers = MarkerState{};
   reftexture = RefTexture{};
+}
+
+// ---- the trophy ------------------------------------------------------------------
+
+namespace {
+
+// The trophy of "PLYRCOMN.VIV": the object "cup", its picture bank
+// "cup.fsh" (own block) with the bank's colours, and one instance, made on
+// first draw for the renderer of the moment and bound to the player
+// skeleton's stick bone.
+struct CupState {
+  OriHeader* object = nullptr;
+  MemBlock* bank = nullptr;
+  uint8_t* pictures[2] = {};      // "CUPS", "CUPB"
+  int32_t materials[2] = {-1, -1};
+  uint8_t palette[768] = {};
+  std::vector<uint8_t> shown[2];  // the pictures in the display's palette
+  OriInstance* instance = nullptr;
+  bool hardware = false;          // the instance was made for a 3-D back end
+};
+CupState cupstate;
+constexpr const char* kCupTags[2] = {"CUPS", "CUPB"};
+
+// An unpacked 8-bit picture whose rows lie inside the bank.
+bool wholepicture(const MemBlock* bank, const uint8_t* shape) {
+  return shape != nullptr && shapetype(shape) == SHAPE_8 && shapewidth(shape) > 0 && shapeheight(shape) > 0 &&
+         static_cast<int64_t>(shaperowbytes(shape)) * shapeheight(shape) <=
+             bank->reqsize - (shape - bank->data) - SHAPE_HEADER;
+}
+
+// Reads the trophy from "PLYRCOMN.VIV", keeping the current archive. A
+// missing object, a refused bank or one without its palette or pictures
+// gives no trophy.
+bool loadcup() {
+  char previous[256] = {};
+  std::snprintf(previous, sizeof previous, "%s", getbigfilename());
+  CupState c;
+  if (RFSetBigByNameChecked("PLYRCOMN.VIV") != nullptr) {
+    c.object = oriload("cup", MEM_VMM);
+    c.bank = loadfilepackblock0("cup.fsh", MEM_VMM);
+  }
+  setbigfile(previous[0] != '\0' ? previous : nullptr);
+  bool ok = c.object != nullptr && c.bank != nullptr && shapefilevalid(c.bank->data, c.bank->reqsize) != 0 &&
+            findshape(c.bank->data, "!pal") != nullptr;
+  for (int32_t k = 0; k < 2 && ok; ++k) {
+    c.pictures[k] = findshape(c.bank->data, kCupTags[k]);
+    c.materials[k] = orifindmaterial(c.object, kCupTags[k]);
+    ok = wholepicture(c.bank, c.pictures[k]);
+  }
+  if (!ok) {
+    if (c.object != nullptr) oripurge(c.object);
+    if (c.bank != nullptr) freeblock(c.bank->data);
+    return false;
+  }
+  PAGetShapefilePal(c.bank->data, c.palette);
+  for (int32_t k = 0; k < 2; ++k) {
+    const uint8_t* p = c.pictures[k];
+    c.shown[k].assign(p, p + SHAPE_HEADER + static_cast<size_t>(shaperowbytes(p)) * static_cast<size_t>(shapeheight(p)));
+    std::memset(c.shown[k].data() + 1, 0, 3);  // the copy has no attachments
+  }
+  cupstate = std::move(c);
+  return true;
+}
+
+void freecupinstance() {
+  if (cupstate.instance != nullptr) orifreeinstance(cupstate.instance);
+  cupstate.instance = nullptr;
+}
+
+// The instance for the renderer of the moment, bound to the skeleton.
+OriInstance* cupinstance() {
+  const Skeleton* skeleton = PMBodySkeleton();
+  if (cupstate.object == nullptr || skeleton == nullptr) return nullptr;
+  const bool hardware = active3d != nullptr;
+  if (cupstate.instance != nullptr && cupstate.hardware == hardware) return cupstate.instance;
+  freecupinstance();
+  cupstate.instance = orinewinstance(cupstate.object, MEM_VMM, ORI_OWNWORLD | (hardware ? ORI_HARDLIST : ORI_SOFTLIST));
+  if (cupstate.instance == nullptr) return nullptr;
+  skelfrominstance(cupstate.object, skeleton, cupstate.instance->worldpoints);
+  cupstate.hardware = hardware;
+  return cupstate.instance;
+}
+
+// Binds the pictures: with a back end those drawn into the referee's page
+// (which is left bound), in software copies in the display's palette of
+// the moment. A picture that cannot be had leaves its material's colour.
+void bindcup(OriInstance* inst) {
+  oriresetmaterialcolours(inst);
+  const bool page = active3d != nullptr && PMBindPage(PMPG_REF) != 0;
+  for (int32_t k = 0; k < 2; ++k) {
+    if (cupstate.materials[k] < 0) continue;
+    uint8_t* picture = nullptr;
+    if (active3d != nullptr) {
+      if (page) picture = PMPagePicture(PMPG_REF, PMPG_CUPSILVER + k, cupstate.pictures[k], cupstate.palette, 0, 1);
+    } else {
+      std::vector<uint8_t>& shown = cupstate.shown[k];
+      const uint8_t* source = cupstate.pictures[k];
+      std::memcpy(shown.data() + SHAPE_HEADER, shapepixels(source), shown.size() - SHAPE_HEADER);
+      uint8_t table[256];
+      for (int32_t i = 0; i < 256; ++i) {
+        const uint8_t* c = cupstate.palette + 3 * i;
+        table[i] = static_cast<uint8_t>(closestcolour(static_cast<uint32_t>(c[0]) << 16 | static_cast<uint32_t>(c[1]) << 8 | c[2]));
+      }
+      remapbytes(shown.data() + SHAPE_HEADER, table, static_cast<int32_t>(shown.size()) - SHAPE_HEADER);
+      picture = shown.data();
+    }
+    if (picture != nullptr) orisetmaterialshape(inst, cupstate.materials[k], picture);
+  }
+}
+
+}  // namespace
+
+void PMLoadCup(PlayerModel* model) {
+  if (PMModelIndex(model) < 0) return;
+  if (cupstate.object == nullptr && !loadcup()) return;  // no trophy: he keeps his stick
+  model->stickinhands = 1;
+  model->cup = 1;
+}
+
+int32_t PMCupLoaded() { return cupstate.object != nullptr ? 1 : 0; }
+
+OriInstance* PMCupInstance() { return cupstate.instance; }
+
+int32_t PMDrawCup(PlayerModel* model) {
+  if (model == nullptr || !model->cup || !model->stickinhands) return 0;
+  OriInstance* inst = cupinstance();
+  if (inst == nullptr || PMPoseBound(model, inst) == 0) return 0;
+  bindcup(inst);
+  drawinstance(inst);
+  return 1;
+}
+
+void PMFreeCup() {
+  freecupinstance();
+  if (cupstate.object != nullptr) oripurge(cupstate.object);
+  if (cupstate.bank != nullptr) freeblock(cupstate.bank->data);
+  cupstate = CupState{};
 }

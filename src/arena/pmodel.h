@@ -149,6 +149,18 @@ void PMResetState();
 void PMSetRefTexture(int32_t page, uint8_t* shapefile);
 void PMAddRefTexture();
 
+// The trophy ("cup" and its picture bank "cup.fsh" of "PLYRCOMN.VIV"):
+// PMLoadCup (arena.h) reads it once and puts it into the model's hands in
+// place of his stick (stick in hands and the cup flag set); without a
+// readable trophy the model keeps his stick. PMDrawCup poses the trophy
+// with the model's skeleton (it hangs on the stick bone) and draws it,
+// textured from the referee's page with a 3-D back end; 1 when drawn.
+struct OriInstance;
+int32_t PMCupLoaded();
+OriInstance* PMCupInstance();
+int32_t PMDrawCup(PlayerModel* model);
+void PMFreeCup();
+
 // ---- bodies (pmbody.cpp) ---------------------------------------------------------
 
 struct Skeleton;
@@ -181,6 +193,8 @@ int32_t PMLoadCommon(Skeleton* skeleton);
 // Loads body or stick `index` from the object file `name` and looks up its
 // parts; 1 when loaded.
 int32_t PMLoadBody(int32_t index, const char* name);
+// The skeleton the bodies are bound to, null before PMLoadCommon.
+const Skeleton* PMBodySkeleton();
 // The loaded body's index of a part (PMPartName), -1 when it has none.
 int32_t PMBodyPart(int32_t body, int32_t part);
 // The loaded body, null when missing.

@@ -4,6 +4,7 @@
 // pictures applied to a model's face, and the goalie masks.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -14,6 +15,7 @@
 #include "arena/arena.h"
 #include "arena/arena_testseam.h"
 #include "arena/faces.h"
+#include "arena/pmpages.h"
 #include "arena/sceneparts.h"
 #include "cmn/archive.h"
 #include "cmn/random.h"
@@ -21,9 +23,11 @@
 #include "graphics/object.h"
 #include "graphics/object_fixture.h"
 #include "graphics/palette.h"
+#include "graphics/recording_backend.h"
 #include "graphics/rowpool.h"
 #include "graphics/shapes.h"
 #include "graphics/skeleton.h"
+#include "graphics/texpage.h"
 #include "graphics/windows.h"
 #include "mkdata/archive_writer.h"
 #include "mkdata/faces_writer.h"
@@ -400,6 +404,52 @@ TEST_F(FaceFilesTest, ExpressionTwoWithClosedEyesMorphsTheDrawnFace) {
   m->nextblink = getticks() + 100000;
   PMDrawFace(m);
   for (int32_t i = 0; i < 3 * mesh->basepoints; ++i) EXPECT_FLOAT_EQ(inst->worldpoints[i], inst->sourcepoints[i]) << i;
+}
+
+// With a 3-D back end the face picture goes to the model's place of the
+// "FACE" page (32 x 32 at 32 x (n mod 8), 32 x (n / 8)) and the face
+// material takes it; a new picture is drawn over the place.
+TEST_F(FaceFilesTest, TheBackEndTakesTheFaceFromItsPlaceOfTheFacePage) {
+  gfxtest::installrecorder();
+  TXPReset(active3d);
+  ASSERT_EQ(FACELoad(skel), 1);
+  PlayerModel* m = PMModel(9);
+  PMSetFace(m, 30);
+  PMDrawFace(m);
+  const int32_t slot = PMPageSlot(PMPG_FACES);
+  ASSERT_GE(slot, 0);
+  const WIND* page = texturepages[slot].window;
+  ASSERT_NE(page, nullptr);
+  auto place = [&](int32_t x0, int32_t y0) {
+    std::vector<uint16_t> out;
+    for (int32_t y = y0; y < y0 + 32; ++y)
+      for (int32_t x = x0; x < x0 + 32; ++x) {
+        uint16_t v = 0;
+        std::memcpy(&v, page->pixelbase + page->rowtable[y] + page->columntable[x], 2);
+        out.push_back(v);
+      }
+    return out;
+  };
+  const std::vector<uint16_t> first = place(32, 32);
+  EXPECT_EQ(std::count(first.begin(), first.end(), TXP_EMPTY), 0);
+  EXPECT_GT(std::set<uint16_t>(first.begin(), first.end()).size(), 3u);
+  const std::vector<uint16_t> other = place(0, 32);  // model 8's place: nothing drawn
+  EXPECT_EQ(std::count(other.begin(), other.end(), TXP_EMPTY), 32 * 32);
+  OriInstance* inst = FACEInstance(m);
+  ASSERT_NE(inst, nullptr);
+  const int32_t material = orifindmaterial(inst->object, "face");
+  ASSERT_GE(material, 0);
+  const uint8_t* bound = inst->materials[material].shape;
+  ASSERT_NE(bound, nullptr);
+  EXPECT_EQ(shapeposx(bound), 32);
+  EXPECT_EQ(shapeposy(bound), 32);
+  PMSetFace(m, 31);
+  PMDrawFace(m);
+  EXPECT_NE(place(32, 32), first);
+  FACEFree();
+  PMFreePages();
+  TXPReset(nullptr);
+  gfxtest::removerecorder();
 }
 
 TEST_F(FaceFilesTest, FacesOffDrawsAndMorphsNothing) {

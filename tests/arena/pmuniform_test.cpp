@@ -16,6 +16,7 @@
 #include "arena/icemachine.h"
 #include "arena/rsprite.h"
 #include "arena/pmodel.h"
+#include "arena/pmpages.h"
 #include "arena/sceneparts.h"
 #include "cmn/archive.h"
 #include "fixtures/temp_dir.h"
@@ -24,6 +25,7 @@
 #include "graphics/object_fixture.h"
 #include "graphics/skeleton.h"
 #include "graphics/swprims.h"
+#include "graphics/texpage.h"
 #include "graphics/view.h"
 #include "mkdata/anim_rig.h"
 #include "arena/scene.h"
@@ -383,15 +385,21 @@ class UniformDrawTest : public UniformTest {
     const Row rows[] = {{1000.0f, 200.0f, 0}, {0.0f, 120.0f, 1}, {-500.0f, 90.0f, 2}};
     struct Figure {
       int32_t model, side, kind;
+      const char* name;
+      int32_t number;
     };
-    const Figure figures[] = {{0, 0, PMK_SKATER}, {6, 1, PMK_SKATER}, {5, 0, PMK_GOALIE}, {11, 1, PMK_GOALIE},
-                              {PM_REFEREE, 2, PMK_REFEREE}};
+    const Figure figures[] = {{0, 0, PMK_SKATER, "Lindqvist", 17},
+                              {6, 1, PMK_SKATER, "\xC9mond", 4},
+                              {5, 0, PMK_GOALIE, "Okafor", 31},
+                              {11, 1, PMK_GOALIE, "Brandt", 1},
+                              {PM_REFEREE, 2, PMK_REFEREE, "", 0}};
     for (int32_t r = 0; r < 3; ++r) {
       for (int32_t f = 0; f < 5; ++f) {
         const Figure& g = figures[f];
         const auto heading = static_cast<int16_t>(((f + r) & 3) * 0x4000);
         PlayerModel* m = posed(g.model, g.side, g.kind, (static_cast<float>(f) - 2.0f) * rows[r].spacing, heading);
         PMSetPosition(m, m->position[0], 0.0f, rows[r].z);
+        PMSetNameNumber(m, g.name, g.number);
         ASSERT_EQ(PMBodyTransform(m), 1);
         const PMBodyChoice c = PMChosenBodies(m);
         const int32_t want = g.kind == PMK_GOALIE   ? PMB_GOALIE0 + rows[r].level
@@ -451,7 +459,17 @@ TEST_F(UniformDrawTest, TheLineUpAtThreeDistancesAndFourHeadings) {
 // The same line-up through the recording back end (640 x 480): bodies as
 // hardware instances in their sides' colours.
 TEST_F(UniformDrawTest, TheLineUpThroughTheRecordingBackEnd) {
+  std::string error;
+  ASSERT_TRUE(mkdata::write_archive((dir.path() / "GAMEDATA" / "MASKS.VIV").string(), mkdata::ArchiveForm::form2,
+                                    mkdata::mask_archive_entries(), &error))
+      << error;
   gfxtest::installrecorder();
+  // The scene starts the texture pages with the back end.
+  TXPReset(active3d);
+  // Both goalies wear masks: the jersey backs and masks come from the
+  // players' texture pages.
+  PMLoadMask(0, 7);
+  PMLoadMask(1, 3);
   // Twice the software window's size: the same distances choose the same
   // bodies at half the multiplier.
   setviewfov(0.6f, 640, 480);
@@ -461,6 +479,7 @@ TEST_F(UniformDrawTest, TheLineUpThroughTheRecordingBackEnd) {
   pmdetailmultiplier = multiplier;
   PMFreeBodies();
   const std::vector<uint32_t> image = gfxtest::recorder().image;
+  TXPReset(nullptr);
   gfxtest::removerecorder();
   if (HasFatalFailure()) return;
   // The uniforms' colours are there: the home and away jerseys.

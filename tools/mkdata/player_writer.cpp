@@ -328,6 +328,64 @@ bool player_visor(const SkeletonDef& skeleton, OriModel* out, std::string* error
   return buildpieces(skeleton, recipe("vizor", kVisor, 0), out, error);
 }
 
+bool player_cup(const SkeletonDef& skeleton, OriModel* out, std::string* error) {
+  // Along the stick bone from butt to heel, centred just below the butt,
+  // between the hands: the bowl (wide rim, narrowing to the stem) toward the butt, the
+  // stem, then the base toward the heel, each part a lathe of its own
+  // material.
+  const int32_t butt = skeleton.index("stikbutt"), heel = skeleton.index("stikheel");
+  bool bone = false;
+  for (const SkelBoneDef& d : skeleton.bones) bone = bone || d.name == "stick";
+  if (butt < 0 || heel < 0 || !bone) {
+    if (error) *error = "player cup: the skeleton lacks the stick";
+    return false;
+  }
+  // Material 0 the silver, 1 the base.
+  OriModel m;
+  m.materials = {{"CUPS", "CUPS", 0xFFC8CCD0, true, {}}, {"CUPB", "CUPB", 0xFF3A2414, true, {}}};
+  const Piece cup{"cup", "stick", "stikbutt", "stikheel", 16, 16, 24, 0, 4};
+  const PieceFrame f = pieceframe(skeleton.points[static_cast<size_t>(butt)].rest,
+                                  skeleton.points[static_cast<size_t>(heel)].rest, cup);
+  const int32_t first = static_cast<int32_t>(m.points.size());
+  // Bowl and stem in silver, from the lid (toward the butt) down.
+  capsule(m, f, cup, 8, {{0, -1000}, {1000, -1000}, {950, -700}, {700, -350}, {250, -100}, {220, 300}});
+  Piece base = cup;
+  base.material = 1;
+  capsule(m, f, base, 8, {{220, 300}, {650, 420}, {800, 600}, {800, 1000}, {0, 1000}});
+  const int32_t count = static_cast<int32_t>(m.points.size()) - first;
+  m.bindings.push_back({"stick", count, count, first});
+  OriModelPart part{"cup", {}, false, 0, 0};
+  for (int32_t i = 0; i < static_cast<int32_t>(m.faces.size()); ++i) part.indices.push_back(i);
+  m.parts.push_back(part);
+  for (OriModelFace& face : m.faces) face.drawtype = 12;
+  *out = std::move(m);
+  return true;
+}
+
+std::vector<uint8_t> player_cup_file() {
+  // Entries: 1-7 a ramp of silver greys, 8-11 the base's browns.
+  std::vector<uint32_t> colours = {0x000000, 0x5A5E64, 0x767A80, 0x92969C, 0xAEB2B8, 0xC8CCD0, 0xE2E4E8, 0xFAFAFC,
+                                   0x2A180C, 0x3A2414, 0x4C3220, 0x6A4A30};
+  std::vector<MkShape> shapes;
+  shapes.push_back(mk_palette_shape(colours));
+  // Silver: a bright band across the middle fading to grey at the edges,
+  // with a thin highlight; rows are the lathe's length.
+  MkCanvas silver(kCupPictureW, kCupPictureH, 3);
+  for (int32_t x = 0; x < kCupPictureW; ++x) {
+    const int32_t from = std::abs(2 * x - kCupPictureW + 1) / 2;  // 0 at the middle
+    const auto shade = static_cast<uint8_t>(std::clamp(6 - from / 3, 1, 7));
+    silver.fill(x, 0, 1, kCupPictureH, shade);
+  }
+  silver.fill(kCupPictureW / 2 - 4, 0, 2, kCupPictureH, 7);
+  shapes.push_back(mk_canvas_shape("CUPS", silver));
+  // Base: wood grain in rows with a silver band.
+  MkCanvas base(kCupPictureW, kCupPictureH, 9);
+  for (int32_t y = 0; y < kCupPictureH; y += 4) base.fill(0, y, kCupPictureW, 1, y % 8 == 0 ? 8 : 10);
+  base.fill(0, kCupPictureH / 2 - 2, kCupPictureW, 4, 5);
+  shapes.push_back(mk_canvas_shape("CUPB", base));
+  return mk_shape_file(shapes);
+}
+
 bool player_stick(const SkeletonDef& skeleton, int32_t index, OriModel* out, std::string* error) {
   if (index < 0 || index >= kPlayerStickCount) {
     if (error) *error = "player stick: no stick " + std::to_string(index);
@@ -526,6 +584,10 @@ bool player_archive_entries(const SkeletonDef& skeleton, const std::vector<TeamS
   OriModel visor;
   if (!player_visor(skeleton, &visor, error)) return false;
   out->push_back({"vizor.ori", ori_image(visor)});
+  OriModel cup;
+  if (!player_cup(skeleton, &cup, error)) return false;
+  out->push_back({"cup.ori", ori_image(cup)});
+  out->push_back({"cup.fsh", player_cup_file()});
   out->push_back({"marks.fsh", player_marks_file()});
   out->push_back({"unicolr.dat", player_uniform_table(teams)});
   return true;

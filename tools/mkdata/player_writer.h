@@ -49,6 +49,16 @@ bool player_visor(const SkeletonDef& skeleton, OriModel* out, std::string* error
 // off-screen marker, pointing down, right, up and left, pixels 1 on 0, the
 // tip at each shape's centre.
 std::vector<uint8_t> player_marks_file();
+// The trophy "cup" held in the hands: a silver cup on a dark base, a lathe
+// along the stick bone (part "cup"), the bowl toward the stick's butt (the
+// upper hand), its surfaces textured with the pictures of "cup.fsh".
+bool player_cup(const SkeletonDef& skeleton, OriModel* out, std::string* error);
+// The cup's shape bank "cup.fsh": "!pal" and the 8-bit pictures "CUPS"
+// (the polished silver, bright bands across a grey ground) and "CUPB" (the
+// dark wooden base with a thin silver band), each kCupPictureW x
+// kCupPictureH; no picture uses entry 0.
+inline constexpr int32_t kCupPictureW = 32, kCupPictureH = 32;
+std::vector<uint8_t> player_cup_file();
 // Stick `index` the same way.
 bool player_stick(const SkeletonDef& skeleton, int32_t index, OriModel* out, std::string* error);
 // The uniforms' colours, "unicolr.dat": "UNIC", the count (107), then per
