@@ -84,6 +84,17 @@ void PMPackRecord(const PlayerModel* model, PMModelRecord* out);
 // without its terminator or a position or scale that is not finite resets
 // the model to its defaults instead (0 returned); 1 when taken.
 int32_t PMUnpackRecord(const PMModelRecord* record, PlayerModel* model, int32_t n);
+// The six sitter slots, the block replays and saved games keep and a
+// restore overwrites (PMAddBogie in arena/present.h fills them: the handle
+// is the slot, -1 when all six are in use).
+PMSitterSlot* PMSitterSlots();
+// The restore hook of the sitters: a slot with a model other than 13 or 14
+// or a seat that is not finite is freed; every "BOGIE" object of the sitter
+// type leaves the scene and each used slot's object is entered again
+// (stored ids are never trusted). Marks every face for rebuilding.
+int32_t PMSittersRestored();
+// The model table, sitters and stored seated pose as before any match.
+void PMResetModels();
 // A restored sitter table: a used slot whose model is not 13 or 14, or
 // whose seat is not finite, is freed. Returns the number of slots freed.
 int32_t PMCheckSitterSlots(PMSitterSlot* slots);

@@ -15,7 +15,6 @@ namespace {
 
 std::vector<std::string> calls;
 int32_t replaytimeleft = 0;
-std::array<bool, 64> bogies{};  // sitter model handles in use
 
 void record(const std::string& text) { calls.push_back(text); }
 std::string n(int v) { return std::to_string(v); }
@@ -26,7 +25,6 @@ std::vector<std::string>& presentcalls() { return calls; }
 void PRSetReplayTimeLeft(int32_t units) { replaytimeleft = units; }
 void PRResetState() {
   calls.clear();
-  bogies.fill(false);
   replaytimeleft = 0;
   OVResetState();
 }
@@ -68,21 +66,6 @@ void PMLinkPair(PlayerModel* model, PlayerModel* partner) {
 void PMUnlinkAll(PlayerModel*) {
   record("PMUnlinkAll");
   PMApplyUnlinkAll();
-}
-int PMAddBogie(int side, float x, float z) {
-  for (int h = 0; h < static_cast<int>(bogies.size()); ++h) {
-    if (bogies[h]) continue;
-    bogies[h] = true;
-    record("PMAddBogie " + n(side) + " " + n(static_cast<int>(x)) + " " + n(static_cast<int>(z)) +
-           " " + n(h));
-    return h;
-  }
-  return 255;
-}
-void PMRemoveBogie(int handle) {
-  if (handle < 0 || handle >= static_cast<int>(bogies.size()) || !bogies[handle]) return;
-  bogies[handle] = false;
-  record("PMRemoveBogie " + n(handle));
 }
 void PMSetPlayerLook(PlayerModel* model, const PMPlayerLook& look) {
   record("PMSetPlayerLook " + n(look.kind) + " " + n(look.number));

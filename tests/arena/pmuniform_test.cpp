@@ -16,6 +16,7 @@
 #include "arena/icemachine.h"
 #include "arena/rsprite.h"
 #include "arena/pmodel.h"
+#include "arena/present.h"
 #include "arena/sceneparts.h"
 #include "cmn/archive.h"
 #include "fixtures/temp_dir.h"
@@ -679,6 +680,54 @@ TEST_F(UniformDrawTest, BenchFiguresAreDrawnFromTheCacheWhenFar) {
   icemachine.active = 0;
   EXPECT_EQ(count(ground, 0, 0, currentwindow.width, currentwindow.height), currentwindow.width * currentwindow.height);
   RSResetState();
+}
+
+// A penalty-box sitter is his side's sitter model in the stored seated pose
+// on the seat, drawn by his "BOGIE" object: in the side's colours, turned
+// half round only while drawn, and not at all while the resurfacer is out.
+TEST_F(UniformDrawTest, ASitterIsDrawnSeatedOnHisSeatInHisSidesColours) {
+  const uint8_t ground = static_cast<uint8_t>(closestcolour(0x7090B0));
+  const uint8_t jersey = static_cast<uint8_t>(closestcolour(PMUniformRGB(1, 0)));
+  ASSERT_NE(ground, jersey);
+  std::vector<float> seated(skel->currentpoints, skel->currentpoints + 3 * skel->rootpoints);
+  for (size_t i = 1; i < seated.size(); i += 3) seated[i] *= 0.6f;  // lowered as if seated
+  PMSetSitterPose(seated.data(), static_cast<int32_t>(seated.size()));
+  PlayerModel* sitter = PMModel(14);
+  sitter->skeleton = skel;
+  PMSetBody(sitter, 1, PMK_SITTER);
+  EXPECT_EQ(sitter->sitter, 1);
+  EXPECT_EQ(sitter->heading, 0x4000);
+  const float campos[3] = {0.0f, 150.0f, -900.0f};
+  setcamerapos(campos);
+  PMSetLODDistances();
+  const int32_t slot = PMAddBogie(1, 150.0f, 0.0f);
+  ASSERT_EQ(slot, 0);
+  const SceneObject* o = RMFindObject(PMSitterSlots()[slot].objectid);
+  ASSERT_NE(o, nullptr);
+  EXPECT_EQ(o->depth(o->user), 900);
+  o->draw(o->user);
+  EXPECT_EQ(sitter->heading, 0x4000);
+  EXPECT_EQ(sitter->position[0], 150.0f);
+  // The away jersey at the seat, nothing of it on the other side.
+  int32_t s[2];
+  const float chest[3] = {150.0f, 0.6f * 130.0f, 0.0f};
+  ASSERT_TRUE(RMPointInFront(chest, nullptr, s));
+  EXPECT_GT(count(jersey, s[0] - 20, s[1] - 20, s[0] + 20, s[1] + 20), 40);
+  EXPECT_EQ(count(jersey, 0, 0, currentwindow.width / 2 - 10, currentwindow.height), 0);
+  // Lowered: nothing of him above a standing player's shoulders.
+  const float head[3] = {150.0f, 175.0f, 0.0f};
+  ASSERT_TRUE(RMPointInFront(head, nullptr, s));
+  EXPECT_EQ(count(jersey, 0, 0, currentwindow.width, s[1] - 4), 0);
+  gfxtest::expectgolden("pm_sitter.tga", "arena");
+  // The resurfacer out: nothing drawn.
+  for (int32_t y = 0; y < currentwindow.height; ++y)
+    std::memset(currentwindow.pixelbase + currentwindow.rowtable[y], ground, static_cast<size_t>(currentwindow.pitch));
+  icemachine.active = 1;
+  o->draw(o->user);
+  icemachine.active = 0;
+  EXPECT_EQ(count(ground, 0, 0, currentwindow.width, currentwindow.height), currentwindow.width * currentwindow.height);
+  PMRemoveBogie(slot);
+  PMSetSitterPose(seated.data(), 0);
 }
 
 // The cache key: sides and seats apart, the view's direction in steps of
