@@ -308,3 +308,47 @@ int32_t PMSittersRestored() {
   }
   return 1;
 }
+
+// ---- setters the game calls ------------------------------------------------------
+// The face, stance and link calls go on the presentation's call record,
+// which the fight and action tests read.
+
+namespace {
+void record(const std::string& text) { presentcalls().push_back(text); }
+}  // namespace
+
+void PMSetEyesClosed(PlayerModel* model, int closed) {
+  record("PMSetEyesClosed " + std::to_string(closed));
+  PMApplyEyesClosed(model, closed);
+}
+
+void PMSetFaceExpression(PlayerModel* model, int expression) {
+  record("PMSetFaceExpression " + std::to_string(expression));
+  PMApplyFaceExpression(model, expression);
+}
+
+void PMSetFaceDetail(PlayerModel* model, int on) {
+  record("PMSetFaceDetail " + std::to_string(on));
+  PMApplyFaceDetail(model, on);
+}
+
+// The fighting stance is not shown yet: both calls change nothing. The
+// stick-in-hands flag they would set steers the animation choice and the
+// board checks, so it stays as the set-up left it.
+void PMSetStanceFlag(PlayerModel*) {}
+
+void PMClearStanceFlag(PlayerModel*) { record("PMClearStanceFlag"); }
+
+void PMLinkPair(PlayerModel* model, PlayerModel* partner) {
+  record("PMLinkPair");
+  PMApplyLink(model, partner);
+}
+
+void PMUnlinkAll(PlayerModel*) { PMApplyUnlinkAll(); }
+
+void PMSetPlayerLook(PlayerModel* model, const PMPlayerLook& look) {
+  // The roster's name may fill its 16 bytes without a terminator.
+  char name[sizeof look.name + 1] = {};
+  std::memcpy(name, look.name, sizeof look.name);
+  PMSetNameNumber(model, name, look.number);
+}

@@ -9,8 +9,12 @@
 //               paint order of a model's parts on the software path, the
 //               arrow to a player out of view, the camera's aim point
 //   rsprite.h   the render-to-sprite cache (RS*)
-// The scene's model table, positions and the stand-ins of the drawing live
-// behind arena/arena.h and arena/sceneparts.h.
+//   pmmodels.cpp the 15 models, InitPlayers and PMFree, positions, the
+//               seated pose, the penalty-box sitters ("BOGIE" objects),
+//               the setters the game calls (arena/present.h)
+//   pmscene.cpp a model's depth, drawing and shadow as a scene object
+// Their declarations the game sees are in arena/arena.h, arena/present.h
+// and arena/sceneparts.h.
 #pragma once
 
 #include <cstddef>

@@ -3,8 +3,9 @@
 // crowd flashes, ice shade, the ice-resurfacing machine, nets, fades, the
 // player models' looks, the replay viewing.
 //
-// This header is permanent; until the presentation is built the bodies are
-// stand-ins (present_standin.cpp) that record each call for tests
+// This header is permanent; until the presentation is built most bodies are
+// stand-ins (present_standin.cpp; the player models' calls and sitters are
+// real, in pmmodels.cpp) that record each call for tests
 // (presentcalls()) and keep the little state the flow reads back (the
 // summary page count, the replay viewing's time left).
 #pragma once

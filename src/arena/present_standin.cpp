@@ -5,9 +5,6 @@
 #include "arena/present.h"
 
 #include "arena/hud.h"
-#include "arena/pmodel.h"
-
-#include <cstring>
 
 #include <array>
 
@@ -45,32 +42,3 @@ void RPVSeekFromEnd(int32_t units) {
 }
 void RPVHalfSpeed() { record("RPVHalfSpeed"); }
 int32_t RPVTimeLeft() { return replaytimeleft; }
-void PMSetEyesClosed(PlayerModel* model, int closed) {
-  record("PMSetEyesClosed " + n(closed));
-  PMApplyEyesClosed(model, closed);
-}
-void PMSetFaceExpression(PlayerModel* model, int expression) {
-  record("PMSetFaceExpression " + n(expression));
-  PMApplyFaceExpression(model, expression);
-}
-void PMSetFaceDetail(PlayerModel* model, int on) {
-  record("PMSetFaceDetail " + n(on));
-  PMApplyFaceDetail(model, on);
-}
-void PMSetStanceFlag(PlayerModel*) { record("PMSetStanceFlag"); }
-void PMClearStanceFlag(PlayerModel*) { record("PMClearStanceFlag"); }
-void PMLinkPair(PlayerModel* model, PlayerModel* partner) {
-  record("PMLinkPair");
-  PMApplyLink(model, partner);
-}
-void PMUnlinkAll(PlayerModel*) {
-  record("PMUnlinkAll");
-  PMApplyUnlinkAll();
-}
-void PMSetPlayerLook(PlayerModel* model, const PMPlayerLook& look) {
-  record("PMSetPlayerLook " + n(look.kind) + " " + n(look.number));
-  // The name and number are real: the name plate shows them.
-  char name[sizeof look.name + 1] = {};
-  std::memcpy(name, look.name, sizeof look.name);
-  PMSetNameNumber(model, name, look.number);
-}

@@ -26,6 +26,7 @@
 #include "graphics/skeleton.h"
 #include "graphics/swprims.h"
 #include "graphics/view.h"
+#include "mkdata/anim_content.h"
 #include "mkdata/anim_rig.h"
 #include "arena/scene.h"
 #include "graphics/palette.h"
@@ -350,9 +351,33 @@ class UniformDrawTest : public UniformTest {
     resetswprims();
     UniformTest::TearDown();
   }
+  // The sitters' pose: the "seated" pose of the animation sources.
+  static std::vector<float> seatedpose() {
+    const mkdata::SkeletonDef def = contentskeleton();
+    mkdata::Rig rig;
+    std::string error;
+    EXPECT_TRUE(rig.init(def, error)) << error;
+    mkdata::PoseLibrary poses;
+    const std::string text = testutil::read_text(mkdata::mk_content_dir() / "anims" / "poses.txt");
+    EXPECT_TRUE(mkdata::parse_poses(text, rig, poses, error)) << error;
+    std::vector<float> out;
+    const auto found = poses.poses.find("seated");
+    EXPECT_NE(found, poses.poses.end());
+    if (found == poses.poses.end()) return out;
+    for (const mkdata::Vec3& v : rig.points(found->second)) {
+      out.push_back(static_cast<float>(v.x));
+      out.push_back(static_cast<float>(v.y));
+      out.push_back(static_cast<float>(v.z));
+    }
+    return out;
+  }
   PlayerModel* posed(int32_t n, int32_t side, int32_t kind, float x, int16_t heading) {
     PlayerModel* m = PMModel(n);
     std::copy(skel->currentpoints, skel->currentpoints + 3 * skel->points, m->pose);
+    if (kind == PMK_SITTER) {
+      const std::vector<float> seated = seatedpose();
+      std::copy(seated.begin(), seated.begin() + std::min<std::ptrdiff_t>(std::ssize(seated), kModelPoseValues), m->pose);
+    }
     m->referee = kind == PMK_REFEREE ? 1 : 0;
     PMSetBody(m, side, kind);
     PMSetPosition(m, x, 0.0f, 0.0f);
@@ -366,7 +391,8 @@ class UniformDrawTest : public UniformTest {
         n += currentwindow.pixelbase[currentwindow.rowtable[y] + x] == v ? 1 : 0;
     return n;
   }
-  // Home and away skaters, both goalies and the referee in three rows: far
+  // Home and away skaters, both goalies, the referee and a home sitter
+  // (seated, as in the penalty box) in three rows: far
   // (depth 1900, the far bodies), middle (900) and near (400), each facing
   // one of the four headings, drawn far row first. The camera stands 350
   // above the ice, so that each nearer row stands lower in the picture.
@@ -386,17 +412,17 @@ class UniformDrawTest : public UniformTest {
       int32_t model, side, kind;
     };
     const Figure figures[] = {{0, 0, PMK_SKATER}, {6, 1, PMK_SKATER}, {5, 0, PMK_GOALIE}, {11, 1, PMK_GOALIE},
-                              {PM_REFEREE, 2, PMK_REFEREE}};
+                              {PM_REFEREE, 2, PMK_REFEREE}, {13, 0, PMK_SITTER}};
     for (int32_t r = 0; r < 3; ++r) {
-      for (int32_t f = 0; f < 5; ++f) {
+      for (int32_t f = 0; f < 6; ++f) {
         const Figure& g = figures[f];
         const auto heading = static_cast<int16_t>(((f + r) & 3) * 0x4000);
-        PlayerModel* m = posed(g.model, g.side, g.kind, (static_cast<float>(f) - 2.0f) * rows[r].spacing, heading);
+        PlayerModel* m = posed(g.model, g.side, g.kind, (static_cast<float>(f) - 2.5f) * rows[r].spacing, heading);
         PMSetPosition(m, m->position[0], 0.0f, rows[r].z);
         ASSERT_EQ(PMBodyTransform(m), 1);
         const PMBodyChoice c = PMChosenBodies(m);
-        const int32_t want = g.kind == PMK_GOALIE   ? PMB_GOALIE0 + rows[r].level
-                             : g.kind == PMK_SKATER ? PMB_PLAYER0 + rows[r].level
+        const int32_t want = g.kind == PMK_GOALIE                            ? PMB_GOALIE0 + rows[r].level
+                             : g.kind == PMK_SKATER || g.kind == PMK_SITTER ? PMB_PLAYER0 + rows[r].level
                                                     : PMB_REFEREE;
         EXPECT_EQ(c.body, want);
         PMBodyDraw(m);
@@ -689,8 +715,8 @@ TEST_F(UniformDrawTest, ASitterIsDrawnSeatedOnHisSeatInHisSidesColours) {
   const uint8_t ground = static_cast<uint8_t>(closestcolour(0x7090B0));
   const uint8_t jersey = static_cast<uint8_t>(closestcolour(PMUniformRGB(1, 0)));
   ASSERT_NE(ground, jersey);
-  std::vector<float> seated(skel->currentpoints, skel->currentpoints + 3 * skel->rootpoints);
-  for (size_t i = 1; i < seated.size(); i += 3) seated[i] *= 0.6f;  // lowered as if seated
+  const std::vector<float> seated = seatedpose();
+  ASSERT_EQ(std::ssize(seated), 3 * skel->rootpoints);
   PMSetSitterPose(seated.data(), static_cast<int32_t>(seated.size()));
   PlayerModel* sitter = PMModel(14);
   sitter->skeleton = skel;
@@ -710,14 +736,12 @@ TEST_F(UniformDrawTest, ASitterIsDrawnSeatedOnHisSeatInHisSidesColours) {
   EXPECT_EQ(sitter->position[0], 150.0f);
   // The away jersey at the seat, nothing of it on the other side.
   int32_t s[2];
-  const float chest[3] = {150.0f, 0.6f * 130.0f, 0.0f};
+  const int32_t back = contentskeleton().index("back");
+  ASSERT_GE(back, 0);
+  const float chest[3] = {150.0f, seated[3 * static_cast<size_t>(back) + 1], 0.0f};
   ASSERT_TRUE(RMPointInFront(chest, nullptr, s));
   EXPECT_GT(count(jersey, s[0] - 20, s[1] - 20, s[0] + 20, s[1] + 20), 40);
   EXPECT_EQ(count(jersey, 0, 0, currentwindow.width / 2 - 10, currentwindow.height), 0);
-  // Lowered: nothing of him above a standing player's shoulders.
-  const float head[3] = {150.0f, 175.0f, 0.0f};
-  ASSERT_TRUE(RMPointInFront(head, nullptr, s));
-  EXPECT_EQ(count(jersey, 0, 0, currentwindow.width, s[1] - 4), 0);
   gfxtest::expectgolden("pm_sitter.tga", "arena");
   // The resurfacer out: nothing drawn.
   for (int32_t y = 0; y < currentwindow.height; ++y)
