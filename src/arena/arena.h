@@ -5,7 +5,9 @@
 // presenting a frame.
 //
 // Where each prefix lives (files of src/arena/):
-//   PM*        player models: this header; stand-ins in arena_standin.cpp
+//   PM*        player models: this header, sceneparts.h, present.h and
+//              pmodel.h; pmmodels.cpp (table, set-up, sitters), pmodel.cpp,
+//              pmbody.cpp, pmdraw.cpp, pmscene.cpp, faces.cpp, rsprite.cpp
 //   ARENA*     the arena: this header, sceneparts.h, doors.h and arenaparts.h;
 //              arenaload.cpp (loading, doors, nets, seats), arenasections.cpp,
 //              arenapalettes.cpp, arenaglass.cpp (glass, lamp, per frame),
@@ -19,8 +21,8 @@
 //   SCN*       drawing and presenting a frame: this header and framedraw.h;
 //              framedraw.cpp
 //   ARENA*, PM*, RINK*, SB*, PART*, AIC* called by the scene and the frame
-//              drawing: sceneparts.h; stand-ins in sceneparts_standin.cpp
-//              and arena_standin.cpp
+//              drawing: sceneparts.h; the resets in sceneparts.cpp and
+//              arena_standin.cpp
 //   RP*, RPM*  replays, highlights, saved games and the replay menu:
 //              replay.h; stand-ins in replay_standin.cpp
 //   INT*, FADE* the start-up intro, the attract demo and the crossfade:
@@ -72,8 +74,9 @@ struct PlayerModel {
   int32_t facedirty = 1;
   int32_t nextblink = 0;
 };
-// The scene's 13 player models (objects 0-12); RMInit3DScene installs them
-// in the match's playermodels and the shut-down takes them out.
+// The scene's player models: 0-12 the players and the referee (RMInit3DScene
+// installs them in the match's playermodels and the shut-down takes them
+// out), 13 and 14 the home and away penalty-box sitters; null beyond.
 PlayerModel* PMModel(int32_t n);
 // Display position and heading of a model.
 void PMSetPosition(PlayerModel* model, float x, float y, float z);

@@ -1,4 +1,4 @@
-// Tests only: what the arena presentation's stand-ins (arena_standin.cpp,
+// Tests only: what the arena presentation (arena_standin.cpp, pmmodels.cpp,
 // replay.cpp, replaymenu_standin.cpp) were asked and the state they keep,
 // and the few setters tests use to arrange a scene.
 #pragma once

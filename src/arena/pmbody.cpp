@@ -38,12 +38,12 @@ struct BodyState {
   Skeleton* skeleton = nullptr;                        // shared, posed model by model
   OriHeader* bodies[PM_OBJECTS] = {};                  // by kPMBodyNames
   int32_t parts[PM_OBJECTS][PM_PARTS] = {};            // part indices by kPMPartNames, -1 absent
-  OriInstance* instances[kPlayerModels][PM_OBJECTS] = {};  // made when first chosen
+  OriInstance* instances[PM_MODELS][PM_OBJECTS] = {};  // made when first chosen
   OriHeader* visor = nullptr;                          // "vizor", shared by the skaters
   MemBlock* marks = nullptr;                           // "marks": the four arrowheads
-  OriInstance* visors[kPlayerModels] = {};             // made when first drawn
-  PMBodyChoice chosen[kPlayerModels] = {};             // the last transform's choice
-  bool kinded[kPlayerModels] = {};                     // PMSetBody has run
+  OriInstance* visors[PM_MODELS] = {};             // made when first drawn
+  PMBodyChoice chosen[PM_MODELS] = {};             // the last transform's choice
+  bool kinded[PM_MODELS] = {};                     // PMSetBody has run
   uint32_t uniform[3][2] = {};                         // per side: body and trim colour
   float posed[3 * 64] = {};
 };
@@ -134,7 +134,7 @@ int32_t PMLoadBody(int32_t index, const char* name) {
   OriHeader* body = oriload(name, MEM_VMM);
   if (body == nullptr) return 0;
   if (bodystate.bodies[index] != nullptr) {
-    for (int32_t n = 0; n < kPlayerModels; ++n) {
+    for (int32_t n = 0; n < PM_MODELS; ++n) {
       if (bodystate.instances[n][index] != nullptr) orifreeinstance(bodystate.instances[n][index]);
       bodystate.instances[n][index] = nullptr;
     }
@@ -198,7 +198,7 @@ struct TorsoState {
   std::vector<uint8_t> shown;
   uint32_t stamp = 0;  // names the picture for the back end's pages
 };
-TorsoState torsos[kPlayerModels];
+TorsoState torsos[PM_MODELS];
 // Each picture made gets a new stamp: a page redraws a place only when the
 // stamp it holds is not the picture's.
 uint32_t picturestamps = 0;
@@ -306,7 +306,7 @@ void PMLoadUniform(int32_t side, int32_t number) {
     tablecolours(side, number, fallback);
   }
   // Models of the side show the new uniform's jersey.
-  for (int32_t n = 0; n < kPlayerModels; ++n)
+  for (int32_t n = 0; n < PM_MODELS; ++n)
     if (torsos[n].side == side) PMSetTorsoShape(PMModel(n), side, torsos[n].own ? 1 : 0);
 }
 
@@ -445,6 +445,11 @@ void PMSetBody(PlayerModel* model, int32_t side, int32_t kind) {
   if (kind == PMK_GOALIE) model->goalie = 1;
   if (kind == PMK_REFEREE) {
     model->referee = 1;
+  }
+  // A sitter holds the skater's stick and faces the ice from his box.
+  if (kind == PMK_SITTER) {
+    model->sitter = 1;
+    model->heading = 0x4000;
   }
   // Players of the two sides wear their own jersey with name and number;
   // the referee and the sitters the side's.
@@ -721,7 +726,7 @@ void PMFreeBodies() {
   PMFreeCup();
   PMFreePages();
   freebenchfigures();
-  for (int32_t n = 0; n < kPlayerModels; ++n) {
+  for (int32_t n = 0; n < PM_MODELS; ++n) {
     freeinstances(n);
     bodystate.kinded[n] = false;
     bodystate.chosen[n] = PMBodyChoice{};

@@ -9,8 +9,12 @@
 //               paint order of a model's parts on the software path, the
 //               arrow to a player out of view, the camera's aim point
 //   rsprite.h   the render-to-sprite cache (RS*)
-// The scene's model table, positions and the stand-ins of the drawing live
-// behind arena/arena.h and arena/sceneparts.h.
+//   pmmodels.cpp the 15 models, InitPlayers and PMFree, positions, the
+//               seated pose, the penalty-box sitters ("BOGIE" objects),
+//               the setters the game calls (arena/present.h)
+//   pmscene.cpp a model's depth, drawing and shadow as a scene object
+// Their declarations the game sees are in arena/arena.h, arena/present.h
+// and arena/sceneparts.h.
 #pragma once
 
 #include <cstddef>
@@ -84,6 +88,17 @@ void PMPackRecord(const PlayerModel* model, PMModelRecord* out);
 // without its terminator or a position or scale that is not finite resets
 // the model to its defaults instead (0 returned); 1 when taken.
 int32_t PMUnpackRecord(const PMModelRecord* record, PlayerModel* model, int32_t n);
+// The six sitter slots, the block replays and saved games keep and a
+// restore overwrites (PMAddBogie in arena/present.h fills them: the handle
+// is the slot, -1 when all six are in use).
+PMSitterSlot* PMSitterSlots();
+// The restore hook of the sitters: a slot with a model other than 13 or 14
+// or a seat that is not finite is freed; every "BOGIE" object of the sitter
+// type leaves the scene and each used slot's object is entered again
+// (stored ids are never trusted). Marks every face for rebuilding.
+int32_t PMSittersRestored();
+// The model table, sitters and stored seated pose as before any match.
+void PMResetModels();
 // A restored sitter table: a used slot whose model is not 13 or 14, or
 // whose seat is not finite, is freed. Returns the number of slots freed.
 int32_t PMCheckSitterSlots(PMSitterSlot* slots);

@@ -3,8 +3,9 @@
 // crowd flashes, ice shade, the ice-resurfacing machine, nets, fades, the
 // player models' looks, the replay viewing.
 //
-// This header is permanent; until the presentation is built the bodies are
-// stand-ins (present_standin.cpp) that record each call for tests
+// This header is permanent; until the presentation is built most bodies are
+// stand-ins (present_standin.cpp; the player models' calls and sitters are
+// real, in pmmodels.cpp) that record each call for tests
 // (presentcalls()) and keep the little state the flow reads back (the
 // summary page count, the replay viewing's time left).
 #pragma once
@@ -95,8 +96,9 @@ void PMClearStanceFlag(PlayerModel* model);
 void PMLinkPair(PlayerModel* model, PlayerModel* partner);
 void PMUnlinkAll(PlayerModel* model);
 // Sitter models: a seated figure of a side's colours shown in the penalty
-// box where no player object sits. PMAddBogie returns a handle of 0-254
-// (255: none could be made); PMRemoveBogie ignores 255 and unknown handles.
+// box where no player object sits (arena/pmodel.h keeps them). PMAddBogie
+// returns the sitter slot, 0-5, or -1 when all six are in use or the side
+// is not 0 or 1; PMRemoveBogie ignores handles that are not a used slot.
 int PMAddBogie(int side, float x, float z);
 void PMRemoveBogie(int handle);
 void PMSetPlayerLook(PlayerModel* model, const PMPlayerLook& look);

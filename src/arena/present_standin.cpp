@@ -5,9 +5,6 @@
 #include "arena/present.h"
 
 #include "arena/hud.h"
-#include "arena/pmodel.h"
-
-#include <cstring>
 
 #include <array>
 
@@ -15,7 +12,6 @@ namespace {
 
 std::vector<std::string> calls;
 int32_t replaytimeleft = 0;
-std::array<bool, 64> bogies{};  // sitter model handles in use
 
 void record(const std::string& text) { calls.push_back(text); }
 std::string n(int v) { return std::to_string(v); }
@@ -26,7 +22,6 @@ std::vector<std::string>& presentcalls() { return calls; }
 void PRSetReplayTimeLeft(int32_t units) { replaytimeleft = units; }
 void PRResetState() {
   calls.clear();
-  bogies.fill(false);
   replaytimeleft = 0;
   OVResetState();
 }
@@ -47,47 +42,3 @@ void RPVSeekFromEnd(int32_t units) {
 }
 void RPVHalfSpeed() { record("RPVHalfSpeed"); }
 int32_t RPVTimeLeft() { return replaytimeleft; }
-void PMSetEyesClosed(PlayerModel* model, int closed) {
-  record("PMSetEyesClosed " + n(closed));
-  PMApplyEyesClosed(model, closed);
-}
-void PMSetFaceExpression(PlayerModel* model, int expression) {
-  record("PMSetFaceExpression " + n(expression));
-  PMApplyFaceExpression(model, expression);
-}
-void PMSetFaceDetail(PlayerModel* model, int on) {
-  record("PMSetFaceDetail " + n(on));
-  PMApplyFaceDetail(model, on);
-}
-void PMSetStanceFlag(PlayerModel*) { record("PMSetStanceFlag"); }
-void PMClearStanceFlag(PlayerModel*) { record("PMClearStanceFlag"); }
-void PMLinkPair(PlayerModel* model, PlayerModel* partner) {
-  record("PMLinkPair");
-  PMApplyLink(model, partner);
-}
-void PMUnlinkAll(PlayerModel*) {
-  record("PMUnlinkAll");
-  PMApplyUnlinkAll();
-}
-int PMAddBogie(int side, float x, float z) {
-  for (int h = 0; h < static_cast<int>(bogies.size()); ++h) {
-    if (bogies[h]) continue;
-    bogies[h] = true;
-    record("PMAddBogie " + n(side) + " " + n(static_cast<int>(x)) + " " + n(static_cast<int>(z)) +
-           " " + n(h));
-    return h;
-  }
-  return 255;
-}
-void PMRemoveBogie(int handle) {
-  if (handle < 0 || handle >= static_cast<int>(bogies.size()) || !bogies[handle]) return;
-  bogies[handle] = false;
-  record("PMRemoveBogie " + n(handle));
-}
-void PMSetPlayerLook(PlayerModel* model, const PMPlayerLook& look) {
-  record("PMSetPlayerLook " + n(look.kind) + " " + n(look.number));
-  // The name and number are real: the name plate shows them.
-  char name[sizeof look.name + 1] = {};
-  std::memcpy(name, look.name, sizeof look.name);
-  PMSetNameNumber(model, name, look.number);
-}

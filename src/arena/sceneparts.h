@@ -3,14 +3,13 @@
 // scoreboard (SB*), particles (PART*), indicator icons (AIC*) and the
 // cameras (CAM*).
 //
-// This header is permanent. Until those modules are built their bodies are
-// stand-ins (sceneparts_standin.cpp, camera_standin.cpp for the target
-// indicator and, for the player models, arena_standin.cpp): each call is put
-// on the call trace (match/calltrace.h) when it is on; the puck draws a flat
-// marker so that frames show the play. The player models are posed bodies
-// in their uniform's colours (arena/pmodel.h, pmbody.cpp), or a marker when
-// no body could be loaded; their own state, detail distances, rings and
-// name plate are real, as is the render-to-sprite cache (arena/rsprite.h). The cameras are
+// This header is permanent. Calls the tests follow are put on the call
+// trace (match/calltrace.h) when it is on. The player models (arena/pmodel.h;
+// pmmodels.cpp the table, set-up and sitters, pmscene.cpp the scene
+// callbacks, pmbody.cpp the bodies) are posed bodies in their uniform's
+// colours, or a flat square when no body could be loaded; their state,
+// detail distances, rings and name plate are real, as is the
+// render-to-sprite cache (arena/rsprite.h). The cameras are
 // real (cameras.h) and trace their slot calls too; a view may be pinned to a
 // named shot (camera_shots.h).
 #pragma once
@@ -53,8 +52,10 @@ void ARENADrawNearSide();
 void RINKResetShadows();
 
 // ---- player models -------------------------------------------------------------
-// Builds count models (at most 13) with the two uniforms and installs them
-// in the match's playermodels; PMFree takes them out and clears them.
+// Builds the 15 models (12 players, the referee, the home and away
+// sitters) with the two uniforms and the referee's, installs models 0-12 in
+// the match's playermodels and registers the sitter slots with the replay
+// recorder; PMFree takes them out, clears them and frees the sitters.
 void InitPlayers(int32_t count, int32_t uniform0, int32_t uniform1);
 void PMFree();
 void PMLoadMask(int32_t side, int32_t mask);

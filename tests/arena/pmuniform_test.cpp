@@ -17,6 +17,7 @@
 #include "arena/rsprite.h"
 #include "arena/pmodel.h"
 #include "arena/pmpages.h"
+#include "arena/present.h"
 #include "arena/sceneparts.h"
 #include "cmn/archive.h"
 #include "fixtures/temp_dir.h"
@@ -27,6 +28,7 @@
 #include "graphics/swprims.h"
 #include "graphics/texpage.h"
 #include "graphics/view.h"
+#include "mkdata/anim_content.h"
 #include "mkdata/anim_rig.h"
 #include "arena/scene.h"
 #include "graphics/palette.h"
@@ -351,9 +353,33 @@ class UniformDrawTest : public UniformTest {
     resetswprims();
     UniformTest::TearDown();
   }
+  // The sitters' pose: the "seated" pose of the animation sources.
+  static std::vector<float> seatedpose() {
+    const mkdata::SkeletonDef def = contentskeleton();
+    mkdata::Rig rig;
+    std::string error;
+    EXPECT_TRUE(rig.init(def, error)) << error;
+    mkdata::PoseLibrary poses;
+    const std::string text = testutil::read_text(mkdata::mk_content_dir() / "anims" / "poses.txt");
+    EXPECT_TRUE(mkdata::parse_poses(text, rig, poses, error)) << error;
+    std::vector<float> out;
+    const auto found = poses.poses.find("seated");
+    EXPECT_NE(found, poses.poses.end());
+    if (found == poses.poses.end()) return out;
+    for (const mkdata::Vec3& v : rig.points(found->second)) {
+      out.push_back(static_cast<float>(v.x));
+      out.push_back(static_cast<float>(v.y));
+      out.push_back(static_cast<float>(v.z));
+    }
+    return out;
+  }
   PlayerModel* posed(int32_t n, int32_t side, int32_t kind, float x, int16_t heading) {
     PlayerModel* m = PMModel(n);
     std::copy(skel->currentpoints, skel->currentpoints + 3 * skel->points, m->pose);
+    if (kind == PMK_SITTER) {
+      const std::vector<float> seated = seatedpose();
+      std::copy(seated.begin(), seated.begin() + std::min<std::ptrdiff_t>(std::ssize(seated), kModelPoseValues), m->pose);
+    }
     m->referee = kind == PMK_REFEREE ? 1 : 0;
     PMSetBody(m, side, kind);
     PMSetPosition(m, x, 0.0f, 0.0f);
@@ -367,7 +393,8 @@ class UniformDrawTest : public UniformTest {
         n += currentwindow.pixelbase[currentwindow.rowtable[y] + x] == v ? 1 : 0;
     return n;
   }
-  // Home and away skaters, both goalies and the referee in three rows: far
+  // Home and away skaters, both goalies, the referee and a home sitter
+  // (seated, as in the penalty box) in three rows: far
   // (depth 1900, the far bodies), middle (900) and near (400), each facing
   // one of the four headings, drawn far row first. The camera stands 350
   // above the ice, so that each nearer row stands lower in the picture.
@@ -392,18 +419,19 @@ class UniformDrawTest : public UniformTest {
                               {6, 1, PMK_SKATER, "\xC9mond", 4},
                               {5, 0, PMK_GOALIE, "Okafor", 31},
                               {11, 1, PMK_GOALIE, "Brandt", 1},
-                              {PM_REFEREE, 2, PMK_REFEREE, "", 0}};
+                              {PM_REFEREE, 2, PMK_REFEREE, "", 0},
+                              {13, 0, PMK_SITTER, "Haas", 22}};
     for (int32_t r = 0; r < 3; ++r) {
-      for (int32_t f = 0; f < 5; ++f) {
+      for (int32_t f = 0; f < 6; ++f) {
         const Figure& g = figures[f];
         const auto heading = static_cast<int16_t>(((f + r) & 3) * 0x4000);
-        PlayerModel* m = posed(g.model, g.side, g.kind, (static_cast<float>(f) - 2.0f) * rows[r].spacing, heading);
+        PlayerModel* m = posed(g.model, g.side, g.kind, (static_cast<float>(f) - 2.5f) * rows[r].spacing, heading);
         PMSetPosition(m, m->position[0], 0.0f, rows[r].z);
         PMSetNameNumber(m, g.name, g.number);
         ASSERT_EQ(PMBodyTransform(m), 1);
         const PMBodyChoice c = PMChosenBodies(m);
-        const int32_t want = g.kind == PMK_GOALIE   ? PMB_GOALIE0 + rows[r].level
-                             : g.kind == PMK_SKATER ? PMB_PLAYER0 + rows[r].level
+        const int32_t want = g.kind == PMK_GOALIE                            ? PMB_GOALIE0 + rows[r].level
+                             : g.kind == PMK_SKATER || g.kind == PMK_SITTER ? PMB_PLAYER0 + rows[r].level
                                                     : PMB_REFEREE;
         EXPECT_EQ(c.body, want);
         PMBodyDraw(m);
@@ -698,6 +726,52 @@ TEST_F(UniformDrawTest, BenchFiguresAreDrawnFromTheCacheWhenFar) {
   icemachine.active = 0;
   EXPECT_EQ(count(ground, 0, 0, currentwindow.width, currentwindow.height), currentwindow.width * currentwindow.height);
   RSResetState();
+}
+
+// A penalty-box sitter is his side's sitter model in the stored seated pose
+// on the seat, drawn by his "BOGIE" object: in the side's colours, turned
+// half round only while drawn, and not at all while the resurfacer is out.
+TEST_F(UniformDrawTest, ASitterIsDrawnSeatedOnHisSeatInHisSidesColours) {
+  const uint8_t ground = static_cast<uint8_t>(closestcolour(0x7090B0));
+  const uint8_t jersey = static_cast<uint8_t>(closestcolour(PMUniformRGB(1, 0)));
+  ASSERT_NE(ground, jersey);
+  const std::vector<float> seated = seatedpose();
+  ASSERT_EQ(std::ssize(seated), 3 * skel->rootpoints);
+  PMSetSitterPose(seated.data(), static_cast<int32_t>(seated.size()));
+  PlayerModel* sitter = PMModel(14);
+  sitter->skeleton = skel;
+  PMSetBody(sitter, 1, PMK_SITTER);
+  EXPECT_EQ(sitter->sitter, 1);
+  EXPECT_EQ(sitter->heading, 0x4000);
+  const float campos[3] = {0.0f, 150.0f, -900.0f};
+  setcamerapos(campos);
+  PMSetLODDistances();
+  const int32_t slot = PMAddBogie(1, 150.0f, 0.0f);
+  ASSERT_EQ(slot, 0);
+  const SceneObject* o = RMFindObject(PMSitterSlots()[slot].objectid);
+  ASSERT_NE(o, nullptr);
+  EXPECT_EQ(o->depth(o->user), 900);
+  o->draw(o->user);
+  EXPECT_EQ(sitter->heading, 0x4000);
+  EXPECT_EQ(sitter->position[0], 150.0f);
+  // The away jersey at the seat, nothing of it on the other side.
+  int32_t s[2];
+  const int32_t back = contentskeleton().index("back");
+  ASSERT_GE(back, 0);
+  const float chest[3] = {150.0f, seated[3 * static_cast<size_t>(back) + 1], 0.0f};
+  ASSERT_TRUE(RMPointInFront(chest, nullptr, s));
+  EXPECT_GT(count(jersey, s[0] - 20, s[1] - 20, s[0] + 20, s[1] + 20), 40);
+  EXPECT_EQ(count(jersey, 0, 0, currentwindow.width / 2 - 10, currentwindow.height), 0);
+  gfxtest::expectgolden("pm_sitter.tga", "arena");
+  // The resurfacer out: nothing drawn.
+  for (int32_t y = 0; y < currentwindow.height; ++y)
+    std::memset(currentwindow.pixelbase + currentwindow.rowtable[y], ground, static_cast<size_t>(currentwindow.pitch));
+  icemachine.active = 1;
+  o->draw(o->user);
+  icemachine.active = 0;
+  EXPECT_EQ(count(ground, 0, 0, currentwindow.width, currentwindow.height), currentwindow.width * currentwindow.height);
+  PMRemoveBogie(slot);
+  PMSetSitterPose(seated.data(), 0);
 }
 
 // The cache key: sides and seats apart, the view's direction in steps of

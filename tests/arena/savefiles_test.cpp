@@ -329,11 +329,14 @@ size_t firsttick(const std::vector<uint8_t>& v, int32_t keyframe, uint32_t minwo
   }
   return 0;
 }
-// Keyframe body offsets: the arena's block (registered when the scene
-// loads the arena) comes first; then the chain cells after the pool head,
-// 63 states, 16 objects, steering, 2 sides.
+// Keyframe body offsets: the arena's block and the six penalty-box sitter
+// slots (registered when the scene loads the arena and the players) come
+// first; then the chain cells after the pool head, 63 states, 16 objects,
+// steering, 2 sides.
 constexpr size_t kArenaBlock = 112;
-constexpr size_t kChainCells = kArenaBlock + 24 + 63 * 52 + 16 * 208 + 720 + 2 * 196;
+constexpr size_t kSitterSlots = 96;
+constexpr size_t kSceneBlocks = kArenaBlock + kSitterSlots;
+constexpr size_t kChainCells = kSceneBlocks + 24 + 63 * 52 + 16 * 208 + 720 + 2 * 196;
 
 const std::vector<Damage>& damages() {
   static const std::vector<Damage> d = {
@@ -381,7 +384,7 @@ const std::vector<Damage>& damages() {
       {"KeyframeChainCell", [](auto& v, int32_t) { put32(v, kRingAt + oldestkey(v) + 4 + kChainCells, 0x7FFF); }},
       {"SavedChainCell", [](auto& v, int32_t k) { put32(v, v.size() - static_cast<size_t>(k - 4) + kChainCells, 0x7FFF); }},
       {"SavedObjective", [](auto& v, int32_t k) {
-         const size_t obj = v.size() - static_cast<size_t>(k - 4) + kArenaBlock + 24 + 63 * 52;
+         const size_t obj = v.size() - static_cast<size_t>(k - 4) + kSceneBlocks + 24 + 63 * 52;
          v[obj + 173] = 0;
          v[obj + 174] = 0x90;
        }},

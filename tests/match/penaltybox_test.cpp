@@ -5,6 +5,7 @@
 
 #include "ai/objectives.h"
 #include "arena/arena.h"
+#include "arena/pmodel.h"
 #include "arena/present.h"
 #include "match/setup.h"
 
@@ -41,12 +42,10 @@ class PenaltyBox : public MatchTest {
   static bool atseat(int n, const ArenaPoint& p) {
     return gameobjects[n].x == p.x && gameobjects[n].z == p.z;
   }
+  // Sitter models in use.
   static int models() {
     int made = 0;
-    for (const std::string& c : presentcalls()) {
-      if (c.rfind("PMAddBogie", 0) == 0) ++made;
-      if (c.rfind("PMRemoveBogie", 0) == 0) --made;
-    }
+    for (int i = 0; i < PM_SITTERSLOTS; ++i) made += PMSitterSlots()[i].free == 0 ? 1 : 0;
     return made;
   }
 };

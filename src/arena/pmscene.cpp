@@ -1,41 +1,29 @@
-// Stand-ins of the arena modules the scene and the frame drawing call
-// (sceneparts.h): each call goes on the call trace. So that a drawn frame
-// shows the play, the player models and the puck draw flat markers at their
-// projected positions.
-//
-// The arena itself is real (arenaload.cpp and its neighbours); the marker
-// colours are in the palette with the arena's (arenadraw.cpp).
+// The players' scene callbacks: a model's depth and drawing as a "player"
+// object, and its shadow or controller ring on the ice. A model without a
+// body (no player data installed) is drawn as a flat square in its side's
+// colour so that a frame still shows the play.
 #include <cstdint>
 
-#include "arena/aicons.h"
 #include "arena/arena.h"
-#include "arena/arenaparts.h"
-#include "arena/icemachine.h"
-#include "arena/particles.h"
 #include "arena/pmodel.h"
 #include "arena/present.h"
 #include "arena/rink.h"
 #include "arena/scene.h"
-#include "arena/scoreboard.h"
 #include "arena/sceneparts.h"
-#include "cmn/archive.h"
-#include "cmn/memory.h"
-#include "graphics/aalines.h"
 #include "graphics/backend.h"
 #include "graphics/dispmgr.h"
 #include "graphics/draw2d.h"
-#include "graphics/object.h"
 #include "graphics/palmanager.h"
 #include "graphics/polyfill.h"
 #include "graphics/primitives.h"
 #include "graphics/view.h"
 #include "graphics/windows.h"
 #include "match/calltrace.h"
-#include "shell/resfile.h"
 
 namespace {
 
-// Colours of the stand-in pictures (0xRRGGBB).
+// Colours of the squares standing for models without a body and of their
+// round shadow (0xRRGGBB).
 constexpr uint32_t kHome = 0xD02020;
 constexpr uint32_t kAway = 0x2040E0;
 constexpr uint32_t kReferee = 0x101010;
@@ -74,14 +62,6 @@ uint32_t modelcolour(int32_t n) { return n < 6 ? kHome : (n < 12 ? kAway : kRefe
 
 }  // namespace
 
-void SCNPartsResetState() {
-  ARENAModelsResetState();
-  ARENAPuckResetState();
-  SBResetState();
-  AICResetState();
-  PARTResetState();
-  ICEMResetState();
-}
 
 void PMResetMaterials() { CallTrace("PMResetMaterials"); }
 
