@@ -111,7 +111,10 @@ void copydetails() {
 
 bool displayopen() { return displayrecord.directdraw != nullptr; }
 
-// The files the set-up found missing or refused, each named once.
+// The files inside the archives that the set-up found missing or refused,
+// each reported once by archive and name ("ARENA.VIV: ice.ori not found");
+// the set-up goes on without them and what they would have given is not
+// drawn.
 std::vector<std::string> fileproblems;
 std::mutex fileproblemsmutex;
 
@@ -224,11 +227,6 @@ bool RMCheckSceneFiles(std::string& why) {
     if (why.empty()) why = problem;
   }
   return why.empty();
-}
-
-std::vector<std::string> RMSceneFileProblems() {
-  const std::lock_guard lock(fileproblemsmutex);
-  return fileproblems;
 }
 
 void RMInit3DScene(const int32_t* params) {

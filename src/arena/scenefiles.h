@@ -4,7 +4,6 @@
 #pragma once
 
 #include <string>
-#include <vector>
 
 // False with the first problem by file name ("ARENA.VIV not found", "... is
 // not an archive this game reads") when one is missing or refused. The
@@ -12,8 +11,3 @@
 // given: nothing of it is drawn.
 bool RMCheckSceneFiles(std::string& why);
 
-// The files inside the archives that the last set-up of the scene found
-// missing or refused, each once, as "ARCHIVE: FILE PROBLEM" ("ARENA.VIV:
-// ice.ori not found"). The set-up goes on without them: what they would
-// have given is not drawn.
-std::vector<std::string> RMSceneFileProblems();

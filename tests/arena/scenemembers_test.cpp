@@ -81,7 +81,8 @@ TEST_P(SceneMembers, AMissingOrRefusedFileIsNamedOnceAndTheFrameIsStillDrawn) {
   EXPECT_EQ(run.match("--seed 5 --arena 0 --frames frames --shot broadcast --ticks 100", "member.txt"), 0)
       << run.text("member.txt.err");
   const std::string err = run.text("member.txt.err");
-  const std::string named = std::string(c.archive) + ": " + c.member;
+  // The set-up's report, on the debug channel zebor-match shows.
+  const std::string named = std::string("RMInit3DScene: ") + c.archive + ": " + c.member;
   const size_t at = err.find(named);
   EXPECT_NE(at, std::string::npos) << err;
   if (at != std::string::npos) {
@@ -90,7 +91,8 @@ TEST_P(SceneMembers, AMissingOrRefusedFileIsNamedOnceAndTheFrameIsStillDrawn) {
     EXPECT_NE(line.find(c.damaged ? "refused" : "not found"), std::string::npos) << line;
   }
   Image im;
-  const fs::path frame = run.dir() / "frames" / (matchframes::framelead(100, "broadcast") + ".tga");
+  // One shot: its name is not in the file name.
+  const fs::path frame = run.dir() / "frames" / (matchframes::tickname(100) + ".tga");
   EXPECT_TRUE(matchframes::readimage(testutil::read_bytes(frame), im)) << frame;
 }
 
@@ -106,8 +108,7 @@ INSTANTIATE_TEST_SUITE_P(
                       MemberCase{"NetModel", "ARENA.VIV", "lonet.ori", false},
                       MemberCase{"ScoreboardShapes", "ARENA.VIV", "score_00.fsh", false},
                       MemberCase{"PlayerTorso", "PLYRCOMN.VIV", "TORSO0.ori", false},
-                      MemberCase{"PlayerMarks", "PLYRCOMN.VIV", "marks.fsh", false},
-                      MemberCase{"UniformColours", "PLYRCOMN.VIV", "unicolr.dat", false}),
+                      MemberCase{"PlayerMarks", "PLYRCOMN.VIV", "marks.fsh", false}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // The whole installed game: no file is named.

@@ -1469,12 +1469,6 @@ int main(int argc, char** argv) {
   if (!opt.frames_dir.empty() && !start_frames(opt)) return 1;
   STSetWatch(recordtoken);
   PGPlayGame();
-  // Files inside an installed game's archives that the scene could not use:
-  // named, and the match played without what they would have drawn (the
-  // generated files of a run without one hold no scene at all).
-  if (!opt.data_dir.empty())
-    for (const std::string& problem : RMSceneFileProblems())
-      std::fprintf(stderr, "zebor-match: %s; not drawn\n", problem.c_str());
   if (opt.window) {
     std::fprintf(stderr, "zebor-match: %d frames presented in the window\n", static_cast<int>(SCNFramesPresented()));
     closemainwindow();
