@@ -10,4 +10,3 @@
 // set-up reports each problem and goes on without what the file would have
 // given: nothing of it is drawn.
 bool RMCheckSceneFiles(std::string& why);
-
