@@ -7,7 +7,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 #include <string>
+#include <vector>
 
 #include "arena/arena.h"
 #include "arena/sceneparts.h"
@@ -18,6 +20,7 @@
 #include "cmn/archive.h"
 #include "cmn/monomem.h"
 #include "cmn/timer.h"
+#include "cmn/wholefile.h"
 #include "frontend/frontend.h"
 #include "graphics/backend.h"
 #include "graphics/display.h"
@@ -107,6 +110,35 @@ void copydetails() {
 }
 
 bool displayopen() { return displayrecord.directdraw != nullptr; }
+
+// The files inside the archives that the set-up found missing or refused,
+// each reported once by archive and name ("ARENA.VIV: ice.ori not found");
+// the set-up goes on without them and what they would have given is not
+// drawn.
+std::vector<std::string> fileproblems;
+std::mutex fileproblemsmutex;
+
+void notefileproblem(const char* archive, const char* name, const char* problem) {
+  std::string text = *archive != 0 ? std::string(archive) + ": " : std::string();
+  text += std::string(name) + " " + problem;
+  const std::lock_guard lock(fileproblemsmutex);
+  for (const std::string& seen : fileproblems)
+    if (seen == text) return;
+  monoprint("RMInit3DScene: %s\n", text.c_str());
+  fileproblems.push_back(std::move(text));
+}
+
+// The scene's loads are watched from the start of the set-up to its end.
+struct FileWatch {
+  FileWatch() {
+    const std::lock_guard lock(fileproblemsmutex);
+    fileproblems.clear();
+    setloadproblemwatcher(notefileproblem);
+  }
+  ~FileWatch() { setloadproblemwatcher(nullptr); }
+  FileWatch(const FileWatch&) = delete;
+  FileWatch& operator=(const FileWatch&) = delete;
+};
 
 }  // namespace
 
@@ -198,6 +230,7 @@ bool RMCheckSceneFiles(std::string& why) {
 }
 
 void RMInit3DScene(const int32_t* params) {
+  const FileWatch watch;
   // 1. The block, the reciprocal tables, the near plane.
   std::memcpy(scene.params, params != nullptr ? params : scenetemplate, sizeof scene.params);
   const int32_t* w = scene.params;

@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cstring>
 #include <span>
 
+#include "cmn/archive.h"
 #include "cmn/files.h"
 #include "cmn/packed.h"
 
@@ -14,7 +16,22 @@ MemBlock* runhook(MemBlock* block, const char* name, uint32_t flags, int32_t rep
   return getpostloadhook()(block, name, flags, report);
 }
 
+std::atomic<LoadProblemWatcher> problemwatcher{nullptr};
+
 }  // namespace
+
+void setloadproblemwatcher(LoadProblemWatcher watcher) { problemwatcher.store(watcher); }
+
+void reportloadproblem(const char* name, const char* problem) {
+  const LoadProblemWatcher watcher = problemwatcher.load();
+  if (watcher == nullptr || name == nullptr) return;
+  // The archive by its file name alone, as the data set's lists name it.
+  const char* archive = getbigfilename();
+  if (archive == nullptr) archive = "";
+  for (const char* p = archive; *p != 0; ++p)
+    if (*p == '/' || *p == '\\' || *p == ':') archive = p + 1;
+  watcher(archive, name, problem != nullptr ? problem : "");
+}
 
 MemBlock* loadfileblocka(const char* name, uint32_t flags, int32_t report) {
   MemBlock* block = restoreblock(name);
@@ -56,6 +73,7 @@ MemBlock* loadfilepackcore(const char* name, uint32_t flags, int32_t report) {
     int32_t offset = 0;
     int32_t size = 0;
     const uint8_t* bytes = openmaphandlea(name, &handle, &offset, &size, report);
+    if (bytes == nullptr) reportloadproblem(name, "not found");
     if (bytes) {
       const std::span<const uint8_t> image(bytes, static_cast<size_t>(std::max(size, 0)));
       const int32_t unpacked = packedsize(image);
@@ -66,6 +84,7 @@ MemBlock* loadfilepackcore(const char* name, uint32_t flags, int32_t report) {
           if (unpacka(image, dst, report) != unpacked) {
             freeblocknode(block);
             block = nullptr;
+            reportloadproblem(name, "does not unpack");
           }
         }
       } else if (size > 0) {

@@ -30,6 +30,17 @@ PostLoadHook getpostloadhook();
 // Installs crcfcheck as the post-load hook.
 void installcrcfcheck();
 
+// A watcher told of every load that fails for want of the file or because
+// its bytes were refused (a damaged packed image; a model or shape file a
+// loader's check turned away): the file name, the archive it was looked
+// for in ("" for a loose file) and the problem. One watcher at a time; the
+// scene set-up installs one so that its missing files are named.
+using LoadProblemWatcher = void (*)(const char* archive, const char* name, const char* problem);
+void setloadproblemwatcher(LoadProblemWatcher watcher);  // null: none
+// Tells the watcher, if one is installed, of a failed load of name from the
+// current archive.
+void reportloadproblem(const char* name, const char* problem);
+
 // Disk-time costs asked of the disk-access wait.
 inline constexpr int32_t LOADCOST = 200;
 inline constexpr int32_t LOADBUFCOST = 400;

@@ -251,16 +251,18 @@ OriHeader* oriload(const char* name, uint32_t region) {
   auto* object = reinterpret_cast<OriHeader*>(block);
   // The structure is checked every time: the fix-up changes no count,
   // offset or index, so a block handed back from the cache passes as it did.
-  if (*oricheck(block, blocksize(block)) != 0) {
+  if (const char* why = oricheck(block, blocksize(block)); *why != 0) {
     freeblock(block);
+    reportloadproblem(path.c_str(), (std::string("refused: ") + why).c_str());
     return nullptr;
   }
   if (isfixedup(object)) return object;
   orifixup(object);
   // A point table that overlaps another table rewrites it in the
   // conversion: the image must still pass as it did.
-  if (*oricheck(block, blocksize(block)) != 0) {
+  if (const char* why = oricheck(block, blocksize(block)); *why != 0) {
     freeblock(block);
+    reportloadproblem(path.c_str(), (std::string("refused: ") + why).c_str());
     return nullptr;
   }
   std::memcpy(object->unused116, kFixedMark, sizeof kFixedMark);

@@ -229,6 +229,7 @@ MemBlock* loadshapefilecore(const char* name, uint32_t flags, int32_t report) {
       monowrite(text);
     }
     freeblocknode(block);
+    reportloadproblem(path, "refused: not a shape file");
     return nullptr;
   }
   return block;

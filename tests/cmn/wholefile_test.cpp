@@ -275,4 +275,29 @@ TEST_F(WholeFile, SavesReplaceAtomically) {
   EXPECT_EQ(savefile("DATA\\NODIR\\SAVE.DAT", now.data(), 10), 0);
 }
 
+// The watcher hears of each load that failed for want of the file or
+// because its packed image does not unpack, with the name asked for; a
+// load that succeeds, and any load without a watcher, is not reported.
+std::vector<std::string> heard;
+void hear(const char* archive, const char* name, const char* problem) {
+  heard.push_back(std::string(archive) + "|" + name + "|" + problem);
+}
+
+TEST_F(WholeFile, FailedLoadsAreToldToTheWatcher) {
+  heard.clear();
+  const Bytes data = sample(8000);
+  const Bytes full = packimage(PACKSKWOSH, data);
+  put("CUT.DAT", Bytes(full.begin(), full.end() - 20));
+  put("GOOD.DAT", full);
+  setloadproblemwatcher(hear);
+  EXPECT_EQ(loadfilepackblock0("DATA\\NONE.DAT", MEM_VMM), nullptr);
+  EXPECT_EQ(loadfilepackblock("DATA\\CUT.DAT", MEM_VMM), nullptr);
+  MemBlock* good = loadfilepackblock0("DATA\\GOOD.DAT", MEM_VMM);
+  ASSERT_NE(good, nullptr);
+  freeblocknode(good);
+  setloadproblemwatcher(nullptr);
+  EXPECT_EQ(loadfilepackblock0("DATA\\NONE.DAT", MEM_VMM), nullptr);
+  EXPECT_EQ(heard, (std::vector<std::string>{"|DATA\\NONE.DAT|not found", "|DATA\\CUT.DAT|does not unpack"}));
+}
+
 }  // namespace
