@@ -139,6 +139,7 @@ struct ArenaData {
   uint8_t* teamflagfile[2] = {};   // "iflag_%2d.fsh" of sides with team values 26-45
   uint8_t* teamflag[2] = {};       // its picture "FLAG"
   int32_t teamflagvalue[2] = {-1, -1};
+  int32_t roofflagplaced[2] = {};  // with a back end: the flag stands on the page "roof"
   // The crowd: model, instance, pictures; parts lowercrd uppercrd highcrd
   // flashy spotty; the nine flashing corner materials; "fla0", "fla1".
   OriHeader* crowdobject = nullptr;

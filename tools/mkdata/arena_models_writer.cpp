@@ -10,6 +10,7 @@
 
 #include "mkdata/arena_writer.h"
 #include "mkdata/league_sources.h"
+#include "mkdata/scoreboard_writer.h"
 #include "mkdata/wordmark.h"
 #include "mkdata/writers.h"
 
@@ -727,7 +728,9 @@ std::vector<MkShape> arena_crowd_shapes() {
 namespace {
 
 constexpr int32_t kBannerWidth = 128, kBannerHeight = 16;
-constexpr int32_t kFlagWidth = 32, kFlagHeight = 20;
+// The roof's flag pictures have the size of a side's flag ("FLAG" of
+// "iflag_%2d.fsh"), which takes their place on the roof.
+constexpr int32_t kFlagWidth = kBoardPictureWidth, kFlagHeight = kBoardPictureHeight;
 
 // A textured quad over a whole picture of the roof's texture file (corners
 // top-left, top-right, bottom-right, bottom-left), seen from `toward`.
@@ -817,7 +820,19 @@ std::vector<MkShape> arena_roof_shapes(const std::string& name) {
         if ((k == 0 ? x : y) * 3 / (k == 0 ? kFlagWidth : kFlagHeight) != 1) flag.set(x, y, k == 0 ? 3 : 4);
     shapes.push_back(mk_canvas_shape(k == 0 ? "FCAN" : "FUSA", flag));
   }
-  for (size_t i = 1; i < shapes.size(); ++i) shapes[i].posx = static_cast<int32_t>(i) * kBannerWidth;
+  // Each picture carries the colours too: on a back end's page "roof" it is
+  // drawn through its own colours, never the palette of the moment.
+  std::vector<uint32_t> own(256, 0xFF000000u);
+  for (size_t i = 0; i < colours.size(); ++i) own[i] = 0xFF000000u | colours[i];
+  own[255] = 0;
+  for (size_t i = 1; i < shapes.size(); ++i) {
+    shapes[i].palette.type = kClutARGB;
+    shapes[i].palette.colours = own;
+  }
+  // One row on the 256-wide page "roof": the banner, then the two flags.
+  shapes[1].posx = 0;
+  shapes[2].posx = kBannerWidth;
+  shapes[3].posx = kBannerWidth + kFlagWidth;
   return shapes;
 }
 
