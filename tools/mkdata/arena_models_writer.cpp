@@ -722,6 +722,16 @@ std::vector<MkShape> arena_crowd_shapes() {
   };
   flash("fla0", 9, kCrowdPictureWidth, 9u, 9u);
   flash("fla1", 7, kCrowdPictureWidth + 9, 10u, 10u);
+  // Each picture carries the colours too: on a back end's page "crowd" it
+  // is drawn through its own colours, never the palette of the moment
+  // (entry 255, round the flashes, is see-through).
+  std::vector<uint32_t> own(256, 0xFF000000u);
+  for (size_t i = 0; i < colours.size(); ++i) own[i] = 0xFF000000u | colours[i];
+  own[255] = 0;
+  for (size_t i = 1; i < shapes.size(); ++i) {
+    shapes[i].palette.type = kClutARGB;
+    shapes[i].palette.colours = own;
+  }
   return shapes;
 }
 
