@@ -943,6 +943,64 @@ INSTANTIATE_TEST_SUITE_P(
                  {600.0f, 6000.0f, -600.0f}}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// The bench side in software: glass look 1 first; glass look 0 after the
+// figures of the bench whose end the camera stands beyond, and before the
+// back wall for a camera behind the benches; the walls, exits and figures
+// in the camera's order.
+struct BenchSideCase {
+  const char* name;
+  std::vector<float> at;
+  std::vector<std::string> order;
+};
+class ArenaBenchSide : public Arena, public ::testing::WithParamInterface<BenchSideCase> {};
+
+TEST_P(ArenaBenchSide, GlassLooksWallsAndFiguresByCameraPosition) {
+  setup();
+  GraphicDetails[GD_BENCHES] = 1;
+  ASSERT_EQ(arena.benchseats[0], kArenaBenchSeats);
+  ASSERT_EQ(arena.benchseats[1], kArenaBenchSeats);
+  ASSERT_EQ(CAMSetFixed(0, GetParam().at.data()), 1);
+  cleartrace();
+  SCNDrawFrame(100);
+  std::vector<std::string> got;
+  bool in = false;
+  for (const std::string& e : trace()) {
+    if (e == "ARENADrawBenchSide") {
+      in = true;
+      continue;
+    }
+    if (!in) continue;
+    std::string k;
+    if (e.rfind("ARENAGlassLook ", 0) == 0) k = "look" + e.substr(15);
+    else if (e.rfind("BenchFigure ", 0) == 0) k = "figures" + e.substr(12, 1);
+    else if (e.rfind("ARENAPart bench", 0) == 0 || e.rfind("ARENAPart p_exit", 0) == 0) k = e.substr(10);
+    else if (e.rfind("ARENADraw", 0) == 0) break;
+    if (k.empty() || (!got.empty() && got.back() == k)) continue;
+    got.push_back(k);
+  }
+  EXPECT_EQ(got, GetParam().order);
+}
+INSTANTIATE_TEST_SUITE_P(
+    Arena, ArenaBenchSide,
+    ::testing::Values(
+        BenchSideCase{"beyondBenchZeroEnd",
+                      {0.0f, 500.0f, -3000.0f},
+                      {"look1", "p_exit1", "p_exit0", "benchbck", "benchz1", "figures1", "benchdiv", "figures0",
+                       "look0", "benchz0"}},
+        BenchSideCase{"besideBenchZero",
+                      {0.0f, 500.0f, -500.0f},
+                      {"look1", "p_exit1", "p_exit0", "benchbck", "benchz1", "figures1", "benchdiv", "benchz0",
+                       "figures0"}},
+        BenchSideCase{"beyondBenchOneEnd",
+                      {0.0f, 500.0f, 3000.0f},
+                      {"look1", "p_exit0", "p_exit1", "benchbck", "benchz0", "figures0", "benchdiv", "figures1",
+                       "look0", "benchz1"}},
+        BenchSideCase{"behindTheBenches",
+                      {-3500.0f, 600.0f, -500.0f},
+                      {"look1", "benchz1", "figures1", "benchdiv", "benchz0", "figures0", "look0", "benchbck",
+                       "p_exit1", "p_exit0"}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 // ---- board advertisements ------------------------------------------------------------------
 
 // The picture is chosen by the depth of the advertisement's nearest corner:
