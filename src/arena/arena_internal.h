@@ -135,10 +135,12 @@ struct ArenaData {
   int32_t lightmode = 0;
   float lightlevel = 1.0f;
   uint8_t* lightset = nullptr;     // "lite_%02d.fsh"
+  int32_t lightpage = -1;          // its texture page "lites" (back end)
   int32_t lightsetnumber = -1;
   uint8_t* teamflagfile[2] = {};   // "iflag_%2d.fsh" of sides with team values 26-45
   uint8_t* teamflag[2] = {};       // its picture "FLAG"
   int32_t teamflagvalue[2] = {-1, -1};
+  int32_t roofflagplaced[2] = {};  // with a back end: the flag stands on the page "roof"
   // The crowd: model, instance, pictures; parts lowercrd uppercrd highcrd
   // flashy spotty; the nine flashing corner materials; "fla0", "fla1".
   OriHeader* crowdobject = nullptr;
@@ -213,6 +215,9 @@ void ARENADrawRoofNear();
 // loaded; frees it.
 void ARENALoadLightSet(int32_t set);
 void ARENAFreeLightSet();
+// With a back end and the spotlights on: the light spots of the four
+// spotlights over the crowd's "spotty" faces, from the page "lites".
+void ARENADrawLightSpots();
 
 // Builds the board-and-glass records from the loaded board model.
 void ARENABuildSections();

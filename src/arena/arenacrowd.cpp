@@ -186,6 +186,10 @@ void ARENADrawCrowdModel() {
     if (arena.crowdpage >= 0) TXPBindPage(arena.crowdpage);
     drawinstance(arena.crowd);
     spawnover(arena.crowdparts[3], false);
+    // The light spots come from the page "lites"; the flashes drawn next
+    // from the crowd's page again.
+    ARENADrawLightSpots();
+    if (arena.crowdpage >= 0) TXPBindPage(arena.crowdpage);
   } else {
     if (!GraphicDetails[GD_CROWD]) return;
     // Under the spotlights the crowd is drawn through the bright table.

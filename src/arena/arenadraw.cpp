@@ -424,18 +424,15 @@ float namedx(int32_t point, float fallback) {
 
 // With the "Benches" option, the seated figures on bench n's named seats,
 // in seat order or reversed (the far end first). In software they are seen
-// through the bench's glass (glass look 1) and the remap table in force is
-// given back after; a back end gets the boards' page bound again, since the
+// through the glass look the bench side has in force (1), which is given
+// back after; a back end gets the boards' page bound again, since the
 // figures bind their uniform's.
 void drawbenchfigures(int32_t n, bool reversed) {
   if (!GraphicDetails[GD_BENCHES]) return;
   const int32_t count = arena.benchseats[n];
   if (count <= 0) return;
   uint8_t kept[256];
-  if (active3d == nullptr) {
-    getremaptable(kept);
-    glasslook(1);
-  }
+  if (active3d == nullptr) getremaptable(kept);
   for (int32_t k = 0; k < count; ++k) {
     const int32_t seat = reversed ? count - 1 - k : k;
     float p[3];
@@ -470,6 +467,18 @@ void drawbenchside() {
       drawpart(arena.exits[1], "p_exit1");
     }
   };
+  // In software the walls' glass is seen turned to the camera (glass look
+  // 1) until the camera stands beyond a bench's end or behind the benches:
+  // from there the glass still to come is turned away (glass look 0).
+  const bool soft = active3d == nullptr;
+  uint8_t kept[256];
+  auto look = [&](int32_t n) {
+    if (!soft) return;
+    CallTrace("ARENAGlassLook " + std::to_string(n));
+    glasslook(n);
+  };
+  if (soft) getremaptable(kept);
+  look(1);
   if (cx > bx) {
     exits();
     drawpart(arena.benchparts[3], "benchbck");
@@ -478,21 +487,29 @@ void drawbenchside() {
     drawpart(arena.benchparts[1], "benchz1");
     bench(1, true);
     drawpart(arena.benchparts[2], "benchdiv");
-    if (cz < zb0) bench(0);
+    if (cz < zb0) {
+      bench(0);
+      look(0);
+    }
     drawpart(arena.benchparts[0], "benchz0");
     if (cz >= zb0) bench(0);
   } else {
     drawpart(arena.benchparts[0], "benchz0");
     bench(0, true);
     drawpart(arena.benchparts[2], "benchdiv");
-    if (cz > zb1) bench(1);
+    if (cz > zb1) {
+      bench(1);
+      look(0);
+    }
     drawpart(arena.benchparts[1], "benchz1");
     if (cz <= zb1) bench(1);
   }
   if (cx <= bx) {
+    look(0);
     drawpart(arena.benchparts[3], "benchbck");
     exits();
   }
+  if (soft) setremaptable(kept);
 }
 
 // The penalty boxes along +x. The strip behind the boards is shared at

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "arena/arena_internal.h"
@@ -19,8 +20,10 @@
 #include "graphics/hwprims.h"
 #include "graphics/object.h"
 #include "graphics/shapes.h"
+#include "graphics/texpage.h"
 #include "graphics/vantage.h"
 #include "graphics/view.h"
+#include "match/calltrace.h"
 #include "shell/resfile.h"
 
 namespace {
@@ -40,6 +43,7 @@ constexpr int32_t kSpotTip = 0x200;
 constexpr int32_t kSweepPitch = 0x1999;
 
 Vantage* spots[4] = {};
+Lite* spotlites[4] = {};
 int32_t restheading[4] = {}, restpitch[4] = {};
 uint32_t sweepcount = 0;
 
@@ -50,6 +54,7 @@ int32_t sin16(uint32_t angle) { return fixsin(static_cast<int32_t>(angle & 0xFFF
 
 void ARENACreateSpotlights() {
   for (Vantage*& v : spots) v = nullptr;
+  for (Lite*& l : spotlites) l = nullptr;
   sweepcount = 0;
   const int32_t side = displayrecord.width.load() / 4;
   const float centre[3] = {0.0f, 0.0f, 0.0f};
@@ -64,12 +69,14 @@ void ARENACreateSpotlights() {
     Lite* light = NewLite(v);
     if (light != nullptr) setlitesize(light, side, side);
     spots[i] = v;
+    spotlites[i] = light;
   }
 }
 
 void ARENAFreeSpotlights() {
   freeallvantages();
   for (Vantage*& v : spots) v = nullptr;
+  for (Lite*& l : spotlites) l = nullptr;
   sweepcount = 0;
 }
 
@@ -109,12 +116,53 @@ void ARENALoadLightSet(int32_t set) {
   arena.lightset = opened ? loadshapefile(name, MEM_VMM) : nullptr;
   arena.lightsetnumber = arena.lightset != nullptr ? set : -1;
   setbigfile(kept.empty() ? nullptr : kept.c_str());
+  // With a back end the spot pictures go into the page "lites"; the page
+  // selected before stays selected.
+  if (arena.lightset != nullptr && active3d != nullptr) {
+    int32_t selected = -1;
+    arena.lightpage = arenaaddpage("lites", arena.lightset, &selected);
+    arenarestorepage(selected);
+  }
 }
 
 void ARENAFreeLightSet() {
+  if (arena.lightpage >= 0) TXPFreePage(arena.lightpage);
+  arena.lightpage = -1;
   if (arena.lightset != nullptr) freeblock(arena.lightset);
   arena.lightset = nullptr;
   arena.lightsetnumber = -1;
+}
+
+void ARENADrawLightSpots() {
+  if (active3d == nullptr || arena.lightmode == 0 || arena.crowd == nullptr || arena.lightpage < 0) return;
+  const int32_t part = arena.crowdparts[4];
+  const uint8_t* spot = findshape(arena.lightset, "LITE");
+  const int32_t* faces = nullptr;
+  int32_t count = 0;
+  if (part < 0 || spot == nullptr || arena.crowd->viewpoints == nullptr) return;
+  if (!origetpartpoints(arena.crowdobject, part, &count, &faces) || faces == nullptr) return;
+  CallTrace("ARENACrowd spotty");
+  TXPBindPage(arena.lightpage);
+  hwops.hwsetstate(HWSTATE_CULL, 0);
+  for (int32_t k = 0; k < count; ++k) {
+    const int32_t f = faces[k];
+    if (f < 0 || f >= arena.crowdobject->facecount) continue;
+    const OriFace* face = origetface(arena.crowdobject, f);
+    const int32_t* v = orifacevertices(arena.crowdobject, face);
+    const int32_t n = facevertexcount(face->flags);
+    constexpr int32_t kMaxCorners = 8;
+    if (n < 3 || n > kMaxCorners) continue;
+    float points[3 * kMaxCorners];
+    bool valid = true;
+    for (int32_t c = 0; c < n && valid; ++c) {
+      valid = v[c] >= 0 && v[c] < arena.crowd->pointcount;
+      if (valid) std::memcpy(points + 3 * c, arena.crowd->viewpoints + 3 * v[c], 3 * sizeof(float));
+    }
+    if (!valid) continue;
+    for (Lite* light : spotlites)
+      if (light != nullptr) drawobjectclipped(spot, light, n, points);
+  }
+  hwops.hwsetstate(HWSTATE_CULL, 1);
 }
 
 int32_t ARENALightSet() { return arena.lightsetnumber; }

@@ -238,7 +238,7 @@ void addarenacolours() {
 }
 
 // The flag picture of each side whose team value lies in 26-45, for the
-// roof's two flag materials.
+// roof's two flag materials (loaded before the roof, which places them).
 void loadteamflags() {
   for (int32_t side = 0; side < 2; ++side) {
     const int32_t value = teamvalues[side];
@@ -247,8 +247,9 @@ void loadteamflags() {
     std::snprintf(name, sizeof name, "iflag_%2d.fsh", value);
     arena.teamflagfile[side] = loadshapefile(name, MEM_VMM);
     if (arena.teamflagfile[side] == nullptr) continue;
-    if (active3d != nullptr) TXPAddImage(arena.teamflagfile[side]);
-    else PAAddBank(arena.teamflagfile[side]);
+    // With a back end the roof puts the picture on its own page; in
+    // software its colours join the palette.
+    if (active3d == nullptr) PAAddBank(arena.teamflagfile[side]);
     arena.teamflag[side] = findshape(arena.teamflagfile[side], "FLAG");
     arena.teamflagvalue[side] = value;
   }

@@ -29,9 +29,28 @@ void drawpart(int32_t part, const char* name) {
   drawinstancepart(arena.roof, part);
 }
 
-// Software only: the back-end path does not draw the roof yet (its
-// pictures have no page of their own).
 bool roofshown() { return arena.roof != nullptr && roofflag != 0 && GraphicDetails[GD_CROWD] != 0; }
+
+// The roof pictures the sides' flags replace: side 0's, side 1's.
+constexpr const char* kFlagTags[2] = {"FCAN", "FUSA"};
+
+// With a back end, while the page "roof" is current: each side's flag
+// picture takes the place of its flag material's picture on that page, so
+// that it is drawn there and its texture coordinates point there. A flag
+// larger than the picture it replaces would overwrite its neighbours and
+// stays off the page.
+void placeteamflags() {
+  for (int32_t side = 0; side < 2; ++side) {
+    arena.roofflagplaced[side] = 0;
+    uint8_t* flag = arena.teamflag[side];
+    const uint8_t* spot = findshape(arena.roofshapes, kFlagTags[side]);
+    if (flag == nullptr || spot == nullptr) continue;
+    if (shapewidth(flag) > shapewidth(spot) || shapeheight(flag) > shapeheight(spot)) continue;
+    setshapeposition(flag, shapeposx(spot), shapeposy(spot));
+    TXPCopyShape(flag);
+    arena.roofflagplaced[side] = 1;
+  }
+}
 
 }  // namespace
 
@@ -46,24 +65,31 @@ void ARENALoadRoof(int32_t type) {
   // the instance takes its texture coordinates.
   int32_t selected = -1;
   if (arena.roofshapes != nullptr) {
-    if (hw) arena.roofpage = arenaaddpage("roof", arena.roofshapes, &selected);
-    else PAAddBank(arena.roofshapes);
+    if (hw) {
+      arena.roofpage = arenaaddpage("roof", arena.roofshapes, &selected);
+      if (arena.roofpage >= 0) placeteamflags();
+    } else {
+      PAAddBank(arena.roofshapes);
+    }
   }
   if (arena.roofobject != nullptr)
     arena.roof = orinewinstance(arena.roofobject, MEM_VMM, hw ? (ORI_SOFTLIST | ORI_HARDLIST) : ORI_SOFTLIST);
-  if (arena.roof != nullptr && arena.roofshapes != nullptr) orisetdefaultmaterialtextures(arena.roof, arena.roofshapes);
-  if (hw && arena.roofpage >= 0) arenarestorepage(selected);
-  if (arena.roof == nullptr) return;
-  const char* parts[3] = {"rafters", "bnnr", "roof"};
-  for (int32_t k = 0; k < 3; ++k) arena.roofparts[k] = orifindpart(arena.roofobject, parts[k]);
-  // A side's team flag takes the place of its flag material's picture.
-  const char* flags[2] = {"FCAN", "FUSA"};
-  for (int32_t side = 0; side < 2; ++side) {
-    const int32_t m = orifindmaterial(arena.roofobject, flags[side]);
-    arena.roofflagmaterial[side] = m;
-    if (m >= 0 && m < arena.roof->materialcount && arena.teamflag[side] != nullptr)
+  if (arena.roof != nullptr) {
+    if (arena.roofshapes != nullptr) orisetdefaultmaterialtextures(arena.roof, arena.roofshapes);
+    const char* parts[3] = {"rafters", "bnnr", "roof"};
+    for (int32_t k = 0; k < 3; ++k) arena.roofparts[k] = orifindpart(arena.roofobject, parts[k]);
+    // A side's team flag takes the place of its flag material's picture
+    // (with a back end while the page "roof" is current, where the flag
+    // now stands).
+    for (int32_t side = 0; side < 2; ++side) {
+      const int32_t m = orifindmaterial(arena.roofobject, kFlagTags[side]);
+      arena.roofflagmaterial[side] = m;
+      if (m < 0 || m >= arena.roof->materialcount || arena.teamflag[side] == nullptr) continue;
+      if (hw && arena.roofflagplaced[side] == 0) continue;
       orisetmaterialshape(arena.roof, m, arena.teamflag[side]);
+    }
   }
+  if (hw && arena.roofpage >= 0) arenarestorepage(selected);
 }
 
 void ARENAFreeRoof() {

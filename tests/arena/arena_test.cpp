@@ -31,6 +31,7 @@
 #include "graphics/texpage.h"
 #include "graphics/vantage.h"
 #include "graphics/view.h"
+#include "graphics/windows.h"
 #include "match/puckphysics.h"
 #include "mkdata/arena_models_writer.h"
 #include "scene_fixture.h"
@@ -46,9 +47,10 @@ class Arena : public SceneTest {
     SceneTest::TearDown();
   }
   // A software scene with the arena archive; the replay registry open so
-  // that the arena registers its block.
-  void setup(int32_t arenatype = 12, int32_t device = 0) {
-    arenatest::installarena(dir_.path());
+  // that the arena registers its block; `whole` the data set's whole
+  // archive (the sides' flags with it).
+  void setup(int32_t arenatype = 12, int32_t device = 0, bool whole = false) {
+    arenatest::installarena(dir_.path(), whole);
     if (HasFatalFailure()) return;
     RPInit();
     int32_t block[RM_PARAMWORDS];
@@ -278,6 +280,96 @@ TEST_P(ArenaTeamFlags, FlagPicturesByTeamValue) {
 }
 INSTANTIATE_TEST_SUITE_P(Table, ArenaTeamFlags, ::testing::ValuesIn(kFlagCases),
                          [](const ::testing::TestParamInfo<FlagCase>& i) { return std::string(i.param.name); });
+
+// With a back end the sides' flags stand on the page "roof" in the places
+// of the roof's flag pictures "FCAN" (side 0) and "FUSA" (side 1): the
+// page's pixels there change, nothing else on it and nothing on the page
+// "boards" (current before the roof is loaded) does, and the roof's flag
+// faces take their texture coordinates from the flag's place on the first
+// page of the chain.
+std::vector<uint16_t> pagepixels(int32_t slot, int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
+  std::vector<uint16_t> out;
+  const WIND* w = texturepages[slot].window;
+  if (w == nullptr) return out;
+  for (int32_t y = y0; y < y1; ++y)
+    for (int32_t x = x0; x < x1; ++x) {
+      uint16_t p = 0;
+      std::memcpy(&p, w->pixelbase + w->rowtable[y] + w->columntable[x], 2);
+      out.push_back(p);
+    }
+  return out;
+}
+
+TEST_F(Arena, TeamFlagsStandOnTheRoofPageInThePlacesOfItsFlagPictures) {
+  struct Pages {
+    std::vector<uint16_t> roof, boards;
+  };
+  auto load = [&](int32_t home, int32_t away) {
+    ARENASetTeamValue(0, home);
+    ARENASetTeamValue(1, away);
+    setup(12, BACKEND_GLIDE, true);
+    Pages p;
+    if (HasFatalFailure() || arena.roofpage < 0 || arena.boardpage < 0) return p;
+    p.roof = pagepixels(arena.roofpage, 0, 0, 256, 256);
+    p.boards = pagepixels(arena.boardpage, 0, 0, 256, 256);
+    return p;
+  };
+  const Pages plain = load(0, 0);
+  ASSERT_FALSE(plain.roof.empty());
+  ASSERT_FALSE(plain.boards.empty());
+  RMShutdown3DScene();
+  ARENAFree();
+  const Pages flagged = load(26, 45);
+  ASSERT_EQ(flagged.roof.size(), plain.roof.size());
+  EXPECT_EQ(flagged.boards, plain.boards);
+  const char* tags[2] = {"FCAN", "FUSA"};
+  std::vector<bool> inflag(plain.roof.size(), false);
+  for (int32_t side = 0; side < 2; ++side) {
+    SCOPED_TRACE(side);
+    uint8_t* flag = arena.teamflag[side];
+    const uint8_t* spot = findshape(arena.roofshapes, tags[side]);
+    ASSERT_NE(flag, nullptr);
+    ASSERT_NE(spot, nullptr);
+    EXPECT_EQ(shapeposition(flag) & 0x0FFF0FFFu, shapeposition(spot) & 0x0FFF0FFFu);
+    EXPECT_EQ(TXPShapeLevel(flag), 1);
+    const int32_t x0 = shapeposx(spot), y0 = shapeposy(spot);
+    ASSERT_LE(x0 + shapewidth(flag), 256);
+    ASSERT_LE(y0 + shapeheight(flag), 256);
+    int32_t changed = 0;
+    for (int32_t y = y0; y < y0 + shapeheight(flag); ++y)
+      for (int32_t x = x0; x < x0 + shapewidth(flag); ++x) {
+        const size_t i = static_cast<size_t>(y * 256 + x);
+        inflag[i] = true;
+        changed += flagged.roof[i] != plain.roof[i];
+      }
+    EXPECT_GT(changed, shapewidth(flag) * shapeheight(flag) / 2);
+    // The flag's faces: textured from level 1, inside the flag's place.
+    const int32_t m = arena.roofflagmaterial[side];
+    ASSERT_GE(m, 0);
+    EXPECT_EQ(arena.roof->materials[m].shape, flag);
+    auto* list = static_cast<HWPrimList*>(arena.roof->hardlist);
+    ASSERT_NE(list, nullptr);
+    int32_t faces = 0;
+    for (int32_t f = 0; f < list->facecount; ++f) {
+      const HWFace& face = list->faces[f];
+      if (facematerial(face.face->flags) != m) continue;
+      ++faces;
+      EXPECT_EQ(face.texturelevel, 1);
+      for (int32_t k = 0; k < face.vertexcount; ++k) {
+        const HWVertex& v = list->vertices[face.indices[k]];
+        EXPECT_GE(v.u * 256.0f, static_cast<float>(x0));
+        EXPECT_LE(v.u * 256.0f, static_cast<float>(x0 + shapewidth(flag)));
+        EXPECT_GE(v.v * 256.0f, static_cast<float>(y0));
+        EXPECT_LE(v.v * 256.0f, static_cast<float>(y0 + shapeheight(flag)));
+      }
+    }
+    EXPECT_GT(faces, 0);
+  }
+  for (size_t i = 0; i < inflag.size(); ++i)
+    if (!inflag[i]) {
+      ASSERT_EQ(flagged.roof[i], plain.roof[i]) << "x " << i % 256 << " y " << i / 256;
+    }
+}
 
 TEST_F(Arena, RecordsSplitTheirFacesAndBoardsCarryTheirColumns) {
   setup();
@@ -856,6 +948,64 @@ INSTANTIATE_TEST_SUITE_P(
                  "rafters",
                  {"glite1", "rlite1", "rlite0", "glite0", "boxes", "benches", "inner", "players", "outer"},
                  {600.0f, 6000.0f, -600.0f}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// The bench side in software: glass look 1 first; glass look 0 after the
+// figures of the bench whose end the camera stands beyond, and before the
+// back wall for a camera behind the benches; the walls, exits and figures
+// in the camera's order.
+struct BenchSideCase {
+  const char* name;
+  std::vector<float> at;
+  std::vector<std::string> order;
+};
+class ArenaBenchSide : public Arena, public ::testing::WithParamInterface<BenchSideCase> {};
+
+TEST_P(ArenaBenchSide, GlassLooksWallsAndFiguresByCameraPosition) {
+  setup();
+  GraphicDetails[GD_BENCHES] = 1;
+  ASSERT_EQ(arena.benchseats[0], kArenaBenchSeats);
+  ASSERT_EQ(arena.benchseats[1], kArenaBenchSeats);
+  ASSERT_EQ(CAMSetFixed(0, GetParam().at.data()), 1);
+  cleartrace();
+  SCNDrawFrame(100);
+  std::vector<std::string> got;
+  bool in = false;
+  for (const std::string& e : trace()) {
+    if (e == "ARENADrawBenchSide") {
+      in = true;
+      continue;
+    }
+    if (!in) continue;
+    std::string k;
+    if (e.rfind("ARENAGlassLook ", 0) == 0) k = "look" + e.substr(15);
+    else if (e.rfind("BenchFigure ", 0) == 0) k = "figures" + e.substr(12, 1);
+    else if (e.rfind("ARENAPart bench", 0) == 0 || e.rfind("ARENAPart p_exit", 0) == 0) k = e.substr(10);
+    else if (e.rfind("ARENADraw", 0) == 0) break;
+    if (k.empty() || (!got.empty() && got.back() == k)) continue;
+    got.push_back(k);
+  }
+  EXPECT_EQ(got, GetParam().order);
+}
+INSTANTIATE_TEST_SUITE_P(
+    Arena, ArenaBenchSide,
+    ::testing::Values(
+        BenchSideCase{"beyondBenchZeroEnd",
+                      {0.0f, 500.0f, -3000.0f},
+                      {"look1", "p_exit1", "p_exit0", "benchbck", "benchz1", "figures1", "benchdiv", "figures0",
+                       "look0", "benchz0"}},
+        BenchSideCase{"besideBenchZero",
+                      {0.0f, 500.0f, -500.0f},
+                      {"look1", "p_exit1", "p_exit0", "benchbck", "benchz1", "figures1", "benchdiv", "benchz0",
+                       "figures0"}},
+        BenchSideCase{"beyondBenchOneEnd",
+                      {0.0f, 500.0f, 3000.0f},
+                      {"look1", "p_exit0", "p_exit1", "benchbck", "benchz0", "figures0", "benchdiv", "figures1",
+                       "look0", "benchz1"}},
+        BenchSideCase{"behindTheBenches",
+                      {-3500.0f, 600.0f, -500.0f},
+                      {"look1", "benchz1", "figures1", "benchdiv", "benchz0", "figures0", "look0", "benchbck",
+                       "p_exit1", "p_exit0"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // ---- board advertisements ------------------------------------------------------------------

@@ -27,7 +27,10 @@
 #include "arena/arena_testseam.h"
 #include "cmn/random.h"
 #include "graphics/object.h"
+#include "graphics/convert.h"
 #include "graphics/palette.h"
+#include "graphics/shapes.h"
+#include "graphics/texpage.h"
 #include "scene_fixture.h"
 
 namespace scenetest {
@@ -785,6 +788,113 @@ TEST_F(FrameTest, TheArenasScoreboardIsShownWhereItHangs) {
   gfxtest::expectgolden("scene_scoreboard.tga", "arena");
   releasewindow();
 }
+
+// A match between two national teams shows their flags under the roof: from
+// above the -x boards, looking up across the rink, the flag of side 1 hangs
+// over the far stands. The frame with the sides' team values
+// 26 and 45 differs from the one without flags in a small patch only, and
+// most of the changed pixels take colours of side 1's flag picture; in
+// software and through the recording
+// back end alike.
+struct FlagFrameCase {
+  const char* name;
+  int32_t device;
+};
+class FlagFrame : public FrameTest, public ::testing::WithParamInterface<FlagFrameCase> {
+ protected:
+  void TearDown() override {
+    ARENAResetState();
+    TXPReset(nullptr);
+    FrameTest::TearDown();
+  }
+  // The frame's pixels as 0xRRGGBB.
+  std::vector<uint32_t> shot(int32_t home, int32_t away) {
+    ARENASetTeamValue(0, home);
+    ARENASetTeamValue(1, away);
+    arenatest::installarena(dir_.path(), true);
+    gSettings.crowd_gfx = 1;
+    setup(GetParam().device);
+    std::vector<uint32_t> out;
+    if (HasFatalFailure()) return out;
+    GraphicDetails[GD_CROWD] = 1;
+    roofflag = 1;
+    palettemanager.level = 0x10000;
+    // The puck beside the flag draws the camera's aim up to it.
+    RMSetPuckPos(3000.0f, 2400.0f, 700.0f, 0.0f, 20.0f, 0.0f);
+    camera(-1000.0f, 1800.0f, 0.0f);
+    SCNDrawFrame(100);
+    if (GetParam().device != 0) {
+      for (uint32_t c : gfxtest::recorder().image) out.push_back(c & 0xFFFFFFu);
+    } else {
+      uint8_t palette[768];
+      getpalettergb(0, 256, palette);
+      for (uint8_t p : viewpixels()) {
+        const uint8_t* c = palette + 3 * p;
+        out.push_back(uint32_t{c[0]} << 16 | uint32_t{c[1]} << 8 | c[2]);
+      }
+      width_ = displaymanager.slots[scene.views[0].window].visiblewidth;
+    }
+    // Side 1's flag colours: its pixels through its own colours, or in
+    // software (where the palette manager has remapped its pixels) through
+    // the palette.
+    flagcolours_.clear();
+    if (const uint8_t* flag = arena.teamflag[1]) {
+      uint32_t clut[256];
+      if (GetParam().device != 0) {
+        std::memcpy(clut, getclutptr(flag, clut), sizeof clut);
+      } else {
+        uint8_t palette[768];
+        getpalettergb(0, 256, palette);
+        for (int32_t i = 0; i < 256; ++i)
+          clut[i] = uint32_t{palette[3 * i]} << 16 | uint32_t{palette[3 * i + 1]} << 8 | palette[3 * i + 2];
+      }
+      bool used[256] = {};
+      for (int32_t k = 0; k < shapewidth(flag) * shapeheight(flag); ++k) used[shapepixels(flag)[k]] = true;
+      for (int32_t i = 0; i < 256; ++i)
+        if (used[i]) flagcolours_.push_back(clut[i] & 0xFFFFFFu);
+    }
+    RMShutdown3DScene();
+    ARENAFree();
+    return out;
+  }
+  bool flagcolour(uint32_t c) const {
+    for (uint32_t f : flagcolours_) {
+      bool close = true;
+      for (int32_t k = 0; k < 24; k += 8)
+        close = close && std::abs(static_cast<int32_t>(c >> k & 0xFF) - static_cast<int32_t>(f >> k & 0xFF)) <= 40;
+      if (close) return true;
+    }
+    return false;
+  }
+  int32_t width_ = 640;
+  std::vector<uint32_t> flagcolours_;
+};
+
+TEST_P(FlagFrame, NationalTeamsFlagsHangUnderTheRoof) {
+  const std::vector<uint32_t> plain = shot(0, 0);
+  const std::vector<uint32_t> flagged = shot(26, 45);
+  ASSERT_FALSE(plain.empty());
+  ASSERT_EQ(flagged.size(), plain.size());
+  ASSERT_FALSE(flagcolours_.empty());
+  int32_t changed = 0, coloured = 0;
+  int32_t x0 = INT_MAX, y0 = INT_MAX, x1 = -1, y1 = -1;
+  for (size_t i = 0; i < plain.size(); ++i) {
+    if (plain[i] == flagged[i]) continue;
+    ++changed;
+    coloured += flagcolour(flagged[i]);
+    const int32_t x = static_cast<int32_t>(i) % width_, y = static_cast<int32_t>(i) / width_;
+    x0 = std::min(x0, x), x1 = std::max(x1, x), y0 = std::min(y0, y), y1 = std::max(y1, y);
+  }
+  const int32_t height = static_cast<int32_t>(plain.size()) / width_;
+  EXPECT_GT(changed, 40);
+  EXPECT_GT(coloured, changed / 2);
+  // One small patch: the flag, nothing else.
+  EXPECT_LT(x1 - x0, width_ / 4);
+  EXPECT_LT(y1 - y0, height / 6);
+}
+INSTANTIATE_TEST_SUITE_P(Devices, FlagFrame,
+                         ::testing::Values(FlagFrameCase{"software", 0}, FlagFrameCase{"recordingBackEnd", BACKEND_GLIDE}),
+                         [](const ::testing::TestParamInfo<FlagFrameCase>& i) { return std::string(i.param.name); });
 
 }  // namespace
 }  // namespace scenetest

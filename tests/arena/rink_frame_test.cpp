@@ -14,6 +14,7 @@
 
 #include "test_paths.h"
 #include "arena/arena_internal.h"
+#include "arena/arenaparts.h"
 #include "arena/camera_shots.h"
 #include "arena/icemachine.h"
 #include "arena/rink.h"
@@ -22,6 +23,7 @@
 #include "graphics/floormap.h"
 #include "graphics/golden_image.h"
 #include "graphics/texpage.h"
+#include "graphics/vantage.h"
 #include "scene_fixture.h"
 
 namespace scenetest {
@@ -326,6 +328,80 @@ TEST_F(RinkFrame, ABackEndDrawsTheCrowdAndTheRoofFromTheirOwnPages) {
   }
   EXPECT_GT(changed, 640 * 80);
   EXPECT_EQ(below, 0);
+}
+
+// With a back end and the spotlights on, the crowd's "spotty" faces take the
+// four spotlights' spots from the light set's own page "lites": drawn after
+// the crowd and before the far side, in the stands only; with the lights
+// full there is no spot pass. The dimmed set 28 takes the page's place.
+TEST_F(RinkFrame, TheSpotlightsLightTheStandsFromTheLightPage) {
+  gSettings.crowd_gfx = 1;
+  setup(BACKEND_GLIDE);
+  ASSERT_NE(active3d, nullptr);
+  ASSERT_NE(arena.crowd, nullptr);
+  ASSERT_GE(arena.crowdparts[4], 0);
+  ASSERT_GE(arena.lightpage, 0);
+  EXPECT_STREQ(texturepages[arena.lightpage].name, "lites");
+  EXPECT_NE(arena.lightpage, arena.crowdpage);
+  EXPECT_NE(arena.lightpage, arena.boardpage);
+  roofflag = 1;
+  palettemanager.level = 0x10000;
+  GraphicDetails[GD_CROWD] = 1;
+  // From above the -x boards, looking toward the +x, -z corner of the
+  // stands, where spotlight 2 shines.
+  const float from[3] = {-3600.0f, 1400.0f, 0.0f};
+  CAMSetFixed(0, from);
+  RMSetPuckPos(0.0f, 0.0f, -1500.0f, 0.0f, 20.0f, 0.0f);
+  auto at = [](const std::vector<std::string>& t, const std::string& s) {
+    const auto i = std::find(t.begin(), t.end(), s);
+    return i == t.end() ? -1 : static_cast<int64_t>(i - t.begin());
+  };
+  cleartrace();
+  SCNDrawFrame(100);
+  EXPECT_EQ(at(trace(), "ARENACrowd spotty"), -1);
+  ARENASetLights(1);
+  // The spotlights held where the sweep lifts them, up into the stands,
+  // so that both frames below have the same spots.
+  scene.crowdstill = 1;
+  for (int32_t i = 0; i < 4; ++i) {
+    int32_t heading = 0, pitch = 0;
+    ARENASpotlightRest(i, &heading, &pitch);
+    ASSERT_NE(ARENASpotlight(i), nullptr);
+    setvantageangles(ARENASpotlight(i), heading, pitch + 0x1999);
+  }
+  const int32_t spotty = arena.crowdparts[4];
+  arena.crowdparts[4] = -1;
+  SCNDrawFrame(104);
+  const std::vector<uint32_t> unlit = gfxtest::recorder().image;
+  arena.crowdparts[4] = spotty;
+  cleartrace();
+  SCNDrawFrame(108);
+  const std::vector<std::string> t = trace();
+  ASSERT_NE(at(t, "ARENACrowd spotty"), -1);
+  EXPECT_GT(at(t, "ARENACrowd spotty"), at(t, "ARENACrowd all"));
+  EXPECT_LT(at(t, "ARENACrowd spotty"), at(t, "ARENADrawFarSide"));
+  const std::vector<uint32_t>& image = gfxtest::recorder().image;
+  ASSERT_EQ(image.size(), unlit.size());
+  int32_t changed = 0, below = 0;
+  for (size_t i = 0; i < image.size(); ++i) {
+    if (image[i] == unlit[i]) continue;
+    ++changed;
+    below += i / 640 >= 120;
+  }
+  EXPECT_GT(changed, 100);
+  EXPECT_EQ(below, 0);
+  // The dimmed mode's set 28 takes the page; the full light brings the
+  // arena's own set back, on a page of its own again.
+  ARENASetLights(2);
+  EXPECT_EQ(ARENALightSet(), 28);
+  ASSERT_GE(arena.lightpage, 0);
+  EXPECT_STREQ(texturepages[arena.lightpage].name, "lites");
+  int32_t pages = 0;
+  for (const TexturePage& p : texturepages) pages += (p.flags & TXP_USED) != 0 && std::strcmp(p.name, "lites") == 0;
+  EXPECT_EQ(pages, 1);
+  ARENASetLights(0);
+  EXPECT_NE(ARENALightSet(), 28);
+  EXPECT_GE(arena.lightpage, 0);
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 
 #include "mkdata/arena_writer.h"
 #include "mkdata/league_sources.h"
+#include "mkdata/scoreboard_writer.h"
 #include "mkdata/wordmark.h"
 #include "mkdata/writers.h"
 
@@ -667,6 +668,23 @@ OriModel arena_crowd_model() {
   return m;
 }
 
+namespace {
+
+// Every picture after the file's palette (shape 0) carries the palette's
+// colours as its own, entry 255 see-through: on a back end's texture page
+// it is drawn through them, never through the palette of the moment.
+void givecolours(std::vector<MkShape>* shapes, const std::vector<uint32_t>& colours) {
+  std::vector<uint32_t> own(256, 0xFF000000u);
+  for (size_t i = 0; i < colours.size(); ++i) own[i] = 0xFF000000u | colours[i];
+  own[255] = 0;
+  for (size_t i = 1; i < shapes->size(); ++i) {
+    (*shapes)[i].palette.type = kClutARGB;
+    (*shapes)[i].palette.colours = own;
+  }
+}
+
+}  // namespace
+
 std::vector<MkShape> arena_crowd_shapes() {
   // 0 seats, 1 faces, 2 hair, 3-8 shirts, 9 flash white, 10 flash yellow:
   // colours the arena's own range already holds, so that the crowd takes
@@ -721,13 +739,17 @@ std::vector<MkShape> arena_crowd_shapes() {
   };
   flash("fla0", 9, kCrowdPictureWidth, 9u, 9u);
   flash("fla1", 7, kCrowdPictureWidth + 9, 10u, 10u);
+  // Entry 255, round the flashes, is see-through.
+  givecolours(&shapes, colours);
   return shapes;
 }
 
 namespace {
 
 constexpr int32_t kBannerWidth = 128, kBannerHeight = 16;
-constexpr int32_t kFlagWidth = 32, kFlagHeight = 20;
+// The roof's flag pictures have the size of a side's flag ("FLAG" of
+// "iflag_%2d.fsh"), which takes their place on the roof.
+constexpr int32_t kFlagWidth = kBoardPictureWidth, kFlagHeight = kBoardPictureHeight;
 
 // A textured quad over a whole picture of the roof's texture file (corners
 // top-left, top-right, bottom-right, bottom-left), seen from `toward`.
@@ -817,7 +839,11 @@ std::vector<MkShape> arena_roof_shapes(const std::string& name) {
         if ((k == 0 ? x : y) * 3 / (k == 0 ? kFlagWidth : kFlagHeight) != 1) flag.set(x, y, k == 0 ? 3 : 4);
     shapes.push_back(mk_canvas_shape(k == 0 ? "FCAN" : "FUSA", flag));
   }
-  for (size_t i = 1; i < shapes.size(); ++i) shapes[i].posx = static_cast<int32_t>(i) * kBannerWidth;
+  givecolours(&shapes, colours);
+  // One row on the 256-wide page "roof": the banner, then the two flags.
+  shapes[1].posx = 0;
+  shapes[2].posx = kBannerWidth;
+  shapes[3].posx = kBannerWidth + kFlagWidth;
   return shapes;
 }
 

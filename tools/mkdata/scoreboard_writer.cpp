@@ -226,7 +226,9 @@ std::vector<MkShape> arena_team_flag(const std::string& code, uint32_t colour0, 
   for (size_t i = 0; i < 4; ++i) own[i] = 0xFF000000u | colours[i];
   f.palette.type = kClutARGB;
   f.palette.colours = own;
-  return {f};
+  // The file's palette too: in software the flag's colours join the
+  // palette from it (without it the flag would be drawn black).
+  return {paletteshape({colours[0], colours[1], colours[2], colours[3]}), f};
 }
 
 std::pair<uint32_t, uint32_t> board_team_colours(const std::string& code) {
