@@ -29,6 +29,18 @@
 
 namespace arenatest {
 
+// The view and the software primitives started afresh over a new 8-bit
+// window of the given size, selected under the view's 0.6 field of view;
+// none when the window cannot be made or selected.
+inline WIND* openview(int32_t width, int32_t height) {
+  resetview();
+  resetswprims();
+  WIND* w = createwindowsimple(width, height, 8, MEM_VMM);
+  if (w == nullptr || setwindow(w) != 1) return nullptr;
+  setviewfov(0.6f, width, height);
+  return w;
+}
+
 class ArenaViewTest : public gfxtest::ObjectFilesTest {
  protected:
   void SetUp() override {
@@ -41,12 +53,8 @@ class ArenaViewTest : public gfxtest::ObjectFilesTest {
     ARENAResetState();
     resetwindows();
     ASSERT_EQ(initrow(), 1);
-    resetview();
-    resetswprims();
-    window = createwindowsimple(640, 480, 8, MEM_VMM);
+    window = openview(640, 480);
     ASSERT_NE(window, nullptr);
-    ASSERT_EQ(setwindow(window), 1);
-    setviewfov(0.6f, 640, 480);
   }
   void TearDown() override {
     gfxtest::removerecorder();

@@ -369,15 +369,6 @@ void arrange() {
   RMSetPuckPos(150.0f, 0.0f, 1300.0f, 0.0f, 20.0f, 0.0f);
 }
 
-std::vector<uint8_t> viewpixels() {
-  const DMWindow& d = displaymanager.slots[scene.views[0].window];
-  std::vector<uint8_t> out;
-  for (int32_t y = 0; y < d.visibleheight; ++y)
-    out.insert(out.end(), d.window->pixelbase + d.window->rowtable[y],
-               d.window->pixelbase + d.window->rowtable[y] + d.visiblewidth);
-  return out;
-}
-
 struct ShotCase {
   const char* shot;
   const char* golden;

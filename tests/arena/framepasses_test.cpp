@@ -201,14 +201,6 @@ class FramePasses : public SceneTest {
     SCNSetPassClock(nullptr);
     SceneTest::TearDown();
   }
-  std::vector<uint8_t> viewpixels() const {
-    const DMWindow& d = displaymanager.slots[scene.views[0].window];
-    std::vector<uint8_t> out;
-    for (int32_t y = 0; y < d.visibleheight; ++y)
-      out.insert(out.end(), d.window->pixelbase + d.window->rowtable[y],
-                 d.window->pixelbase + d.window->rowtable[y] + d.visiblewidth);
-    return out;
-  }
 };
 
 TEST_F(FramePasses, ADrawnFrameEntersThePassesOfWhatItShows) {

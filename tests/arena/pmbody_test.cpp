@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "arenaview_fixture.h"
 #include "arena/arena.h"
 #include "arena/arena_testseam.h"
 #include "arena/pmodel.h"
@@ -410,13 +411,9 @@ class PlayerBodyDrawTest : public PlayerBodyTest {
     if (HasFatalFailure()) return;
     resetwindows();
     ASSERT_EQ(initrow(), 1);
-    resetview();
-    resetswprims();
     loaddefaultpalette();
-    window = createwindowsimple(320, 240, 8, MEM_VMM);
+    window = arenatest::openview(320, 240);
     ASSERT_NE(window, nullptr);
-    ASSERT_EQ(setwindow(window), 1);
-    setviewfov(0.6f, 320, 240);
   }
   void TearDown() override {
     resetswprims();

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "arenaview_fixture.h"
 #include "arena/arena.h"
 #include "arena/arena_testseam.h"
 #include "arena/faces.h"
@@ -79,12 +80,8 @@ class CupTest : public gfxtest::ObjectFilesTest {
     PMLoadUniform(0, 1);
     PMLoadUniform(1, 2);
     PMLoadUniform(2, 0);
-    resetview();
-    resetswprims();
-    window = createwindowsimple(320, 240, 8, MEM_VMM);
+    window = arenatest::openview(320, 240);
     ASSERT_NE(window, nullptr);
-    ASSERT_EQ(setwindow(window), 1);
-    setviewfov(0.6f, 320, 240);
     // The bodies' distances of this view at full player detail.
     detail = GraphicDetails[GD_PLAYERDETAIL];
     GraphicDetails[GD_PLAYERDETAIL] = 1;

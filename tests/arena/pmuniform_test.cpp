@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "arenaview_fixture.h"
 #include "arena/arena.h"
 #include "arena/arena_testseam.h"
 #include "arena/faces.h"
@@ -337,12 +338,8 @@ class UniformDrawTest : public UniformTest {
     PMLoadUniform(0, 5);
     PMLoadUniform(1, 6);
     PMLoadUniform(2, 0);
-    resetview();
-    resetswprims();
-    window = createwindowsimple(320, 240, 8, MEM_VMM);
+    window = arenatest::openview(320, 240);
     ASSERT_NE(window, nullptr);
-    ASSERT_EQ(setwindow(window), 1);
-    setviewfov(0.6f, 320, 240);
     for (int32_t y = 0; y < currentwindow.height; ++y)
       std::memset(currentwindow.pixelbase + currentwindow.rowtable[y], closestcolour(0x7090B0),
                   static_cast<size_t>(currentwindow.pitch));

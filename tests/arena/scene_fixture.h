@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -31,6 +32,16 @@
 #include "shell/config.h"
 
 namespace scenetest {
+
+// The pixels of the scene's first view, row by row, as far as it is seen.
+inline std::vector<uint8_t> viewpixels() {
+  const DMWindow& d = displaymanager.slots[scene.views[0].window];
+  std::vector<uint8_t> out;
+  for (int32_t y = 0; y < d.visibleheight; ++y)
+    out.insert(out.end(), d.window->pixelbase + d.window->rowtable[y],
+               d.window->pixelbase + d.window->rowtable[y] + d.visiblewidth);
+  return out;
+}
 
 class SceneTest : public ::testing::Test {
  protected:
