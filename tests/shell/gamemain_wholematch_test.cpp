@@ -169,8 +169,8 @@ TEST_F(ScriptedMatch, AMatchPlayedToItsEndReturnsToTheFrontEndAndTheExitDialogQu
 // Escape after the face-off, Down from resume to quit, Enter, Down to yes,
 // Enter. Every text the front end's screens, the match-up picture and the
 // pause menu asked for is in that language's string files. (The match
-// differs from language to language, and with it the ticks of its
-// intermissions and final whistle.)
+// starts later than in English, see kMatchUpLonger, and with it the ticks
+// of its intermissions and final whistle.)
 class ScriptedMatchLanguage : public ScriptedMatch, public ::testing::WithParamInterface<uint32_t> {};
 
 TEST_P(ScriptedMatchLanguage, EveryTextOfThePathIsInTheLanguagesFiles) {
@@ -188,6 +188,54 @@ TEST_P(ScriptedMatchLanguage, EveryTextOfThePathIsInTheLanguagesFiles) {
   EXPECT_EQ(r.lines("zebor: front end visit").size(), 2u) << r.err;
   EXPECT_EQ(textsmissing(r), kNoneMissing) << r.err;
   EXPECT_EQ(one.stored("Language"), GetParam());
+}
+
+// The match-up picture between the front end and the match stays up 500
+// ticks in English and 1000 in the other languages, so a match of another
+// language starts 500 ticks later. A script's ticks count from the start
+// of the run: input meant for the same moment of the match comes that much
+// later.
+constexpr int kMatchUpLonger = 500;
+
+// The path to the match, the arrow keys in play and the match left by the
+// pause menu, with the input from the match's start on due shift ticks
+// later; the program left by the exit dialog.
+std::string arrowsandquit(int shift) {
+  std::string s = kToTheMatch;
+  for (const char* held : {"0x48", "0x4b"}) {
+    s += std::to_string(5000 + shift) + " ekey " + held + " down\n";
+    s += std::to_string(5900 + shift) + " ekey " + held + " up\n";
+  }
+  s += std::to_string(6001 + shift) + " frames off\n";
+  s += press(6200 + shift, kEscape);
+  s += press(6600 + shift, kDown, true);
+  s += press(6700 + shift, kEnter);
+  s += press(6800 + shift, kDown, true);
+  s += press(6900 + shift, kEnter);
+  return s + backandquit(12000 + shift);
+}
+
+// The language changes what the screens say, never the match: with the
+// same input at the same moments of the match (the arrow keys held while
+// the players take the ice, the match left early), German ends with the
+// English match's records (stored blocks, statistics, event log). The
+// match's generator is seeded from the game block built before the
+// match-up picture, so the picture's longer pause must not reach it.
+TEST_F(ScriptedMatch, TheMatchPlaysTheSameInEveryLanguage) {
+  Install english(tmp_.path() / "english"), german(tmp_.path() / "german");
+  ASSERT_TRUE(english.installed() && german.installed());
+  german.store("Language", 2);
+  if (HasFatalFailure()) return;
+
+  const Played a = english.play(arrowsandquit(0));
+  ASSERT_EQ(a.code, 0) << a.err;
+  const std::string records = line(a, "zebor: match 1 records");
+  ASSERT_FALSE(records.empty()) << a.err;
+
+  const Played b = german.play(arrowsandquit(kMatchUpLonger));
+  ASSERT_EQ(b.code, 0) << b.err;
+  EXPECT_EQ(textsmissing(b), kNoneMissing) << b.err;
+  EXPECT_EQ(line(b, "zebor: match 1 records"), records) << "the German match played differently";
 }
 
 std::string languagename(const ::testing::TestParamInfo<uint32_t>& info) {
