@@ -45,9 +45,11 @@ struct BodyState {
   PMBodyChoice chosen[PM_MODELS] = {};             // the last transform's choice
   bool kinded[PM_MODELS] = {};                     // PMSetBody has run
   uint32_t uniform[3][2] = {};                         // per side: body and trim colour
-  float posed[3 * 64] = {};
+  float posed[PM_POSEDVALUES] = {};
 };
 BodyState bodystate;
+
+void freebodies();
 
 // Colours of a side when no uniform could be read: dark blue, white, and
 // the referee's black and white.
@@ -107,7 +109,8 @@ int32_t PMUniformColours(const uint8_t* table, int32_t size, int32_t number, uin
 }
 
 int32_t PMLoadCommon(Skeleton* skeleton) {
-  PMFreeBodies();
+  // The texture pages InitPlayers made stay.
+  freebodies();
   // A skeleton with more points than the posed buffer holds, or more root
   // points than a model's pose carries, cannot be posed: no bodies.
   if (skeleton == nullptr || skeleton->points * 3 > static_cast<int32_t>(std::size(bodystate.posed)) ||
@@ -528,9 +531,10 @@ void modelview(const PlayerModel* model, float combined[9], float offset[3]) {
 
 }  // namespace
 
-int32_t PMBodyTransform(PlayerModel* model) {
+int32_t PMPoseWith(PlayerModel* model, Skeleton* skeleton, float* posed) {
   const int32_t n = PMModelIndex(model);
-  Skeleton* skel = bodystate.skeleton;
+  Skeleton* skel = skeleton != nullptr ? skeleton : bodystate.skeleton;
+  float* out = posed != nullptr ? posed : bodystate.posed;
   if (n < 0 || skel == nullptr || !PMHasBody(model)) return 0;
   float combined[9];
   float offset[3];
@@ -540,17 +544,28 @@ int32_t PMBodyTransform(PlayerModel* model) {
   if (body == nullptr) return 0;
   body->depth = static_cast<int32_t>(std::lround(offset[2]));
   // The pose holds the skeleton's points in body space, three values each.
-  skelupdate(skel, combined, offset, skelrestpoint(skel, 0), model->pose, nullptr, bodystate.posed);
-  skelapply(body, skel, bodystate.posed, 0);
+  skelupdate(skel, combined, offset, skelrestpoint(skel, 0), model->pose, nullptr, out);
+  skelapply(body, skel, out, 0);
   projectinstance(body);
   for (int32_t which : {1, 2}) {
     OriInstance* extra = choseninstance(n, which);
     if (extra == nullptr) continue;
     extra->depth = body->depth;
-    skelapply(extra, skel, bodystate.posed, 0);
+    skelapply(extra, skel, out, 0);
     projectinstance(extra);
   }
   return 1;
+}
+
+int32_t PMBodyTransform(PlayerModel* model) { return PMPoseWith(model, nullptr, nullptr); }
+
+OriInstance* PMBodyInstance(const PlayerModel* model, int32_t which) {
+  return choseninstance(PMModelIndex(model), which);
+}
+
+OriInstance* PMVisorInstance(const PlayerModel* model) {
+  const int32_t n = PMModelIndex(model);
+  return n >= 0 ? visorinstance(n) : nullptr;
 }
 
 int32_t PMPoseBound(PlayerModel* model, OriInstance* inst) {
@@ -672,6 +687,11 @@ void dressinstance(OriInstance* inst, const PlayerModel* model, int32_t side) {
 
 }  // namespace
 
+void PMDressInstance(OriInstance* instance, const PlayerModel* model) {
+  if (instance == nullptr || model == nullptr) return;
+  dressinstance(instance, model, model->referee ? 2 : (model->side > 2 ? 0 : model->side));
+}
+
 void PMBodyDraw(PlayerModel* model) {
   const int32_t n = PMModelIndex(model);
   OriInstance* inst = choseninstance(n, 0);
@@ -722,9 +742,16 @@ void freebenchfigures();
 }
 
 void PMFreeBodies() {
+  freebodies();
+  PMFreePages();
+}
+
+namespace {
+
+// Everything PMLoadCommon makes, and the uniforms; the texture pages stay.
+void freebodies() {
   FACEFree();
   PMFreeCup();
-  PMFreePages();
   freebenchfigures();
   for (int32_t n = 0; n < PM_MODELS; ++n) {
     freeinstances(n);
@@ -746,6 +773,8 @@ void PMFreeBodies() {
   for (TorsoState& t : torsos) t = TorsoState{};
   for (std::vector<uint8_t>& p : plainjersey) p.clear();
 }
+
+}  // namespace
 
 int32_t PMShadowQuads(const PlayerModel* model, float depth, float (*quads)[4][3], int32_t room) {
   const Skeleton* skel = bodystate.skeleton;

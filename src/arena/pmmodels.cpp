@@ -12,8 +12,10 @@
 
 #include "arena/arena.h"
 #include "arena/arena_testseam.h"
+#include "arena/faces.h"
 #include "arena/icemachine.h"
 #include "arena/pmodel.h"
+#include "arena/pmpages.h"
 #include "arena/present.h"
 #include "arena/replay.h"
 #include "arena/rsprite.h"
@@ -21,6 +23,7 @@
 #include "arena/sceneparts.h"
 #include "cmn/archive.h"
 #include "cmn/memory.h"
+#include "graphics/backend.h"
 #include "graphics/skeleton.h"
 #include "match/calltrace.h"
 #include "match/objects.h"
@@ -31,6 +34,7 @@ namespace {
 struct ModelTable {
   PlayerModel models[PM_MODELS];
   Skeleton* skeleton = nullptr;
+  Skeleton* partner = nullptr;  // a second copy: the partner of a linked pair is posed through it
   bool up = false;            // InitPlayers ran, PMFree not yet
   std::vector<float> seated;  // the stored seated pose (pose values)
 };
@@ -66,7 +70,9 @@ void takeoutmodels() {
 
 void freeskeletons() {
   freeskeleton(table.skeleton);
+  freeskeleton(table.partner);
   table.skeleton = nullptr;
+  table.partner = nullptr;
 }
 
 // The stored seated pose into the two sitter models.
@@ -142,6 +148,8 @@ const Skeleton* PMModelSkeleton(int32_t model) {
 
 bool RMSceneUp() { return table.up; }
 
+Skeleton* PMPartnerSkeleton() { return table.up ? table.partner : nullptr; }
+
 void PMSetPosition(PlayerModel* model, float x, float y, float z) {
   if (model == nullptr) return;
   model->x = model->position[0] = x;
@@ -184,13 +192,26 @@ void InitPlayers(int32_t count, int32_t uniform0, int32_t uniform1) {
   freeskeletons();
   takeoutmodels();
   removesitterobjects();
-  // 1. The render-to-sprite cache starts empty.
+  // 1. With a 3-D back end the models' texture pages, made afresh in a
+  // fixed order so that a match never meets a full page table mid-frame;
+  // the render-to-sprite cache starts empty.
+  if (active3d != nullptr) PMCreatePages();
   RSInit();
   // 2. The common archive; every sitter slot free.
   const bool common = RFSetBigByNameChecked("PLYRCOMN.VIV") != nullptr;
   freesitters();
-  // 3. The shared skeleton.
-  if (common) table.skeleton = loadskeleton("player", MEM_VMM);
+  // 3. The shared skeleton and a second copy for the partner of a linked
+  // pair; a copy that does not match the first is not used.
+  if (common) {
+    table.skeleton = loadskeleton("player", MEM_VMM);
+    table.partner = table.skeleton != nullptr ? loadskeleton("player", MEM_VMM) : nullptr;
+    if (table.partner != nullptr && (table.partner->points != table.skeleton->points ||
+                                     table.partner->bones != table.skeleton->bones ||
+                                     table.partner->rootpoints != table.skeleton->rootpoints)) {
+      freeskeleton(table.partner);
+      table.partner = nullptr;
+    }
+  }
   // 5. What replays and saved games keep: the sitter slots, rebuilt by the
   // restore hook.
   RPRegisterState(sitters.slots, sizeof sitters.slots, sizeof sitters.slots);
@@ -198,21 +219,16 @@ void InitPlayers(int32_t count, int32_t uniform0, int32_t uniform1) {
   // 6. The 15 models at their start: 0-4 home skaters, 5 the home goalie,
   // 6-10 and 11 the away side's, 12 the referee, 13 and 14 the sitters,
   // standing in the skeleton's rest pose.
+  const int32_t posevalues = table.skeleton != nullptr ? std::min(3 * table.skeleton->points, kModelPoseValues) : 0;
   for (int32_t n = 0; n < PM_MODELS; ++n) {
     PlayerModel& m = table.models[n];
     m.skeleton = table.skeleton;
     PMDefaultModel(&m, n);
-    if (table.skeleton != nullptr) {
-      const int32_t values = std::min(3 * table.skeleton->points, kModelPoseValues);
-      std::copy(table.skeleton->currentpoints, table.skeleton->currentpoints + values, m.pose);
-    }
+    if (posevalues > 0) std::copy(table.skeleton->currentpoints, table.skeleton->currentpoints + posevalues, m.pose);
     m.nextblink = 0;
   }
   // 7. Until the animations give one, the seated pose is the rest pose.
-  if (table.seated.empty() && table.skeleton != nullptr) {
-    const int32_t values = std::min(3 * table.skeleton->points, kModelPoseValues);
-    table.seated.assign(table.models[0].pose, table.models[0].pose + values);
-  }
+  if (table.seated.empty() && posevalues > 0) table.seated.assign(table.models[0].pose, table.models[0].pose + posevalues);
   seatsitters();
   // 4 and 8. Faces, bodies, sticks, the uniforms of both sides and the
   // referee's; then each model's body: home skaters and goalie, away
@@ -342,9 +358,47 @@ void PMLinkPair(PlayerModel* model, PlayerModel* partner) {
 
 void PMUnlinkAll(PlayerModel*) { PMApplyUnlinkAll(); }
 
+void PMSetModelKind(PlayerModel* model, int32_t goalie) {
+  const int32_t n = PMModelIndex(model);
+  if (n < 0 || n >= PM_REFEREE) return;
+  PMSetBody(model, n > 5 ? 1 : 0, goalie != 0 ? PMK_GOALIE : PMK_SKATER);
+}
+
+void PMSetAltBody(PlayerModel* model, int32_t lefthanded) {
+  if (PMModelIndex(model) < 0) return;
+  model->lefthanded = lefthanded != 0 ? 1 : 0;
+  // A goalie's catcher and blocker change hands with a new body; a
+  // skater's stick set follows the flag when his bodies are chosen.
+  if (model->goalie) PMSetBody(model, model->side, PMK_GOALIE);
+}
+
+void PMSetHandedness(PlayerModel* model, int32_t hand) {
+  if (PMModelIndex(model) >= 0) model->lefthanded = hand != 0 ? 1 : 0;
+}
+
+void PMSetModelScale(PlayerModel* model, float scale) {
+  if (PMModelIndex(model) < 0) return;
+  // Every pose value is multiplied by it: a scale that is not a number or
+  // far from a player's size would throw the body off the screen.
+  model->bodyscale = std::isfinite(scale) && scale >= PM_MINSCALE && scale <= PM_MAXSCALE ? scale : 1.0f;
+}
+
 void PMSetPlayerLook(PlayerModel* model, const PMPlayerLook& look) {
+  const int32_t n = PMModelIndex(model);
+  if (n < 0 || n >= PM_REFEREE) return;
+  const bool goalie = look.kind == kModelGoalie;
+  PMSetModelKind(model, goalie ? 1 : 0);
+  PMSetAltBody(model, look.altbody);
   // The roster's name may fill its 16 bytes without a terminator.
   char name[sizeof look.name + 1] = {};
   std::memcpy(name, look.name, sizeof look.name);
   PMSetNameNumber(model, name, look.number);
+  if (goalie) {
+    // A goalie shows no face; his side's mask when the roster names one.
+    if (look.mask > 0 && PMMaskNumber(model->side) != look.mask) PMLoadMask(model->side, look.mask);
+  } else {
+    PMSetFace(model, look.face);
+    PMSetHandedness(model, look.hand);
+  }
+  PMSetModelScale(model, look.scale);
 }

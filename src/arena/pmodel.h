@@ -13,6 +13,7 @@
 //               seated pose, the penalty-box sitters ("BOGIE" objects),
 //               the setters the game calls (arena/present.h)
 //   pmscene.cpp a model's depth, drawing and shadow as a scene object
+//   pmlinked.cpp two linked models drawn together, part by part
 // Their declarations the game sees are in arena/arena.h, arena/present.h
 // and arena/sceneparts.h.
 #pragma once
@@ -151,6 +152,23 @@ void PMApplyGloveState(PlayerModel* model, int32_t hand, int32_t state);
 void PMApplyLink(PlayerModel* a, PlayerModel* b);
 void PMApplyUnlinkAll();
 
+// A roster player's look (PMSetPlayerLook in arena/present.h sets all of
+// it for models 0-11): PMSetModelKind rebuilds the body as a skater or a
+// goalie of the model's side (models 0-5 home, 6-11 away; others are left
+// alone); PMSetAltBody stores the left-handed flag and gives a goalie the
+// body with catcher and blocker swapped (a skater's stick set follows the
+// flag); PMSetHandedness stores only the flag; PMSetModelScale takes a
+// scale from PM_MINSCALE to PM_MAXSCALE, anything else (not a number,
+// out of range) gives 1.0.
+inline constexpr float PM_MINSCALE = 0.5f, PM_MAXSCALE = 2.0f;
+void PMSetModelKind(PlayerModel* model, int32_t goalie);
+void PMSetAltBody(PlayerModel* model, int32_t lefthanded);
+void PMSetHandedness(PlayerModel* model, int32_t hand);
+void PMSetModelScale(PlayerModel* model, float scale);
+// The second copy of the player skeleton, through which the partner of a
+// linked pair is posed (null while the models are down or without one).
+Skeleton* PMPartnerSkeleton();
+
 // Back to the state before any match: markers off, no name plate.
 void PMResetState();
 
@@ -204,6 +222,7 @@ extern const char* const kPMPartNames[PM_PARTS];
 // Loads the 17 bodies and 7 sticks from the current archive and binds them
 // to the skeleton, which poses them model by model from then on; returns
 // how many loaded. A model whose bodies are all missing is not drawn.
+// Whatever an earlier call loaded is freed first; the texture pages stay.
 int32_t PMLoadCommon(Skeleton* skeleton);
 // Loads body or stick `index` from the object file `name` and looks up its
 // parts; 1 when loaded.
@@ -282,6 +301,17 @@ int32_t PMHasBody(const PlayerModel* model);
 // and stick (skeleton points from its pose, its heading and position), choosing them
 // by its distance (PMSelectLOD), and projects them; 0 without a body.
 int32_t PMBodyTransform(PlayerModel* model);
+// The same through a given skeleton (null: the shared one) into a given
+// buffer of posed points, PM_POSEDVALUES floats in view space (null: the
+// shared buffer, which the next model's posing overwrites).
+inline constexpr int32_t PM_POSEDVALUES = 3 * 64;
+int32_t PMPoseWith(PlayerModel* model, Skeleton* skeleton, float* posed);
+// The instance of the model's chosen body (which 0), hand overlay (1) or
+// stick (2), null when none; its visor instance (made on first use).
+OriInstance* PMBodyInstance(const PlayerModel* model, int32_t which);
+OriInstance* PMVisorInstance(const PlayerModel* model);
+// Gives an instance of the model's bodies his side's colours and pictures.
+void PMDressInstance(OriInstance* instance, const PlayerModel* model);
 // Poses another instance bound to the same skeleton (the face) with the
 // model's pose, heading and position, and projects it; 0 without it.
 int32_t PMPoseBound(PlayerModel* model, OriInstance* instance);
@@ -310,6 +340,8 @@ int32_t PMFacesAway(const PlayerModel* model);
 inline constexpr float PM_BENCHNEAR = 500.0f;
 int32_t PMDrawBenchFigure(int32_t side, const float* point, const float* viewpoint, int32_t seat);
 int32_t PMBenchKey(int32_t side, int32_t seat, const float* point, const float* viewpoint);
+// Frees the bodies, sticks, faces, masks, trophy, uniforms and the texture
+// pages.
 void PMFreeBodies();
 
 // The plain shadow on the ice of a model without a controller: quads of
@@ -366,6 +398,20 @@ int32_t PMBuildPartList(const PMJointDepths& depths, int32_t goalie, int32_t sit
                         int32_t lefthanded, int32_t quadrant, int32_t base, PMPartEntry* out);
 // Sorts the list by key, largest (farthest) first.
 void PMSortParts(int32_t n, PMPartEntry* parts);
+
+// Grapplers (pmlinked.cpp), on the software path: of two models linked both
+// ways, both drawn by the scene and within PM_LINKRANGE of each other, the
+// farther draws both and the nearer nothing (at equal depth the lower model
+// number draws). PMLinkRole answers 1 for the one that draws both (its
+// partner written), -1 for the one that draws nothing, 0 for a model drawn
+// on its own. PMDrawLinkedPair poses the model through the shared skeleton
+// and the partner through the second one (PMPartnerSkeleton; the shared one
+// without it), each with his own pose, and paints the parts of both in one
+// order, farthest key first (keys even for the model, odd for the partner);
+// 0 when either cannot be posed.
+inline constexpr float PM_LINKRANGE = 200.0f;
+int32_t PMLinkRole(const PlayerModel* model, PlayerModel** partner);
+int32_t PMDrawLinkedPair(PlayerModel* model, PlayerModel* partner);
 
 // Where the arrow to a controlled player out of view stands: the direction
 // fixatan2(view x, -view z) as a unit step on the screen (x right, y down:

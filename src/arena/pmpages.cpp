@@ -199,6 +199,13 @@ int32_t PMPageSlot(int32_t page) {
   return page >= 0 && page < PMPG_PAGES && stillours(pages[page], page) ? pages[page].slot : -1;
 }
 
+int32_t PMCreatePages() {
+  PMFreePages();
+  int32_t made = 0;
+  for (int32_t page = 0; page < PMPG_PAGES; ++page) made += ensurepage(page) >= 0 ? 1 : 0;
+  return made;
+}
+
 void PMFreePages() {
   for (int32_t page = 0; page < PMPG_PAGES; ++page) {
     if (stillours(pages[page], page)) TXPFreePage(pages[page].slot);

@@ -11,8 +11,9 @@
 // dresses all twelve players in the winner's uniform, a page belongs to a
 // group of models, not to a side, and holds both sides' shared pictures.
 // A picture is drawn in the colours it comes with (its bank's palette), so
-// the back end shows what the software path shows. Pages are made on first
-// use and made again after the texture pages were reset (a new scene).
+// the back end shows what the software path shows. InitPlayers makes the
+// pages at match start (PMCreatePages); a page is made again on its next
+// use after the texture pages were reset (a new scene).
 #pragma once
 
 #include <cstdint>
@@ -58,5 +59,11 @@ int32_t PMPageNameTag(int32_t n, const char* name, int32_t* width);
 int32_t PMBindPage(int32_t page);
 // The page's texture-page slot, -1 without one.
 int32_t PMPageSlot(int32_t page);
+// The match's pages made afresh, in the order "UNI0", "UNI1", "REF",
+// "TAGS", "FACE" (InitPlayers does this with a back end, before anything
+// is drawn into them); returns how many could be made (0 without a back
+// end). A page lost later, to a full page table or a reset of the texture
+// pages, is made again on its next use.
+int32_t PMCreatePages();
 // Frees the pages (called when the models are freed).
 void PMFreePages();

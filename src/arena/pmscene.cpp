@@ -79,6 +79,12 @@ void PMDraw(void* user) {
   const int32_t n = PMModelIndex(m);
   CallTrace("PMDraw", n);
   if (PMHasBody(m)) {
+    // In software a grappler close to his partner is drawn with him, part
+    // by part, by the farther of the two.
+    PlayerModel* partner = nullptr;
+    const int32_t role = active3d == nullptr ? PMLinkRole(m, &partner) : 0;
+    if (role < 0) return;
+    if (role > 0 && PMDrawLinkedPair(m, partner) != 0) return;
     PMBodyDraw(m);
     return;
   }

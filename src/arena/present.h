@@ -101,6 +101,10 @@ void PMUnlinkAll(PlayerModel* model);
 // is not 0 or 1; PMRemoveBogie ignores handles that are not a used slot.
 int PMAddBogie(int side, float x, float z);
 void PMRemoveBogie(int handle);
+// A roster player's look on his model (0-11; others are left alone): the
+// body of his kind and hand (alternate body), name and number; a skater
+// his face picture and the hand bit, a goalie his side's mask when `mask`
+// is above 0 (no face); the body scale (1.0 when out of range).
 void PMSetPlayerLook(PlayerModel* model, const PMPlayerLook& look);
 
 // Tests only: the recorded calls; the replay viewing's time left to report

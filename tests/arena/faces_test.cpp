@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "pmfixture.h"
 #include "arena/arena.h"
 #include "arena/arena_testseam.h"
 #include "arena/faces.h"
@@ -208,24 +209,13 @@ std::vector<uint8_t> picture(int32_t points, int32_t faces, int32_t subshapes, i
 constexpr int32_t kMeshPoints = (mkdata::kFaceColumns + 1) * (mkdata::kFaceRows + 1);
 constexpr int32_t kMeshFaces = mkdata::kFaceColumns * mkdata::kFaceRows;
 
-class FaceFilesTest : public gfxtest::ObjectFilesTest {
+class FaceFilesTest : public pmtest::PlayerModelTest {
  protected:
   void SetUp() override {
-    ObjectFilesTest::SetUp();
+    PlayerModelTest::SetUp();
     if (HasFatalFailure()) return;
-    ARENAResetState();
-    resetwindows();
-    ASSERT_EQ(initrow(), 1);
-    loaddefaultpalette();
-    def = arenatest::contentskeleton();
-    testutil::write_bytes(dir.path() / "player.4db", mkdata::skeleton_image(def));
     skel = loadskeleton("player", MEM_VMM);
     ASSERT_NE(skel, nullptr);
-    fs::create_directories(dir.path() / "REQUIRED");
-    fs::create_directories(dir.path() / "GAMEDATA");
-    std::snprintf(gSettings.game_directory, sizeof gSettings.game_directory, "%s/", dir.path().string().c_str());
-    gSettings.install_type = 0;
-    ASSERT_TRUE(RFSetupRoots());
     std::string error;
     ASSERT_TRUE(mkdata::face_archive_entries(def, &entries, &error)) << error;
     writearchive();
@@ -236,10 +226,7 @@ class FaceFilesTest : public gfxtest::ObjectFilesTest {
   void TearDown() override {
     FACEFree();
     facesoff = 0;
-    freeskeleton(skel);
-    ARENAResetState();
-    resetwindows();
-    ObjectFilesTest::TearDown();
+    PlayerModelTest::TearDown();
   }
   void writearchive() {
     std::string error;
@@ -253,8 +240,6 @@ class FaceFilesTest : public gfxtest::ObjectFilesTest {
     writearchive();
   }
 
-  mkdata::SkeletonDef def;
-  Skeleton* skel = nullptr;
   std::vector<mkdata::ArchiveEntry> entries;
 };
 

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "arenaview_fixture.h"
+#include "pmfixture.h"
 #include "arena/arena.h"
 #include "arena/arena_testseam.h"
 #include "arena/faces.h"
@@ -50,38 +50,23 @@ namespace fs = std::filesystem;
 
 enum class Plyrcomn { kWhole, kMissing, kDamagedBank, kNoCup };
 
-class CupTest : public gfxtest::ObjectFilesTest {
+class CupTest : public pmtest::PlayerModelTest {
  protected:
   void SetUp() override {
-    ObjectFilesTest::SetUp();
+    PlayerModelTest::SetUp();
     if (HasFatalFailure()) return;
-    ARENAResetState();
-    resetwindows();
-    ASSERT_EQ(initrow(), 1);
-    loaddefaultpalette();
-    std::string error;
-    mkdata::LeagueSources league;
-    ASSERT_TRUE(mkdata::readLeagueSources(mkdata::mk_content_dir(), &league, &error)) << error;
-    fs::create_directories(dir.path() / "GAMEDATA");
-    std::snprintf(gSettings.game_directory, sizeof gSettings.game_directory, "%s/", dir.path().string().c_str());
-    gSettings.install_type = 0;
-    ASSERT_TRUE(RFSetupRoots());
-    def = arenatest::contentskeleton();
-    testutil::write_bytes(dir.path() / "player.4db", mkdata::skeleton_image(def));
-    ASSERT_TRUE(mkdata::player_archive_entries(def, league.teams, &entries, &error)) << error;
-    designs = mkdata::player_uniform_designs(league.teams);
+    readleague();
+    if (HasFatalFailure()) return;
     // The bodies as loose files; the trophy is read from the archive.
-    for (const auto& e : entries)
-      if (e.name != "cup.ori" && e.name != "cup.fsh") testutil::write_bytes(dir.path() / e.name, e.data);
-    skel = loadskeleton("player", MEM_VMM);
-    ASSERT_NE(skel, nullptr);
-    ASSERT_EQ(PMLoadCommon(skel), PM_OBJECTS);
+    writebodies([](const std::string& name) { return name != "cup.ori" && name != "cup.fsh"; });
+    if (HasFatalFailure()) return;
+    loadbodies();
+    if (HasFatalFailure()) return;
     // No uniform archives: the sides' colours of the table.
     PMLoadUniform(0, 1);
     PMLoadUniform(1, 2);
     PMLoadUniform(2, 0);
-    window = arenatest::openview(320, 240);
-    ASSERT_NE(window, nullptr);
+    openview(320, 240);
     // The bodies' distances of this view at full player detail.
     detail = GraphicDetails[GD_PLAYERDETAIL];
     GraphicDetails[GD_PLAYERDETAIL] = 1;
@@ -89,31 +74,18 @@ class CupTest : public gfxtest::ObjectFilesTest {
   }
   void TearDown() override {
     GraphicDetails[GD_PLAYERDETAIL] = detail;
-    PMFreeBodies();
-    freeskeleton(skel);
-    resetswprims();
-    ARENAResetState();
-    resetwindows();
-    ObjectFilesTest::TearDown();
+    PlayerModelTest::TearDown();
   }
   void writeplyrcomn(Plyrcomn kind) {
     if (kind == Plyrcomn::kMissing) return;
     std::vector<mkdata::ArchiveEntry> out;
-    for (const auto& e : entries) {
+    for (const auto& e : plyrcomn) {
       if (kind == Plyrcomn::kNoCup && e.name == "cup.ori") continue;
       out.push_back(e);
       // A bank cut short inside its pictures.
       if (kind == Plyrcomn::kDamagedBank && e.name == "cup.fsh") out.back().data.resize(e.data.size() / 2);
     }
-    std::string error;
-    ASSERT_TRUE(mkdata::write_archive((dir.path() / "GAMEDATA" / "PLYRCOMN.VIV").string(),
-                                      mkdata::ArchiveForm::form2, out, &error))
-        << error;
-  }
-  void clear() {
-    for (int32_t y = 0; y < currentwindow.height; ++y)
-      std::memset(currentwindow.pixelbase + currentwindow.rowtable[y], closestcolour(0x7090B0),
-                  static_cast<size_t>(currentwindow.pitch));
+    writeplyrcomnarchive(out);
   }
   // Skater n in the rest pose at the origin, facing the camera 300 in
   // front of him at chest height.
@@ -133,13 +105,6 @@ class CupTest : public gfxtest::ObjectFilesTest {
     clear();
     PMBodyDraw(m);
     return frame();
-  }
-  std::vector<uint8_t> frame() const {
-    std::vector<uint8_t> out;
-    for (int32_t y = 0; y < currentwindow.height; ++y)
-      out.insert(out.end(), currentwindow.pixelbase + currentwindow.rowtable[y],
-                 currentwindow.pixelbase + currentwindow.rowtable[y] + currentwindow.width);
-    return out;
   }
   // The projected centre of a body point set: the points of a part of the
   // model's posed body.
@@ -166,11 +131,6 @@ class CupTest : public gfxtest::ObjectFilesTest {
     return true;
   }
 
-  mkdata::SkeletonDef def;
-  std::vector<mkdata::ArchiveEntry> entries;
-  std::vector<mkdata::UniformDesign> designs;
-  Skeleton* skel = nullptr;
-  WIND* window = nullptr;
   int32_t detail = 0;
 };
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "arenaview_fixture.h"
+#include "pmfixture.h"
 #include "arena/arena.h"
 #include "arena/arena_testseam.h"
 #include "arena/faces.h"
@@ -51,31 +51,14 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class UniformTest : public gfxtest::ObjectFilesTest {
+class UniformTest : public pmtest::PlayerModelTest {
  protected:
   void SetUp() override {
-    ObjectFilesTest::SetUp();
+    PlayerModelTest::SetUp();
     if (HasFatalFailure()) return;
-    ARENAResetState();
-    resetwindows();
-    ASSERT_EQ(initrow(), 1);
-    loaddefaultpalette();
-    std::string error;
-    mkdata::LeagueSources league;
-    ASSERT_TRUE(mkdata::readLeagueSources(mkdata::mk_content_dir(), &league, &error)) << error;
-    teams = league.teams;
-    designs = mkdata::player_uniform_designs(teams);
-    fs::create_directories(dir.path() / "GAMEDATA");
-    std::snprintf(gSettings.game_directory, sizeof gSettings.game_directory, "%s/", dir.path().string().c_str());
-    gSettings.install_type = 0;
-    ASSERT_TRUE(RFSetupRoots());
+    readleague();
+    if (HasFatalFailure()) return;
     for (int32_t u : {0, 1, 2, 5, 6}) writeuniform(u);
-  }
-  void TearDown() override {
-    PMFreeBodies();
-    ARENAResetState();
-    resetwindows();
-    ObjectFilesTest::TearDown();
   }
   fs::path archivepath(int32_t u) const {
     char name[16];
@@ -111,8 +94,6 @@ class UniformTest : public gfxtest::ObjectFilesTest {
     return m;
   }
 
-  std::vector<mkdata::TeamSource> teams;
-  std::vector<mkdata::UniformDesign> designs;
 };
 
 uint32_t bright(uint32_t c) { return ((c >> 16) & 0xFF) * 30 + ((c >> 8) & 0xFF) * 59 + (c & 0xFF) * 11; }
@@ -326,36 +307,23 @@ class UniformDrawTest : public UniformTest {
   void SetUp() override {
     UniformTest::SetUp();
     if (HasFatalFailure()) return;
-    const mkdata::SkeletonDef def = contentskeleton();
-    testutil::write_bytes(dir.path() / "player.4db", mkdata::skeleton_image(def));
-    std::vector<mkdata::ArchiveEntry> entries;
-    std::string error;
-    ASSERT_TRUE(mkdata::player_archive_entries(def, teams, &entries, &error)) << error;
-    for (const auto& e : entries) testutil::write_bytes(dir.path() / e.name, e.data);
-    skel = loadskeleton("player", MEM_VMM);
-    ASSERT_NE(skel, nullptr);
-    ASSERT_EQ(PMLoadCommon(skel), PM_OBJECTS);
+    writebodies();
+    if (HasFatalFailure()) return;
+    loadbodies();
+    if (HasFatalFailure()) return;
     PMLoadUniform(0, 5);
     PMLoadUniform(1, 6);
     PMLoadUniform(2, 0);
-    window = arenatest::openview(320, 240);
-    ASSERT_NE(window, nullptr);
-    for (int32_t y = 0; y < currentwindow.height; ++y)
-      std::memset(currentwindow.pixelbase + currentwindow.rowtable[y], closestcolour(0x7090B0),
-                  static_cast<size_t>(currentwindow.pitch));
-  }
-  void TearDown() override {
-    PMFreeBodies();
-    freeskeleton(skel);
-    resetswprims();
-    UniformTest::TearDown();
+    openview(320, 240);
+    if (HasFatalFailure()) return;
+    clear();
   }
   // The sitters' pose: the "seated" pose of the animation sources.
   static std::vector<float> seatedpose() {
-    const mkdata::SkeletonDef def = contentskeleton();
+    const mkdata::SkeletonDef skeleton = contentskeleton();
     mkdata::Rig rig;
     std::string error;
-    EXPECT_TRUE(rig.init(def, error)) << error;
+    EXPECT_TRUE(rig.init(skeleton, error)) << error;
     mkdata::PoseLibrary poses;
     const std::string text = testutil::read_text(mkdata::mk_content_dir() / "anims" / "poses.txt");
     EXPECT_TRUE(mkdata::parse_poses(text, rig, poses, error)) << error;
@@ -435,8 +403,6 @@ class UniformDrawTest : public UniformTest {
       }
     }
   }
-  Skeleton* skel = nullptr;
-  WIND* window = nullptr;
 };
 
 TEST_F(UniformDrawTest, TheLineUpShowsNamesAndNumbersOnTheBacks) {
