@@ -55,26 +55,13 @@ class CupTest : public pmtest::PlayerModelTest {
   void SetUp() override {
     PlayerModelTest::SetUp();
     if (HasFatalFailure()) return;
-    readleague();
+    // The bodies as loose files, the trophy read from the archive; no
+    // uniform archives: the sides' colours of the table.
+    loadplayers(1, 2, [](const std::string& name) { return name != "cup.ori" && name != "cup.fsh"; });
     if (HasFatalFailure()) return;
-    // The bodies as loose files; the trophy is read from the archive.
-    writebodies([](const std::string& name) { return name != "cup.ori" && name != "cup.fsh"; });
-    if (HasFatalFailure()) return;
-    loadbodies();
-    if (HasFatalFailure()) return;
-    // No uniform archives: the sides' colours of the table.
-    PMLoadUniform(0, 1);
-    PMLoadUniform(1, 2);
-    PMLoadUniform(2, 0);
     openview(320, 240);
     // The bodies' distances of this view at full player detail.
-    detail = GraphicDetails[GD_PLAYERDETAIL];
-    GraphicDetails[GD_PLAYERDETAIL] = 1;
-    PMSetLODDistances();
-  }
-  void TearDown() override {
-    GraphicDetails[GD_PLAYERDETAIL] = detail;
-    PlayerModelTest::TearDown();
+    fulldetail();
   }
   void writeplyrcomn(Plyrcomn kind) {
     if (kind == Plyrcomn::kMissing) return;
@@ -130,8 +117,6 @@ class CupTest : public pmtest::PlayerModelTest {
     *y = sy / static_cast<float>(count);
     return true;
   }
-
-  int32_t detail = 0;
 };
 
 TEST_F(CupTest, TheTrophyTakesTheSticksPlaceAndLoadsOnce) {

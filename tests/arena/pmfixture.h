@@ -58,6 +58,7 @@ class PlayerModelTest : public gfxtest::ObjectFilesTest {
     testutil::write_bytes(dir.path() / "player.4db", mkdata::skeleton_image(def));
   }
   void TearDown() override {
+    if (detail >= 0) GraphicDetails[GD_PLAYERDETAIL] = detail;
     PMFreeBodies();
     freeskeleton(skel);
     skel = nullptr;
@@ -100,6 +101,29 @@ class PlayerModelTest : public gfxtest::ObjectFilesTest {
     ASSERT_NE(skel, nullptr);
     ASSERT_EQ(PMLoadCommon(skel), PM_OBJECTS);
   }
+  // The league read (once), the bodies written (those keep allows) and
+  // loaded, and the uniforms of the home and away sides and the referee's.
+  template <typename Keep>
+  void loadplayers(int32_t home, int32_t away, Keep keep) {
+    if (teams.empty()) readleague();
+    if (HasFatalFailure()) return;
+    writebodies(keep);
+    if (HasFatalFailure()) return;
+    loadbodies();
+    if (HasFatalFailure()) return;
+    PMLoadUniform(0, home);
+    PMLoadUniform(1, away);
+    PMLoadUniform(2, 0);
+  }
+  void loadplayers(int32_t home, int32_t away) {
+    loadplayers(home, away, [](const std::string&) { return true; });
+  }
+  // Full player detail (put back at TearDown) and the view's distances.
+  void fulldetail() {
+    if (detail < 0) detail = GraphicDetails[GD_PLAYERDETAIL];
+    GraphicDetails[GD_PLAYERDETAIL] = 1;
+    PMSetLODDistances();
+  }
   // A width x height 8-bit view selected (clear() paints the backdrop).
   void openview(int32_t width, int32_t height) {
     window = arenatest::openview(width, height);
@@ -126,6 +150,7 @@ class PlayerModelTest : public gfxtest::ObjectFilesTest {
   std::vector<mkdata::TeamSource> teams;
   std::vector<mkdata::UniformDesign> designs;
   std::vector<mkdata::ArchiveEntry> plyrcomn;
+  int32_t detail = -1;  // the player detail before fulldetail()
 };
 
 }  // namespace pmtest

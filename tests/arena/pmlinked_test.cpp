@@ -24,26 +24,13 @@ class LinkedPairTest : public pmtest::PlayerModelTest {
   void SetUp() override {
     PlayerModelTest::SetUp();
     if (HasFatalFailure()) return;
-    readleague();
+    loadplayers(1, 2);
     if (HasFatalFailure()) return;
-    writebodies();
-    if (HasFatalFailure()) return;
-    loadbodies();
-    if (HasFatalFailure()) return;
-    PMLoadUniform(0, 1);
-    PMLoadUniform(1, 2);
-    PMLoadUniform(2, 0);
     openview(320, 240);
     if (HasFatalFailure()) return;
-    detail = GraphicDetails[GD_PLAYERDETAIL];
-    GraphicDetails[GD_PLAYERDETAIL] = 1;
-    PMSetLODDistances();
+    fulldetail();
     const float campos[3] = {0.0f, 120.0f, -500.0f};
     setcamerapos(campos);
-  }
-  void TearDown() override {
-    GraphicDetails[GD_PLAYERDETAIL] = detail;
-    PlayerModelTest::TearDown();
   }
   // Skater n of his side without a stick, in the rest pose raised by lift,
   // at (x, 0, z) with the heading, entered into the scene as a player.
@@ -81,7 +68,6 @@ class LinkedPairTest : public pmtest::PlayerModelTest {
     return -1;
   }
 
-  int32_t detail = 0;
   std::vector<int32_t> ids;
 };
 

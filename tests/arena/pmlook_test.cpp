@@ -22,8 +22,6 @@ class PlayerLookTest : public pmtest::PlayerModelTest {
   void SetUp() override {
     PlayerModelTest::SetUp();
     if (HasFatalFailure()) return;
-    readleague();
-    if (HasFatalFailure()) return;
     std::string error;
     std::vector<mkdata::ArchiveEntry> faces;
     ASSERT_TRUE(mkdata::face_archive_entries(def, &faces, &error)) << error;
@@ -33,13 +31,8 @@ class PlayerLookTest : public pmtest::PlayerModelTest {
     ASSERT_TRUE(mkdata::write_archive((dir.path() / "GAMEDATA" / "MASKS.VIV").string(), mkdata::ArchiveForm::form2,
                                       mkdata::mask_archive_entries(), &error))
         << error;
-    writebodies();
-    if (HasFatalFailure()) return;
-    loadbodies();
-    if (HasFatalFailure()) return;
-    PMLoadUniform(0, 1);
-    PMLoadUniform(1, 2);
-    PMLoadUniform(2, 0);
+    // The faces and masks first: the bodies' loading reads the faces.
+    loadplayers(1, 2);
   }
   static PMPlayerLook look(int kind, int altbody, int hand, float scale) {
     PMPlayerLook l;

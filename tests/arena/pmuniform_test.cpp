@@ -307,13 +307,8 @@ class UniformDrawTest : public UniformTest {
   void SetUp() override {
     UniformTest::SetUp();
     if (HasFatalFailure()) return;
-    writebodies();
+    loadplayers(5, 6);
     if (HasFatalFailure()) return;
-    loadbodies();
-    if (HasFatalFailure()) return;
-    PMLoadUniform(0, 5);
-    PMLoadUniform(1, 6);
-    PMLoadUniform(2, 0);
     openview(320, 240);
     if (HasFatalFailure()) return;
     clear();
