@@ -286,11 +286,12 @@ TEST_F(BenchBox, ShootoutSeatKeepsTheShooterSeated) {
   EXPECT_TRUE(asked.empty()) << "no exchange in a shootout";
 }
 
-// A goalie sent off from his net (the shooter's side in a shootout) keeps
-// his goal flags current on the way: the near-goal flag his objective left
-// set would hold his skating to a stop there for good. Behind his goal line
+// A shootout's goalie sent off from his net (the shooter's side) keeps his
+// goal flags current on the way: the near-goal flag his objective left set
+// would hold his skating to a stop there for good. Behind his goal line
 // beside the net the flag still holds (he goes round the net).
-TEST_F(BenchBox, AGoalieOnHisWayOffKeepsHisGoalFlagsCurrent) {
+TEST_F(BenchBox, AShootoutGoalieOnHisWayOffKeepsHisGoalFlagsCurrent) {
+  playsettings.currentmode = kModeShootout;
   struct Case {
     const char* name;
     float x, z;  // home defends -z (computersides)
