@@ -9,6 +9,7 @@
 #include "ai/actions.h"
 #include "ai/ai.h"
 #include "ai/aiservices.h"
+#include "ai/goalieai.h"
 #include "ai/handlerutil.h"
 #include "ai/movementutil.h"
 #include "ai/objectives.h"
@@ -202,6 +203,11 @@ void AIAnthemPlace(GameObject* o) {
 void AIObjBench(GameObject* o) {
   if (!hasrecords(o) || o->index >= 12) return;
   if (busy(o)) return;
+  // A shootout's goalie sent off from his net keeps his goal flags current
+  // on the way: the flags his objective left set (near his goal) hold his
+  // skating to a stop, and he stood there for good while the next shot's
+  // set-up waited for him to arrive.
+  if (o->position == 0 && shootout()) GKCreaseFlags(o);
   if (carries(o)) {
     matchparts.PUCKMakeLoose();
     o->countdown = 120;

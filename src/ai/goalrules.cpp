@@ -170,6 +170,11 @@ void RULGoalScored(GameObject*) {
       matchparts.RULPenaltyShotEnd();
       return;
     }
+    // The shooter's goal stands whatever the lines say: the blue-line
+    // watch still flags his side offside when he carries the puck into
+    // the zone (only the call is skipped during a penalty shot), and a
+    // shootout whose goals were all called back was never decided.
+    disallowed = false;
   } else if (!offside) {
     disallowed = RULDelayedPenaltyOnScorers(s) || RULCreaseViolation(s) >= 0;
     if (disallowed) AICreditShotOnGoal(1);

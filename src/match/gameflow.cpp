@@ -257,7 +257,12 @@ void statepenaltyshot() {
     GFCameraPath((shooter != 0) != switched ? 12 : 11);
     OVRequest(68);
   }
-  if (gfvars.faceoffready) {
+  // The puck's set-up gives up waiting for players who never arrive and
+  // starts the shot without the face-off-ready report: a shot already
+  // under way counts as ready, or the flow would sit on this presentation
+  // through the whole shot and miss its end.
+  const bool underway = matchstate.penshotlive != 0 && gfvars.playlive;
+  if (gfvars.faceoffready || underway) {
     ARENADetailSwitch(8, 0);
     ARENADetailSwitch(9, 0);
     gfwork.shooter = matchstate.penshooter;

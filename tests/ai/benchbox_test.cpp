@@ -12,6 +12,7 @@
 #include "ai/aiservices.h"
 #include "ai/ai.h"
 #include "ai/benchbox.h"
+#include "ai/goaliestate.h"
 #include "ai/objectives.h"
 #include "arena/arena.h"
 #include "arena/arena_testseam.h"
@@ -283,6 +284,35 @@ TEST_F(BenchBox, ShootoutSeatKeepsTheShooterSeated) {
   EXPECT_TRUE(animfx::v(p.flags2 & kObjFlags2Leaving));
   EXPECT_TRUE(animfx::v(objmotion[9].flags1 & kMotion1Settled));
   EXPECT_TRUE(asked.empty()) << "no exchange in a shootout";
+}
+
+// A shootout's goalie sent off from his net (the shooter's side) keeps his
+// goal flags current on the way: the near-goal flag his objective left set
+// would hold his skating to a stop there for good. Behind his goal line
+// beside the net the flag still holds (he goes round the net).
+TEST_F(BenchBox, AShootoutGoalieOnHisWayOffKeepsHisGoalFlagsCurrent) {
+  playsettings.currentmode = kModeShootout;
+  struct Case {
+    const char* name;
+    float x, z;  // home defends -z (computersides)
+    bool neargoal;
+  };
+  const Case cases[] = {{"InHisCrease", 0.0f, -4176.0f, false},
+                        {"OutOfHisZone", -600.0f, -2000.0f, false},
+                        {"BehindTheNetBesideIt", 400.0f, -4400.0f, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    GameObject& g = gameobjects[5];
+    g.position = 0;
+    moveto(g, c.x, c.z);
+    GKStateOf(g)[kGoalieFlags0] = kGoalieNearGoal | kGoalieInCrease;
+    AISetObjective(&g, kObjBench);
+    notbusy(g);
+    AIObjBench(&g);
+    EXPECT_EQ((GKControlByte(g) & kGoalieNearGoal) != 0, c.neargoal);
+    EXPECT_EQ(GKControlByte(g) & kGoalieInCrease, 0);
+    EXPECT_EQ(top(g), kObjBench);
+  }
 }
 
 // ---- the pulled goalie ------------------------------------------------------------------------

@@ -199,6 +199,35 @@ INSTANTIATE_TEST_SUITE_P(
                          gameobjects[2].crease = 1;
                        },
                        true, 1},
+        // The shooter's goal stands: the blue-line watch flags his side
+        // offside when he carries the puck into the zone, and the crease
+        // and delayed-penalty rules are not asked during a penalty shot.
+        DisallowedCase{"PenaltyShooterFlaggedOffside",
+                       [] {
+                         matchstate.penshotlive = 1;
+                         matchstate.penshotsetup = 1;
+                         matchstate.penshooteraway = 0;
+                         teamingame[0].sideflags |= kSideOffside;
+                       },
+                       true, 1},
+        DisallowedCase{"PenaltyShooterUnderADelayedOffside",
+                       [] {
+                         matchstate.penshotlive = 1;
+                         matchstate.penshotsetup = 1;
+                         matchstate.penshooteraway = 0;
+                         matchstate.situationflags |= kSitOffsideSignal;
+                         matchstate.lastholder = 8;
+                       },
+                       true, 1},
+        DisallowedCase{"PenaltyShooterInTheCrease",
+                       [] {
+                         rulesoptions = 1;
+                         matchstate.penshotlive = 1;
+                         matchstate.penshotsetup = 1;
+                         matchstate.penshooteraway = 0;
+                         gameobjects[2].crease = 1;
+                       },
+                       true, 1},
         DisallowedCase{"PenaltyShotByTheOtherSide",
                        [] {
                          matchstate.penshotlive = 1;

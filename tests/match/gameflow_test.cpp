@@ -228,6 +228,75 @@ TEST_F(Flow, AShootoutStoppageWaitsThreeSeconds) {
   EXPECT_EQ(ticks, 1 + 91);
 }
 
+// The penalty-shot presentation (state 8) leaves for the running shot (9)
+// once the face-off set-up reports the players in place, or once the shot
+// has started without that report (the puck's set-up stops waiting for
+// players who never arrive); a game end takes over. Otherwise it waits.
+struct PenaltyShotStep {
+  const char* name;
+  bool shootout;
+  bool ready;      // the face-off-ready report
+  bool shotlive;   // the penalty-shot live word
+  bool playlive;   // the flow's play-live flag
+  int stoppage;
+  int next;
+};
+
+class PenaltyShotPresentation : public Flow, public ::testing::WithParamInterface<PenaltyShotStep> {};
+
+TEST_P(PenaltyShotPresentation, AdvancesOnlyWhenTheShotIsReadyOrUnderWay) {
+  const PenaltyShotStep& c = GetParam();
+  if (c.shootout) playsettings.currentmode = kModeShootout;
+  matchstate.penshooter = 7;
+  matchstate.penshooteraway = 1;
+  gfvars.state = 8;
+  gfvars.stoppage = c.stoppage;
+  gfvars.faceoffready = c.ready ? 1 : 0;
+  gfvars.playlive = c.playlive ? 1 : 0;
+  matchstate.penshotlive = c.shotlive ? 1 : 0;
+  seen.clear();
+  for (int i = 0; i < 5 && seen.empty(); ++i) step();
+  EXPECT_EQ(seen.empty() ? 8 : seen.front(), c.next);
+  // The shot's camera path is started once, whether or not it moves on.
+  if (c.next != 30) {
+    EXPECT_EQ(gfvars.penshotcamera, 1);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    States, PenaltyShotPresentation,
+    ::testing::Values(PenaltyShotStep{"SettingUp", false, false, false, false, kStopPenaltyShot, 8},
+                      PenaltyShotStep{"ShootoutSettingUp", true, false, false, false, kStopNoReferee, 8},
+                      PenaltyShotStep{"Ready", false, true, false, false, kStopPenaltyShot, 9},
+                      PenaltyShotStep{"ShootoutReady", true, true, false, false, kStopNoReferee, 9},
+                      PenaltyShotStep{"StartedUnreported", false, false, true, true, kStopPenaltyShot, 9},
+                      PenaltyShotStep{"ShootoutStartedUnreported", true, false, true, true, kStopGoal, 9},
+                      PenaltyShotStep{"LiveWordWithoutPlay", true, false, true, false, kStopNoReferee, 8},
+                      PenaltyShotStep{"PlayWithoutAShot", true, false, false, true, kStopNoReferee, 8},
+                      PenaltyShotStep{"GameEnd", true, false, false, false, kStopGameEnd, 30}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A shot that started without the ready report still runs to its end: the
+// running state waits for play to stop and for a stoppage other than the
+// penalty-shot call, then dispatches the stoppage (its end, kind 3).
+TEST_F(Flow, AShootoutShotStartedUnreportedIsFollowedToItsEnd) {
+  playsettings.currentmode = kModeShootout;
+  matchstate.penshooter = 1;
+  gfvars.state = 8;
+  gfvars.stoppage = kStopNoReferee;
+  matchstate.penshotlive = 1;
+  GFSetPlayLive();
+  seen.clear();
+  for (int i = 0; i < 20; ++i) step();
+  EXPECT_EQ(seen, (std::vector<int>{9}));
+  matchstate.penshotlive = 0;
+  GFSetStoppage(kStopNoReferee);
+  step();
+  step();
+  EXPECT_EQ(seen, (std::vector<int>{9, 17}));
+  EXPECT_EQ(gfvars.penshotwait, 0);
+}
+
 TEST_F(Flow, APenaltyInTheQueueIsPresented) {
   matchstate.whistlequeue[0] = WhistleEntry{20, 3, kSevMinor};
   fromliveplay(20);

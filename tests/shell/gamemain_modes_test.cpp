@@ -42,12 +42,41 @@ class ScriptedModes : public ::testing::Test {
   shelltest::TempDir tmp_;
 };
 
+// The shootout's end, its frames off from the first shooter's capture on
+// (nothing looks at them): the shooters take their turns (the home side's
+// keyboard user touches nothing) until the score differs after a pair of
+// shots, and the game is over by kShootoutOver (a change to the match that
+// moves the end past it fails the test: the final menu is never answered).
+// Then Enter leaves the three stars for the menu, Enter asks to quit, Down
+// to yes, Enter: the set-up screen comes back in its shootout variant, and
+// nine Tabs reach its exit corner button.
+constexpr int kShootoutOver = 150000;
+
+std::string shootoutend(int from) {
+  std::string s = std::to_string(from) + " frames on\n" + std::to_string(from + 50) + " shot shootout-over\n";
+  s += press(from + 100, kEnter);
+  s += press(from + 400, kEnter);
+  s += std::to_string(from + 500) + " ekey 0x50 down\n" + std::to_string(from + 508) + " ekey 0x50 up\n";
+  s += press(from + 600, kEnter);
+  int t = from + 3000;
+  s += std::to_string(t) + " frames on\n" + std::to_string(t) + " shot setup-again\n";
+  s += tabs(t + 100, 9, &t);
+  s += press(t + 100, kEnter);
+  s += std::to_string(t + 300) + " shot exit-dialog\n";
+  s += press(t + 400, kTab);
+  s += press(t + 600, kEnter);
+  return s;
+}
+
 // The mode ladder's pop-up opened with Tab and Enter, six more Tabs down
 // its rows to "Shootout" and Enter: the set-up screen comes back in its
 // shootout variant. Eleven Tabs reach its start corner button; the
 // shootout line-up screen opens for the home side's keyboard user, the
 // select key (space) closes it, and the first shooter is presented
-// against the other side's goalie. The mode reached the settings.
+// against the other side's goalie. The mode reached the settings. The
+// shootout is played to its end (see shootoutend): a goal decides it, the
+// game's records are reported, the front end comes back and its exit
+// dialog ends the program (code 0, no block of the front end left).
 TEST_F(ScriptedModes, ShootoutPickedOnTheModeLadderStartsAndPlays) {
   Install one(tmp_.path() / "shootout");
   ASSERT_TRUE(one.installed());
@@ -62,9 +91,18 @@ TEST_F(ScriptedModes, ShootoutPickedOnTheModeLadderStartsAndPlays) {
   script += press(4200, kEnter);
   script += "5250 shot shootout-lineup\n";
   script += press(5300, kSpace);
-  script += "12005 shot shootout-shooter\n12010 end\n";
+  script += "12005 shot shootout-shooter\n12006 frames off\n";
+  script += shootoutend(kShootoutOver);
   const Played r = one.play(script);
   ASSERT_EQ(r.code, 0) << r.err;
+  const std::vector<std::string> visits = r.lines("zebor: front end visit");
+  ASSERT_EQ(visits.size(), 2u) << "the shootout did not end\n" << r.err;
+  EXPECT_EQ(visits[0].rfind("zebor: front end visit 1 answered 1,", 0), 0u) << visits[0];
+  EXPECT_EQ(visits[1], "zebor: front end visit 2 answered 0, blocks left: none");
+  EXPECT_EQ(r.lines("zebor: match 1 records").size(), 1u) << r.err;
+  EXPECT_TRUE(r.lines("zebor: match 2").empty()) << "the shootout was played again\n" << r.err;
+  EXPECT_FALSE(r.shot("setup-again").empty());
+  EXPECT_FALSE(r.shot("setup-again") == r.shot("exit-dialog")) << "the exit dialog did not open";
   EXPECT_EQ(one.stored("Current Mode"), 2u) << "the shootout was not chosen";
   expect_golden("e2e-shootout-setup", r.shot("shootout-setup"));
   expect_golden("e2e-shootout-lineup", r.shot("shootout-lineup"));
