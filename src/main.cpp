@@ -42,11 +42,14 @@ void reportsentence(const SpeechSentence& said) {
   const int32_t count = std::clamp(said.count, 0, kSpeechMaxClips);
   for (int32_t i = 0; i < count; ++i) {
     const auto at = static_cast<size_t>(i);
+    // Appended piece by piece: GCC 12 at -O3 takes a literal added in
+    // front of a temporary string for an overlapping copy (-Wrestrict).
+    clips += ' ';
     if (said.kind == 0) {
       const std::string name(said.name[at].data(), strnlen(said.name[at].data(), said.name[at].size()));
-      clips += " " + (name.empty() ? std::string("-") : name);
+      clips += name.empty() ? std::string("-") : name;
     } else {
-      clips += said.clip[at] < 0 ? std::string(" -") : " " + std::to_string(said.clip[at]);
+      clips += said.clip[at] < 0 ? std::string("-") : std::to_string(said.clip[at]);
     }
   }
   std::fprintf(stderr, "zebor: announcer kind %d:%s\n", static_cast<int>(said.kind), clips.c_str());

@@ -93,8 +93,13 @@ std::string KEYScreenCapture() {
   // The first free name from the counter on; the counter stops below
   // 100000 names so that a full directory cannot loop for ever.
   for (; capturecounter < 100000; ++capturecounter) {
+    // Below 100000 the number has at most five digits, so the name fits
+    // (the path, "ZEB", five digits, ".TGA"); one that did not would name
+    // another file.
+    const auto number = static_cast<unsigned>(capturecounter) % 100000u;
     char name[kRFPathSize + 16];
-    std::snprintf(name, sizeof name, "%sZEB%03d.TGA", dir, static_cast<int>(capturecounter));
+    const int length = std::snprintf(name, sizeof name, "%sZEB%03u.TGA", dir, number);
+    if (length < 0 || static_cast<size_t>(length) >= sizeof name) return {};
     if (fileexistsh(name)) continue;
     ++capturecounter;
     if (savescreen(name) <= 0) return {};

@@ -53,6 +53,7 @@ int32_t savedleague = 0;
 bool highlightplaying = false;
 bool netwaiting = false;
 bool framelooprunning = false;
+bool endrequested = false;
 char loadfilename[16] = "";
 
 // Demo camera process state.
@@ -102,7 +103,7 @@ void waitforintro() {
   // The front end reports its pre-game intro done; a report that never
   // comes must not hold the match forever.
   const int32_t start = timerticks.load(std::memory_order_acquire);
-  while (!FEIntroDone && tickdiff(timerticks.load(std::memory_order_acquire), start) < kPGIntroWaitLimit) {
+  while (!FEIntroDone && !endrequested && tickdiff(timerticks.load(std::memory_order_acquire), start) < kPGIntroWaitLimit) {
     servicesystemtasks(0);
     timeridle();
   }
@@ -183,10 +184,18 @@ void PGResetSettings() {
   pggame = nullptr;
   playsettings = PlaySettings{};
   pgheadless = false;
+  endrequested = false;
   playgameops = playgamedefaultops;
 }
 
 int PGGameMode() { return playsettings.currentmode; }
+
+void PGRequestEnd() {
+  endrequested = true;
+  if (framelooprunning) matchstate.abort = 1;
+}
+
+bool PGEndRequested() { return endrequested; }
 
 const char* PGLoadFileName() { return loadfilename; }
 bool PGHighlightPlaying() { return highlightplaying; }
@@ -328,8 +337,11 @@ int PGPlayGame() {
   else if (request == kLoadSavedGame) CTRLPushEvent(0, 7, kCmdPause);
   else if (PGGameMode() == kModeShootout) UGIAddProcess(SOScreen, 0);
 
+  // An end requested while the match was being set up: no frame is played.
+  if (endrequested) matchstate.abort = 1;
   GLPlay();
   framelooprunning = false;
+  endrequested = false;
 
   // Tear-down.
   CTLRemoveTimer();

@@ -84,10 +84,11 @@ int PGGameMode();
 // Back to the state before any match: no highlight playing, no load file,
 // the demo camera at its start (the match-wide reset calls it). What the
 // match is handed (the game block, the settings, the headless switch, the
-// shell's services) is left as it is.
+// shell's services, a requested end) is left as it is.
 void PGResetState();
 // What the match is handed back to a fresh program's: no game block,
-// default settings, not headless, the default shell services.
+// default settings, not headless, the default shell services, no end
+// requested.
 void PGResetSettings();
 
 // Seeds the match, sets up the human controller slots and closes the
@@ -95,6 +96,14 @@ void PGResetSettings();
 void PGPrepareGame();
 // Runs one whole match; returns 1.
 int PGPlayGame();
+// Ends the match from outside its frame loop (the program is quitting):
+// a match being played stops at its next frame and runs its whole
+// tear-down; one that has not reached its frame loop yet (the loading
+// screen, the wait for the front end's intro) stops before its first
+// frame. The request lasts until a match has ended on it. Main thread only.
+void PGRequestEnd();
+// True while an end is requested and no match has ended on it yet.
+bool PGEndRequested();
 
 // End of a period (the clock at 0:00 with play live, or an overtime ended
 // by a goal).

@@ -298,6 +298,19 @@ void set_all_connected(uint16_t flag) {
     if (connected(p)) flags(p) |= flag;
 }
 
+// A joiner's name reaches its connection after the connection itself (on
+// TCP its name packet follows the link's handshake), so the names table
+// filled at the connection may still show nobody. Before the match the
+// table takes the connections' names again, and when a name has changed
+// every connected player, the host's own client and screen among them, is
+// owed the names once more.
+void refresh_names() {
+  const NetPlayerNames before = netplayernames;
+  ZEBCommPeerNames();
+  if (server.state <= NGS_LOBBY && std::memcmp(&before, &netplayernames, sizeof before) != 0)
+    set_all_connected(NGSF_SENDNAMES);
+}
+
 void apply_choice(const uint8_t* c, int32_t sender) {
   ConstructedGame& g = master();
   flags(sender) &= static_cast<uint16_t>(~(NGSF_SLOT | NGSF_READY));
@@ -568,7 +581,7 @@ void NGSUrgent(uint32_t type, const uint8_t* payload, int32_t length, int32_t se
         if (connected(p)) ZEBCommSendGame(1, p, nullptr, 0);
       break;
     case NGSU_QUERY:
-      ZEBCommPeerNames();
+      refresh_names();
       send_game(sender, 3, {static_cast<uint32_t>(server.state), static_cast<uint32_t>(sender)});
       break;
     case NGSU_CHOICE:
@@ -643,6 +656,7 @@ int32_t NGSLobbyTask(int32_t, int32_t) {
     }
     if (stepped) server.nextsettle = getticks() + 200;
   }
+  refresh_names();
   for (int32_t p = 1; p < NGS_PLAYERS; ++p) {
     if (!connected(p) || (flags(p) & NGSF_TRANSFER) != 0) continue;
     if ((flags(p) & (NGSF_SENDGAME | NGSF_SENDNAMES | NGSF_SENDCTRL | NGSF_SENDMERGED)) != 0) start_transfer_for(p);

@@ -76,7 +76,9 @@ bool normal_dir(std::string_view host_dir, std::string& out) {
   if (!split_normal(p.string(), parts)) return false;
   out.clear();
   for (const auto& part : parts) out += "/" + part;
-  if (out.empty()) out = "/";
+  // One character pushed, not a string assigned: GCC 12 at -O3 takes the
+  // assignment of a literal here for an overlapping copy (-Wrestrict).
+  if (out.empty()) out.push_back('/');
   return true;
 }
 

@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <algorithm>
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
@@ -218,11 +219,58 @@ constexpr MainServices kDefaultServices = {
     .DB_shutdown = DB_shutdown,
     .raisemainwindow = raisemainwindow,
     .closemainwindow = closemainwindow,
+    .PGRequestEnd = PGRequestEnd,
 };
 
 MainServices g_services = kDefaultServices;
 
+// ---- closing the window between the front end's visits --------------------
+// The close arrives on the window thread; the main thread acts on it from
+// its system tasks: the match stops at its next frame and runs its own
+// tear-down, and the main loop then leaves for the shut-down instead of
+// visiting the front end again. The window stays until the shut-down
+// closes it.
+
+std::atomic<int32_t> quitrequested{0};
+MsgHandler closebefore = nullptr;  // the engine's close handler
+
+int32_t onclose(DisplayRecord*, plat::WindowHandle, uint32_t, uint32_t, uint32_t, int32_t*);
+
+int32_t closetask(int32_t, int32_t) {
+  delsystemtask(closetask);
+  // The front end took the close over meanwhile (it was starting when the
+  // close came): it gets the close, and leaves through its exit path.
+  lockwindowmutex();
+  const bool ours = getmsghandler(plat::wm::close) == onclose;
+  unlockwindowmutex();
+  if (!ours) {
+    postwindowmsg(plat::wm::close, 0, 0, 0);
+    return 0;
+  }
+  g_services.PGRequestEnd();
+  return 0;
+}
+
+int32_t onclose(DisplayRecord*, plat::WindowHandle, uint32_t, uint32_t, uint32_t, int32_t*) {
+  quitrequested.store(1);
+  addsystemtask(closetask, 1, 0);
+  return 1;
+}
+
+void takeclose() {
+  quitrequested.store(0);
+  closebefore = getmsghandler(plat::wm::close);
+  setmsghandler(plat::wm::close, onclose);
+}
+
+void giveclose() {
+  setmsghandler(plat::wm::close, closebefore);
+  delsystemtask(closetask);
+}
+
 }  // namespace
+
+int32_t MAINQuitRequested() { return quitrequested.load(); }
 
 MainServices MAINDefaultServices() { return kDefaultServices; }
 
@@ -482,18 +530,20 @@ int32_t GameMain(int argc, char** argv) {
   s.INTPlayIntro();
   s.removekeyhook();
 
-  while (visitfrontend(s) == 1) {
+  takeclose();
+  while (quitrequested.load() == 0 && visitfrontend(s) == 1) {
     s.clearfeexitflag();
     s.installkeyhook(1, nullptr);
     MAINPlayMatch();
     s.setmode(640, 480, 16);
-    if (MAINTrophyDue() == 1) {
+    if (quitrequested.load() == 0 && MAINTrophyDue() == 1) {
       s.AUDInit();
       s.MOVPlay(kMainTrophyRow, 1, 3, -1, -1);
       s.AUDShutdown();
     }
     s.removekeyhook();
   }
+  giveclose();
 
   s.DB_freeLeague();
   s.DB_shutdown();

@@ -153,6 +153,9 @@ struct MainServices {
   // Ends the window thread before the program leaves, so that nothing of
   // the window layer runs while the program's statics are torn down.
   void (*closemainwindow)();
+  // Ends the match being played, or the next one before its first frame
+  // (the window was closed).
+  void (*PGRequestEnd)();
 };
 
 // The services in use (the defaults until replaced).
@@ -166,6 +169,15 @@ MainServices MAINDefaultServices();
 void MAINReset();
 
 // ---------------------------------------------------------------- operations
+
+// Closing the window between two visits of the front end (the match, its
+// loading screen, the trophy movie) quits the program the way the exit
+// dialog does: the match ends and runs its tear-down, no front end is
+// visited again, and the shut-down frees the league, the database and the
+// load table and writes the settings; the program ends with code 0. The
+// front end handles a close while it runs itself. 1 once such a close has
+// come, until the next GameMain.
+int32_t MAINQuitRequested();
 
 // The whole program: returns the process exit code.
 int32_t GameMain(int argc, char** argv);

@@ -261,42 +261,53 @@ TEST_F(FramePasses, TheArenasResetDropsTheRecord) {
 }
 
 // The puck in the air over the ice: with "Reflections" a dark disc lies on
-// the ice about the point below it; without, or with the puck off the ice,
-// none.
+// the ice about the point below it, and nothing else changes; without
+// "Reflections", or with the puck off the ice (the flare off), none.
 TEST_F(FramePasses, ThePuckCastsItsShadowDiscOnlyWithReflections) {
-  ARENAFlareOn();
-  GraphicDetails[GD_REFLECTIONS] = 0;
-  SCNDrawFrame(100);
-  const std::vector<uint8_t> plain = viewpixels();
-  GraphicDetails[GD_REFLECTIONS] = 1;
-  SCNDrawFrame(100);
-  const std::vector<uint8_t> shadowed = viewpixels();
-  ASSERT_EQ(plain.size(), shadowed.size());
+  struct Case {
+    const char* name;
+    bool puckonice;
+    bool shadow;
+  };
+  const Case cases[] = {{"puck over the ice", true, true}, {"puck off the ice", false, false}};
   const DMWindow& d = displaymanager.slots[scene.views[0].window];
   const float below[3] = {150.0f, 0.0f, 1300.0f};
-  int32_t at[2] = {};
-  ASSERT_EQ(RMPointInFront(below, nullptr, at), 1);
   const uint8_t dark = static_cast<uint8_t>(ARENAPixelOf(0x404040));
-  int32_t changed = 0, notdark = 0, far = 0;
-  for (size_t i = 0; i < plain.size(); ++i) {
-    if (plain[i] == shadowed[i]) continue;
-    ++changed;
-    notdark += shadowed[i] != dark;
-    const int32_t x = static_cast<int32_t>(i % static_cast<size_t>(d.visiblewidth));
-    const int32_t y = static_cast<int32_t>(i / static_cast<size_t>(d.visiblewidth));
-    far += std::abs(x - at[0]) > 40 || std::abs(y - at[1]) > 40;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.puckonice) {
+      ARENAFlareOn();
+    } else {
+      ARENAFlareOff();
+    }
+    GraphicDetails[GD_REFLECTIONS] = 0;
+    SCNDrawFrame(100);
+    const std::vector<uint8_t> plain = viewpixels();
+    GraphicDetails[GD_REFLECTIONS] = 1;
+    SCNDrawFrame(100);
+    const std::vector<uint8_t> shadowed = viewpixels();
+    ASSERT_EQ(plain.size(), shadowed.size());
+    int32_t at[2] = {};
+    ASSERT_EQ(RMPointInFront(below, nullptr, at), 1);
+    // The pixels the reflections changed: how many, how many of them not
+    // the shadow's dark, how many farther than 40 pixels from the point.
+    int32_t changed = 0, notdark = 0, far = 0;
+    for (size_t i = 0; i < plain.size(); ++i) {
+      if (plain[i] == shadowed[i]) continue;
+      ++changed;
+      notdark += shadowed[i] != dark;
+      const int32_t x = static_cast<int32_t>(i % static_cast<size_t>(d.visiblewidth));
+      const int32_t y = static_cast<int32_t>(i / static_cast<size_t>(d.visiblewidth));
+      far += std::abs(x - at[0]) > 40 || std::abs(y - at[1]) > 40;
+    }
+    if (c.shadow) {
+      EXPECT_GT(changed, 20);
+    } else {
+      EXPECT_EQ(changed, 0);
+    }
+    EXPECT_EQ(notdark, 0);
+    EXPECT_EQ(far, 0);
   }
-  EXPECT_GT(changed, 20);
-  EXPECT_EQ(notdark, 0);
-  EXPECT_EQ(far, 0);
-
-  ARENAFlareOff();
-  GraphicDetails[GD_REFLECTIONS] = 0;
-  SCNDrawFrame(100);
-  const std::vector<uint8_t> gone = viewpixels();
-  GraphicDetails[GD_REFLECTIONS] = 1;
-  SCNDrawFrame(100);
-  EXPECT_EQ(viewpixels(), gone);
 }
 
 // The player a controller holds stands in the large ring of his slot's

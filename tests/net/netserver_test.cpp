@@ -229,6 +229,42 @@ TEST_F(Server, TheCreatorsDescriptionOpensTheLobbyAndReachesEveryJoinerWithItsNu
   EXPECT_EQ(getmle(copy.data() + 2684, 2), 13u);  // home slot 0 owned by the host
 }
 
+// On TCP a joiner's name comes after its connection: the names table
+// shows nobody in its row until the name has arrived. Once it has, every
+// connected player is sent the names again, the host's own client (whose
+// lobby screen then redraws) as well as the joiner.
+std::vector<NetPlayerNames> hostnames;
+int32_t host_names_done(uint32_t type, uint8_t* buffer, int32_t size, int32_t) {
+  if (type == NGST_NAMES && size == static_cast<int32_t>(sizeof(NetPlayerNames))) {
+    NetPlayerNames n{};
+    std::memcpy(&n, buffer, sizeof n);
+    hostnames.push_back(n);
+  }
+  ZEBCommFreeBuffer(buffer);
+  return 1;
+}
+
+TEST_F(Server, AJoinersNameArrivingAfterItsConnectionReachesEveryScreen) {
+  start(COMM_TCP);
+  ZEBCommSetRecv(0, host_names_done, nullptr, nullptr);
+  std::memset(conns[2].playername, 0, sizeof conns[2].playername);
+  lobby({2});
+  hostnames.clear();
+  EXPECT_EQ(netplayernames.name[2][0], '\0');
+  tick(100);
+  EXPECT_TRUE(hostnames.empty()) << "names sent again with nothing changed";
+
+  std::snprintf(conns[2].playername, sizeof conns[2].playername, "Latecomer");
+  tick(100);
+  EXPECT_STREQ(netplayernames.name[2], "Latecomer");
+  ASSERT_EQ(hostnames.size(), 1u);
+  EXPECT_STREQ(hostnames[0].name[2], "Latecomer");
+  size_t tojoiner = 0;
+  for (const Sent& s : channeltest::sent)
+    if (s.slot == 2 && s.kind() == COMM_KSTART && s.usertype() == NGST_NAMES) ++tojoiner;
+  EXPECT_EQ(tojoiner, 1u);
+}
+
 TEST_F(Server, AHostAloneNeverStartsAndItsReadySlotFallsBack) {
   start(COMM_TCP);
   lobby({});

@@ -19,6 +19,8 @@
 #include "cmn/memory.h"
 #include "cmn/monomem.h"
 #include "cmn/random.h"
+#include "cmn/timer.h"
+#include "cmn/window.h"
 #include "fixtures/case_name.h"
 #include "frontend/frontend.h"
 #include "platform/files.h"
@@ -431,6 +433,45 @@ TEST_F(GameMainTest, MatchesAlternateWithTheFrontEnd) {
   expected.insert(expected.end(), {"femain", "freeleague", "dbshutdown", "rfasyncshutdown", "introcleanup", "closedisplay"});
   EXPECT_EQ(loop, expected);
   EXPECT_EQ(frontendvisits, 3);
+}
+
+// The window closed during a won final: the close handler in place while
+// the match runs asks the match to end (from the main thread's system
+// tasks), no trophy movie plays, the front end is not visited again, and
+// the shut-down still runs and writes the settings.
+TEST_F(GameMainTest, ClosingTheWindowInAMatchQuitsThroughTheShutDown) {
+  install_database();
+  set_dword("Window Size", 12);
+  won_final(g_block);
+  g_have_block = true;
+  scriptfrontend({1, 1, 2});
+  MainServices s = test_services();
+  s.playgame = [](int32_t) {
+    trace("play");
+    // What the window thread does with the close button's message.
+    const MsgHandler close = getmsghandler(plat::wm::close);
+    int32_t result = 0;
+    if (close != nullptr) close(&displayrecord, 0, plat::wm::close, 0, 0, &result);
+    trace(MAINQuitRequested() == 1 ? "quit requested" : "no quit");
+    servicesystemtasks(0);
+    return 0;
+  };
+  s.PGRequestEnd = [] { trace("end match"); };
+  MAINSetServices(&s);
+  const MsgHandler before = getmsghandler(plat::wm::close);
+  EXPECT_EQ(run(), MAIN_EXIT_OK);
+  auto it = std::find(g_trace.begin(), g_trace.end(), "femain");
+  ASSERT_NE(it, g_trace.end());
+  const std::vector<std::string> loop(it, g_trace.end());
+  const std::vector<std::string> expected = {
+      "femain",        "clearfeexitflag", "keyhook on 1",       "prepare -1 -1",   "framehook",
+      "play",          "quit requested",  "end match",          "setmode 640 480 16", "keyhook off",
+      "freeleague",    "dbshutdown",      "rfasyncshutdown",    "introcleanup",    "closedisplay"};
+  EXPECT_EQ(loop, expected);
+  EXPECT_EQ(frontendvisits, 1);
+  EXPECT_EQ(stored_dword("Window Size"), 10u);
+  // The engine's close handling is back for what follows the shut-down.
+  EXPECT_EQ(getmsghandler(plat::wm::close), before);
 }
 
 // The match the game plays is drawn in its window; the switch goes off
