@@ -1,16 +1,19 @@
 #include "cmn/asyncio.h"
 
+#include <chrono>
 #include <cstring>
 #include <new>
 #include <thread>
 
 #include "cmn/files.h"
 #include "cmn/timer.h"
+#include "platform/clock.h"
 
 namespace {
 
 AsyncReader* g_reader = nullptr;
 int32_t g_nextid = 1;
+std::atomic<AsyncServeHook> g_servehook{nullptr};
 
 constexpr size_t align_up(size_t n, size_t a) { return (n + a - 1) / a * a; }
 
@@ -62,10 +65,30 @@ int32_t still_wanted(void* arg) {
   return (w->request->kind.load() != ASYNC_FAILED && !w->reader->stop.load()) ? 1 : 0;
 }
 
+// Wakes a stepping thread that waits in asyncsettle: what it waits on has
+// changed. The change is made before the lock is taken, so a waiter that
+// has just found it unchanged is already waiting when the wake comes.
+void tell_progress(AsyncReader* r) {
+  { std::lock_guard lock(r->progressmutex); }
+  r->progress.notify_all();
+}
+
+// Asked by the wait for disk time each time before it waits. Disk time not
+// granted at once is granted by the program as it goes on (the stream
+// player, as its buffer allows): from here on a stepping thread does not
+// wait for this request.
+int32_t still_wanted_waiting(void* arg) {
+  AsyncReader* r = static_cast<DiskWait*>(arg)->reader;
+  if (r->diskwait.exchange(1) == 0) tell_progress(r);
+  return still_wanted(arg);
+}
+
 bool wait_disk(AsyncReader* r, AsyncRequest* req, int32_t cost) {
   requestdiskaccess(cost);
   DiskWait w{r, req};
-  return waitdiskgrantwhile(still_wanted, &w) == 1 && still_wanted(&w);
+  const bool granted = waitdiskgrantwhile(still_wanted_waiting, &w) == 1;
+  r->diskwait.store(0);
+  return granted && still_wanted(&w);
 }
 
 // Seeks and reads under the file's drive lock so that no other reader of the
@@ -142,6 +165,7 @@ void asyncthreadfunc() {
       waitevent(wake);
       continue;
     }
+    if (AsyncServeHook hook = g_servehook.load()) hook(req);
     const int32_t kind = req->kind.load();
     switch (kind) {
       case ASYNC_LOAD:
@@ -161,7 +185,10 @@ void asyncthreadfunc() {
     } else {
       release(r, req);
     }
+    AsyncRequest* late = req;
+    r->givenup.compare_exchange_strong(late, nullptr);
     r->inprogress.store(nullptr);
+    tell_progress(r);
   }
   if (r->handle) closehandle(r->handle);
   r->handle = r->base = r->size = 0;
@@ -242,12 +269,15 @@ AsyncReader* initasync(int32_t n, uint32_t flags) {
     return nullptr;
   }
   while (!r->wake.load()) yield_once();
+  plat::clock_add_settle(asyncsettle);
   return r;
 }
 
 void closeasync() {
   AsyncReader* r = g_reader;
   if (!r) return;
+  // Waits for a settle running on another thread, which reads the reader.
+  plat::clock_remove_settle(asyncsettle);
   EventHandle wake = r->wake.load();
   r->stop.store(1);
   AsyncRequest* cur = r->inprogress.load();
@@ -391,3 +421,19 @@ int32_t asyncbusy() {
   const bool reading = asyncreading() != 0;
   return reading || queuecount(&r->callbackq) > 0 ? 1 : 0;
 }
+
+void asyncsettle() {
+  AsyncReader* r = g_reader;
+  if (!r || isthread(&r->thread) == 1) return;
+  const auto settled = [r] {
+    AsyncRequest* cur = r->inprogress.load();
+    return asyncreading() == 0 || r->diskwait.load() != 0 || (cur != nullptr && cur == r->givenup.load());
+  };
+  std::unique_lock lock(r->progressmutex);
+  if (r->progress.wait_for(lock, std::chrono::milliseconds(kAsyncSettleLimitMs), settled)) return;
+  // A read that does not end (a device that hangs) holds time no longer:
+  // this request is not waited for again.
+  r->givenup.store(r->inprogress.load());
+}
+
+void setasyncservehook(AsyncServeHook hook) { g_servehook.store(hook); }

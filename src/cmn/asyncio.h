@@ -3,10 +3,19 @@
 // while the game goes on. Finished requests are collected by id
 // (asyncdone/asyncstatus) or handed to a completion callback by the dispatch
 // system task on the main thread.
+//
+// On the stepped clock the reader is settled (platform/clock.h): before time
+// moves on, the stepping thread waits until the requests queued so far have
+// been read, so each load reaches the dispatch at the same tick on every
+// run however busy the machine is. A request waiting for disk time that the
+// program grants is not waited for (the grant may need time to move), nor
+// one still unread after kAsyncSettleLimitMs of real time.
 #pragma once
 
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
+#include <mutex>
 
 #include "cmn/memory.h"
 #include "cmn/queue.h"
@@ -37,6 +46,11 @@ struct AsyncRequest {
 struct AsyncReader {
   std::atomic<EventHandle> wake{nullptr};  // set while the I/O thread lives
   std::atomic<int32_t> stop{0};
+  std::atomic<int32_t> diskwait{0};  // the I/O thread waits for disk time to be granted
+  // The I/O thread's progress, for a stepping thread that waits on it.
+  std::mutex progressmutex;
+  std::condition_variable progress;
+  std::atomic<AsyncRequest*> givenup{nullptr};  // in progress past the settle limit
   int32_t handle = 0;  // the asynchronously opened file
   int32_t base = 0;
   int32_t size = 0;
@@ -50,6 +64,8 @@ struct AsyncReader {
   int32_t nrequests = 0;
   AsyncRequest* requests = nullptr;  // 2n records after the reader in its block
 };
+
+constexpr int32_t kAsyncSettleLimitMs = 10000;
 
 // Starts the reader with 2n requests (a running one is closed first).
 AsyncReader* initasync(int32_t n, uint32_t flags);
@@ -89,3 +105,13 @@ int32_t asyncbusy();
 // sees each load arrive at the first dispatch after it was queued, however
 // fast the reader thread ran.
 int32_t asyncreading();
+
+// Stepped clock: waits until the requests queued so far have been read (see
+// the top of this file). Registered with the clock while the reader runs;
+// returns at once on the I/O thread and when no reader runs.
+void asyncsettle();
+
+// Tests: called on the I/O thread with each request it takes, before
+// serving it; null removes it.
+using AsyncServeHook = void (*)(const AsyncRequest* request);
+void setasyncservehook(AsyncServeHook hook);

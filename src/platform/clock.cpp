@@ -1,6 +1,7 @@
 #include "platform/clock.h"
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -38,6 +39,11 @@ struct ClockState {
   std::chrono::steady_clock::time_point epoch = std::chrono::steady_clock::now();
   std::atomic<uint64_t> stepped_now{0};
   std::mutex advance_mu;         // one stepping thread at a time
+  // The settle functions, guarded by settle_mu, which is held while they
+  // run (never together with mu).
+  std::mutex settle_mu;
+  std::array<ClockSettle, kClockMaxSettles> settles{};
+  std::atomic<int> settling{0};
 };
 
 ClockState& state() {
@@ -104,9 +110,27 @@ bool pop_due(ClockState& s, uint64_t limit, Entry& out) {
   return true;
 }
 
+// Stepped mode: lets the registered settle functions wait for the work
+// other threads were given, before time moves on or the waiter looks again.
+void settle(ClockState& s) {
+  std::lock_guard lock(s.settle_mu);
+  s.settling.fetch_add(1, std::memory_order_acq_rel);
+  for (ClockSettle fn : s.settles) {
+    if (fn != nullptr) fn();
+  }
+  s.settling.fetch_sub(1, std::memory_order_acq_rel);
+}
+
+// Settles before every due callback and once after the last, so that what
+// the waiter or a callback handed over is done before the next callback
+// runs, before time moves and before the waiter goes on.
 void run_stepped_until(ClockState& s, uint64_t target) {
   Entry e{};
-  while (pop_due(s, target, e)) e.cb(e.user);
+  for (;;) {
+    settle(s);
+    if (!pop_due(s, target, e)) break;
+    e.cb(e.user);
+  }
   std::lock_guard lock(s.mu);
   if (s.stepped_now.load(std::memory_order_relaxed) < target)
     s.stepped_now.store(target, std::memory_order_release);
@@ -219,6 +243,27 @@ void clock_stall(uint32_t ms) {
   std::lock_guard lock(s.mu);
   s.stepped_now.fetch_add(ms, std::memory_order_acq_rel);
 }
+
+bool clock_add_settle(ClockSettle settle) {
+  ClockState& s = state();
+  if (settle == nullptr) return false;
+  std::lock_guard lock(s.settle_mu);
+  if (std::find(s.settles.begin(), s.settles.end(), settle) != s.settles.end()) return true;
+  const auto free = std::find(s.settles.begin(), s.settles.end(), nullptr);
+  if (free == s.settles.end()) return false;
+  *free = settle;
+  return true;
+}
+
+void clock_remove_settle(ClockSettle settle) {
+  ClockState& s = state();
+  if (settle == nullptr) return;
+  // Taking the lock waits for a call that is running on another thread.
+  std::lock_guard lock(s.settle_mu);
+  std::replace(s.settles.begin(), s.settles.end(), settle, ClockSettle{nullptr});
+}
+
+bool clock_settling() { return state().settling.load(std::memory_order_acquire) > 0; }
 
 bool clock_next_due(uint32_t& due_ms) {
   ClockState& s = state();

@@ -11,6 +11,15 @@
 //             thread. Headless runs use it so that matches run as fast as the
 //             CPU allows and identically every time.
 //
+// Work other threads do for the program in real time (a file read on an
+// I/O thread) would arrive at a different stepped time on a busy machine
+// than on an idle one. Their owners register settle functions: in stepped
+// mode the stepping thread calls them before it runs each due callback and
+// before the step returns (so before time moves on and before the waiter
+// looks again), and each waits, boundedly in real time, until the work
+// handed over so far is done. Work asked for at one stepped time is then
+// done by the next, however busy the machine is.
+//
 // Times are 32-bit milliseconds that wrap after about 49 days; compare them
 // with clock_before()/clock_diff(), never with < on the raw values.
 #pragma once
@@ -66,5 +75,19 @@ void clock_stall(uint32_t ms);
 
 // Due time of the earliest scheduled callback; false when none is scheduled.
 bool clock_next_due(uint32_t& due_ms);
+
+// Settle functions (see the top of this file); kClockMaxSettles at most. A
+// settle function runs on the stepping thread, which may be any thread that
+// waits on the clock; it must return at once on a thread whose own work it
+// would wait for, and must neither wait on the clock nor add or remove
+// settle functions. Adding one already there does nothing; false when the
+// table is full. Removing waits until no call of it is running, so that
+// its owner may free what it reads afterwards.
+using ClockSettle = void (*)();
+inline constexpr int kClockMaxSettles = 4;
+bool clock_add_settle(ClockSettle settle);
+void clock_remove_settle(ClockSettle settle);
+// True while a stepping thread is calling the settle functions.
+bool clock_settling();
 
 }  // namespace plat

@@ -9,6 +9,7 @@
 
 #include "cmn/file_fixture.h"
 #include "mkdata/archive_writer.h"
+#include "platform/clock.h"
 
 namespace {
 
@@ -230,6 +231,105 @@ TEST_F(Async, ArchiveEntriesLoadWhileTheMainThreadOpensOthers) {
       freeblocknode(block);
     }
   }
+}
+
+// A slow reader: the I/O thread holds each request it takes until the
+// clock's stepping thread waits for it (settles) or the step is over
+// without waiting. A reader this slow finishes a read within a step only
+// when the step waits for it.
+std::atomic<bool> g_step_over{false};
+std::atomic<int> g_served{0};
+void slow_serve(const AsyncRequest*) {
+  while (!plat::clock_settling() && !g_step_over.load()) std::this_thread::yield();
+  ++g_served;
+}
+
+class SteppedAsync : public Async {
+ protected:
+  void SetUp() override {
+    plat::clock_init(plat::ClockMode::stepped);
+    Async::SetUp();
+    g_step_over = false;
+    g_served = 0;
+    setasyncservehook(slow_serve);
+  }
+  void TearDown() override {
+    g_step_over = true;
+    setasyncservehook(nullptr);
+    Async::TearDown();
+    plat::clock_shutdown();
+  }
+  // One step of the clock; whether every request queued before it was read
+  // when it returned.
+  static bool step_read_all(uint32_t ms) {
+    g_step_over = false;
+    plat::clock_sleep(ms);
+    const bool read = asyncreading() == 0;
+    g_step_over = true;
+    return read;
+  }
+};
+
+// The stepped clock does not move on while a request queued before the
+// step is still being read: each load reaches the dispatch at the same
+// step however slow the reader thread is.
+TEST_F(SteppedAsync, AStepEndsWithTheReadsQueuedBeforeItDone) {
+  std::vector<uint8_t> buf(4000, 0xEE);
+  for (int i = 0; i < 3; ++i) {
+    const uint32_t before = plat::clock_ms();
+    const std::string name = "DATA\\F" + std::to_string(i) + ".BIN";
+    const int32_t into = asyncloadinto(name.c_str(), buf.data());
+    const int32_t block = asyncloadcb(name.c_str(), MEM_VMM, record_completion);
+    ASSERT_NE(into, 0);
+    ASSERT_NE(block, 0);
+    EXPECT_TRUE(step_read_all(8)) << "step " << i;
+    EXPECT_EQ(plat::clock_ms(), before + 8);
+    EXPECT_EQ(asyncstatus(into), 1) << "step " << i;
+    EXPECT_EQ(0, std::memcmp(buf.data(), pattern(3000 + static_cast<size_t>(i), static_cast<uint8_t>(i)).data(),
+                             3000 + static_cast<size_t>(i)));
+    asyncdispatch(0, 0);
+    EXPECT_EQ(g_completed, std::vector<int32_t>{block}) << "step " << i;
+    g_completed.clear();
+    MemBlock* node = asyncdone(block);
+    ASSERT_NE(node, nullptr);
+    freeblocknode(node);
+  }
+  EXPECT_EQ(g_served.load(), 6);
+}
+
+// A read queued by a callback of the clock is read before the next callback
+// runs, though both fall in one step.
+int32_t g_loaded = 0;
+int32_t g_seen = -2;
+void queue_load(void*) { g_loaded = asyncload("DATA\\F5.BIN", MEM_VMM); }
+void look_at_load(void*) { g_seen = asyncreading() == 0 ? asyncstatus(g_loaded) : 0; }
+
+TEST_F(SteppedAsync, AReadQueuedByACallbackIsDoneWhenTheNextRuns) {
+  plat::clock_schedule(3, queue_load, nullptr);
+  plat::clock_schedule(4, look_at_load, nullptr);
+  EXPECT_TRUE(step_read_all(10));
+  EXPECT_NE(g_loaded, 0);
+  EXPECT_EQ(g_seen, 1) << "the read had not been done when the next callback ran";
+}
+
+// A request that waits for disk time the program grants (a stream player
+// pacing the disk) holds no step: granting may need time to move on.
+TEST_F(SteppedAsync, ARequestWaitingForDiskTimeDoesNotHoldTheClock) {
+  setasyncservehook(nullptr);
+  hold_thread();
+  const int32_t id = asyncload("DATA\\F1.BIN", MEM_VMM);
+  ASSERT_NE(id, 0);
+  wait_held(1);
+  const uint32_t before = plat::clock_ms();
+  plat::clock_sleep(8);
+  EXPECT_GE(plat::clock_diff(plat::clock_ms(), before), 8);
+  EXPECT_EQ(asyncreading(), 1) << "still waiting for disk time";
+  EXPECT_EQ(asyncreader()->givenup.load(), nullptr) << "the step waited for it until the limit";
+  grantdiskaccess();
+  wait_idle();
+  MemBlock* node = asyncdone(id);
+  ASSERT_NE(node, nullptr);
+  freeblocknode(node);
 }
 
 TEST_F(Async, CloseReleasesWhatIsLeft) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -97,6 +98,90 @@ TEST_F(SteppedClock, StallMovesTimeWithoutRunningCallbacksThatThenRunLate) {
   EXPECT_TRUE(plat::clock_advance_to_next());
   EXPECT_EQ(order.ran, std::vector<int>{1});
   EXPECT_EQ(plat::clock_ms(), 500u);  // late, not back in time
+}
+
+// What the settle functions and callbacks of a run did, in order.
+std::vector<std::string> g_trace;
+void settle_a() { g_trace.push_back("settle a"); }
+void settle_b() { g_trace.push_back("settle b@" + std::to_string(plat::clock_ms())); }
+void traced_cb(void* user) { g_trace.push_back(std::string("run ") + static_cast<const char*>(user) + "@" + std::to_string(plat::clock_ms())); }
+
+class ClockSettles : public SteppedClock {
+ protected:
+  void SetUp() override {
+    SteppedClock::SetUp();
+    g_trace.clear();
+  }
+  void TearDown() override {
+    plat::clock_remove_settle(settle_a);
+    plat::clock_remove_settle(settle_b);
+    SteppedClock::TearDown();
+  }
+};
+
+// Before each due callback and once after the last, in the order they were
+// added: what the waiter or a callback handed over is settled before the
+// next callback, before time moves and before the waiter goes on.
+TEST_F(ClockSettles, RunBeforeEachCallbackAndBeforeTheStepReturns) {
+  ASSERT_TRUE(plat::clock_add_settle(settle_b));
+  ASSERT_TRUE(plat::clock_add_settle(settle_a));
+  ASSERT_TRUE(plat::clock_add_settle(settle_b)) << "added twice is added once";
+  plat::clock_schedule(5, traced_cb, const_cast<char*>("x"));
+  plat::clock_schedule(12, traced_cb, const_cast<char*>("y"));
+  plat::clock_sleep(10);
+  EXPECT_EQ(g_trace, (std::vector<std::string>{"settle b@0", "settle a", "run x@5", "settle b@5", "settle a"}));
+  g_trace.clear();
+  EXPECT_TRUE(plat::clock_advance_to_next());
+  EXPECT_EQ(g_trace, (std::vector<std::string>{"settle b@10", "settle a", "run y@12", "settle b@12", "settle a"}));
+  EXPECT_FALSE(plat::clock_settling());
+}
+
+// Distinct settle functions that leave no trace.
+template <int N>
+void filler_settle() {
+  static int calls = 0;
+  calls += N;
+}
+
+TEST_F(ClockSettles, ARemovedOneIsNotCalledAndTheTableHasItsBound) {
+  ASSERT_TRUE(plat::clock_add_settle(settle_a));
+  plat::clock_remove_settle(settle_a);
+  plat::clock_sleep(1);
+  EXPECT_TRUE(g_trace.empty());
+
+  std::vector<plat::ClockSettle> filler = {filler_settle<1>, filler_settle<2>, filler_settle<3>, filler_settle<4>};
+  ASSERT_EQ(filler.size(), static_cast<size_t>(plat::kClockMaxSettles));
+  for (plat::ClockSettle f : filler) ASSERT_TRUE(plat::clock_add_settle(f));
+  EXPECT_FALSE(plat::clock_add_settle(settle_a)) << "the table is full";
+  plat::clock_remove_settle(filler[1]);
+  EXPECT_TRUE(plat::clock_add_settle(settle_a)) << "a freed place is taken again";
+  plat::clock_sleep(1);
+  EXPECT_EQ(g_trace, std::vector<std::string>{"settle a"});
+  for (plat::ClockSettle f : filler) plat::clock_remove_settle(f);
+}
+
+bool g_settling_seen = false;
+void settle_looks() { g_settling_seen = plat::clock_settling(); }
+
+TEST_F(ClockSettles, SettlingHoldsWhileTheyRun) {
+  ASSERT_TRUE(plat::clock_add_settle(settle_looks));
+  plat::clock_sleep(1);
+  EXPECT_TRUE(g_settling_seen);
+  EXPECT_FALSE(plat::clock_settling());
+  plat::clock_remove_settle(settle_looks);
+}
+
+// The real clock waits in real time: there is nothing to settle.
+TEST(RealClock, CallsNoSettle) {
+  plat::clock_init(plat::ClockMode::real);
+  g_trace.clear();
+  ASSERT_TRUE(plat::clock_add_settle(settle_a));
+  plat::clock_sleep(1);
+  plat::clock_advance_to_next();
+  plat::clock_remove_settle(settle_a);
+  plat::clock_shutdown();
+  plat::clock_init(plat::ClockMode::stepped);
+  EXPECT_TRUE(g_trace.empty());
 }
 
 TEST(ClockCompare, WrapSafe) {
