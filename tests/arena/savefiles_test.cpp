@@ -329,13 +329,14 @@ size_t firsttick(const std::vector<uint8_t>& v, int32_t keyframe, uint32_t minwo
   }
   return 0;
 }
-// Keyframe body offsets: the arena's block and the six penalty-box sitter
-// slots (registered when the scene loads the arena and the players) come
-// first; then the chain cells after the pool head, 63 states, 16 objects,
-// steering, 2 sides.
+// Keyframe body offsets: the arena's block, the six penalty-box sitter
+// slots and the 55-byte records of the 13 player models (registered when
+// the scene loads the arena and the players) come first; then the chain
+// cells after the pool head, 63 states, 16 objects, steering, 2 sides.
 constexpr size_t kArenaBlock = 112;
 constexpr size_t kSitterSlots = 96;
-constexpr size_t kSceneBlocks = kArenaBlock + kSitterSlots;
+constexpr size_t kModelRecords = 13 * 55;
+constexpr size_t kSceneBlocks = kArenaBlock + kSitterSlots + kModelRecords;
 constexpr size_t kChainCells = kSceneBlocks + 24 + 63 * 52 + 16 * 208 + 720 + 2 * 196;
 
 const std::vector<Damage>& damages() {
@@ -392,6 +393,9 @@ const std::vector<Damage>& damages() {
       {"AnnouncementHoldNegative", [](auto& v, int32_t) { put32(v, 5376, 0xFFFFFFFFu); }},
       {"OneByteLonger", [](auto& v, int32_t) { v.push_back(0); }},
       {"OneByteShorter", [](auto& v, int32_t) { v.pop_back(); }},
+      // A file of a version that kept no model records: every keyframe and
+      // the saved blocks 13 x 55 bytes shorter, which the size check refuses.
+      {"WithoutTheModelRecords", [](auto& v, int32_t) { v.erase(v.end() - static_cast<std::ptrdiff_t>(kModelRecords), v.end()); }},
   };
   return d;
 }
