@@ -1,22 +1,13 @@
 // The player models' 55-byte records in the replay registry: their place
-// and bytes in every copy of the registered blocks, the checks of restored
-// records, and a whole match in which a keyframe and a saved game carry the
-// models' fields and leaving the replay gives the live models back.
+// and bytes in every copy of the registered blocks and the checks of
+// restored records (a whole match: replay_models_test.cpp).
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
-#include <functional>
-#include <iterator>
 #include <limits>
 #include <string>
 #include <vector>
-
-#include "test_paths.h"
-#include "match/play_fixture.h"
 
 #include "arena/arena.h"
 #include "arena/arena_testseam.h"
@@ -24,8 +15,6 @@
 #include "arena/present.h"
 #include "arena/replay.h"
 #include "match/objects.h"
-#include "platform/files.h"
-#include "shell/resfile.h"
 
 namespace {
 
@@ -271,130 +260,6 @@ TEST(PMStance, TheStanceCallsPutTheStickInAndOutOfTheHands) {
   EXPECT_EQ(m.stickinhands, 1);
   PMSetStanceFlag(nullptr);  // no model: nothing
   PMClearStanceFlag(nullptr);
-}
-
-// ---- a whole match --------------------------------------------------------------
-
-std::vector<uint8_t> readall(const std::filesystem::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
-}
-
-std::vector<uint8_t> allrecords() {
-  std::vector<uint8_t> out;
-  for (int32_t n = 0; n < kNumAnimated; ++n) {
-    const std::vector<uint8_t> r = packed(PMModel(n));
-    out.insert(out.end(), r.begin(), r.end());
-  }
-  return out;
-}
-// The records without position and heading (16 bytes each), which a drawn
-// frame sets from the objects.
-std::vector<uint8_t> heldfields(const std::vector<uint8_t>& records) {
-  std::vector<uint8_t> out;
-  for (size_t at = 0; at + kRecord <= records.size(); at += kRecord)
-    out.insert(out.end(), records.begin() + static_cast<std::ptrdiff_t>(at + 16),
-               records.begin() + static_cast<std::ptrdiff_t>(at + kRecord));
-  return out;
-}
-
-int (*liveflow)() = nullptr;
-std::function<void()> action;
-int actionflow() {
-  const int r = liveflow();
-  if (action && glticks >= 3000 && !RPInPlayback() && RPIsRecording() && RPHasReplay()) {
-    auto a = std::move(action);
-    action = nullptr;
-    a();
-  }
-  return r;
-}
-
-class PMRecordMatch : public PlayTest {
- protected:
-  void SetUp() override {
-    PlayTest::SetUp();
-    starttimer();
-  }
-  void TearDown() override {
-    action = nullptr;
-    PlayTest::TearDown();
-  }
-  void play(uint32_t seed) {
-    PGBuildPlainGame(*block, 2, 3, kShortRules, seed);
-    liveflow = matchparts.GFUpdate;
-    matchparts.GFUpdate = actionflow;
-    PGPrepareGame();
-    EXPECT_EQ(PGPlayGame(), 1);
-    matchparts.GFUpdate = liveflow;
-  }
-};
-
-TEST_F(PMRecordMatch, AKeyframeAndASavedGameCarryTheModelsAndLeavingTheReplayGivesTheLiveOnesBack) {
-  bool ran = false;
-  action = [&] {
-    ran = true;
-    // Fields a tick may change: the stick out of a skater's hands, a face,
-    // the gloves off, a clinch.
-    PMClearStanceFlag(PMModel(2));
-    PMApplyFaceExpression(PMModel(4), 2);
-    PMApplyEyesClosed(PMModel(4), 1);
-    PMApplyGloveState(PMModel(8), 0, 1);
-    PMApplyLink(PMModel(1), PMModel(7));
-    const std::vector<uint8_t> kept = heldfields(allrecords());
-    RPWriteKeyframe();
-    const int32_t keyframe = ANGetClock();
-
-    // A saved game ends with the registered blocks.
-    char dir[260] = "";
-    ASSERT_EQ(RFBuildDirPath(dir, 2, 0), 0);
-    std::string host;
-    ASSERT_TRUE(plat::translate_path(dir, host));
-    std::filesystem::create_directories(host);
-    ASSERT_EQ(RPSaveFileNumbered(1, 12, "MODELS"), 1);
-    const std::vector<uint8_t> file = readall(std::filesystem::path(host) / "ZEBOR012.GAM");
-    ASSERT_GT(file.size(), static_cast<size_t>(RPRegisteredBytes()));
-    // Where the records lie among the registered blocks: the snapshot
-    // captures them into their blocks first.
-    const std::vector<uint8_t> snapshot = RPSnapshotState();
-    std::vector<uint8_t> blocks;
-    for (int32_t n = 0; n < kNumAnimated; ++n) {
-      const std::vector<uint8_t> r = recordbytes(*PMRecord(n));
-      blocks.insert(blocks.end(), r.begin(), r.end());
-    }
-    const auto found = std::search(snapshot.begin(), snapshot.end(), blocks.begin(), blocks.end());
-    ASSERT_NE(found, snapshot.end());
-    const size_t records =
-        file.size() - static_cast<size_t>(RPRegisteredBytes()) + static_cast<size_t>(found - snapshot.begin());
-    const std::vector<uint8_t> stored(file.begin() + static_cast<std::ptrdiff_t>(records),
-                                      file.begin() + static_cast<std::ptrdiff_t>(records + 13 * kRecord));
-    EXPECT_EQ(heldfields(stored), kept);
-
-    // Play goes on and undoes all of it.
-    PMSetStanceFlag(PMModel(2));
-    PMApplyFaceExpression(PMModel(4), 0);
-    PMApplyEyesClosed(PMModel(4), 0);
-    PMApplyGloveState(PMModel(8), 0, 0);
-    PMApplyUnlinkAll();
-    const std::vector<uint8_t> live = heldfields(allrecords());
-
-    // The replay at the keyframe shows the models as they were.
-    RPEnterPlayback();
-    ASSERT_TRUE(RPInPlayback());
-    EXPECT_EQ(RPSeek(keyframe), keyframe);
-    EXPECT_EQ(heldfields(allrecords()), kept);
-    EXPECT_EQ(PMModel(2)->stickinhands, 0);
-    EXPECT_EQ(PMModel(4)->expression, 2);
-    EXPECT_EQ(PMModel(7)->linked, 1);
-    // Back to the live models (their positions are the tick's, which the
-    // next frame draws them at).
-    RPLeavePlayback();
-    EXPECT_EQ(heldfields(allrecords()), live);
-    EXPECT_EQ(PMModel(2)->stickinhands, 1);
-    matchstate.abort = 1;
-  };
-  play(2026);
-  EXPECT_TRUE(ran);
 }
 
 }  // namespace
