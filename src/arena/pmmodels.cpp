@@ -334,10 +334,10 @@ void PMSetFaceDetail(PlayerModel* model, int on) {
   PMApplyFaceDetail(model, on);
 }
 
-// The stick-in-hands flag: the stick is drawn, sorted among the parts,
-// shadowed and counted in the screen box while it is set. It also steers
-// the stop animation and the stick's net contact, so it is part of the
-// models' stored records.
+// The stick-in-hands flag: the stick is chosen, drawn, sorted among the
+// parts and shadowed while it is set. It also steers the stop animation
+// and the stick's net contact, so it is part of the models' stored
+// records.
 void PMSetStanceFlag(PlayerModel* model) {
   record("PMSetStanceFlag");
   if (model != nullptr) model->stickinhands = 1;
