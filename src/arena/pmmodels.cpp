@@ -213,9 +213,11 @@ void InitPlayers(int32_t count, int32_t uniform0, int32_t uniform1) {
     }
   }
   // 5. What replays and saved games keep: the sitter slots, rebuilt by the
-  // restore hook.
+  // restore hook, then the records of the first `count` models, which the
+  // same hook takes back into the models.
   RPRegisterState(sitters.slots, sizeof sitters.slots, sizeof sitters.slots);
   RPRegisterRestoreHook(PMSittersRestored);
+  PMRegisterRecords(count);
   // 6. The 15 models at their start: 0-4 home skaters, 5 the home goalie,
   // 6-10 and 11 the away side's, 12 the referee, 13 and 14 the sitters,
   // standing in the skeleton's rest pose.
@@ -264,6 +266,7 @@ void PMFree() {
   PMFreeBodies();
   takeoutmodels();
   PMResetState();
+  PMForgetRecords();
   RSFree();
   freeskeletons();
 }
@@ -274,6 +277,7 @@ void PMResetModels() {
   freeskeletons();
   takeoutmodels();
   freesitters();
+  PMForgetRecords();
   table.seated.clear();
 }
 
@@ -303,7 +307,9 @@ void PMRemoveBogie(int handle) {
 PMSitterSlot* PMSitterSlots() { return sitters.slots; }
 
 int32_t PMSittersRestored() {
-  // Faces are rebuilt from the restored selectors.
+  // The models' restored records (a damaged one gives the model's start
+  // values); faces are rebuilt from the restored selectors.
+  PMRecordsRestored();
   for (PlayerModel& m : table.models) m.facedirty = 1;
   // Restored slots come from a keyframe or a file: a foreign model or a
   // seat that is not a number frees the slot. The stored object ids may
@@ -344,12 +350,19 @@ void PMSetFaceDetail(PlayerModel* model, int on) {
   PMApplyFaceDetail(model, on);
 }
 
-// The fighting stance is not shown yet: both calls change nothing. The
-// stick-in-hands flag they would set steers the animation choice and the
-// board checks, so it stays as the set-up left it.
-void PMSetStanceFlag(PlayerModel*) {}
+// The stick-in-hands flag: the stick is chosen, drawn, sorted among the
+// parts and shadowed while it is set. It also steers the stop animation
+// and the stick's net contact, so it is part of the models' stored
+// records.
+void PMSetStanceFlag(PlayerModel* model) {
+  record("PMSetStanceFlag");
+  if (model != nullptr) model->stickinhands = 1;
+}
 
-void PMClearStanceFlag(PlayerModel*) { record("PMClearStanceFlag"); }
+void PMClearStanceFlag(PlayerModel* model) {
+  record("PMClearStanceFlag");
+  if (model != nullptr) model->stickinhands = 0;
+}
 
 void PMLinkPair(PlayerModel* model, PlayerModel* partner) {
   record("PMLinkPair");

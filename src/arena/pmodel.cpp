@@ -124,10 +124,15 @@ int32_t PMUnpackRecord(const PMModelRecord* record, PlayerModel* model, int32_t 
   PMModelRecord r;
   std::memcpy(&r, record, sizeof r);
   const bool terminated = std::memchr(r.name, 0, sizeof r.name) != nullptr;
-  const bool link = r.linked == PM_NOLINK || r.linked <= PM_REFEREE;
-  if (r.side > 2 || !link || !terminated || !finite3(r.position) || !std::isfinite(r.bodyscale)) {
-    PMDefaultModel(model, n);
-    return 0;
+  const bool link = r.linked == PM_NOLINK || (r.linked <= PM_REFEREE && r.linked != n);
+  const bool good = r.side <= 2 && link && terminated && finite3(r.position) && std::isfinite(r.bodyscale);
+  if (!good) {
+    // The whole record is taken as damaged: every stored field gets model
+    // n's start value; what is not stored (kind flags, indicator, trophy,
+    // pose) stays as it is.
+    PlayerModel d{};
+    PMDefaultModel(&d, n);
+    PMPackRecord(&d, &r);
   }
   for (int i = 0; i < 3; ++i) model->position[i] = r.position[i];
   model->x = r.position[0];
@@ -149,7 +154,7 @@ int32_t PMUnpackRecord(const PMModelRecord* record, PlayerModel* model, int32_t 
   model->eyesclosed = r.eyesclosed;
   model->linked = r.linked;
   model->facedirty = 1;
-  return 1;
+  return good ? 1 : 0;
 }
 
 int32_t PMCheckSitterSlots(PMSitterSlot* slots) {

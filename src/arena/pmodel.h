@@ -1,4 +1,6 @@
 // PM*: player models.
+//   pmrecord.cpp the 13 models' records as replays and saved games keep
+//               them, with their capture and restore
 //   pmodel.cpp  the stored 55-byte model record and its checks on restore,
 //               model defaults, names and numbers, controller indicator
 //               colours and the name plate's model, the penalty-box sitter
@@ -84,17 +86,43 @@ void PMDefaultModel(PlayerModel* model, int32_t n);
 
 // The stored record of a model.
 void PMPackRecord(const PlayerModel* model, PMModelRecord* out);
-// Takes a stored record back into model n. A record from a file is not
-// trusted: a side above 2, a partner other than 0-12 or 255, a name
-// without its terminator or a position or scale that is not finite resets
-// the model to its defaults instead (0 returned); 1 when taken.
+// Takes a stored record back into model n (0-14) and marks its face for
+// rebuilding. A record from a file is not trusted: a side above 2, a
+// partner other than 0-12 or 255 (or the model itself), a name without its
+// terminator or a position or scale that is not finite gives every stored
+// field its start value (PMDefaultModel) instead, and 0 is returned; the
+// fields a record does not hold are kept. 1 when taken.
 int32_t PMUnpackRecord(const PMModelRecord* record, PlayerModel* model, int32_t n);
+
+// ---- the models' records in replays and saved games (pmrecord.cpp) -------------
+
+// Registers the records of models 0 to count - 1 (at most 13) with the
+// replay registry, 55 bytes each in model order, and the capture hook that
+// packs them (PMCaptureRecords) before each copy is taken. Called in the
+// registration window, after the sitter slots; returns how many were
+// registered (those the registry refused are never restored).
+int32_t PMRegisterRecords(int32_t count);
+// Packs the registered models into their records; position and heading
+// are those of the model's game object as the tick left them (its display
+// position at lateness 0), so a tick re-run in a replay stores the bytes
+// its live run stored, however many frames were drawn in between.
+void PMCaptureRecords();
+// Takes the restored records back into their models (PMUnpackRecord) and
+// packs them again, so that a damaged record no longer stands in the block.
+// Returns the number of records that were reset to the start values.
+int32_t PMRecordsRestored();
+// The record block of model n as registered; null for n outside the
+// registered models.
+PMModelRecord* PMRecord(int32_t n);
+// No records registered (PMFree and the resets call it).
+void PMForgetRecords();
 // The six sitter slots, the block replays and saved games keep and a
 // restore overwrites (PMAddBogie in arena/present.h fills them: the handle
 // is the slot, -1 when all six are in use).
 PMSitterSlot* PMSitterSlots();
-// The restore hook of the sitters: a slot with a model other than 13 or 14
-// or a seat that is not finite is freed; every "BOGIE" object of the sitter
+// The restore hook of the player models: first the models' records are
+// taken back (PMRecordsRestored); then, for the sitters, a slot with a
+// model other than 13 or 14 or a seat that is not finite is freed; every "BOGIE" object of the sitter
 // type leaves the scene and each used slot's object is entered again
 // (stored ids are never trusted). Marks every face for rebuilding.
 int32_t PMSittersRestored();

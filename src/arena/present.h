@@ -89,8 +89,10 @@ void PMSetEyesClosed(PlayerModel* model, int closed);
 // Face of a player model: expression 0 to 3 and the face detail on or off.
 void PMSetFaceExpression(PlayerModel* model, int expression);
 void PMSetFaceDetail(PlayerModel* model, int on);
-// The fighting-stance part table on or off; two models linked as a pair
-// (a fight's clinch) and every link of a model cleared.
+// The model's stick in his hands (drawn, shadowed, steering the stop
+// animation and the stick's net contact) or out of them (gloves dropped
+// for a fight, the trophy ceremony's followers); two models linked as a
+// pair (a fight's clinch) and every link of a model cleared.
 void PMSetStanceFlag(PlayerModel* model);
 void PMClearStanceFlag(PlayerModel* model);
 void PMLinkPair(PlayerModel* model, PlayerModel* partner);

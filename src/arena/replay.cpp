@@ -51,6 +51,8 @@ std::array<RPRestoreHook, kRPMaxHooks> hooks{};
 int32_t hookcount = 0;
 std::array<KeyframeHook, kRPMaxHooks> keyframehooks{};
 int32_t keyframehookcount = 0;
+std::array<RPCaptureHook, kRPMaxHooks> capturehooks{};
+int32_t capturehookcount = 0;
 std::vector<uint8_t> ring;
 int32_t writepos = 0;
 int32_t limit = 0;
@@ -64,6 +66,7 @@ bool ringrestarted = true;
 bool fileplayback = false;
 
 void copyout(uint8_t* out) {
+  for (int32_t i = 0; i < capturehookcount; ++i) capturehooks[i]();
   for (int32_t i = 0; i < blockcount; ++i) {
     std::memcpy(out, blocks[i].data, static_cast<size_t>(blocks[i].keyframesize));
     out += blocks[i].keyframesize;
@@ -173,6 +176,7 @@ void RPResetState() {
   keyframetotal = savedtotal = 0;
   hookcount = 0;
   keyframehookcount = 0;
+  capturehookcount = 0;
   registrationopen = false;
   ring.clear();
   ring.shrink_to_fit();
@@ -210,6 +214,7 @@ void RPInit() {
   keyframetotal = savedtotal = 0;
   hookcount = 0;
   keyframehookcount = 0;
+  capturehookcount = 0;
   recordedevents = 0;
   lastrecordedlength = 0;
   scratch.fill(0);
@@ -217,13 +222,20 @@ void RPInit() {
   registrationopen = true;
 }
 
-void RPRegisterState(void* block, int32_t keyframesize, int32_t savedsize) {
+int32_t RPRegisterState(void* block, int32_t keyframesize, int32_t savedsize) {
   if (!registrationopen || !block || keyframesize <= 0 || keyframesize != savedsize ||
       blockcount >= kRPMaxBlocks)
-    return;
+    return 0;
   blocks[blockcount++] = RegisteredBlock{static_cast<uint8_t*>(block), keyframesize, savedsize};
   keyframetotal += keyframesize;
   savedtotal += savedsize;
+  return 1;
+}
+
+int32_t RPRegisterCaptureHook(RPCaptureHook capture) {
+  if (!registrationopen || !capture || capturehookcount >= kRPMaxHooks) return 0;
+  capturehooks[capturehookcount++] = capture;
+  return 1;
 }
 
 void RPRegisterRestoreHook(RPRestoreHook hook) {
@@ -332,6 +344,7 @@ void RPFree() {
   keyframetotal = savedtotal = 0;
   hookcount = 0;
   keyframehookcount = 0;
+  capturehookcount = 0;
   registrationopen = false;
 }
 

@@ -58,10 +58,21 @@ void RPInit();
 // unequal sizes or a null block are ignored); the order of registration is
 // the layout of every keyframe and saved block area. Restore hooks run
 // after every restore in registration order; a hook answers 0 when the
-// restored state is unusable (it then changes nothing itself).
-void RPRegisterState(void* block, int32_t keyframesize, int32_t savedsize);
+// restored state is unusable (it then changes nothing itself). 1 when the
+// block was registered, 0 when it was ignored.
+int32_t RPRegisterState(void* block, int32_t keyframesize, int32_t savedsize);
 using RPRestoreHook = int32_t (*)();
 void RPRegisterRestoreHook(RPRestoreHook hook);
+// A block that mirrors state kept elsewhere in another layout (a module's
+// records packed into the stored form): its capture hook writes the state
+// in force into the block before every copy of the registered blocks is
+// taken (a keyframe, the live copy of a playback session, a saved file, the
+// snapshot a checked restore falls back to), and the module's restore hook
+// takes the block back into its own records. At most kRPMaxHooks; same
+// window as RPRegisterState. Captures run in registration order. 1 when
+// the hook was registered.
+using RPCaptureHook = void (*)();
+int32_t RPRegisterCaptureHook(RPCaptureHook capture);
 // A value of a registered block that only keyframes carry: a presentation
 // value the game flow sets, which playback cannot re-derive because the flow
 // does not run then. Live recording calls capture just before each keyframe
@@ -71,7 +82,6 @@ void RPRegisterRestoreHook(RPRestoreHook hook);
 // the value its live tick held. Between keyframes the block's copy stays as
 // the last keyframe left it, live and in playback alike. At most
 // kRPMaxHooks; same window as RPRegisterState; block must be registered.
-using RPCaptureHook = void (*)();
 using RPPassHook = void (*)(const uint8_t* block);
 void RPRegisterKeyframeHook(const void* block, RPCaptureHook capture, RPPassHook pass);
 // Registers the match's own blocks (objects, steering, sides, the chain

@@ -33,6 +33,8 @@ extern std::array<RPRestoreHook, kRPMaxHooks> hooks;
 extern int32_t hookcount;
 extern std::array<KeyframeHook, kRPMaxHooks> keyframehooks;
 extern int32_t keyframehookcount;
+extern std::array<RPCaptureHook, kRPMaxHooks> capturehooks;
+extern int32_t capturehookcount;
 
 // The ring (positions are offsets from its start) and the keyframe table.
 extern std::vector<uint8_t> ring;
@@ -64,7 +66,7 @@ struct LiveValues {
 bool livevalues(LiveValues* out);
 
 // Copies the registered blocks (keyframe sizes, equal to the saved sizes)
-// out to or in from bytes.
+// out to or in from bytes; copying out runs the capture hooks first.
 void copyout(uint8_t* out);
 void copyin(const uint8_t* in);
 // Runs every restore hook; false when one refused.

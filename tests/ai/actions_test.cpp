@@ -134,7 +134,9 @@ TEST_F(ActionsTest, BoxSitThenIdleThenStance) {
   GameObject& p = player(2);
   place(p, 0, 0, 0);
   actforcecheer = 1;
+  GOModel(p)->stickinhands = 0;  // dropped in a fight
   ACTSitInBox(&p);
+  EXPECT_EQ(GOModel(p)->stickinhands, 1);  // he sits with his stick
   EXPECT_EQ(head(p), 515);
   EXPECT_TRUE(p.flags1 & kObjBusy);
   EXPECT_TRUE(p.flags1 & kObjOffIce);

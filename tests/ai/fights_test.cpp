@@ -160,6 +160,8 @@ TEST_F(FightTest, DropGloves) {
   EXPECT_TRUE(has(presentcalls(), "PMSetFaceDetail 1"));
   EXPECT_TRUE(has(presentcalls(), "PMSetEyesClosed 0"));
   EXPECT_TRUE(has(presentcalls(), "PMClearStanceFlag"));
+  // The stick leaves his hands with the gloves.
+  EXPECT_EQ(GOModel(*p)->stickinhands, 0);
 }
 
 TEST_F(FightTest, PunchConnectsByTheTable) {

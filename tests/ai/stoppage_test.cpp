@@ -588,6 +588,10 @@ TEST_F(StoppageTest, CupDeciderStartsTheCeremony) {
   EXPECT_EQ(animfx::v(gameobjects[1].link[0]), 0);
   EXPECT_EQ(AITopObjective(&gameobjects[0]), 32);
   for (int n = 1; n < 12; ++n) EXPECT_EQ(AITopObjective(&gameobjects[n]), 33) << n;
+  // The followers hold no stick; the bearer holds the trophy (the stick
+  // flag stays set for him).
+  for (int n = 1; n < 12; ++n) EXPECT_EQ(GOModel(gameobjects[n])->stickinhands, 0) << n;
+  EXPECT_EQ(GOModel(gameobjects[0])->stickinhands, 1);
   EXPECT_EQ(animfx::v(gameobjects[2].position), 4);
   EXPECT_EQ(animfx::v(gameobjects[0].countdown), 100);
   EXPECT_FLOAT_EQ(gameobjects[kReferee].x, -4080.0f);

@@ -273,6 +273,62 @@ TEST_F(Ring, AValueOnlyKeyframesCarryIsTakenLiveAndGivenBackByEveryKeyframePasse
   RPSetPlayback(0);
 }
 
+// A block that mirrors state kept elsewhere: its capture hook fills it
+// before every copy of the registered blocks is taken (snapshot, keyframe,
+// the live copy of a playback session), so each copy holds the state of
+// its moment, and the copy put back when playback ends brings that state
+// back through the restore hook.
+int32_t mirrored = 0;  // the state the toy block mirrors in its byte 8
+int32_t captures = 0;
+void capturemirror() {
+  ++captures;
+  toyblock[8] = static_cast<uint8_t>(mirrored);
+}
+int32_t takemirror() {
+  mirrored = toyblock[8];
+  return 1;
+}
+
+TEST_F(Ring, ACaptureHookFillsItsBlockBeforeEveryCopy) {
+  captures = 0;
+  RPInit();
+  EXPECT_EQ(RPRegisterState(toyblock.data(), 20, 20), 1);
+  EXPECT_EQ(RPRegisterCaptureHook(capturemirror), 1);
+  EXPECT_EQ(RPRegisterCaptureHook(nullptr), 0);
+  RPRegisterRestoreHook(takemirror);
+  RPAllocRing(4000);
+  EXPECT_EQ(RPRegisterCaptureHook(capturemirror), 0);  // closed
+  EXPECT_EQ(RPRegisterState(toyblock.data(), 20, 20), 0);
+
+  mirrored = 5;
+  EXPECT_EQ(RPSnapshotState()[8], 5);
+  mirrored = 6;
+  RPWriteKeyframe();
+  EXPECT_EQ(bytes(RPRing().slots[0].position + 4 + 8, 1)[0], 6);
+  // The live copy taken when playback starts holds 7; the keyframe's 6
+  // comes back in the replay, the 7 when it ends.
+  mirrored = 7;
+  const int32_t before = captures;
+  RPSetPlayback(1);
+  ASSERT_TRUE(RPInPlayback());
+  EXPECT_EQ(captures, before + 1);
+  ASSERT_EQ(RPRestoreAt(0), 1);
+  EXPECT_EQ(mirrored, 6);
+  RPSetPlayback(0);
+  EXPECT_EQ(mirrored, 7);
+}
+
+TEST_F(Ring, NoMoreThanSixCaptureHooks) {
+  RPInit();
+  for (int i = 0; i < 6; ++i) EXPECT_EQ(RPRegisterCaptureHook(capturemirror), 1) << i;
+  EXPECT_EQ(RPRegisterCaptureHook(capturemirror), 0);
+  RPRegisterState(toyblock.data(), 20, 20);
+  RPAllocRing(4000);
+  captures = 0;
+  RPSnapshotState();
+  EXPECT_EQ(captures, 6);
+}
+
 struct TooLarge {
   const char* name;
   int32_t ring;

@@ -1,10 +1,11 @@
 // Saved games and highlights written in the middle of a headless match:
-// the image's layout, the highlight numbering, loading (a resumed game ends
-// where the uninterrupted match ends, a highlight plays to the recorded end
-// state), a table of damaged images that are all refused with the live
+// the image's layout, the player models' records in it and in a keyframe,
+// the highlight numbering, loading (a resumed game ends where the
+// uninterrupted match ends, a highlight plays to the recorded end state), a table of damaged images that are all refused with the live
 // match unchanged, and a write that fails midway.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -15,6 +16,8 @@
 
 #include "arena/arena_testseam.h"
 #include "arena/replay.h"
+#include "arena/pmodel.h"
+#include "arena/present.h"
 #include "cmn/bytes.h"
 #include "match/gameflow.h"
 #include "match/matchparts.h"
@@ -297,6 +300,100 @@ TEST_F(SavedFiles, AHighlightTakesTheFirstFreeNumberAndPlaysToTheRecordedEndStat
   EXPECT_NE(HLTReadHeader(nullptr, header, 2), 0);
 }
 
+// ---- the player models' records ----
+
+constexpr size_t kModelRecord = 55;
+std::vector<uint8_t> recordbytes(const PMModelRecord& r) {
+  const auto* p = reinterpret_cast<const uint8_t*>(&r);
+  return std::vector<uint8_t>(p, p + kModelRecord);
+}
+// Every player model's stored fields as a record.
+std::vector<uint8_t> allrecords() {
+  std::vector<uint8_t> out;
+  for (int32_t n = 0; n < kNumAnimated; ++n) {
+    PMModelRecord r;
+    PMPackRecord(PMModel(n), &r);
+    const std::vector<uint8_t> b = recordbytes(r);
+    out.insert(out.end(), b.begin(), b.end());
+  }
+  return out;
+}
+// The records without position and heading (16 bytes each), which a drawn
+// frame sets from the objects.
+std::vector<uint8_t> heldfields(const std::vector<uint8_t>& records) {
+  std::vector<uint8_t> out;
+  for (size_t at = 0; at + kModelRecord <= records.size(); at += kModelRecord)
+    out.insert(out.end(), records.begin() + static_cast<std::ptrdiff_t>(at + 16),
+               records.begin() + static_cast<std::ptrdiff_t>(at + kModelRecord));
+  return out;
+}
+
+// A keyframe and a saved game carry the player models' stored fields, and
+// leaving the replay gives the live models back.
+TEST_F(SavedFiles, AKeyframeAndASavedGameCarryTheModelsAndLeavingTheReplayGivesTheLiveOnesBack) {
+  bool ran = false;
+  actiontick = 3000;
+  actionwhen = [] { return RPHasReplay(); };
+  action = [&] {
+    ran = true;
+    // Fields a tick may change: the stick out of a skater's hands, a face,
+    // the gloves off, a clinch.
+    PMClearStanceFlag(PMModel(2));
+    PMApplyFaceExpression(PMModel(4), 2);
+    PMApplyEyesClosed(PMModel(4), 1);
+    PMApplyGloveState(PMModel(8), 0, 1);
+    PMApplyLink(PMModel(1), PMModel(7));
+    const std::vector<uint8_t> kept = heldfields(allrecords());
+    RPWriteKeyframe();
+    const int32_t keyframe = ANGetClock();
+
+    // A saved game ends with the registered blocks.
+    ASSERT_EQ(RPSaveFileNumbered(1, 12, "MODELS"), 1);
+    const std::vector<uint8_t> file = readall(dir / "ZEBOR012.GAM");
+    ASSERT_GT(file.size(), static_cast<size_t>(RPRegisteredBytes()));
+    // Where the records lie among the registered blocks: the snapshot
+    // captures them into their blocks first.
+    const std::vector<uint8_t> snapshot = RPSnapshotState();
+    std::vector<uint8_t> blocks;
+    for (int32_t n = 0; n < kNumAnimated; ++n) {
+      const std::vector<uint8_t> r = recordbytes(*PMRecord(n));
+      blocks.insert(blocks.end(), r.begin(), r.end());
+    }
+    const auto found = std::search(snapshot.begin(), snapshot.end(), blocks.begin(), blocks.end());
+    ASSERT_NE(found, snapshot.end());
+    const size_t records =
+        file.size() - static_cast<size_t>(RPRegisteredBytes()) + static_cast<size_t>(found - snapshot.begin());
+    const std::vector<uint8_t> stored(file.begin() + static_cast<std::ptrdiff_t>(records),
+                                      file.begin() + static_cast<std::ptrdiff_t>(records + 13 * kModelRecord));
+    EXPECT_EQ(heldfields(stored), kept);
+
+    // Play goes on and undoes all of it.
+    PMSetStanceFlag(PMModel(2));
+    PMApplyFaceExpression(PMModel(4), 0);
+    PMApplyEyesClosed(PMModel(4), 0);
+    PMApplyGloveState(PMModel(8), 0, 0);
+    PMApplyUnlinkAll();
+    const std::vector<uint8_t> live = heldfields(allrecords());
+
+    // The replay at the keyframe shows the models as they were.
+    RPEnterPlayback();
+    ASSERT_TRUE(RPInPlayback());
+    EXPECT_EQ(RPSeek(keyframe), keyframe);
+    EXPECT_EQ(heldfields(allrecords()), kept);
+    EXPECT_EQ(PMModel(2)->stickinhands, 0);
+    EXPECT_EQ(PMModel(4)->expression, 2);
+    EXPECT_EQ(PMModel(7)->linked, 1);
+    // Back to the live models (their positions are the tick's, which the
+    // next frame draws them at).
+    RPLeavePlayback();
+    EXPECT_EQ(heldfields(allrecords()), live);
+    EXPECT_EQ(PMModel(2)->stickinhands, 1);
+    matchstate.abort = 1;
+  };
+  play(2026);
+  EXPECT_TRUE(ran);
+}
+
 // ---- damaged images ----
 
 struct Damage {
@@ -329,13 +426,14 @@ size_t firsttick(const std::vector<uint8_t>& v, int32_t keyframe, uint32_t minwo
   }
   return 0;
 }
-// Keyframe body offsets: the arena's block and the six penalty-box sitter
-// slots (registered when the scene loads the arena and the players) come
-// first; then the chain cells after the pool head, 63 states, 16 objects,
-// steering, 2 sides.
+// Keyframe body offsets: the arena's block, the six penalty-box sitter
+// slots and the 55-byte records of the 13 player models (registered when
+// the scene loads the arena and the players) come first; then the chain
+// cells after the pool head, 63 states, 16 objects, steering, 2 sides.
 constexpr size_t kArenaBlock = 112;
 constexpr size_t kSitterSlots = 96;
-constexpr size_t kSceneBlocks = kArenaBlock + kSitterSlots;
+constexpr size_t kModelRecords = 13 * 55;
+constexpr size_t kSceneBlocks = kArenaBlock + kSitterSlots + kModelRecords;
 constexpr size_t kChainCells = kSceneBlocks + 24 + 63 * 52 + 16 * 208 + 720 + 2 * 196;
 
 const std::vector<Damage>& damages() {
@@ -392,6 +490,9 @@ const std::vector<Damage>& damages() {
       {"AnnouncementHoldNegative", [](auto& v, int32_t) { put32(v, 5376, 0xFFFFFFFFu); }},
       {"OneByteLonger", [](auto& v, int32_t) { v.push_back(0); }},
       {"OneByteShorter", [](auto& v, int32_t) { v.pop_back(); }},
+      // A file of a version that kept no model records: every keyframe and
+      // the saved blocks 13 x 55 bytes shorter, which the size check refuses.
+      {"WithoutTheModelRecords", [](auto& v, int32_t) { v.erase(v.end() - static_cast<std::ptrdiff_t>(kModelRecords), v.end()); }},
   };
   return d;
 }
