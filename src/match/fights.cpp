@@ -118,7 +118,9 @@ void endfight(GameObject* f, GameObject* o) {
       case 1: matchparts.RULWhistle(p, 16, kSevMinor); break;
       case 2: matchparts.RULWhistle(p, 28, kSevMajor); break;
       default:
-        PMClearStanceFlag(model);
+        // Nobody penalised: he plays on, so his stick goes back into his
+        // hands (dropped with his gloves when the fight began).
+        PMSetStanceFlag(model);
         PMSetGloveState(model, 0, 0);
         PMSetGloveState(model, 1, 0);
         break;

@@ -372,7 +372,9 @@ TEST_F(FightRulesTest, TheEndQueuesThePenalties) {
   EXPECT_EQ(fightstate.outcome[0], 0);
   EXPECT_EQ(AITopObjective(&a), 0);
   EXPECT_EQ(OVFighter(0), 2) << "the meters stay while one fighter still fights";
+  GOModel(a)->stickinhands = 0;  // dropped with his gloves
   AIObjFight(&b);
+  EXPECT_EQ(GOModel(a)->stickinhands, 1) << "unpenalised, he plays on with his stick";
   EXPECT_EQ(OVFighter(0), -1);
   EXPECT_EQ(OVFighter(1), -1);
   EXPECT_EQ(fightstate.outcome[1], 2);
