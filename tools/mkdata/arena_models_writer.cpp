@@ -926,8 +926,8 @@ double puckray(double x, double y, const V3& a, const V3& light) {
   const double diffuse = std::max(0.0, dot(normal, light));
   // The sheen: light mirrored about the normal toward the viewer (+z).
   const double mirrored = 2.0 * dot(normal, light) * normal.z - light.z;
-  const double sheen = mirrored > 0.0 ? 0.35 * std::pow(mirrored, 10.0) : 0.0;
-  return std::clamp(0.1 + 0.55 * diffuse + sheen + relief, 0.0, 1.0);
+  const double sheen = mirrored > 0.0 ? 0.3 * std::pow(mirrored, 10.0) : 0.0;
+  return std::clamp(0.06 + 0.34 * diffuse + sheen + relief, 0.0, 1.0);
 }
 
 MkShape puckview(int32_t view) {
@@ -962,8 +962,8 @@ MkShape puckview(int32_t view) {
         ++hits;
       }
     }
-    // A pixel more than half covered is the disc's; the rest see-through.
-    if (2 * hits <= kSamples * kSamples) return 255u;
+    // A pixel two-thirds covered is the disc's; the rest see-through.
+    if (3 * hits < 2 * kSamples * kSamples) return 255u;
     return static_cast<uint32_t>(std::lround(sum / hits * (kPuckShades - 1)));
   });
   return s;
