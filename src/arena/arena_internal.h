@@ -190,8 +190,9 @@ int32_t ARENADrawShards();
 // A texture page of its own (back end) holding one shape file's pictures,
 // made current so that instances bound next take their coordinates from
 // it; -1 when no slot is free. arenarestorepage gives the page selected
-// before back.
-int32_t arenaaddpage(const char* name, uint8_t* shapefile, int32_t* selected);
+// before back. flags: further creation flags (TXPC_1555 for pictures whose
+// see-through surround must stay see-through on the page).
+int32_t arenaaddpage(const char* name, uint8_t* shapefile, int32_t* selected, uint32_t flags = 0);
 void arenarestorepage(int32_t selected);
 
 // The spotlights (arenalights.cpp): made at load, swept and set to the

@@ -282,9 +282,9 @@ void loadboards(int32_t type) {
 
 }  // namespace
 
-int32_t arenaaddpage(const char* name, uint8_t* shapefile, int32_t* selected) {
+int32_t arenaaddpage(const char* name, uint8_t* shapefile, int32_t* selected, uint32_t flags) {
   *selected = texturepagestate.current;
-  const int32_t page = TXPCreatePage(name, TXPC_KEEP | TXPC_OWNCOLOURS);
+  const int32_t page = TXPCreatePage(name, TXPC_KEEP | TXPC_OWNCOLOURS | flags);
   if (page >= 0) {
     TXPAllocTexture(256, 256);
     TXPAddImage(shapefile);

@@ -995,6 +995,33 @@ TEST_F(PuckDraw, ABackEndDrawsTheViewFromThePagePuck) {
   EXPECT_EQ(shapeposy(view), 32);
 }
 
+// The pages "puck" and "lites" are 1:5:5:5: round the disc and round the
+// light spot the texels are keyed out (no opacity bit), the picture itself
+// is opaque; a 5:6:5 page would show its empty texels there.
+TEST_F(Arena, ThePuckAndTheLightSpotKeepTheirSurroundSeeThroughOnTheirPages) {
+  setup(12, BACKEND_GLIDE);
+  ASSERT_NE(active3d, nullptr);
+  struct Picture {
+    int32_t page;
+    const uint8_t* shape;
+  };
+  const Picture pictures[2] = {{arena.puckpage, ARENAPuckView(13)}, {arena.lightpage, findshape(arena.lightset, "LITE")}};
+  for (const Picture& p : pictures) {
+    ASSERT_GE(p.page, 0);
+    ASSERT_NE(p.shape, nullptr);
+    SCOPED_TRACE(texturepages[p.page].name);
+    EXPECT_EQ(texturepages[p.page].format, HWFMT_1555);
+    const int32_t x = shapeposx(p.shape), y = shapeposy(p.shape);
+    const int32_t w = shapewidth(p.shape), h = shapeheight(p.shape);
+    const std::vector<uint16_t> corner = pagepixels(p.page, x, y, x + 1, y + 1);
+    const std::vector<uint16_t> middle = pagepixels(p.page, x + w / 2, y + h / 2, x + w / 2 + 1, y + h / 2 + 1);
+    ASSERT_EQ(corner.size(), 1u);
+    ASSERT_EQ(middle.size(), 1u);
+    EXPECT_EQ(corner[0] & 0x8000, 0);
+    EXPECT_NE(middle[0] & 0x8000, 0);
+  }
+}
+
 // A missing or refused "puck_12": the load says what failed on the load
 // watcher, the arena has no views, and the puck is drawn as a plain black
 // quad.
