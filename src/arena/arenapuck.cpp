@@ -94,7 +94,7 @@ void ARENALoadPuck(int32_t type) {
   for (int32_t k = 0; k < kArenaPuckViews; ++k) arena.puckviews[k] = views[k];
   if (active3d != nullptr) {
     int32_t selected = -1;
-    // 1:5:5:5, so that the surround round the disc is keyed out.
+    // 1:5:5:5, so that the see-through texels round the disc are keyed out.
     arena.puckpage = arenaaddpage("puck", file, &selected, TXPC_1555);
     arenarestorepage(selected);
   } else {
