@@ -21,6 +21,7 @@ inline constexpr int32_t kArenaMaxTopEdges = 8;
 inline constexpr int32_t kArenaBenchSeats = 7;
 inline constexpr int32_t kArenaBoxSeats = 3;
 inline constexpr int32_t kArenaFlashes = 40;
+inline constexpr int32_t kArenaPuckViews = 18;
 // The advertising bit of a board material's texture word: the face shows an
 // advertisement, its material (2 to 47) the far picture of three in a row
 // (far, middle, near).
@@ -158,6 +159,12 @@ struct ArenaData {
   int32_t roofpage = -1;           // its texture page "roof" (back end)
   int32_t roofparts[3] = {-1, -1, -1};
   int32_t roofflagmaterial[2] = {-1, -1};
+  // The puck's pictures "puck_%02d" (its 18 views "0000"-"0017"), their
+  // texture page "puck" (back end); no views when the file is missing or
+  // lacks one, and the puck is drawn as a plain quad.
+  uint8_t* puckshapes = nullptr;
+  int32_t puckpage = -1;
+  uint8_t* puckviews[kArenaPuckViews] = {};
   bool rink = false;               // the rink loaded on the boards
   bool loaded = false;
 };
@@ -183,8 +190,9 @@ int32_t ARENADrawShards();
 // A texture page of its own (back end) holding one shape file's pictures,
 // made current so that instances bound next take their coordinates from
 // it; -1 when no slot is free. arenarestorepage gives the page selected
-// before back.
-int32_t arenaaddpage(const char* name, uint8_t* shapefile, int32_t* selected);
+// before back. flags: further creation flags (TXPC_1555 for pictures whose
+// see-through surround must stay see-through on the page).
+int32_t arenaaddpage(const char* name, uint8_t* shapefile, int32_t* selected, uint32_t flags = 0);
 void arenarestorepage(int32_t selected);
 
 // The spotlights (arenalights.cpp): made at load, swept and set to the
@@ -241,6 +249,11 @@ void ARENAApplyDoor(int32_t n);
 uint32_t ARENAPixelOf(uint32_t rgb);
 // Without a board model: the flat stand-in colours join the "render" range.
 void ARENAStandInColours();
+// The puck's pictures (arenapuck.cpp): loaded with the arena (into the
+// page "puck" with a back end) when the file holds all 18 views, else
+// reported on the load watcher and left out; freed with the arena.
+void ARENALoadPuck(int32_t type);
+void ARENAFreePuck();
 // The puck sprite without the in-net test (a net draws the puck it holds).
 void ARENAPuckDrawInNet();
 // Writes the fallback and marker colours (RGB triples); their count.

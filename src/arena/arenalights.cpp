@@ -120,7 +120,9 @@ void ARENALoadLightSet(int32_t set) {
   // selected before stays selected.
   if (arena.lightset != nullptr && active3d != nullptr) {
     int32_t selected = -1;
-    arena.lightpage = arenaaddpage("lites", arena.lightset, &selected);
+    // 1:5:5:5: the spot's see-through rim is keyed out; on a 5:6:5 page
+    // it would show the page's empty texels round the light.
+    arena.lightpage = arenaaddpage("lites", arena.lightset, &selected, TXPC_1555);
     arenarestorepage(selected);
   }
 }

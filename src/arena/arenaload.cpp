@@ -282,9 +282,9 @@ void loadboards(int32_t type) {
 
 }  // namespace
 
-int32_t arenaaddpage(const char* name, uint8_t* shapefile, int32_t* selected) {
+int32_t arenaaddpage(const char* name, uint8_t* shapefile, int32_t* selected, uint32_t flags) {
   *selected = texturepagestate.current;
-  const int32_t page = TXPCreatePage(name, TXPC_KEEP | TXPC_OWNCOLOURS);
+  const int32_t page = TXPCreatePage(name, TXPC_KEEP | TXPC_OWNCOLOURS | flags);
   if (page >= 0) {
     TXPAllocTexture(256, 256);
     TXPAddImage(shapefile);
@@ -316,6 +316,7 @@ void freeall() {
   ARENAFreeSpotlights();
   ARENAFreeCrowd();
   ARENAFreeRoof();
+  ARENAFreePuck();
   for (uint8_t* file : arena.teamflagfile)
     if (file != nullptr) freeblock(file);
   // Everything, the shown flag of the nets included, goes back to its
@@ -366,6 +367,8 @@ int32_t ARENALoad(int32_t type, int32_t value) {
     SBSetArena(arena.boardshapes, arena.boardpage, scene.renderrange);
     ICEMSetArenaPage(arena.boardpage);
     SBLoad(type);
+    // 7. The puck's pictures.
+    ARENALoadPuck(type);
     // 9. The rink on the board model's floor.
     if (arena.boards != nullptr) {
       RINKSetLines(arena.boards, nullptr, nullptr);

@@ -108,13 +108,18 @@ void ARENAModelsResetState();
 // The sprite view (0-17) for a tracking offset u in camera space.
 int32_t ARENAPuckVariant(const float* u);
 // What the last puck draw did: kind 0 nothing, 1 the quad, 2 the streak;
-// the variant and the polygon's screen points.
+// the variant, the polygon's screen points (the quad's: the picture's
+// top-left, top-right, bottom-right, bottom-left) and the picture drawn on
+// the quad (null: a plain quad).
 struct ArenaPuckDrawn {
   int32_t kind = 0;
   int32_t variant = -1;
   int32_t count = 0;
   int32_t points[12] = {};
+  const uint8_t* view = nullptr;
 };
+// The puck's picture for a variant (0-17); null when the arena has none.
+const uint8_t* ARENAPuckView(int32_t variant);
 const ArenaPuckDrawn& ARENAPuckLastDrawn();
 bool ARENAFlareIsOn();
 void ARENAPuckResetState();

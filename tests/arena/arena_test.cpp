@@ -23,6 +23,8 @@
 #include "arena_archive.h"
 #include "cmn/archive.h"
 #include "cmn/maths.h"
+#include "cmn/wholefile.h"
+#include "graphics/dispmgr.h"
 #include "graphics/hwprims.h"
 #include "graphics/object.h"
 #include "graphics/palblend.h"
@@ -34,6 +36,7 @@
 #include "graphics/windows.h"
 #include "match/puckphysics.h"
 #include "mkdata/arena_models_writer.h"
+#include "mkdata/arena_writer.h"
 #include "scene_fixture.h"
 
 namespace scenetest {
@@ -49,8 +52,8 @@ class Arena : public SceneTest {
   // A software scene with the arena archive; the replay registry open so
   // that the arena registers its block; `whole` the data set's whole
   // archive (the sides' flags with it).
-  void setup(int32_t arenatype = 12, int32_t device = 0, bool whole = false) {
-    arenatest::installarena(dir_.path(), whole);
+  void setup(int32_t arenatype = 12, int32_t device = 0, bool whole = false, bool install = true) {
+    if (install) arenatest::installarena(dir_.path(), whole);
     if (HasFatalFailure()) return;
     RPInit();
     int32_t block[RM_PARAMWORDS];
@@ -730,7 +733,17 @@ TEST_P(PuckVariant, FromTheOffsetInCameraSpace) { EXPECT_EQ(ARENAPuckVariant(Get
 INSTANTIATE_TEST_SUITE_P(Arena, PuckVariant,
                          ::testing::Values(VariantCase{"along", {0, 0, 1}, 4}, VariantCase{"against", {0, 0, -1}, 13},
                                            VariantCase{"across", {1, 0, 0}, 8}, VariantCase{"upahead", {0, 1, 0.0001f}, 9},
-                                           VariantCase{"halfway", {1, 0, 1}, 2}),
+                                           VariantCase{"halfway", {1, 0, 1}, 2},
+                                           // 75 degrees off the camera's axis: the first view.
+                                           VariantCase{"first", {0.9659258f, 0, 0.2588190f}, 0},
+                                           // 85 degrees: the wrap past the last view of nine.
+                                           VariantCase{"wrapped", {0.9961947f, 0, 0.0871557f}, 9},
+                                           // Against the camera's z: nine on.
+                                           VariantCase{"behind120", {0.8660254f, 0, -0.5f}, 16},
+                                           VariantCase{"behind160", {0, 0.3420201f, -0.9396926f}, 14},
+                                           // Barely behind the plane: the last view.
+                                           VariantCase{"grazing", {1, 0, -0.000001f}, 17},
+                                           VariantCase{"long", {0, -50, -50}, 15}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 struct TrackCase {
@@ -782,6 +795,303 @@ TEST_F(Arena, AnOffsetWithNoScreenDirectionDrawsTheQuadUnturned) {
   EXPECT_EQ(d.points[2], d.points[4]);
   EXPECT_LT(d.points[0], d.points[2]);
 }
+
+// The puck's pictures: all 18 views of every arena, in software among the
+// palette's banks, with a back end on the page "puck".
+TEST_F(Arena, EveryArenaHasTheEighteenViewsOfThePuck) {
+  arenatest::installarena(dir_.path());
+  RPInit();
+  for (int32_t type : {0, 12, 28}) {
+    SCOPED_TRACE(type);
+    ASSERT_EQ(ARENALoad(type, 0), 1);
+    for (int32_t k = 0; k < 18; ++k) {
+      const uint8_t* view = ARENAPuckView(k);
+      ASSERT_NE(view, nullptr) << k;
+      char tag[8];
+      std::snprintf(tag, sizeof tag, "00%02d", k);
+      EXPECT_EQ(view, findshape(arena.puckshapes, tag)) << k;
+    }
+    EXPECT_EQ(ARENAPuckView(-1), nullptr);
+    EXPECT_EQ(ARENAPuckView(18), nullptr);
+    EXPECT_EQ(arena.puckpage, -1);
+    ARENAFree();
+    EXPECT_EQ(ARENAPuckView(0), nullptr);
+  }
+  RMShutdown3DScene();
+  setup(12, BACKEND_GLIDE);
+  ASSERT_GE(arena.puckpage, 0);
+  EXPECT_STREQ(texturepages[arena.puckpage].name, "puck");
+}
+
+// The generated views: a disc in rubber's dark greys whose outline follows
+// the tilt (round seen along the axis, a flat band near the edge), 255
+// round it, and the top face's views unlike the underside's.
+TEST(ArenaPuckContent, ViewsShowTheDiscByItsTilt) {
+  const std::vector<mkdata::MkShape> shapes = mkdata::arena_puck_shapes();
+  ASSERT_EQ(shapes.size(), 19u);
+  auto extent = [](const mkdata::MkShape& s, int32_t* w, int32_t* h) {
+    int32_t x0 = s.width, x1 = -1, y0 = s.height, y1 = -1;
+    for (int32_t y = 0; y < s.height; ++y)
+      for (int32_t x = 0; x < s.width; ++x)
+        if (s.rows[static_cast<size_t>(y * s.width + x)] != 255) {
+          x0 = std::min(x0, x), x1 = std::max(x1, x), y0 = std::min(y0, y), y1 = std::max(y1, y);
+        }
+    *w = x1 - x0 + 1;
+    *h = y1 - y0 + 1;
+  };
+  for (int32_t k = 0; k < 18; ++k) {
+    SCOPED_TRACE(k);
+    const mkdata::MkShape& s = shapes[static_cast<size_t>(k + 1)];
+    EXPECT_EQ(s.width, 32);
+    EXPECT_EQ(s.height, 32);
+    // The corners are see-through.
+    EXPECT_EQ(s.rows[0], 255);
+    EXPECT_EQ(s.rows[31 * 32 + 31], 255);
+    int32_t w = 0, h = 0;
+    extent(s, &w, &h);
+    // 12 / 0.45 units across, about 27 pixels, whatever the tilt.
+    EXPECT_GE(w, 25);
+    EXPECT_LE(w, 28);
+    // The height: the faces' ellipse plus the edge's band.
+    const double e = mkdata::arena_puck_elevation(k) * 3.14159265358979 / 180.0;
+    const double expect = 26.67 * std::sin(e) + 8.89 * std::cos(e);
+    EXPECT_NEAR(h, expect, 2.0);
+  }
+  EXPECT_EQ(mkdata::arena_puck_elevation(4), 90);
+  EXPECT_EQ(mkdata::arena_puck_elevation(13), 90);
+  EXPECT_EQ(mkdata::arena_puck_elevation(0), 10);
+  EXPECT_EQ(mkdata::arena_puck_elevation(17), 10);
+  EXPECT_EQ(mkdata::arena_puck_elevation(6), 50);
+  // Straight along the axis, the top face and the underside differ.
+  EXPECT_NE(shapes[5].rows, shapes[14].rows);
+}
+
+// A camera on the -z side looking along +z, at a distance that makes the
+// puck's picture three screen pixels to a picture pixel.
+struct PuckViewCase {
+  const char* name;
+  float offset[3];   // world = camera space here
+  int32_t variant;
+};
+class PuckDraw : public Arena {
+ protected:
+  // The puck at the origin seen from -z; the quad drawn into the view's
+  // window, which is filled with 77 first. Leaves the window selected.
+  void drawpuck(const float* offset) {
+    setviewfov(0.45f, 640, 480);
+    distance_ = 0.45f * view.fscale / 2.0f;
+    ASSERT_GT(distance_, 120.0f);
+    const float pos[3] = {0.0f, 0.0f, -distance_};
+    const float ahead[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
+    setcamerapos(pos);
+    setcameramatrix(ahead);
+    const float at[3] = {0.0f, 0.0f, 0.0f};
+    ARENASetPuckTrack(at, offset);
+    ARENAFlareRefresh();
+    DMSelectWindow(scene.views[0].window);
+    for (int32_t y = 0; y < currentwindow.height; ++y)
+      std::memset(currentwindow.pixelbase + currentwindow.rowtable[y], 77, static_cast<size_t>(currentwindow.width));
+    ARENAPuckDepth(nullptr);
+    ARENAPuckDraw(nullptr);
+  }
+  static uint8_t pixel(int32_t x, int32_t y) { return currentwindow.pixelbase[currentwindow.rowtable[y] + x]; }
+  float distance_ = 0.0f;
+};
+class PuckPicture : public PuckDraw, public ::testing::WithParamInterface<PuckViewCase> {};
+
+TEST_P(PuckPicture, TheQuadShowsTheChosenViewInSoftware) {
+  setup();
+  const PuckViewCase& c = GetParam();
+  drawpuck(c.offset);
+  const ArenaPuckDrawn& d = ARENAPuckLastDrawn();
+  ASSERT_EQ(d.kind, 1);
+  EXPECT_EQ(d.variant, c.variant);
+  const uint8_t* picture = ARENAPuckView(c.variant);
+  ASSERT_NE(picture, nullptr);
+  EXPECT_EQ(d.view, picture);
+  // Upright (the offset points up the screen or at the camera), 64 pixels
+  // square round the puck's screen position.
+  const int32_t x0 = d.points[0], y0 = d.points[1];
+  EXPECT_EQ(d.points[2] - x0, 64);
+  EXPECT_EQ(d.points[3], y0);
+  EXPECT_EQ(d.points[5] - y0, 64);
+  EXPECT_EQ(d.points[6], x0);
+  EXPECT_NEAR(static_cast<float>(x0 + 32), view.fcentrex, 1.0f);
+  // The middle pixel of each picture pixel's 2 x 2 block is that picture
+  // pixel; the see-through surround leaves the window as it was.
+  const uint8_t* texels = shapepixels(picture);
+  int32_t opaque = 0, wrong = 0;
+  for (int32_t ty = 0; ty < 32; ++ty)
+    for (int32_t tx = 0; tx < 32; ++tx) {
+      const uint8_t t = texels[ty * shaperowbytes(picture) + tx];
+      opaque += t != 255;
+      wrong += pixel(x0 + 2 * tx + 1, y0 + 2 * ty + 1) != (t == 255 ? 77 : t);
+    }
+  EXPECT_GT(opaque, 150);
+  EXPECT_EQ(wrong, 0);
+  releasewindow();
+}
+INSTANTIATE_TEST_SUITE_P(Arena, PuckPicture,
+                         ::testing::Values(PuckViewCase{"topdown", {0.0f, 0.0f, -20.0f}, 13},
+                                           PuckViewCase{"topat30", {0.0f, 17.320508f, -10.0f}, 16},
+                                           PuckViewCase{"underat45", {0.0f, 14.142136f, 14.142136f}, 2}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// An offset along the screen's x turns the picture a quarter: its top edge
+// runs down the screen on the side the offset points to.
+TEST_F(PuckDraw, TheQuadTurnsWithTheOffsetsScreenDirection) {
+  setup();
+  const float right[3] = {20.0f, 0.0f, 0.0f};
+  drawpuck(right);
+  releasewindow();
+  const ArenaPuckDrawn& d = ARENAPuckLastDrawn();
+  ASSERT_EQ(d.kind, 1);
+  EXPECT_EQ(d.variant, 8);
+  // Top-left above top-right, both right of the bottom corners.
+  EXPECT_EQ(d.points[0], d.points[2]);
+  EXPECT_EQ(d.points[3] - d.points[1], 64);
+  EXPECT_EQ(d.points[4], d.points[6]);
+  EXPECT_EQ(d.points[0] - d.points[6], 64);
+}
+
+// With a back end the view is a textured quad from the page "puck": that
+// page's texture bound and the quad's corners at the view's place on it.
+TEST_F(PuckDraw, ABackEndDrawsTheViewFromThePagePuck) {
+  setup(12, BACKEND_GLIDE);
+  ASSERT_NE(active3d, nullptr);
+  ASSERT_GE(arena.puckpage, 0);
+  gfxtest::recorder().calls.clear();
+  const float top[3] = {0.0f, 0.0f, -20.0f};
+  drawpuck(top);
+  releasewindow();
+  const uint8_t* view = ARENAPuckView(13);
+  ASSERT_NE(view, nullptr);
+  EXPECT_EQ(ARENAPuckLastDrawn().view, view);
+  int64_t bound = 0;
+  const gfxtest::RecordedCall* quad = nullptr;
+  for (const auto& c : gfxtest::recorder().calls) {
+    if (c.slot == "hwsetstate" && c.args.size() == 2 && c.args[0] == HWSTATE_TEXTURE) bound = c.args[1];
+    if (c.slot == "hwdrawquad") {
+      quad = &c;
+      break;
+    }
+  }
+  ASSERT_NE(quad, nullptr);
+  EXPECT_EQ(bound, static_cast<int64_t>(reinterpret_cast<uintptr_t>(texturepages[arena.puckpage].texture)));
+  const int32_t kept = texturepagestate.current;
+  TXPSelectPage(arena.puckpage);
+  const float u0 = TXPShapeU(view, 0.0f), u1 = TXPShapeU(view, 31.0f);
+  const float v0 = TXPShapeV(view, 0.0f), v1 = TXPShapeV(view, 31.0f);
+  if (kept >= 0) TXPSelectPage(kept);
+  ASSERT_EQ(quad->vertices.size(), 4u);
+  const float us[4] = {u0, u1, u1, u0}, vs[4] = {v0, v0, v1, v1};
+  for (int32_t k = 0; k < 4; ++k) {
+    EXPECT_FLOAT_EQ(quad->vertices[static_cast<size_t>(k)].u, us[k]) << k;
+    EXPECT_FLOAT_EQ(quad->vertices[static_cast<size_t>(k)].v, vs[k]) << k;
+    EXPECT_FLOAT_EQ(quad->vertices[static_cast<size_t>(k)].x, static_cast<float>(ARENAPuckLastDrawn().points[2 * k]));
+  }
+  // View 13 sits at the sixth place of the page's second row.
+  EXPECT_EQ(shapeposx(view), 5 * 32);
+  EXPECT_EQ(shapeposy(view), 32);
+}
+
+// The pages "puck" and "lites" are 1:5:5:5: round the disc and round the
+// light spot the texels are keyed out (no opacity bit), the picture itself
+// is opaque; a 5:6:5 page would show its empty texels there.
+TEST_F(Arena, ThePuckAndTheLightSpotKeepTheirSurroundSeeThroughOnTheirPages) {
+  setup(12, BACKEND_GLIDE);
+  ASSERT_NE(active3d, nullptr);
+  struct Picture {
+    int32_t page;
+    const uint8_t* shape;
+  };
+  const Picture pictures[2] = {{arena.puckpage, ARENAPuckView(13)}, {arena.lightpage, findshape(arena.lightset, "LITE")}};
+  for (const Picture& p : pictures) {
+    ASSERT_GE(p.page, 0);
+    ASSERT_NE(p.shape, nullptr);
+    SCOPED_TRACE(texturepages[p.page].name);
+    EXPECT_EQ(texturepages[p.page].format, HWFMT_1555);
+    const int32_t x = shapeposx(p.shape), y = shapeposy(p.shape);
+    const int32_t w = shapewidth(p.shape), h = shapeheight(p.shape);
+    const std::vector<uint16_t> corner = pagepixels(p.page, x, y, x + 1, y + 1);
+    const std::vector<uint16_t> middle = pagepixels(p.page, x + w / 2, y + h / 2, x + w / 2 + 1, y + h / 2 + 1);
+    ASSERT_EQ(corner.size(), 1u);
+    ASSERT_EQ(middle.size(), 1u);
+    EXPECT_EQ(corner[0] & 0x8000, 0);
+    EXPECT_NE(middle[0] & 0x8000, 0);
+  }
+}
+
+// A missing or refused "puck_12": the load says what failed on the load
+// watcher, the arena has no views, and the puck is drawn as a plain black
+// quad.
+std::vector<std::string> loadproblems;
+void notepuckproblem(const char* archive, const char* name, const char* problem) {
+  // This archive has no scoreboard: only what the puck's file gives counts.
+  if (std::strstr(name, "puck") != nullptr) loadproblems.push_back(std::string(archive) + ": " + name + " " + problem);
+}
+
+struct PuckFileCase {
+  const char* name;
+  int32_t damage;       // 0 removed, 1 bytes of no kind, 2 a view left out, 3 a view too large
+  const char* problem;  // what the watcher is told
+};
+class PuckFile : public PuckDraw, public ::testing::WithParamInterface<PuckFileCase> {};
+
+TEST_P(PuckFile, AMissingOrDamagedFileIsReportedAndThePuckIsAPlainQuad) {
+  const PuckFileCase& c = GetParam();
+  std::vector<mkdata::ArchiveEntry> entries, kept;
+  std::string error;
+  ASSERT_TRUE(mkdata::rink_archive_entries(&entries, &error) && mkdata::arena_models_archive_entries(&entries, &error))
+      << error;
+  std::vector<mkdata::MkShape> shapes = mkdata::arena_puck_shapes();
+  if (c.damage == 2) shapes.erase(shapes.begin() + 8);  // "0007"
+  if (c.damage == 3) {
+    shapes[4].width = shapes[4].height = 65;  // "0003"
+    shapes[4].rows.assign(65 * 65, 3);
+  }
+  for (mkdata::ArchiveEntry& e : entries) {
+    if (e.name == "puck_12.fsh") {
+      if (c.damage == 0) continue;
+      e.data = c.damage == 1 ? std::vector<uint8_t>(64, 0x5A) : mkdata::mk_shape_file(shapes);
+    }
+    kept.push_back(std::move(e));
+  }
+  std::vector<uint8_t> image;
+  ASSERT_TRUE(mkdata::build_archive(mkdata::ArchiveForm::form1, kept, image, &error)) << error;
+  testutil::write_bytes(dir_.path() / "GAMEDATA" / "ARENA.VIV", image);
+  std::snprintf(gSettings.game_directory, sizeof gSettings.game_directory, "%s/", dir_.path().string().c_str());
+  ASSERT_TRUE(RFSetupRoots());
+  // The load alone, watched.
+  loadproblems.clear();
+  RPInit();
+  setloadproblemwatcher(notepuckproblem);
+  ASSERT_EQ(ARENALoad(12, 0), 1);
+  setloadproblemwatcher(nullptr);
+  EXPECT_TRUE(arena.loaded);
+  ASSERT_EQ(loadproblems.size(), 1u);
+  EXPECT_EQ(loadproblems[0].rfind(std::string("ARENA.VIV: puck_12.fsh ") + c.problem, 0), 0u) << loadproblems[0];
+  for (int32_t k = 0; k < 18; ++k) EXPECT_EQ(ARENAPuckView(k), nullptr) << k;
+  ARENAFree();
+  // The scene on the same archive: the plain quad, black all over.
+  setup(12, 0, false, false);
+  const float top[3] = {0.0f, 0.0f, -20.0f};
+  drawpuck(top);
+  const ArenaPuckDrawn& d = ARENAPuckLastDrawn();
+  ASSERT_EQ(d.kind, 1);
+  EXPECT_EQ(d.variant, 13);
+  EXPECT_EQ(d.view, nullptr);
+  const int32_t cx = (d.points[0] + d.points[4]) / 2, cy = (d.points[1] + d.points[5]) / 2;
+  EXPECT_EQ(pixel(cx, cy), ARENAPixelOf(0x000000));
+  EXPECT_EQ(pixel(d.points[0] + 2, d.points[1] + 2), ARENAPixelOf(0x000000));
+  releasewindow();
+}
+INSTANTIATE_TEST_SUITE_P(Arena, PuckFile,
+                         ::testing::Values(PuckFileCase{"removed", 0, "not found"},
+                                           PuckFileCase{"notashapefile", 1, "refused"},
+                                           PuckFileCase{"viewmissing", 2, "refused: no view 0007"},
+                                           PuckFileCase{"viewtoolarge", 3, "refused: view 0003"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // ---- spotlights ---------------------------------------------------------------------------
 

@@ -323,10 +323,12 @@ TEST_F(FrameTest, ABackEndDrawsTheFirstViewOnlyAndClearsOnce) {
   const auto select = gfxtest::callsof("hwselectbuffer");
   ASSERT_EQ(select.size(), 1u);
   EXPECT_EQ(select[0]->args, std::vector<int64_t>{2});
-  // Depth off for the shadows and on again; the puck's polygon is drawn
-  // without culling, then back-face culling comes back on.
+  // Depth off for the shadows and on again; the puck's picture is drawn
+  // without culling, then back-face culling comes back on (the textures
+  // bound on the way left out).
   std::vector<std::vector<int64_t>> states;
-  for (const auto* c : gfxtest::callsof("hwsetstate")) states.push_back(c->args);
+  for (const auto* c : gfxtest::callsof("hwsetstate"))
+    if (c->args.empty() || c->args[0] != HWSTATE_TEXTURE) states.push_back(c->args);
   ASSERT_GE(states.size(), 4u);  // the palette fade sets its own afterwards
   const std::vector<std::vector<int64_t>> first(states.begin(), states.begin() + 3);
   EXPECT_EQ(first, (std::vector<std::vector<int64_t>>{{HWSTATE_DEPTH, 0}, {HWSTATE_DEPTH, 1}, {HWSTATE_CULL, 0}}));

@@ -107,6 +107,8 @@ INSTANTIATE_TEST_SUITE_P(
                       MemberCase{"CrowdModel", "ARENA.VIV", "crowd.ori", false},
                       MemberCase{"NetModel", "ARENA.VIV", "lonet.ori", false},
                       MemberCase{"ScoreboardShapes", "ARENA.VIV", "score_00.fsh", false},
+                      MemberCase{"PuckPictures", "ARENA.VIV", "puck_00.fsh", false},
+                      MemberCase{"PuckPicturesRefused", "ARENA.VIV", "puck_00.fsh", true},
                       MemberCase{"PlayerTorso", "PLYRCOMN.VIV", "TORSO0.ori", false},
                       MemberCase{"PlayerMarks", "PLYRCOMN.VIV", "marks.fsh", false}),
     [](const auto& info) { return std::string(info.param.name); });

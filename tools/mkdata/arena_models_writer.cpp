@@ -847,6 +847,139 @@ std::vector<MkShape> arena_roof_shapes(const std::string& name) {
   return shapes;
 }
 
+int32_t arena_puck_elevation(int32_t view) {
+  // Nine tilts 20 degrees apart: 0-4 from near the edge round to the axis,
+  // 5-8 back towards the edge; the same for the top face's 9-17.
+  const int32_t j = ((view % 9) + 9) % 9;
+  return j <= 4 ? 10 + 20 * j : 10 + 20 * (8 - j);
+}
+
+namespace {
+
+// Shades of black rubber from the deepest shadow to the sheen.
+constexpr int32_t kPuckShades = 12;
+
+std::vector<uint32_t> puckcolours() {
+  std::vector<uint32_t> colours;
+  for (int32_t i = 0; i < kPuckShades; ++i) {
+    const auto g = static_cast<uint32_t>(14 + i * 118 / (kPuckShades - 1));
+    colours.push_back((g << 16) | (g << 8) | std::min<uint32_t>(255, g + 6));
+  }
+  return colours;
+}
+
+struct V3 {
+  double x, y, z;
+};
+double dot(const V3& a, const V3& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
+V3 unit(const V3& v) {
+  const double l = std::sqrt(dot(v, v));
+  return {v.x / l, v.y / l, v.z / l};
+}
+
+// The brightness (0-1) of the disc where the ray through (x, y), seen from
+// +z, first meets it; negative where it misses. The disc's axis is a.
+double puckray(double x, double y, const V3& a, const V3& light) {
+  const double radius = kPuckDiameter / 2.0, half = kPuckThickness / 2.0;
+  constexpr double kFar = 1e9;
+  // The points of the ray P(t) = (x, y, t) between the two faces...
+  const double h0 = x * a.x + y * a.y;
+  double slablo = -kFar, slabhi = kFar;
+  if (std::fabs(a.z) > 1e-9) {
+    const double t1 = (-half - h0) / a.z, t2 = (half - h0) / a.z;
+    slablo = std::min(t1, t2);
+    slabhi = std::max(t1, t2);
+  } else if (std::fabs(h0) > half) {
+    return -1.0;
+  }
+  // ... and within the radius of the axis.
+  const double qa = 1.0 - a.z * a.z, qb = -2.0 * h0 * a.z, qc = x * x + y * y - h0 * h0 - radius * radius;
+  double cyllo = -kFar, cylhi = kFar;
+  if (qa > 1e-12) {
+    const double disc = qb * qb - 4.0 * qa * qc;
+    if (disc < 0.0) return -1.0;
+    cyllo = (-qb - std::sqrt(disc)) / (2.0 * qa);
+    cylhi = (-qb + std::sqrt(disc)) / (2.0 * qa);
+  } else if (qc > 0.0) {
+    return -1.0;
+  }
+  const double lo = std::max(slablo, cyllo), hi = std::min(slabhi, cylhi);
+  if (lo > hi) return -1.0;
+  const V3 p{x, y, hi};
+  const double h = dot(p, a);
+  V3 normal;
+  double relief = 0.0;
+  if (slabhi <= cylhi) {
+    // A face: the top one with a raised rim, the underside plain.
+    normal = h > 0 ? a : V3{-a.x, -a.y, -a.z};
+    const V3 r{p.x - h * a.x, p.y - h * a.y, p.z - h * a.z};
+    if (h > 0 && std::sqrt(dot(r, r)) > radius - 1.6) relief = 0.12;
+  } else {
+    // The edge, knurled: fine grooves across it.
+    normal = unit({p.x - h * a.x, p.y - h * a.y, p.z - h * a.z});
+    // The angle round the axis, from two directions across it (the axis
+    // has no x part, so x is one of them).
+    const V3 across{0.0, a.z, -a.y};
+    const double around = std::atan2(dot(normal, across), normal.x) + std::numbers::pi;
+    relief = std::fmod(around * 18.0 / std::numbers::pi, 2.0) < 1.0 ? -0.06 : 0.0;
+  }
+  const double diffuse = std::max(0.0, dot(normal, light));
+  // The sheen: light mirrored about the normal toward the viewer (+z).
+  const double mirrored = 2.0 * dot(normal, light) * normal.z - light.z;
+  const double sheen = mirrored > 0.0 ? 0.3 * std::pow(mirrored, 10.0) : 0.0;
+  return std::clamp(0.06 + 0.34 * diffuse + sheen + relief, 0.0, 1.0);
+}
+
+MkShape puckview(int32_t view) {
+  const double e = arena_puck_elevation(view) * std::numbers::pi / 180.0;
+  // The axis toward the picture's top, tipped toward the viewer for the
+  // top face and away from him for the underside.
+  const double toward = view >= 9 ? 1.0 : -1.0;
+  const V3 axis{0.0, std::cos(e), toward * std::sin(e)};
+  // Lit from above the ice and a little from the left and the front.
+  const V3 light = unit({-0.35 + 0.8 * axis.x, 0.8 * axis.y, 0.45 + 0.8 * axis.z});
+  constexpr int32_t kSamples = 3;
+  const double centre = kPuckPicture / 2.0;
+  MkShape s;
+  char tag[8];
+  std::snprintf(tag, sizeof tag, "%04d", view);
+  s.tag = tag;
+  s.type = kType8;
+  s.width = s.height = kPuckPicture;
+  s.centrex = s.centrey = static_cast<int16_t>(kPuckPicture / 2);
+  // Three rows of eight on the page "puck".
+  s.posx = (view % 8) * kPuckPicture;
+  s.posy = (view / 8) * kPuckPicture;
+  s.rows = mk_shape_rows(kType8, kPuckPicture, kPuckPicture, [&](int32_t px, int32_t py) -> uint32_t {
+    double sum = 0.0;
+    int32_t hits = 0;
+    for (int32_t sy = 0; sy < kSamples; ++sy) {
+      for (int32_t sx = 0; sx < kSamples; ++sx) {
+        const double x = px + (sx + 0.5) / kSamples - centre, y = centre - (py + (sy + 0.5) / kSamples);
+        const double b = puckray(x, y, axis, light);
+        if (b < 0.0) continue;
+        sum += b;
+        ++hits;
+      }
+    }
+    // A pixel two-thirds covered is the disc's; the rest see-through.
+    if (3 * hits < 2 * kSamples * kSamples) return 255u;
+    return static_cast<uint32_t>(std::lround(sum / hits * (kPuckShades - 1)));
+  });
+  return s;
+}
+
+}  // namespace
+
+std::vector<MkShape> arena_puck_shapes() {
+  const std::vector<uint32_t> colours = puckcolours();
+  std::vector<MkShape> shapes;
+  shapes.push_back(mk_palette_shape(colours));
+  for (int32_t view = 0; view < kPuckViews; ++view) shapes.push_back(puckview(view));
+  givecolours(&shapes, colours);
+  return shapes;
+}
+
 bool arena_models_archive_entries(std::vector<ArchiveEntry>* out, std::string*) {
   // The roof banners name the arena of the league's club of that number.
   LeagueSources league;
@@ -883,6 +1016,13 @@ bool arena_models_archive_entries(std::vector<ArchiveEntry>* out, std::string*) 
     char name[32];
     std::snprintf(name, sizeof name, "lite_%02d.fsh", set);
     out->push_back({name, mk_shape_file(arena_light_shapes(set))});
+  }
+  // One puck for every arena.
+  const std::vector<uint8_t> puck = mk_shape_file(arena_puck_shapes());
+  for (int32_t arena = 0; arena < kRinkArenas; ++arena) {
+    char name[32];
+    std::snprintf(name, sizeof name, "puck_%02d.fsh", arena);
+    out->push_back({name, puck});
   }
   return true;
 }

@@ -96,6 +96,19 @@ OriModel arena_roof_model(int32_t arena);
 // The roof's pictures: "!pal", "BNNR" (the name, upper case), "FCAN" and
 // "FUSA" (striped stand-in flags until a team's flag is bound).
 std::vector<MkShape> arena_roof_shapes(const std::string& name);
+// The puck's pictures "puck_%02d.fsh" (the same for every arena): "!pal"
+// and 18 views "0000" to "0017" of a black rubber disc, kPuckPicture pixels
+// square, see-through (255) round it, the disc's axis toward the picture's
+// top. Views 0-8 show its underside, 9-17 its top face; view k is seen
+// from arena_puck_elevation(k) degrees off the disc's plane (90: straight
+// along the axis). The disc is kPuckDiameter x kPuckThickness pixels, so
+// that drawn at 0.45 x the projection scale it is a puck of 12 x 4 units.
+inline constexpr int32_t kPuckViews = 18;
+inline constexpr int32_t kPuckPicture = 32;
+inline constexpr double kPuckDiameter = 12.0 / 0.45;
+inline constexpr double kPuckThickness = 4.0 / 0.45;
+int32_t arena_puck_elevation(int32_t view);
+std::vector<MkShape> arena_puck_shapes();
 // Every entry of the arena's models (the nets and the board textures of
 // arenas 0-28; "BRDS_00.ori" itself is written with the rink's entries).
 bool arena_models_archive_entries(std::vector<ArchiveEntry>* out, std::string* error);
