@@ -14,20 +14,6 @@ namespace {
 
 using namespace scriptedrun;
 
-// Intro skipped, the controller screen's first home slot given the
-// keyboard, the start corner button pressed (at tick 3914).
-constexpr const char* kToTheMatch = R"(1300 tap 1
-3000 mouse 450 460 0
-3030 mouse 450 460 1
-3034 mouse 450 460 0
-3600 mouse 548 182 0
-3620 mouse 548 182 1
-3624 mouse 548 182 0
-3900 mouse 572 462 0
-3910 mouse 572 462 1
-3914 mouse 572 462 0
-)";
-
 struct CloseCase {
   const char* name;
   const char* tail;  // the script after the start, ending with the close

@@ -26,20 +26,7 @@ std::string press(int tick, int scan, bool extended = false) {
          std::to_string(scan) + " up\n";
 }
 
-// The path to the start as the newcomer takes it: the intro skipped with
-// Escape, the controller screen's first home slot given the keyboard, the
-// start corner button (mouse presses on the buttons' rims).
-constexpr const char* kToTheMatch = R"(1300 tap 1
-3000 mouse 450 460 0
-3030 mouse 450 460 1
-3034 mouse 450 460 0
-3610 mouse 548 182 0
-3620 mouse 548 182 1
-3624 mouse 548 182 0
-3900 mouse 572 462 0
-3910 mouse 572 462 1
-3914 mouse 572 462 0
-)";
+// The path to the start is the newcomer's (scripted_run.h's kToTheMatch).
 // Up and left arrows held for a few seconds of play, then a capture.
 constexpr const char* kArrows = R"(5000 ekey 0x48 down
 5000 ekey 0x4b down

@@ -25,6 +25,21 @@ namespace scriptedrun {
 
 namespace fs = std::filesystem;
 
+// Escape, the controller screen's first home slot given the keyboard, the
+// start corner button pressed at tick 3914 (mouse presses on the buttons'
+// rims): the script of a run from the program's start into a match.
+constexpr const char* kToTheMatch = R"(1300 tap 1
+3000 mouse 450 460 0
+3030 mouse 450 460 1
+3034 mouse 450 460 0
+3610 mouse 548 182 0
+3620 mouse 548 182 1
+3624 mouse 548 182 0
+3900 mouse 572 462 0
+3910 mouse 572 462 1
+3914 mouse 572 462 0
+)";
+
 // The captures of front-end screens: they are kept without their title
 // band (see gui/title_band.h); the match's (a shootout's too) are kept
 // whole.
